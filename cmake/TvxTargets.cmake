@@ -1,0 +1,37 @@
+# Build flags and helpers shared by every target. Flags travel as INTERFACE targets so that no
+# target edits CMAKE_CXX_FLAGS.
+
+add_library(tvx_flags INTERFACE)
+# Several results are specified bit-exact in single precision: plain SSE2 math, no contraction,
+# nothing that lets the compiler reassociate or flush denormals.
+target_compile_options(tvx_flags INTERFACE
+    -O2 -g -msse2 -mfpmath=sse -ffp-contract=off -fno-fast-math -fno-finite-math-only)
+
+add_library(tvx_warnings INTERFACE)
+target_compile_options(tvx_warnings INTERFACE -Wall -Wextra)
+
+add_library(tvx_sanitize INTERFACE)
+if(TVX_SANITIZE STREQUAL "address")
+    target_compile_options(tvx_sanitize INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
+    target_link_options(tvx_sanitize INTERFACE -fsanitize=address,undefined)
+elseif(TVX_SANITIZE STREQUAL "thread")
+    target_compile_options(tvx_sanitize INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+    target_link_options(tvx_sanitize INTERFACE -fsanitize=thread)
+elseif(NOT TVX_SANITIZE STREQUAL "")
+    message(FATAL_ERROR "TVX_SANITIZE must be empty, address or thread (got '${TVX_SANITIZE}')")
+endif()
+
+add_library(tvx_common INTERFACE)
+target_link_libraries(tvx_common INTERFACE tvx_flags tvx_warnings tvx_sanitize)
+
+# tvx_add_library(<name> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+# A static library tvx_<name> with the alias tvx::<name>; its headers are included from lib/
+# as "<name>/sub/Class.h".
+function(tvx_add_library name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+    add_library(tvx_${name} STATIC ${ARG_SOURCES})
+    add_library(tvx::${name} ALIAS tvx_${name})
+    target_include_directories(tvx_${name} PUBLIC "${PROJECT_SOURCE_DIR}/lib")
+    target_link_libraries(tvx_${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE tvx_common ${ARG_PRIVATE_LIBS})
+    target_link_libraries(tvx_${name} INTERFACE tvx_sanitize)
+endfunction()

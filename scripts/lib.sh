@@ -1,0 +1,34 @@
+# Shared by the scripts: package installation and job count.
+
+# Debian packages the build needs; a package joins this list in the change that first needs it.
+TVX_PACKAGES=(cmake make g++ pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev
+              libsndfile1-dev)
+
+tvx_install_packages()
+{
+    local missing=()
+    local p
+    for p in "${TVX_PACKAGES[@]}" "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+            missing+=("$p")
+        fi
+    done
+    if [ ${#missing[@]} -eq 0 ]; then
+        return 0
+    fi
+    echo "== installing: ${missing[*]}"
+    local sudo=""
+    if [ "$(id -u)" -ne 0 ]; then
+        sudo="sudo"
+    fi
+    export DEBIAN_FRONTEND=noninteractive
+    $sudo apt-get update -q
+    $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+tvx_jobs()
+{
+    local n
+    n=$(nproc 2>/dev/null || echo 2)
+    echo "${n}"
+}

@@ -1,0 +1,104 @@
+#include "support/AllocGuard.h"
+
+#include <cstdlib>
+#include <new>
+
+namespace
+{
+
+thread_local std::size_t tls_count       = 0;
+thread_local int         tls_guard_depth = 0;
+
+void* counted_alloc(std::size_t size, std::size_t align)
+{
+    if (tls_guard_depth > 0)
+    {
+        ++tls_count;
+    }
+    if (size == 0)
+    {
+        size = 1;
+    }
+    void* ptr = nullptr;
+    if (align <= alignof(std::max_align_t))
+    {
+        ptr = std::malloc(size);
+    }
+    else if (posix_memalign(&ptr, align, size) != 0)
+    {
+        ptr = nullptr;
+    }
+    return ptr;
+}
+
+}  // namespace
+
+namespace tvx::test
+{
+
+AllocGuard::AllocGuard() noexcept : _start(tls_count)
+{
+    ++tls_guard_depth;
+}
+
+AllocGuard::~AllocGuard() noexcept
+{
+    --tls_guard_depth;
+}
+
+std::size_t AllocGuard::get_count() const noexcept
+{
+    return tls_count - _start;
+}
+
+}  // namespace tvx::test
+
+// Replacements of the global allocation functions for every test executable that uses the guard.
+void* operator new(std::size_t size)
+{
+    void* ptr = counted_alloc(size, alignof(std::max_align_t));
+    if (ptr == nullptr)
+    {
+        throw std::bad_alloc();
+    }
+    return ptr;
+}
+
+void* operator new[](std::size_t size)
+{
+    return ::operator new(size);
+}
+
+void* operator new(std::size_t size, std::align_val_t align)
+{
+    void* ptr = counted_alloc(size, static_cast<std::size_t>(align));
+    if (ptr == nullptr)
+    {
+        throw std::bad_alloc();
+    }
+    return ptr;
+}
+
+void* operator new[](std::size_t size, std::align_val_t align)
+{
+    return ::operator new(size, align);
+}
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return counted_alloc(size, alignof(std::max_align_t));
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return counted_alloc(size, alignof(std::max_align_t));
+}
+
+void operator delete(void* ptr) noexcept { std::free(ptr); }
+void operator delete[](void* ptr) noexcept { std::free(ptr); }
+void operator delete(void* ptr, std::size_t) noexcept { std::free(ptr); }
+void operator delete[](void* ptr, std::size_t) noexcept { std::free(ptr); }
+void operator delete(void* ptr, std::align_val_t) noexcept { std::free(ptr); }
+void operator delete[](void* ptr, std::align_val_t) noexcept { std::free(ptr); }
+void operator delete(void* ptr, std::size_t, std::align_val_t) noexcept { std::free(ptr); }
+void operator delete[](void* ptr, std::size_t, std::align_val_t) noexcept { std::free(ptr); }
