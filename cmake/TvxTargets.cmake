@@ -29,6 +29,9 @@ target_link_libraries(tvx_common INTERFACE tvx_flags tvx_warnings tvx_sanitize)
 # as "<name>/sub/Class.h".
 function(tvx_add_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+    if(NOT ARG_SOURCES)
+        set(ARG_SOURCES "${PROJECT_SOURCE_DIR}/cmake/Empty.cpp")   # library still waiting for code
+    endif()
     add_library(tvx_${name} STATIC ${ARG_SOURCES})
     add_library(tvx::${name} ALIAS tvx_${name})
     target_include_directories(tvx_${name} PUBLIC "${PROJECT_SOURCE_DIR}/lib")

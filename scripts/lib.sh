@@ -29,6 +29,6 @@ tvx_install_packages()
 tvx_jobs()
 {
     local n
-    n=$(nproc 2>/dev/null || echo 2)
+    n=${TVX_JOBS:-$(nproc 2>/dev/null || echo 2)}
     echo "${n}"
 }
