@@ -11,7 +11,15 @@ add_library(tvx_warnings INTERFACE)
 target_compile_options(tvx_warnings INTERFACE -Wall -Wextra)
 
 add_library(tvx_sanitize INTERFACE)
-if(TVX_SANITIZE STREQUAL "address")
+if(TVX_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        message(FATAL_ERROR "TVX_FUZZ needs clang (CXX=clang++)")
+    endif()
+    # Libraries get coverage instrumentation; only the fuzz programs link libFuzzer's main.
+    target_compile_options(tvx_sanitize INTERFACE -fsanitize=fuzzer-no-link,address,undefined
+                                                  -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+    target_link_options(tvx_sanitize INTERFACE -fsanitize=address,undefined)
+elseif(TVX_SANITIZE STREQUAL "address")
     target_compile_options(tvx_sanitize INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
     target_link_options(tvx_sanitize INTERFACE -fsanitize=address,undefined)
 elseif(TVX_SANITIZE STREQUAL "thread")
