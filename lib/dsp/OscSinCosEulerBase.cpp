@@ -1,0 +1,21 @@
+#include "dsp/OscSinCosEulerBase.h"
+
+#include <cmath>
+
+namespace dsp
+{
+
+void OscSinCosEulerBase::set_step(double angle) noexcept
+{
+    _step_cos = static_cast<float>(std::cos(angle));
+    _step_sin = static_cast<float>(std::sin(angle));
+}
+
+void OscSinCosEulerBase::normalize() noexcept
+{
+    const float r = std::sqrt(_cos * _cos + _sin * _sin);
+    _cos /= r;
+    _sin /= r;
+}
+
+}  // namespace dsp

@@ -1,0 +1,48 @@
+#pragma once
+
+namespace dsp
+{
+
+// Sine and cosine by complex rotation: two multiply-adds per sample instead of a library call.
+// Rounding lets the radius drift slowly, so owners renormalise once per block. Plain value type:
+// arrays of them are built by default construction.
+class OscSinCosEulerBase
+{
+public:
+    void set_step(double angle) noexcept;  // radians per sample; the position is kept
+    void clear_buffers() noexcept
+    {
+        _cos = 1.f;
+        _sin = 0.f;
+    }
+    void set_pos(float c, float s) noexcept
+    {
+        _cos = c;
+        _sin = s;
+    }
+
+    float get_cos() const noexcept { return _cos; }
+    float get_sin() const noexcept { return _sin; }
+    float get_step_cos() const noexcept { return _step_cos; }
+    float get_step_sin() const noexcept { return _step_sin; }
+
+    // One sample forward.
+    void rotate() noexcept
+    {
+        const float c = _cos * _step_cos - _sin * _step_sin;
+        const float s = _cos * _step_sin + _sin * _step_cos;
+        _cos          = c;
+        _sin          = s;
+    }
+
+    // Back onto the unit circle; call once per block.
+    void normalize() noexcept;
+
+private:
+    float _cos      = 1.f;
+    float _sin      = 0.f;
+    float _step_cos = 1.f;  // cos and sin of the angle per sample
+    float _step_sin = 0.f;
+};
+
+}  // namespace dsp
