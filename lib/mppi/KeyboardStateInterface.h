@@ -1,0 +1,17 @@
+#pragma once
+
+namespace mppi
+{
+
+class KeyboardStateInterface
+{
+public:
+    virtual ~KeyboardStateInterface() = default;
+
+    virtual void note_on(int note)       = 0;
+    virtual void note_off(int note)      = 0;
+    virtual void all_notes_off()         = 0;
+    virtual int  get_cur_note_on() const = 0;
+};
+
+}  // namespace mppi

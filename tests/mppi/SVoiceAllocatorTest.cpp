@@ -1,0 +1,134 @@
+#include "mppi/SVoiceAllocator.h"
+
+#include "mppi/SVoiceAllocAlgoStealLast.h"
+#include "mppi/SVoiceEvalInterface.h"
+
+#include "support/AllocGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+
+class FakeVoice : public mppi::SVoiceEvalInterface
+{
+public:
+    bool is_active() const override { return _active_flag; }
+    bool is_key_on() const override { return false; }
+
+    bool  _active_flag = false;
+    float _score       = 0.f;
+    int   _nbr_evals   = 0;
+
+protected:
+    float do_evaluate_activity() override
+    {
+        ++_nbr_evals;
+        return _score;
+    }
+};
+
+class VoiceAllocFixture : public ::testing::Test
+{
+protected:
+    explicit VoiceAllocFixture(int nbr = 8) : _voices(nbr), _alloc(nbr, _algo)
+    {
+        for (int i = 0; i < nbr; ++i) { _alloc.set_voice(i, &_voices[i]); }
+    }
+
+    void set_all_active(const std::vector<float>& scores)
+    {
+        for (size_t i = 0; i < scores.size(); ++i)
+        {
+            _voices[i]._active_flag = true;
+            _voices[i]._score       = scores[i];
+        }
+    }
+
+    std::vector<FakeVoice>         _voices;
+    mppi::SVoiceAllocAlgoStealLast _algo;
+    mppi::SVoiceAllocator          _alloc;
+};
+
+TEST_F(VoiceAllocFixture, VoicesGoingSilentAreReusedFromTheLastOne)
+{
+    _alloc.set_polyphony(4);
+    for (int i = 0; i < 4; ++i) { EXPECT_EQ(_alloc.allocate_voice(), 0); }
+}
+
+TEST_F(VoiceAllocFixture, SoundingVoicesAreTakenInTurn)
+{
+    _alloc.set_polyphony(4);
+    for (int i = 0; i < 4; ++i)
+    {
+        const int slot = _alloc.allocate_voice();
+        EXPECT_EQ(slot, i);
+        _voices[slot]._active_flag = true;
+    }
+    _voices[1]._active_flag = false;
+    EXPECT_EQ(_alloc.allocate_voice(), 1);  // search wraps from slot 3
+}
+
+TEST_F(VoiceAllocFixture, AllBusyStealsTheLowestScoreFirstOnTies)
+{
+    _alloc.set_polyphony(4);
+    set_all_active({0.7f, 0.3f, 0.3f, 0.9f});
+    EXPECT_EQ(_alloc.allocate_voice(), 1);
+    EXPECT_EQ(_algo.get_last_voice(), 1);
+}
+
+TEST_F(VoiceAllocFixture, AllScoresAtLeast999StealTheLastVoiceAgain)
+{
+    _alloc.set_polyphony(4);
+    set_all_active({0.1f, 0.1f, 0.1f, 0.1f});
+    EXPECT_EQ(_alloc.allocate_voice(), 0);
+    _voices[0]._active_flag = false;
+    _voices[1]._active_flag = false;
+    _voices[2]._active_flag = false;
+    EXPECT_EQ(_alloc.allocate_voice(), 0);
+    _voices[0]._active_flag = true;
+    EXPECT_EQ(_alloc.allocate_voice(), 1);
+    set_all_active({999.f, 1000.f, 999.f, 5000.f});
+    EXPECT_EQ(_alloc.allocate_voice(), 1);
+}
+
+TEST_F(VoiceAllocFixture, LowerPolyphonyWrapsTheSearchStart)
+{
+    set_all_active({1, 1, 1, 1, 1, 1, 1, 1});
+    _voices[6]._active_flag = false;
+    EXPECT_EQ(_alloc.allocate_voice(), 6);
+    _voices[6]._active_flag = true;
+    _alloc.set_polyphony(4);
+    _voices[1]._active_flag = false;
+    _voices[2]._active_flag = false;
+    EXPECT_EQ(_alloc.allocate_voice(), 2);  // 6 mod 4: the search starts at slot 2
+}
+
+TEST_F(VoiceAllocFixture, OnlySlotsBelowThePolyphonyAreAskedAndNothingAllocates)
+{
+    _alloc.set_polyphony(3);
+    set_all_active({0.5f, 0.5f, 0.5f, 0.f, 0.f, 0.f, 0.f, 0.f});
+    _voices[5]._active_flag = false;
+    tvx::test::AllocGuard guard;
+    const int             slot = _alloc.allocate_voice();
+    EXPECT_EQ(guard.get_count(), 0u);
+    EXPECT_GE(slot, 0);
+    EXPECT_LT(slot, 3);
+    for (int i = 3; i < 8; ++i) { EXPECT_EQ(_voices[i]._nbr_evals, 0); }
+}
+
+TEST(SVoiceAllocator, ConstructionFillsNoSlotAndNeedsAnAlgorithm)
+{
+    mppi::SVoiceAllocator alloc(32);
+    EXPECT_EQ(alloc.get_nbr_voices(), 32);
+    EXPECT_EQ(alloc.get_polyphony(), 32);
+    EXPECT_EQ(alloc.use_voice(31), nullptr);
+    EXPECT_LT(alloc.allocate_voice(), 0);
+    mppi::SVoiceAllocAlgoStealLast algo;
+    alloc.set_algo(algo);
+    EXPECT_EQ(&algo.use_allocator(), &alloc);
+}
+
+}  // namespace
