@@ -1,0 +1,36 @@
+#include "mppi/ParamReserved.h"
+
+#include "basic/LocaleC.h"
+#include "basic/fnc.h"
+
+#include <algorithm>
+
+namespace mppi
+{
+
+void ParamReserved::get_name(char* txt_0, long max_len) const
+{
+    basic::strncpy_0(txt_0, "Reserved", max_len);
+}
+
+void ParamReserved::get_unit(char* txt_0, long max_len) const
+{
+    basic::strncpy_0(txt_0, "", max_len);
+}
+
+void ParamReserved::do_print_val(char* txt_0, long max_len, double val) const
+{
+    char tmp_0[64];
+    basic::print_float(tmp_0, val, 6);
+    basic::strncpy_0(txt_0, tmp_0, max_len);
+}
+
+double ParamReserved::do_scan_val(const char* txt_0, bool& ok_flag) const
+{
+    double val = 0;
+    if (basic::sscanf_c(txt_0, "%lf", &val) != 1) { return 0; }  // flag left as the caller set it
+    ok_flag = true;
+    return std::clamp(val, 0.0, 1.0);
+}
+
+}  // namespace mppi
