@@ -1,0 +1,14 @@
+#include "mppi/ModDest.h"
+
+#include "mppi/ModDestContainerInterface.h"
+
+namespace mppi
+{
+
+void ModDest::set_channel(ModChannel* channel_ptr)
+{
+    _channel_ptr = channel_ptr;
+    if (_container_ptr != nullptr) { _container_ptr->dest_connection_changed(this); }
+}
+
+}  // namespace mppi
