@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+
+namespace dsp
+{
+
+struct EnvFollowerBase;
+
+// Second-order recursive filter, direct form I, over float blocks.
+// Users write the normalised coefficients directly (a0 is kept but treated as 1). The memory is
+// a ping-pong pair: _pos names the slot with the newest input and output, so no sample moves
+// the memory; blocks run in pairs with fixed slots. Source and destination may be the same.
+class Biquad
+{
+public:
+    void process_block(float dst_ptr[], const float src_ptr[], long nbr_spl) noexcept;
+    void process_block(float buf_ptr[], long nbr_spl) noexcept
+    {
+        process_block(buf_ptr, buf_ptr, nbr_spl);
+    }
+    // dst += filtered src; in place this leaves x + filter(x).
+    void process_block_mix(float dst_ptr[], const float src_ptr[], long nbr_spl) noexcept;
+    void process_block_mix(float buf_ptr[], long nbr_spl) noexcept
+    {
+        process_block_mix(buf_ptr, buf_ptr, nbr_spl);
+    }
+    // ANTI_DENORMAL enters the first sample of every complete pair; samples done alone (a
+    // leading one when _pos is 1, a trailing one without partner) get nothing.
+    void process_block_nd(float dst_ptr[], const float src_ptr[], long nbr_spl) noexcept;
+    void process_block_nd(float buf_ptr[], long nbr_spl) noexcept
+    {
+        process_block_nd(buf_ptr, buf_ptr, nbr_spl);
+    }
+    // Soft saturation y - y^3 / (6 lim^2), kept in the recursion. Peaks at about 0.943 lim for
+    // |y| = sqrt(2) lim and falls beyond: not a hard limit.
+    void process_block_clip(float dst_ptr[], const float src_ptr[], long nbr_spl,
+                            float lim) noexcept;
+    void process_block_clip(float buf_ptr[], long nbr_spl, float lim) noexcept
+    {
+        process_block_clip(buf_ptr, buf_ptr, nbr_spl, lim);
+    }
+    // Divides each output by the envelope of |gain y| whenever that envelope exceeds 1, so the
+    // output settles near 1 / gain. env's envelope value is updated.
+    void process_block_limit(float dst_ptr[], const float src_ptr[], long nbr_spl,
+                             EnvFollowerBase& env, float gain) noexcept;
+    void process_block_limit(float buf_ptr[], long nbr_spl, EnvFollowerBase& env,
+                             float gain) noexcept
+    {
+        process_block_limit(buf_ptr, buf_ptr, nbr_spl, env, gain);
+    }
+
+    void clear_buffers() noexcept;
+    void set_mem_dc(float val) noexcept { _mem_x[0] = _mem_x[1] = val; }
+    void clip_memory(float lim) noexcept;
+    bool check_denormal() const noexcept;
+    void kill_denormal() noexcept;
+
+    float   _b[3]     = {1.f, 0.f, 0.f};  // b0, b1, b2
+    float   _a[3]     = {1.f, 0.f, 0.f};  // a0 (unused, taken as 1), a1, a2
+    float   _mem_x[2] = {0.f, 0.f};       // inputs, slot _pos newest
+    float   _mem_y[2] = {0.f, 0.f};       // outputs, slot _pos newest
+    int32_t _pos      = 0;                // 0 or 1
+};
+
+}  // namespace dsp

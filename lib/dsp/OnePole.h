@@ -1,0 +1,36 @@
+#pragma once
+
+namespace dsp
+{
+
+// First-order recursive filter, direct form I: y = (b0 x + b1 x1) - a1 y1.
+// Users write the normalised coefficients directly (a0 is kept but treated as 1); the filter
+// designs nothing and knows no sample rate. Source and destination may be the same buffer.
+class OnePole
+{
+public:
+    void process_block(float dst_ptr[], const float src_ptr[], long nbr_spl) noexcept;
+    void process_block(float buf_ptr[], long nbr_spl) noexcept
+    {
+        process_block(buf_ptr, buf_ptr, nbr_spl);
+    }
+    // Adds ANTI_DENORMAL to every output sample, so the recursion carries it too.
+    void process_block_nd(float dst_ptr[], const float src_ptr[], long nbr_spl) noexcept;
+    void process_block_nd(float buf_ptr[], long nbr_spl) noexcept
+    {
+        process_block_nd(buf_ptr, buf_ptr, nbr_spl);
+    }
+
+    void clear_buffers() noexcept;
+    void set_mem_dc(float val) noexcept { _mem_x = val; }
+    void clip_memory(float lim) noexcept;
+    bool check_denormal() const noexcept;
+    void kill_denormal() noexcept;
+
+    float _b[2] = {1.f, 0.f};  // b0, b1
+    float _a[2] = {1.f, 0.f};  // a0 (unused, taken as 1), a1
+    float _mem_x = 0.f;        // previous input
+    float _mem_y = 0.f;        // previous output
+};
+
+}  // namespace dsp
