@@ -21,8 +21,7 @@ inline float biq_sum(const Biquad& f, float x, float x1, float x2, float y1, flo
 }
 
 // One sample at the current position: reads slot _pos as newest, writes slot 1 - _pos.
-template <class Op>
-inline void biq_single(Biquad& f, float& dst, float x, Op& op) noexcept
+template <class Op> inline void biq_single(Biquad& f, float& dst, float x, Op& op) noexcept
 {
     const int   p = f._pos;
     const int   q = 1 - p;

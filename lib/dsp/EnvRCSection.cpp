@@ -36,8 +36,7 @@ void EnvRCSection::setup_and_set_val(float target, float coef, float margin, flo
     set_val(val);
 }
 
-template <class Op>
-void EnvRCSection::run_block(float buf_ptr[], long nbr_spl, Op op) noexcept
+template <class Op> void EnvRCSection::run_block(float buf_ptr[], long nbr_spl, Op op) noexcept
 {
     if (nbr_spl <= 0) { return; }
     const long k = (_remaining < nbr_spl) ? _remaining : nbr_spl;

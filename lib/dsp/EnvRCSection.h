@@ -41,13 +41,12 @@ public:
     float   _target    = 0.f;
     float   _coef      = 0.99609375f;  // per sample, below 1 for a finite segment
     float   _asymptote = 0.f;
-    int32_t _remaining = 1417;         // samples left; 0 over, ENDLESS never ends
+    int32_t _remaining = 1417;  // samples left; 0 over, ENDLESS never ends
 
 private:
-    void    place(float val) noexcept;
-    int32_t count_spl() const noexcept;
-    template <class Op>
-    void run_block(float buf_ptr[], long nbr_spl, Op op) noexcept;
+    void                     place(float val) noexcept;
+    int32_t                  count_spl() const noexcept;
+    template <class Op> void run_block(float buf_ptr[], long nbr_spl, Op op) noexcept;
 };
 
 }  // namespace dsp

@@ -12,48 +12,33 @@ Filter2p::Filter2p() noexcept { update_eq(); }
 
 void Filter2p::update_eq() noexcept
 {
+    // Every type shares the denominator s^2 + s/Q + 1.
+    const auto set_s = [this](float b0, float b1, float b2, float q)
+    {
+        _sb[0] = b0;
+        _sb[1] = b1;
+        _sb[2] = b2;
+        _sa[0] = 1.f;
+        _sa[1] = 1.f / q;
+        _sa[2] = 1.f;
+    };
     switch (_type)
     {
-    case Type_LOW_PASS:
-        _sb[0] = 1.f;
-        _sb[1] = 0.f;
-        _sb[2] = 0.f;
-        _sa[0] = 1.f;
-        _sa[1] = 1.f / std::max(_val_1, MIN_SHAPE_VAL);
-        _sa[2] = 1.f;
-        break;
-    case Type_HIGH_PASS:
-        _sb[0] = 0.f;
-        _sb[1] = 0.f;
-        _sb[2] = 1.f;
-        _sa[0] = 1.f;
-        _sa[1] = 1.f / std::max(_val_1, MIN_SHAPE_VAL);
-        _sa[2] = 1.f;
-        break;
+    case Type_LOW_PASS: set_s(1.f, 0.f, 0.f, std::max(_val_1, MIN_SHAPE_VAL)); break;
+    case Type_HIGH_PASS: set_s(0.f, 0.f, 1.f, std::max(_val_1, MIN_SHAPE_VAL)); break;
     case Type_RESONATOR:
     {
         const float q = std::max(_val_2, MIN_SHAPE_VAL);
-        _sb[0]        = 1.f;
-        _sb[1]        = _val_1 / q;
-        _sb[2]        = 1.f;
-        _sa[0]        = 1.f;
-        _sa[1]        = 1.f / q;
-        _sa[2]        = 1.f;
+        set_s(1.f, _val_1 / q, 1.f, q);
         break;
     }
     case Type_BAND_PASS:
     {
         const float q = std::max(_val_2, MIN_SHAPE_VAL);
-        _sb[0]        = 0.f;
-        _sb[1]        = _val_1 / q;
-        _sb[2]        = 0.f;
-        _sa[0]        = 1.f;
-        _sa[1]        = 1.f / q;
-        _sa[2]        = 1.f;
+        set_s(0.f, _val_1 / q, 0.f, q);
         break;
     }
-    default:
-        break;  // unknown type: keep the current design
+    default: break;  // unknown type: keep the current design
     }
     transform_s_to_z();
 }

@@ -5,42 +5,41 @@
 namespace dsp
 {
 
-void OnePole::process_block(float dst_ptr[], const float src_ptr[], long nbr_spl) noexcept
+namespace
 {
-    const float b0 = _b[0];
-    const float b1 = _b[1];
-    const float a1 = _a[1];
-    float       x1 = _mem_x;
-    float       y1 = _mem_y;
-    for (long i = 0; i < nbr_spl; ++i)
+
+template <bool OFS_FLAG>
+void one_pole_walk(OnePole& f, float dst_ptr[], const float src_ptr[], long nbr_spl) noexcept
+{
+    const float b0 = f._b[0];
+    const float b1 = f._b[1];
+    const float a1 = f._a[1];
+    float       x1 = f._mem_x;
+    float       y1 = f._mem_y;
+    for (long pos = 0; pos < nbr_spl; ++pos)
     {
-        const float x = src_ptr[i];
-        const float y = (b0 * x + b1 * x1) - a1 * y1;
+        const float x  = src_ptr[pos];
+        float       fb = a1 * y1;
+        if constexpr (OFS_FLAG) { fb -= ANTI_DENORMAL; }
+        const float y = (b0 * x + b1 * x1) - fb;
         x1            = x;
         y1            = y;
-        dst_ptr[i]    = y;
+        dst_ptr[pos]  = y;
     }
-    _mem_x = x1;
-    _mem_y = y1;
+    f._mem_x = x1;
+    f._mem_y = y1;
+}
+
+}  // namespace
+
+void OnePole::process_block(float dst_ptr[], const float src_ptr[], long nbr_spl) noexcept
+{
+    one_pole_walk<false>(*this, dst_ptr, src_ptr, nbr_spl);
 }
 
 void OnePole::process_block_nd(float dst_ptr[], const float src_ptr[], long nbr_spl) noexcept
 {
-    const float b0 = _b[0];
-    const float b1 = _b[1];
-    const float a1 = _a[1];
-    float       x1 = _mem_x;
-    float       y1 = _mem_y;
-    for (long i = 0; i < nbr_spl; ++i)
-    {
-        const float x = src_ptr[i];
-        const float y = (b0 * x + b1 * x1) - (a1 * y1 - ANTI_DENORMAL);
-        x1            = x;
-        y1            = y;
-        dst_ptr[i]    = y;
-    }
-    _mem_x = x1;
-    _mem_y = y1;
+    one_pole_walk<true>(*this, dst_ptr, src_ptr, nbr_spl);
 }
 
 void OnePole::clear_buffers() noexcept

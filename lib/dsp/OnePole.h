@@ -27,10 +27,10 @@ public:
     bool check_denormal() const noexcept;
     void kill_denormal() noexcept;
 
-    float _b[2] = {1.f, 0.f};  // b0, b1
-    float _a[2] = {1.f, 0.f};  // a0 (unused, taken as 1), a1
-    float _mem_x = 0.f;        // previous input
-    float _mem_y = 0.f;        // previous output
+    float _b[2]  = {1.f, 0.f};  // b0, b1
+    float _a[2]  = {1.f, 0.f};  // a0 (unused, taken as 1), a1
+    float _mem_x = 0.f;         // previous input
+    float _mem_y = 0.f;         // previous output
 };
 
 }  // namespace dsp

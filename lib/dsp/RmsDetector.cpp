@@ -39,7 +39,10 @@ void RmsDetector::process_block(float dst_ptr[], const float src_ptr[], long nbr
 void RmsDetector::process_block_no_sqrt(float dst_ptr[], const float src_ptr[],
                                         long nbr_spl) noexcept
 {
-    for (long pos = 0; pos < nbr_spl; ++pos) { dst_ptr[pos] = float(process_sample_ms(src_ptr[pos])); }
+    for (long pos = 0; pos < nbr_spl; ++pos)
+    {
+        dst_ptr[pos] = float(process_sample_ms(src_ptr[pos]));
+    }
 }
 
 float RmsDetector::analyse_block(const float src_ptr[], long nbr_spl) noexcept

@@ -38,9 +38,9 @@ public:
     float  _sample_freq   = 44100.f;  // Hz
     float  _analysis_time = 0.03f;    // s
     float  _a             = 0.f;
-    float  _b             = 0.f;      // kept <= 0, so the mean square never goes negative
-    double _mem_x         = 0.0;      // square of the previous input
-    double _mem_y         = 0.0;      // previous mean square
+    float  _b             = 0.f;  // kept <= 0, so the mean square never goes negative
+    double _mem_x         = 0.0;  // square of the previous input
+    double _mem_y         = 0.0;  // previous mean square
 
 private:
     void update_coefs() noexcept;

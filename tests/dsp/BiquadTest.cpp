@@ -100,10 +100,7 @@ void check_walk(const WalkCase& c, void (*run)(dsp::Biquad&, float*, const float
         out(exp[i], y);
         ref.push(src[i], y);
     }
-    for (long i = 0; i < c.len; ++i)
-    {
-        ASSERT_TRUE(same_bits(dst[i], exp[i])) << "sample " << i;
-    }
+    for (long i = 0; i < c.len; ++i) { ASSERT_TRUE(same_bits(dst[i], exp[i])) << "sample " << i; }
     EXPECT_EQ(f._pos, (c.start_pos + c.len) % 2);
     EXPECT_EQ(dst.back(), exp.back()) << "wrote past the block";
     const RefBiquad after = make_ref(f);
@@ -114,17 +111,17 @@ void check_walk(const WalkCase& c, void (*run)(dsp::Biquad&, float*, const float
 TEST_P(BiquadWalk, PlainEqualsRecursion)
 {
     check_walk(
-        GetParam(), [](dsp::Biquad& f, float* d, const float* s, long n)
-        { f.process_block(d, s, n); }, [](float y) { return y; },
-        [](float& d, float y) { d = y; });
+        GetParam(),
+        [](dsp::Biquad& f, float* d, const float* s, long n) { f.process_block(d, s, n); },
+        [](float y) { return y; }, [](float& d, float y) { d = y; });
 }
 
 TEST_P(BiquadWalk, MixAddsRecursion)
 {
     check_walk(
-        GetParam(), [](dsp::Biquad& f, float* d, const float* s, long n)
-        { f.process_block_mix(d, s, n); }, [](float y) { return y; },
-        [](float& d, float y) { d += y; });
+        GetParam(),
+        [](dsp::Biquad& f, float* d, const float* s, long n) { f.process_block_mix(d, s, n); },
+        [](float y) { return y; }, [](float& d, float y) { d += y; });
 }
 
 TEST_P(BiquadWalk, ClipSaturatesInsideRecursion)
@@ -132,9 +129,10 @@ TEST_P(BiquadWalk, ClipSaturatesInsideRecursion)
     const float lim = 0.4f;
     const float c   = 1.f / (lim * 6 * lim);
     check_walk(
-        GetParam(), [](dsp::Biquad& f, float* d, const float* s, long n)
-        { f.process_block_clip(d, s, n, 0.4f); }, [c](float y) { return (1.f - y * y * c) * y; },
-        [](float& d, float y) { d = y; });
+        GetParam(),
+        [](dsp::Biquad& f, float* d, const float* s, long n)
+        { f.process_block_clip(d, s, n, 0.4f); },
+        [c](float y) { return (1.f - y * y * c) * y; }, [](float& d, float y) { d = y; });
 }
 
 TEST_P(BiquadWalk, InPlaceEqualsTwoBuffers)
@@ -168,9 +166,9 @@ TEST(Biquad, DefaultPassesThrough)
 
 TEST(Biquad, OffsetFallsOnFirstOfEachCompletePair)
 {
-    dsp::Biquad              f;  // a1 = a2 = 0, zero memory
-    const float              ad = dsp::ANTI_DENORMAL;
-    std::vector<float>       buf(7, 0.f);
+    dsp::Biquad        f;  // a1 = a2 = 0, zero memory
+    const float        ad = dsp::ANTI_DENORMAL;
+    std::vector<float> buf(7, 0.f);
     f.process_block_nd(buf.data(), 7);
     const std::vector<float> exp0 = {ad, 0, ad, 0, ad, 0, 0};
     EXPECT_EQ(buf, exp0);
@@ -307,7 +305,8 @@ TEST_P(DenormalTest, CheckDenormalOnOutputMemory)
 INSTANTIATE_TEST_SUITE_P(
     Dsp, DenormalTest,
     ::testing::Values(DenormCase{"NegZero", -0.f, false},
-                      DenormCase{"SmallestDenormal", std::numeric_limits<float>::denorm_min(), false},
+                      DenormCase{"SmallestDenormal", std::numeric_limits<float>::denorm_min(),
+                                 false},
                       DenormCase{"NegDenormal", -1e-39f, false}, DenormCase{"PosZero", 0.f, true},
                       DenormCase{"Tiny", 1e-30f, true},
                       DenormCase{"NaN", std::numeric_limits<float>::quiet_NaN(), true},

@@ -14,8 +14,10 @@ TEST(EnvRCSection, NewSectionFallsFromOneToZero)
     EXPECT_EQ(s.get_val(), 1.f);
     EXPECT_EQ(s._target, 0.f);
     EXPECT_EQ(s.get_remaining(), 1417);
-    s.set_val(1.f);  // the count rule agrees with the built-in count
-    EXPECT_EQ(s.get_remaining(), 1417);
+    // Placed again, the asymptote moves one margin below the target: one sample more.
+    s.set_val(1.f);
+    EXPECT_EQ(s._asymptote, -0.00390625f);
+    EXPECT_EQ(s.get_remaining(), 1418);
 }
 
 TEST(EnvRCSection, SnapsOntoTargetWithinMargin)

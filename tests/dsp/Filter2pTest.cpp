@@ -17,13 +17,13 @@ constexpr double FS = 44100;
 
 struct RespCase
 {
-    const char*          name;
-    dsp::Filter2p::Type  type;
-    float                val_1;
-    float                val_2;
-    double               gain_dc;
-    double               gain_f0;
-    double               gain_nyquist;
+    const char*         name;
+    dsp::Filter2p::Type type;
+    float               val_1;
+    float               val_2;
+    double              gain_dc;
+    double              gain_f0;
+    double              gain_nyquist;
 };
 
 class Filter2pResponse : public ::testing::TestWithParam<RespCase>

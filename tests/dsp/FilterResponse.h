@@ -15,7 +15,8 @@ namespace tvx::test
 inline double gain_at(const dsp::Biquad& f, double freq, double fs)
 {
     const std::complex<double> z1 = std::polar(1.0, -2 * std::numbers::pi * freq / fs);
-    const std::complex<double> num = double(f._b[0]) + z1 * (double(f._b[1]) + z1 * double(f._b[2]));
+    const std::complex<double> num =
+        double(f._b[0]) + z1 * (double(f._b[1]) + z1 * double(f._b[2]));
     const std::complex<double> den = 1.0 + z1 * (double(f._a[1]) + z1 * double(f._a[2]));
     return std::abs(num / den);
 }

@@ -96,8 +96,8 @@ TEST(RmsDetector, EmptyBlockKeepsMemory)
 {
     dsp::RmsDetector d;
     d.constant_block(0.5f, 10);
-    const double mx = d._mem_x;
-    const double my = d._mem_y;
+    const double mx     = d._mem_x;
+    const double my     = d._mem_y;
     float        buf[1] = {7.f};
     d.process_block(buf, buf, 0);
     d.constant_block(1.f, 0);
