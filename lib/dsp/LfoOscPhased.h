@@ -1,0 +1,61 @@
+#pragma once
+
+#include "basic/fnc.h"
+#include "dsp/LfoOscInterface.h"
+
+namespace dsp
+{
+
+// What every shape shares: a phase in [0, 1) advanced by n / (period x sample rate) per tick,
+// no variations, no history. Shapes override only what differs.
+class LfoOscPhased : public LfoOscInterface
+{
+public:
+    float  get_sample_freq() const noexcept { return _sample_freq; }
+    float  get_period() const noexcept { return _period; }
+    double get_step() const noexcept { return _step; }
+
+protected:
+    void   do_set_sample_freq(float fs) noexcept override;
+    void   do_set_period(float period) noexcept override;
+    void   do_set_phase(double phase) noexcept override { _phase = phase; }
+    void   do_set_variation(int, float) noexcept override {}
+    bool   do_is_using_variation(int) const noexcept override { return false; }
+    void   do_tick(long nbr_spl) noexcept override { advance_phase(nbr_spl); }
+    double do_get_phase() const noexcept override { return _phase; }
+    void   do_clear_buffers() noexcept override {}
+
+    // One call may pass several periods.
+    void advance_phase(long nbr_spl) noexcept
+    {
+        _phase += static_cast<double>(nbr_spl) * _step;
+        if (_phase >= 1.0) { _phase -= basic::floor_int(_phase); }
+    }
+    void set_step(double step) noexcept { _step = step; }
+
+    // After a change of period or sample rate, for shapes that derive more from them.
+    virtual void update_timing() noexcept {}
+
+    double _phase = 0.0;
+
+private:
+    double _step        = 1.0 / 44100.0;  // phase per sample
+    float  _sample_freq = 44100.f;        // Hz
+    float  _period      = 1.f;            // s
+};
+
+inline void LfoOscPhased::do_set_sample_freq(float fs) noexcept
+{
+    _sample_freq = fs;
+    _step        = 1.0 / static_cast<double>(_period * _sample_freq);  // product in float
+    update_timing();
+}
+
+inline void LfoOscPhased::do_set_period(float period) noexcept
+{
+    _period = period;
+    _step   = 1.0 / static_cast<double>(_period * _sample_freq);
+    update_timing();
+}
+
+}  // namespace dsp
