@@ -1,0 +1,15 @@
+#pragma once
+
+namespace mppi
+{
+
+// Percent texts of the parameters whose natural value is a fraction.
+
+// "%+3.2f" of 100 * val: +100.00 for 1.0.
+void print_percent_signed(char* txt_0, long max_len, double val);
+
+// Reads one number, divides it by 100 and clamps it to [min_val, max_val]. When nothing can be
+// read, ok_flag stays as the caller set it and 0 is returned.
+double scan_percent(const char* txt_0, bool& ok_flag, double min_val, double max_val);
+
+}  // namespace mppi
