@@ -8,7 +8,7 @@ namespace mppi
 // Write arbitration for one parameter. A writer of priority p is granted when p is at least the
 // holder's priority, or when the holder's last claim is older than the time to live; a grant makes
 // the writer the holder and renews the claim time. Time stamps are seconds, taken once per
-// operation by the caller.
+// operation by the caller from sys::get_time_stamp(), which tests can drive.
 //
 // Writers run on the host, main and audio threads without a lock: the fields are relaxed atomics,
 // and two writers racing on one entry may both be granted, as the arbitration allows.

@@ -1,9 +1,10 @@
 #include "mppi/ParamPriorityList.h"
-#include "mppi/ParamTimeStamp.h"
+#include "sys/fnc.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
@@ -147,27 +148,23 @@ TEST(ParamPriorityList, TimeToLiveAppliesToEveryEntry)
     EXPECT_TRUE(list.is_free(1, 2.1, 100));
 }
 
-// The arbitration follows whatever clock the instance installs.
-double manual_now = 0.0;
-double read_manual() { return manual_now; }
+// The arbitration follows the program's one replaceable clock.
+std::uint64_t manual_ns = 0;
+std::uint64_t read_manual() { return manual_ns; }
 
-TEST(ParamTimeStamp, FollowsInstalledSource)
+TEST(ParamPriorityList, FollowsInstalledClock)
 {
-    mppi::set_param_time_source(&read_manual);
-    manual_now = 42.25;
-    EXPECT_EQ(mppi::get_param_time_stamp(), 42.25);
+    sys::set_time_source(&read_manual);
+    manual_ns = 42'000'000'000ull;
 
     mppi::ParamPriorityList list;
     list.set_nbr_param(1);
-    ASSERT_TRUE(list.get(0, mppi::get_param_time_stamp(), 200));
-    manual_now += 0.4;
-    EXPECT_FALSE(list.get(0, mppi::get_param_time_stamp(), 140));
-    manual_now += 0.2;
-    EXPECT_TRUE(list.get(0, mppi::get_param_time_stamp(), 140));
-
-    mppi::set_param_time_source(nullptr);
-    const double t0 = mppi::get_param_time_stamp();
-    EXPECT_GE(mppi::get_param_time_stamp(), t0);  // monotonic clock back in place
+    ASSERT_TRUE(list.get(0, sys::get_time_stamp(), 200));
+    manual_ns += 400'000'000ull;
+    EXPECT_FALSE(list.get(0, sys::get_time_stamp(), 140));
+    manual_ns += 200'000'000ull;
+    EXPECT_TRUE(list.get(0, sys::get_time_stamp(), 140));
+    sys::set_time_source(nullptr);
 }
 
 // Host automation, the morpher on the audio thread and the editor write without a lock.
