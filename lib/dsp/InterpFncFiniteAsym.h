@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cmath>
+#include <mutex>
+
+namespace dsp
+{
+
+// F approximated on [LO, HI] by one cubic Hermite piece per unit segment, built once per
+// instance of the template and never freed; F's end values outside. The coefficients are for
+// the global abscissa, so a lookup is a truncation and one cubic: no tanh or atan per sample.
+// F is a default-constructible functor, double operator()(double) const.
+template <int LO, int HI, class F> class InterpFncFiniteAsym
+{
+    static_assert(LO < HI);
+
+public:
+    static constexpr int NBR_SEG = HI - LO;
+
+    // Builds the table; later calls return at once. Call before audio starts.
+    static void init_coef();
+
+    static float process_sample(float x) noexcept
+    {
+        // Segment floor(x - LO), compared as float before the conversion so that huge inputs
+        // and NaN never reach an out-of-range integer conversion.
+        const float t = x + float(1 - LO);
+        if (!(t >= 1.f)) { return _val_minus_inf; }
+        if (t >= float(NBR_SEG + 1)) { return _val_plus_inf; }
+        const float* c = _coef[int(t) - 1];
+        return ((c[3] * x + c[2]) * x + c[1]) * x + c[0];
+    }
+
+    static inline float _coef[NBR_SEG][4] = {};
+    static inline float _val_minus_inf    = 0.f;  // F(LO)
+    static inline float _val_plus_inf     = 0.f;  // F(HI)
+    static inline bool  _coef_init_flag   = false;
+
+private:
+    static inline std::once_flag _once;
+};
+
+template <int LO, int HI, class F> void InterpFncFiniteAsym<LO, HI, F>::init_coef()
+{
+    std::call_once(_once,
+                   []()
+                   {
+                       const F fnc{};
+                       double  y_arr[NBR_SEG + 1];
+                       double  d_arr[NBR_SEG + 1];
+                       for (int i = 0; i <= NBR_SEG; ++i)
+                       {
+                           const double k = LO + i;
+                           y_arr[i]       = fnc(k);
+                           d_arr[i]       = (fnc(k + 1.0 / 2048) - fnc(k - 1.0 / 2048)) * 1024;
+                       }
+                       _val_minus_inf = float(fnc(double(LO)));
+                       _val_plus_inf  = float(fnc(double(HI)));
+                       for (int i = 0; i < NBR_SEG; ++i)
+                       {
+                           const double k  = LO + i;
+                           const double dy = y_arr[i + 1] - y_arr[i];
+                           const double a3 = d_arr[i] + d_arr[i + 1] - 2 * dy;
+                           const double a2 = 3 * dy - 2 * d_arr[i] - d_arr[i + 1];
+                           _coef[i][3]     = float(a3);
+                           _coef[i][2]     = float(a2 - 3 * a3 * k);
+                           _coef[i][1]     = float(d_arr[i] - 2 * a2 * k + 3 * a3 * k * k);
+                           _coef[i][0] =
+                               float(y_arr[i] - d_arr[i] * k + a2 * k * k - a3 * k * k * k);
+                       }
+                       _coef_init_flag = true;
+                   });
+}
+
+}  // namespace dsp

@@ -1,0 +1,135 @@
+#include "dsp/FFTReal.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+std::vector<float> noise(long n, unsigned seed)
+{
+    std::mt19937                          gen(seed);
+    std::uniform_real_distribution<float> dist(-1.f, 1.f);
+    std::vector<float>                    v(static_cast<size_t>(n));
+    for (auto& x : v) { x = dist(gen); }
+    return v;
+}
+
+// Naive DFT in double, written in the packed layout: re(k) at k, -im(k) at N/2 + k.
+std::vector<double> naive_dft(const std::vector<float>& x)
+{
+    const size_t        n = x.size();
+    std::vector<double> cos_lut(n);
+    for (size_t i = 0; i < n; ++i)
+    {
+        cos_lut[i] = std::cos(2 * std::numbers::pi * double(i) / double(n));
+    }
+    const auto          sin_at = [&](size_t i) { return cos_lut[(i + 3 * n / 4) % n]; };
+    std::vector<double> out(n);
+    for (size_t k = 0; k <= n / 2; ++k)
+    {
+        double re  = 0;
+        double im  = 0;
+        size_t idx = 0;
+        for (size_t t = 0; t < n; ++t)
+        {
+            re += x[t] * cos_lut[idx];
+            im -= x[t] * sin_at(idx);
+            idx += k;
+            if (idx >= n) { idx -= n; }
+        }
+        out[k] = re;
+        if (k > 0 && k < n / 2) { out[n / 2 + k] = -im; }
+    }
+    return out;
+}
+
+template <class A, class B> double rel_err(const A& got, const B& ref)
+{
+    double e = 0;
+    double r = 0;
+    for (size_t i = 0; i < ref.size(); ++i)
+    {
+        e += (double(got[i]) - double(ref[i])) * (double(got[i]) - double(ref[i]));
+        r += double(ref[i]) * double(ref[i]);
+    }
+    return std::sqrt(e / r);
+}
+
+class FFTRealLen : public ::testing::TestWithParam<long>
+{
+};
+
+TEST_P(FFTRealLen, MatchesNaiveDft)
+{
+    const long                len = GetParam();
+    const dsp::FFTReal<float> fft(len);
+    const std::vector<float>  x = noise(len, unsigned(len));
+    std::vector<float>        spec(static_cast<size_t>(len));
+    fft.do_fft(spec.data(), x.data());
+    // Lengths above 8192 take their twiddles from a rotating oscillator: a little less exact.
+    EXPECT_LT(rel_err(spec, naive_dft(x)), (len > 8192) ? 2e-5 : 1e-6);
+}
+
+TEST_P(FFTRealLen, InverseGivesLengthTimesSignal)
+{
+    const long                len = GetParam();
+    const dsp::FFTReal<float> fft(len);
+    const std::vector<float>  x = noise(len, unsigned(len) + 1);
+    std::vector<float>        spec(static_cast<size_t>(len));
+    std::vector<float>        back(static_cast<size_t>(len));
+    fft.do_fft(spec.data(), x.data());
+    fft.do_ifft(spec.data(), back.data());
+    std::vector<float> scaled(x);
+    for (auto& v : scaled) { v *= float(len); }
+    EXPECT_LT(rel_err(back, scaled), (len > 8192) ? 4e-5 : 1e-6);
+}
+
+TEST_P(FFTRealLen, UnitImpulseIsFlat)
+{
+    const long                len = GetParam();
+    const dsp::FFTReal<float> fft(len);
+    std::vector<float>        x(static_cast<size_t>(len), 0.f);
+    x[0] = 1.f;
+    std::vector<float> spec(static_cast<size_t>(len), 42.f);
+    fft.do_fft(spec.data(), x.data());
+    for (long k = 0; k <= len / 2; ++k) { ASSERT_EQ(spec[size_t(k)], 1.f) << k; }
+    for (long k = len / 2 + 1; k < len; ++k) { ASSERT_EQ(spec[size_t(k)], 0.f) << k; }
+}
+
+INSTANTIATE_TEST_SUITE_P(Dsp, FFTRealLen,
+                         ::testing::Values(1L, 2L, 4L, 8L, 16L, 32L, 64L, 256L, 1024L, 4096L, 8192L,
+                                           16384L),
+                         [](const auto& info) { return "N" + std::to_string(info.param); });
+
+TEST(FFTReal, SineLandsInItsBin)
+{
+    const long                len = 64;
+    const dsp::FFTReal<float> fft(len);
+    std::vector<float>        x(len);
+    for (long i = 0; i < len; ++i)
+    {
+        x[size_t(i)] = float(std::sin(2 * std::numbers::pi * 5 * double(i) / len));
+    }
+    std::vector<float> spec(len);
+    fft.do_fft(spec.data(), x.data());
+    // sin gives im(5) = -N/2, stored negated at N/2 + 5.
+    EXPECT_NEAR(spec[32 + 5], 32.f, 1e-4);
+    EXPECT_NEAR(spec[5], 0.f, 1e-4);
+}
+
+TEST(FFTReal, RefusesLengthsThatAreNoPowerOfTwo)
+{
+    for (long len : {0L, -8L, 6L, 1000L})
+    {
+        EXPECT_THROW(dsp::FFTReal<float>{len}, std::runtime_error) << len;
+    }
+}
+
+}  // namespace

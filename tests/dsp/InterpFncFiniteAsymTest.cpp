@@ -1,0 +1,86 @@
+#include "dsp/InterpFncFiniteAsym.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+namespace
+{
+
+struct TanhFnc
+{
+    double operator()(double x) const { return std::tanh(x); }
+};
+
+struct BoostFnc
+{
+    double operator()(double x) const
+    {
+        return std::atan(x * std::numbers::pi / 2) * 2 / std::numbers::pi;
+    }
+};
+
+using TanhTable  = dsp::InterpFncFiniteAsym<-4, 4, TanhFnc>;
+using BoostTable = dsp::InterpFncFiniteAsym<-16, 16, BoostFnc>;
+
+class InterpFncFiniteAsymTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        TanhTable::init_coef();
+        TanhTable::init_coef();  // a second call changes nothing
+        BoostTable::init_coef();
+    }
+};
+
+TEST_F(InterpFncFiniteAsymTest, EndValuesOutsideRange)
+{
+    EXPECT_TRUE(TanhTable::_coef_init_flag);
+    EXPECT_EQ(TanhTable::process_sample(10.f), float(std::tanh(4.0)));
+    EXPECT_EQ(TanhTable::process_sample(-4.5f), float(std::tanh(-4.0)));
+    EXPECT_EQ(TanhTable::process_sample(4.f), float(std::tanh(4.0)));
+    EXPECT_EQ(TanhTable::process_sample(1e30f), float(std::tanh(4.0)));
+    EXPECT_EQ(TanhTable::process_sample(-std::numeric_limits<float>::infinity()),
+              float(std::tanh(-4.0)));
+    EXPECT_EQ(TanhTable::process_sample(std::numeric_limits<float>::quiet_NaN()),
+              float(std::tanh(-4.0)));
+}
+
+TEST_F(InterpFncFiniteAsymTest, ExactAtIntegers)
+{
+    for (int k = -4; k < 4; ++k)
+    {
+        EXPECT_NEAR(TanhTable::process_sample(float(k)), std::tanh(double(k)), 2e-6) << k;
+    }
+    for (int k = -16; k < 16; ++k)
+    {
+        // Coefficients for the global abscissa lose some precision far from 0.
+        EXPECT_NEAR(BoostTable::process_sample(float(k)), BoostFnc{}(k), 2e-3) << k;
+    }
+}
+
+TEST_F(InterpFncFiniteAsymTest, CloseBetweenIntegers)
+{
+    double err = 0;
+    for (float x = -3.99f; x < 3.99f; x += 0.01f)
+    {
+        err = std::max(err, std::fabs(TanhTable::process_sample(x) - std::tanh(double(x))));
+    }
+    EXPECT_LT(err, 0.02);
+    EXPECT_NEAR(TanhTable::process_sample(0.5f), std::tanh(0.5), 0.01);
+}
+
+TEST_F(InterpFncFiniteAsymTest, ContinuousAtSegmentJoins)
+{
+    for (int k = -3; k < 4; ++k)
+    {
+        const float below = TanhTable::process_sample(std::nextafter(float(k), -10.f));
+        const float at    = TanhTable::process_sample(float(k));
+        EXPECT_NEAR(below, at, 1e-5) << k;
+    }
+}
+
+}  // namespace
