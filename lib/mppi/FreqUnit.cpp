@@ -77,7 +77,7 @@ double FreqUnit::scan_freq(const char* txt_0, bool& ok_flag) const
 double FreqUnit::scan_freq_hz(const char* txt_0, bool& ok_flag) const
 {
     double val = 0;
-    if (basic::sscanf_c(txt_0, "%lf", &val) != 1)
+    if (basic::sscanf_c(txt_0, "%lf", &val) != 1 || !std::isfinite(val))
     {
         ok_flag = false;
         return 0;

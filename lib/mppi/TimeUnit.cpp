@@ -26,7 +26,8 @@ void copy_cut(char* txt_0, const char* src_0, int max_nbr_char)
 double scan_positive(const char* txt_0, bool& ok_flag, double factor)
 {
     double val = 0;
-    if (basic::sscanf_c(txt_0, "%lf", &val) != 1 || val < 0)
+    // "nan" and "inf" scan as numbers; neither is a duration.
+    if (basic::sscanf_c(txt_0, "%lf", &val) != 1 || !std::isfinite(val) || val < 0)
     {
         ok_flag = false;
         return 0;
@@ -74,8 +75,15 @@ void TimeUnit::print_beat_fraction(char* txt_0, double beats, int max_nbr_char)
 
     const double x     = beats * 1.00001;
     const double x_flr = std::floor(x);
-    // Huge or non-finite beat counts have no readable fraction anyway.
-    const int i = (std::isfinite(x_flr) && std::fabs(x_flr) < 1e9) ? int(x_flr) : 0;
+    // Huge or non-finite beat counts have no readable fraction: they show as a plain number.
+    if (!std::isfinite(x_flr) || std::fabs(x_flr) >= 1e9)
+    {
+        char tmp_0[64];
+        basic::snprintf_c(tmp_0, sizeof(tmp_0), "%g", beats);
+        copy_cut(txt_0, tmp_0, max_nbr_char);
+        return;
+    }
+    const int i = int(x_flr);
 
     char int_0[32] = "";
     int  used_len  = 0;
@@ -183,7 +191,9 @@ double TimeUnit::scan_time_beats(const char* txt_0, bool& ok_flag) const
         if (std::fabs(c) < 1e-9) { ok_flag = false; }
         else { beats = a + b / c; }
     }
-    return ok_flag ? beats * 60 / _tempo : 0;
+    const double sec = beats * 60 / _tempo;
+    if (!std::isfinite(sec)) { ok_flag = false; }
+    return ok_flag ? sec : 0;
 }
 
 }  // namespace mppi

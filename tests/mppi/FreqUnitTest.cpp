@@ -80,6 +80,8 @@ TEST_P(FreqUnitScan, ReadsHertzOrNoteName)
 INSTANTIATE_TEST_SUITE_P(Mppi, FreqUnitScan,
                          ::testing::Values(ScanFreqCase{"Hertz", HZ, "123.5", true, 123.5},
                                            ScanFreqCase{"HertzNoNumber", HZ, "A5", false, 0},
+                                           ScanFreqCase{"HertzNan", HZ, "nan", false, 0},
+                                           ScanFreqCase{"HertzInf", HZ, "-inf", false, 0},
                                            ScanFreqCase{"NoteA", NT, "A5", true, 440.0},
                                            ScanFreqCase{"LowerCase", NT, "a5", true, 440.0},
                                            ScanFreqCase{"Sharp", NT, "A#5", true, 466.16},

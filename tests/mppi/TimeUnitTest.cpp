@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cmath>
 #include <string>
 
@@ -88,7 +90,11 @@ INSTANTIATE_TEST_SUITE_P(
                                     "0.5000"},
                       PrintTimeCase{"BeatsAt120", mppi::TimeUnit::UnitType_BEATS, 0.75, "1 1/2"},
                       // would be exponent form: shown as 0 at this width
-                      PrintTimeCase{"TinyDuration", mppi::TimeUnit::UnitType_S, 0.00005, "0"}),
+                      PrintTimeCase{"TinyDuration", mppi::TimeUnit::UnitType_S, 0.00005, "0"},
+                      // no fraction to find: plain number text instead of an overflowing cast
+                      PrintTimeCase{"NanBeats", mppi::TimeUnit::UnitType_BEATS,
+                                    std::numeric_limits<double>::quiet_NaN(), "nan"},
+                      PrintTimeCase{"HugeBeats", mppi::TimeUnit::UnitType_BEATS, 1e12, "2e+12"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct ScanTimeCase
@@ -140,7 +146,12 @@ INSTANTIATE_TEST_SUITE_P(
                       ScanTimeCase{"NoNumberSeconds", S, "abc", false, 0},
                       ScanTimeCase{"NoNumberMs", MS, "xyz", false, 0},
                       ScanTimeCase{"NoNumberBeats", B, "x", false, 0},
-                      ScanTimeCase{"Empty", B, "", false, 0}),
+                      ScanTimeCase{"Empty", B, "", false, 0},
+                      // "nan" and "inf" scan as numbers but are no durations
+                      ScanTimeCase{"NanSeconds", S, "nan", false, 0},
+                      ScanTimeCase{"InfMs", MS, "inf", false, 0},
+                      ScanTimeCase{"NanBeats", B, "nan", false, 0},
+                      ScanTimeCase{"OverflowingBeats", B, "1e308/1e-300", false, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TimeUnit, DefaultsAndConversions)
