@@ -6,6 +6,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include <spawn.h>
@@ -23,20 +24,37 @@ protected:
     static void SetUpTestSuite()
     {
         if (try_locales()) { return; }
-        char        dir_tpl[] = "/tmp/tvx_locale_XXXXXX";
-        const char* dir_ptr   = mkdtemp(dir_tpl);
-        if (dir_ptr == nullptr) { return; }
-        const std::string out = std::string(dir_ptr) + "/de_DE.UTF-8";
-        const char* argv[]    = {"localedef", "-i", "de_DE", "-f", "UTF-8", out.c_str(), nullptr};
-        pid_t       pid       = 0;
-        if (posix_spawnp(&pid, "localedef", nullptr, nullptr, const_cast<char**>(argv), environ) ==
-            0)
+        // Compiled once per user and kept: test processes run in parallel, so each builds into
+        // a folder of its own and the first to finish renames it into place.
+        const std::string cache_dir = "/tmp/tvx_locale_" + std::to_string(getuid());
+        // glibc remembers a failed lookup, so only a complete folder is ever tried.
+        if (!std::filesystem::exists(cache_dir))
         {
-            int status = 0;
-            waitpid(pid, &status, 0);
-            setenv("LOCPATH", dir_ptr, 1);
-            try_locales();
+            char tmp_tpl[] = "/tmp/tvx_locale_new_XXXXXX";
+            if (mkdtemp(tmp_tpl) == nullptr) { return; }
+            const std::string out = std::string(tmp_tpl) + "/de_DE.UTF-8";
+            const char* argv[] = {"localedef", "-i", "de_DE", "-f", "UTF-8", out.c_str(), nullptr};
+            pid_t       pid    = 0;
+            if (posix_spawnp(&pid, "localedef", nullptr, nullptr, const_cast<char**>(argv),
+                             environ) == 0)
+            {
+                int status = 0;
+                waitpid(pid, &status, 0);
+            }
+            if (rename(tmp_tpl, cache_dir.c_str()) != 0)
+            {
+                std::filesystem::remove_all(tmp_tpl);  // another process was first
+            }
         }
+        try_locpath(cache_dir);
+    }
+
+    static bool try_locpath(const std::string& dir)
+    {
+        setenv("LOCPATH", dir.c_str(), 1);
+        if (try_locales()) { return true; }
+        unsetenv("LOCPATH");
+        return false;
     }
 
     static bool try_locales()

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,8 @@ struct CompactCase
     const char* txt;
     long        max_len;
     const char* expected;
+
+    friend void PrintTo(const CompactCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class StrCompact : public ::testing::TestWithParam<CompactCase>
@@ -149,6 +152,8 @@ struct ParseCase
     const char*              name;
     const char*              line;
     std::vector<std::string> tokens;
+
+    friend void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class StrParseLine : public ::testing::TestWithParam<ParseCase>
@@ -184,6 +189,8 @@ struct FilenameCase
     const char* file;
     const char* patterns;
     bool        match;
+
+    friend void PrintTo(const FilenameCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class StrTestFilename : public ::testing::TestWithParam<FilenameCase>
