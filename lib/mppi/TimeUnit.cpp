@@ -39,12 +39,13 @@ double scan_positive(const char* txt_0, bool& ok_flag, double factor)
 
 const char* TimeUnit::get_unit_txt_0() const noexcept
 {
-    return (_unit >= 0 && _unit <= 2) ? UNIT_TXT_0[_unit] : "";
+    const UnitType unit = get_unit();
+    return (unit >= 0 && unit <= 2) ? UNIT_TXT_0[unit] : "";
 }
 
 double TimeUnit::convert_time(double sec) const noexcept
 {
-    switch (_unit)
+    switch (get_unit())
     {
     case UnitType_BEATS: return convert_time_to_beats(sec);
     case UnitType_MS: return sec * 1000;
@@ -54,12 +55,13 @@ double TimeUnit::convert_time(double sec) const noexcept
 
 void TimeUnit::print_time(char* txt_0, double sec, int max_nbr_char) const
 {
-    if (_unit == UnitType_BEATS)
+    const UnitType unit = get_unit();
+    if (unit == UnitType_BEATS)
     {
         print_beat_fraction(txt_0, convert_time_to_beats(sec), max_nbr_char);
         return;
     }
-    const double val = ((_unit == UnitType_MS) ? sec * 1000 : sec) * 1.00001;
+    const double val = ((unit == UnitType_MS) ? sec * 1000 : sec) * 1.00001;
     char         tmp_0[64];
     // Below 1e-4, "%g" switches to exponent form, which the cut would mangle: such durations
     // show as 0 at this width anyway.
@@ -142,7 +144,7 @@ double TimeUnit::scan_time(const char* txt_0, bool& ok_flag) const
     ok_flag = true;
     if (basic::search_str_ci("ms", txt_0) >= 0) { return scan_time_ms(txt_0, ok_flag); }
     if (basic::search_str_ci("s", txt_0) >= 0) { return scan_time_s(txt_0, ok_flag); }
-    switch (_unit)
+    switch (get_unit())
     {
     case UnitType_BEATS: return scan_time_beats(txt_0, ok_flag);
     case UnitType_MS: return scan_time_ms(txt_0, ok_flag);
@@ -191,7 +193,7 @@ double TimeUnit::scan_time_beats(const char* txt_0, bool& ok_flag) const
         if (std::fabs(c) < 1e-9) { ok_flag = false; }
         else { beats = a + b / c; }
     }
-    const double sec = beats * 60 / _tempo;
+    const double sec = beats * 60 / get_tempo();
     if (!std::isfinite(sec)) { ok_flag = false; }
     return ok_flag ? sec : 0;
 }

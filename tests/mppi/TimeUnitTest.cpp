@@ -4,10 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <limits>
-
+#include <atomic>
 #include <cmath>
+#include <limits>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -185,6 +186,34 @@ TEST(TimeUnit, BeatsReaderFollowsTempo)
     bool ok = false;
     EXPECT_EQ(tu.scan_time("3/4", ok), 0.75);
     EXPECT_TRUE(ok);
+}
+
+// The host's tempo and the editor's unit switch change the shared unit while the audio thread
+// converts with it.
+TEST(TimeUnitConcurrency, SharedUnitChangedWhileRead)
+{
+    mppi::TimeUnit    shared;
+    std::atomic<bool> stop{false};
+    std::thread       editor(
+        [&]
+        {
+            for (int i = 0; !stop.load(); ++i)
+            {
+                mppi::TimeUnit copy = shared;
+                copy.set_unit((i % 2 == 0) ? mppi::TimeUnit::UnitType_S
+                                                 : mppi::TimeUnit::UnitType_BEATS);
+                shared = copy;
+            }
+        });
+    double sum = 0;
+    for (int i = 0; i < 20000; ++i)
+    {
+        shared.set_tempo(60.0 + i % 120);
+        sum += shared.convert_beats_to_time(1.0) + shared.convert_time(0.5);
+    }
+    stop = true;
+    editor.join();
+    EXPECT_GT(sum, 0.0);
 }
 
 }  // namespace
