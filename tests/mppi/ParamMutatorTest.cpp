@@ -1,5 +1,6 @@
 #include "mppi/ParamMutatorAmp.h"
 #include "mppi/ParamMutatorDefault.h"
+#include "mppi/ParamMutatorList.h"
 #include "mppi/ParamMutatorTime.h"
 
 #include <gtest/gtest.h>
@@ -243,6 +244,22 @@ TEST(ParamMutatorAdsrTime, ResultsAreTableValues)
         }
     }
     EXPECT_GT(changed, 5000);
+}
+
+// A mutator shared by several parameters runs one sequence across them, in call order.
+TEST(ParamMutatorList, SharedMutatorRunsOneSequence)
+{
+    mppi::ParamMutatorList<1216> list;
+    auto*                        raw_ptr = new Probe<mppi::ParamMutatorDefault>;
+    const basic::SharedPtr<mppi::ParamMutatorInterface> mut_sptr(raw_ptr);
+    list.set_mutator(0, mut_sptr);
+    list.set_mutator(1215, mut_sptr);
+    EXPECT_EQ(mut_sptr.get_count(), 3);
+    EXPECT_EQ(list.get_mutator_ptr(5), nullptr);
+
+    list.get_mutator_ptr(0)->do_mutate(0.5f, 0.f);     // draw 1
+    list.get_mutator_ptr(1215)->do_mutate(0.5f, 0.f);  // draw 2
+    EXPECT_EQ(raw_ptr->next(), DRAW[2]);
 }
 
 }  // namespace
