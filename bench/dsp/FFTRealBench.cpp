@@ -1,0 +1,129 @@
+// Real FFT speed in samples per second. When FFTW is found at configure time, the same lengths
+// run through FFTW's single-precision real-to-halfcomplex transform as a reference, and each
+// length also reports ratio_vs_fftw (our time / FFTW's time, measured in the same process).
+#include "dsp/FFTReal.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+#if defined(TVX_BENCH_FFTW)
+#include <fftw3.h>
+#endif
+
+namespace
+{
+
+std::vector<float> make_signal(long len)
+{
+    std::vector<float> v(static_cast<size_t>(len));
+    for (long i = 0; i < len; ++i)
+    {
+        v[size_t(i)] = std::sin(0.37f * float(i)) + 0.25f * std::cos(1.3f * float(i));
+    }
+    return v;
+}
+
+#if defined(TVX_BENCH_FFTW)
+
+struct FftwPlan
+{
+    explicit FftwPlan(long len)
+        : _in(fftwf_alloc_real(size_t(len))), _out(fftwf_alloc_real(size_t(len))),
+          _plan(fftwf_plan_r2r_1d(int(len), _in, _out, FFTW_R2HC, FFTW_MEASURE))
+    {
+        const std::vector<float> sig = make_signal(len);
+        for (long i = 0; i < len; ++i) { _in[i] = sig[size_t(i)]; }
+    }
+    ~FftwPlan()
+    {
+        fftwf_destroy_plan(_plan);
+        fftwf_free(_in);
+        fftwf_free(_out);
+    }
+    FftwPlan(const FftwPlan&)            = delete;
+    FftwPlan& operator=(const FftwPlan&) = delete;
+
+    float*     _in;
+    float*     _out;
+    fftwf_plan _plan;
+};
+
+// Seconds per FFTW transform, by plain repetition.
+double fftw_seconds(long len)
+{
+    FftwPlan   p(len);
+    const int  nbr = int(std::max(16L, (1L << 22) / len));
+    const auto t0  = std::chrono::steady_clock::now();
+    for (int i = 0; i < nbr; ++i)
+    {
+        fftwf_execute(p._plan);
+        benchmark::DoNotOptimize(p._out);
+    }
+    const auto t1 = std::chrono::steady_clock::now();
+    return std::chrono::duration<double>(t1 - t0).count() / nbr;
+}
+
+void BM_Fftw(benchmark::State& state)
+{
+    const long len = long(state.range(0));
+    FftwPlan   p(len);
+    for (auto _ : state)
+    {
+        fftwf_execute(p._plan);
+        benchmark::DoNotOptimize(p._out);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * len);
+}
+
+#endif
+
+void BM_FFTReal(benchmark::State& state)
+{
+    const long                len = long(state.range(0));
+    const dsp::FFTReal<float> fft(len);
+    const std::vector<float>  sig = make_signal(len);
+    std::vector<float>        spec(static_cast<size_t>(len));
+    const auto                t0 = std::chrono::steady_clock::now();
+    for (auto _ : state)
+    {
+        fft.do_fft(spec.data(), sig.data());
+        benchmark::DoNotOptimize(spec.data());
+        benchmark::ClobberMemory();
+    }
+    const auto t1 = std::chrono::steady_clock::now();
+    state.SetItemsProcessed(state.iterations() * len);
+#if defined(TVX_BENCH_FFTW)
+    const double ours = std::chrono::duration<double>(t1 - t0).count() / double(state.iterations());
+    state.counters["ratio_vs_fftw"] = ours / fftw_seconds(len);
+#else
+    (void)t0;
+    (void)t1;
+#endif
+}
+
+void BM_FFTRealInverse(benchmark::State& state)
+{
+    const long                len = long(state.range(0));
+    const dsp::FFTReal<float> fft(len);
+    const std::vector<float>  sig = make_signal(len);
+    std::vector<float>        out(static_cast<size_t>(len));
+    for (auto _ : state)
+    {
+        fft.do_ifft(sig.data(), out.data());
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * len);
+}
+
+}  // namespace
+
+BENCHMARK(BM_FFTReal)->Arg(1024)->Arg(4096)->Arg(16384);
+BENCHMARK(BM_FFTRealInverse)->Arg(1024)->Arg(4096)->Arg(16384);
+#if defined(TVX_BENCH_FFTW)
+BENCHMARK(BM_Fftw)->Arg(1024)->Arg(4096)->Arg(16384);
+#endif
