@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <thread>
 
 namespace
 {
@@ -81,6 +82,35 @@ TEST_F(InterpFncFiniteAsymTest, ContinuousAtSegmentJoins)
         const float at    = TanhTable::process_sample(float(k));
         EXPECT_NEAR(below, at, 1e-5) << k;
     }
+}
+
+}  // namespace
+
+namespace
+{
+
+struct SinFnc
+{
+    double operator()(double x) const { return std::sin(x); }
+};
+
+using SinTable = dsp::InterpFncFiniteAsym<-2, 3, SinFnc>;
+
+// Two plug-in instances may build their tables at the same time on two threads.
+TEST(InterpFncFiniteAsymConcurrency, FirstUseFromTwoThreads)
+{
+    float      val[2] = {};
+    const auto work   = [&val](int i)
+    {
+        SinTable::init_coef();
+        val[i] = SinTable::process_sample(0.5f);
+    };
+    std::thread t1(work, 0);
+    std::thread t2(work, 1);
+    t1.join();
+    t2.join();
+    EXPECT_EQ(val[0], val[1]);
+    EXPECT_NEAR(val[0], std::sin(0.5), 0.01);
 }
 
 }  // namespace

@@ -1,0 +1,144 @@
+#include "dsp/ConvolverFFT.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+std::vector<float> noise(long n, unsigned seed)
+{
+    std::mt19937                          gen(seed);
+    std::uniform_real_distribution<float> dist(-1.f, 1.f);
+    std::vector<float>                    v(static_cast<size_t>(n));
+    for (auto& x : v) { x = dist(gen); }
+    return v;
+}
+
+// y[m] = sum h[i] x[m - i], the input taken as 0 before the stream starts.
+std::vector<double> direct(const std::vector<float>& h, const std::vector<float>& x)
+{
+    std::vector<double> y(x.size(), 0.0);
+    for (size_t m = 0; m < x.size(); ++m)
+    {
+        for (size_t i = 0; i < h.size() && i <= m; ++i) { y[m] += double(h[i]) * x[m - i]; }
+    }
+    return y;
+}
+
+// Streams x through c block by block.
+std::vector<float> stream(dsp::ConvolverFFT& c, const std::vector<float>& x)
+{
+    const long         b = c.get_block_len();
+    std::vector<float> y;
+    for (size_t pos = 0; pos + size_t(b) <= x.size(); pos += size_t(b))
+    {
+        std::copy(x.begin() + long(pos), x.begin() + long(pos) + b, c.get_input_buffer());
+        c.process();
+        y.insert(y.end(), c.get_output_buffer(), c.get_output_buffer() + b);
+    }
+    return y;
+}
+
+struct LenCase
+{
+    const char* name;
+    long        imp_len;
+    long        fft_len;
+    long        block_len;
+};
+
+class ConvolverFFTLen : public ::testing::TestWithParam<LenCase>
+{
+};
+
+TEST_P(ConvolverFFTLen, BlocksEqualDirectConvolution)
+{
+    const LenCase&           c = GetParam();
+    const std::vector<float> h = noise(c.imp_len, 1);
+    dsp::ConvolverFFT        conv(c.imp_len, h.data());
+    ASSERT_TRUE(conv.is_valid());
+    EXPECT_EQ(conv.get_block_len(), c.block_len);
+    EXPECT_EQ(c.block_len + c.imp_len - 1, c.fft_len);
+
+    const std::vector<float>  x   = noise(c.block_len * 5, 2);
+    const std::vector<float>  y   = stream(conv, x);
+    const std::vector<double> ref = direct(h, x);
+    ASSERT_EQ(y.size(), ref.size());
+    for (size_t i = 0; i < y.size(); ++i) { ASSERT_NEAR(y[i], ref[i], 2e-5) << i; }
+}
+
+INSTANTIATE_TEST_SUITE_P(Dsp, ConvolverFFTLen,
+                         ::testing::Values(LenCase{"Two", 2, 2, 1}, LenCase{"Three", 3, 4, 2},
+                                           LenCase{"MipFilter", 129, 256, 128},
+                                           LenCase{"JustAbove", 130, 512, 383}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ConvolverFFT, InvalidUntilImpulse)
+{
+    dsp::ConvolverFFT c;
+    EXPECT_FALSE(c.is_valid());
+    EXPECT_EQ(c.get_block_len(), 0);
+    c.process();  // nothing to do, nothing to crash
+    const float one = 1.f;
+    c.set_impulse(1, &one);
+    EXPECT_FALSE(c.is_valid());
+    const float two[2] = {1.f, 0.f};
+    c.set_impulse(2, two);
+    EXPECT_TRUE(c.is_valid());
+    c.set_impulse(0, two);
+    EXPECT_FALSE(c.is_valid());
+}
+
+TEST(ConvolverFFT, SameLengthImpulseKeepsHistory)
+{
+    const std::vector<float> h1 = noise(129, 3);
+    const std::vector<float> h2 = noise(129, 4);
+    dsp::ConvolverFFT        c(129, h1.data());
+    const std::vector<float> x = noise(128 * 4, 5);
+    std::vector<float>       head(x.begin(), x.begin() + 256);
+    stream(c, head);
+    c.set_impulse(129, h2.data());
+    const std::vector<float> tail(x.begin() + 256, x.end());
+    const std::vector<float> y = stream(c, tail);
+    // From here on it is h2 over the whole stream, history included.
+    const std::vector<double> ref = direct(h2, x);
+    for (size_t i = 0; i < y.size(); ++i) { ASSERT_NEAR(y[i], ref[256 + i], 2e-5) << i; }
+}
+
+// A shorter impulse with the same transform length changes the block length; the stream must
+// go on from the samples it already holds instead of reading stale history.
+TEST(ConvolverFFT, ShorterImpulseSameTransformGoesOn)
+{
+    const std::vector<float> h1 = noise(129, 6);
+    const std::vector<float> h2 = noise(100, 7);
+    dsp::ConvolverFFT        c(129, h1.data());
+    const std::vector<float> x = noise(128 * 2 + 157 * 3, 8);
+    std::vector<float>       head(x.begin(), x.begin() + 256);
+    stream(c, head);
+    c.set_impulse(100, h2.data());
+    ASSERT_EQ(c.get_block_len(), 157);
+    const std::vector<float>  tail(x.begin() + 256, x.end());
+    const std::vector<float>  y   = stream(c, tail);
+    const std::vector<double> ref = direct(h2, x);
+    ASSERT_EQ(y.size(), tail.size());
+    for (size_t i = 0; i < y.size(); ++i) { ASSERT_NEAR(y[i], ref[256 + i], 2e-5) << i; }
+}
+
+TEST(ConvolverFFT, ClearForgetsHistory)
+{
+    const std::vector<float> h = noise(5, 9);
+    dsp::ConvolverFFT        c(5, h.data());
+    const std::vector<float> x = noise(c.get_block_len() * 2, 10);
+    stream(c, x);
+    c.clear_buffers();
+    const std::vector<float>  y   = stream(c, x);
+    const std::vector<double> ref = direct(h, x);
+    for (size_t i = 0; i < y.size(); ++i) { ASSERT_NEAR(y[i], ref[i], 2e-6) << i; }
+}
+
+}  // namespace
