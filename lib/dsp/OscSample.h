@@ -1,0 +1,89 @@
+#pragma once
+
+#include "basic/FixedPoint.h"
+#include "dsp/Interpolator.h"
+#include "dsp/OscSamplePow2.h"
+#include "dsp/SampleData.h"
+
+namespace dsp
+{
+
+// Plays one mip level of a sample at any pitch: 32.32 position and step, integer interpolation.
+// The level is chosen from the pitch so that the step stays below 2 samples. Pitches are 16.16
+// octaves relative to the sample at its own rate. Output on the scale of the table values.
+// Audio thread only; reads nothing outside the level's guard zones as long as the owner keeps
+// positions inside the sample before each block.
+template <class SD, class INTERP, typename OUT> class OscSample
+{
+public:
+    using SampleDataType = SD;
+    using DataType       = typename SD::DataType;
+    using OutType        = OUT;
+
+    // The table pointer follows only at the next set_slave_pitch().
+    void      set_sample_data(const SD& data) noexcept { _data = data; }
+    const SD& use_sample_data() const noexcept { return _data; }
+
+    void            set_slave_pitch(int pitch) noexcept;
+    int             get_slave_pitch() const noexcept { return _pitch; }
+    int             get_level() const noexcept { return _level; }
+    long            get_level_len() const noexcept { return _data.get_len(_level); }
+    const DataType* use_table() const noexcept { return _table_ptr; }
+
+    // In level-0 samples.
+    void              set_slave_pos(basic::FixedPoint pos) noexcept { _pos = pos >> _level; }
+    basic::FixedPoint get_slave_pos() const noexcept { return _pos << _level; }
+
+    // In samples of the current level.
+    void              set_pos(basic::FixedPoint pos) noexcept { _pos = pos; }
+    basic::FixedPoint get_pos() const noexcept { return _pos; }
+    basic::FixedPoint get_step() const noexcept { return _step; }
+
+    OUT get_val_at(basic::FixedPoint pos) const noexcept
+    {
+        return static_cast<OUT>(INTERP::interpolate(_table_ptr, pos));
+    }
+    OUT process_sample() noexcept
+    {
+        const OUT y = get_val_at(_pos);
+        _pos += _step;
+        return y;
+    }
+    void process_block(OUT dst_ptr[], long nbr_spl) noexcept
+    {
+        for (long i = 0; i < nbr_spl; ++i) { dst_ptr[i] = process_sample(); }
+    }
+    void process_block_mix(OUT dst_ptr[], long nbr_spl) noexcept
+    {
+        for (long i = 0; i < nbr_spl; ++i) { dst_ptr[i] += process_sample(); }
+    }
+
+private:
+    SD                _data;
+    const DataType*   _table_ptr    = nullptr;
+    int               _level_offset = 0;  // subtracted from the pitch before choosing the level
+    int               _pitch        = 0;
+    int               _level        = 0;
+    basic::FixedPoint _pos{0, 0};
+    basic::FixedPoint _step{1, 0};  // level samples per output sample
+};
+
+template <class SD, class INTERP, typename OUT>
+void OscSample<SD, INTERP, OUT>::set_slave_pitch(int pitch) noexcept
+{
+    _pitch        = pitch;
+    const int d   = pitch - _level_offset;
+    int       lvl = d >> 16;
+    lvl           = (lvl < 0) ? 0 : (lvl >= SD::NBR_LEVELS) ? SD::NBR_LEVELS - 1 : lvl;
+    _table_ptr    = _data.use_table(lvl);
+    // 2^(pitch / 65536 - level)
+    _step = osc_pow2_shifted(pitch, (pitch >> 16) - lvl + 1);
+    // The position keeps its level-0 meaning.
+    if (lvl < _level) { _pos <<= _level - lvl; }
+    else if (lvl > _level) { _pos >>= lvl - _level; }
+    _level = lvl;
+}
+
+using OscSampleMip = OscSample<SampleDataMip, Interpolator::CubicHermite, int>;
+
+}  // namespace dsp

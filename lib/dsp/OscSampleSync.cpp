@@ -1,0 +1,8 @@
+#include "dsp/OscSampleSync.h"
+
+namespace dsp
+{
+
+template class OscSampleSync<OscSampleMip, 16, 8>;
+
+}  // namespace dsp

@@ -1,0 +1,8 @@
+#include "dsp/OscSampleSyncFade.h"
+
+namespace dsp
+{
+
+template class OscSampleSyncFade<OscSampleMip>;
+
+}  // namespace dsp
