@@ -1,6 +1,7 @@
 #include "sys/fnc.h"
 
 #include "basic/LocaleC.h"
+#include "zel/sys/TimerFine.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -50,6 +51,7 @@ int open_url_xdg(const char* url_ptr)
 void set_time_source(TimeSourceFnc fnc_ptr) noexcept
 {
     time_source.store(fnc_ptr, std::memory_order_release);
+    zel::sys::TimerFine::set_time_source(fnc_ptr);  // one clock for the whole program
 }
 
 double get_time_stamp() noexcept

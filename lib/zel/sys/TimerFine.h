@@ -1,0 +1,22 @@
+#pragma once
+
+#include "zel/util/SingletonBase.h"
+
+#include <cstdint>
+
+namespace zel::sys
+{
+
+// Monotonic seconds clock with nanosecond resolution; the origin is arbitrary. [any]
+class TimerFine : public util::SingletonBase<TimerFine>
+{
+public:
+    // Nanoseconds since start-up; tests install a manual clock, nullptr restores the system one.
+    using TimeSourceFnc = uint64_t (*)();
+    static void set_time_source(TimeSourceFnc fnc_ptr) noexcept;
+
+    double        get() const noexcept { return read(); }
+    static double read() noexcept;
+};
+
+}  // namespace zel::sys
