@@ -3,17 +3,23 @@
 #include "zel/zdbg/Debugger.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace zel::zdbg
 {
 
-// Streams log records and function entry/exit events to a profiling server. Records are
-// written into a fixed cache of 1,000,000 bytes and sent in batches.
+// Streams log records and function entry/exit events over TCP to a profiling server and answers
+// its requests for strings, the time base and the module's symbol table. Records are written
+// into a fixed cache of 1,000,000 bytes; pump(), called by the host's idle loop about 60 times a
+// second, sends them and serves the server's requests. Pointers travel as 64-bit values; a
+// string is sent back only for a pointer the client itself sent. Not locked: records are
+// written, and pump() called, on one thread. [main]
 class ProfilerClient
 {
 public:
-    static constexpr long CACHE_SIZE = 1000000;
+    static constexpr long CACHE_SIZE   = 1000000;
+    static constexpr int  NBR_SENT_IDS = 4096;  // pointers remembered for string requests
 
     // Record codes, client to server
     enum Code : uint8_t
@@ -27,12 +33,25 @@ public:
         Code_SYMBOL     = 6
     };
 
+    // Request codes, server to client
+    enum Request : uint8_t
+    {
+        Request_STRING  = 3,  // then a 64-bit pointer
+        Request_SYMBOLS = 6,
+        Request_TIME    = 7  // then the server's 64-bit time
+    };
+
     virtual ~ProfilerClient();
     ProfilerClient(const ProfilerClient&)            = delete;
     ProfilerClient& operator=(const ProfilerClient&) = delete;
 
-    // The one client, created on the first call; with a path, also stores it and connects.
+    // The one client, created on the first call; with a path, also stores it and connects to the
+    // IPv4 address (host byte order) and port.
     static ProfilerClient& use_instance(const char* module_path_ptr, unsigned int addr, int port);
+
+    int  connect(unsigned int addr, int port);  // 0, or -1 when no connection could be opened
+    bool is_connected() const noexcept { return _fd >= 0; }
+    void pump();
 
     void write_cache(Debugger::Level level, const char* txt_ptr, const char* file_ptr,
                      const char* fnc_ptr, long line, const char* name_ptr, const char* extra_ptr);
@@ -41,14 +60,37 @@ public:
                             const char* extra_ptr);
     void notify_func_enter(const void* fnc_ptr, unsigned long long abs_time);
     void notify_func_exit(const void* fnc_ptr, unsigned long long abs_time);
+    // Argument items after a record's fixed part; end_arg() closes the record.
+    void add_arg(signed char val);
+    void add_arg(const char* txt_ptr);
+    void end_arg();
+    void set_host_timestamp(unsigned long long server_time) noexcept;
 
-    // Cache contents up to the write position, for inspection.
-    const uint8_t*     get_cache() const noexcept { return _cache.data(); }
-    long               get_cache_pos() const noexcept { return _write_pos; }
-    unsigned long long get_time_offset() const noexcept { return _time_offset; }
+    void send_cache();
+    void send_data(const void* data_ptr, int len);
+    void push_cache(const void* data_ptr, int len);
+    void send_data_cache();
+    void send_cache_expand_str() noexcept;
+    void handle_timer() { send_cache(); }
+    void handle_server_request();
+
+    // Symbol table of the module through nm, one record per accepted symbol.
+    void               request_symbol_table();
+    void               parse(const std::string& nm_output);
+    void               parse_line(const std::string& line);
+    static std::string demangle(const std::string& name);
+    // Runs a program (no shell) and returns its standard output; empty on failure.
+    static std::string exec(const std::vector<std::string>& argv);
+
+    const uint8_t*              get_cache() const noexcept { return _cache.data(); }
+    long                        get_cache_pos() const noexcept { return _write_pos; }
+    unsigned long long          get_time_offset() const noexcept { return _time_offset; }
+    const std::vector<uint8_t>& get_send_buffer() const noexcept { return _send_buf; }
+    void                        set_module_path(const std::string& path) { _module_path = path; }
 
     // The machine's absolute time in nanoseconds (monotonic).
     static unsigned long long get_abs_time() noexcept;
+    static uint64_t           read_ptr(const unsigned char* data_ptr) noexcept;
 
 protected:
     ProfilerClient();
@@ -64,13 +106,34 @@ protected:
     void write_cache_ptr(const void* ptr);
     void write_cache_str(const char* txt_ptr);
     void write_cache_byte_arr(const void* data_ptr, int len);
-
-    virtual void send_cache();
+    void fetch_string(const char* txt_ptr);
+    void remember_id(const void* ptr) noexcept;
+    bool is_sent_id(uint64_t id) const noexcept;
+    void close_connection() noexcept;
 
     std::vector<uint8_t> _cache;
     long                 _write_pos    = 0;
-    long                 _record_start = 0;
+    long                 _record_start = -1;  // -1: no record open
     unsigned long long   _time_offset  = 0;
+    std::string          _module_path;
+    int                  _fd = -1;
+    std::vector<uint8_t> _recv_buf;
+    std::vector<uint8_t> _send_buf;
+    uint64_t             _sent_id_arr[NBR_SENT_IDS] = {};
+    int                  _sent_id_pos               = 0;
 };
 
+// 1 while the library is loaded; the instrumentation hooks do nothing while it is 0.
+extern int profile;
+void       main_constructor();
+void       main_destuctor();
+
 }  // namespace zel::zdbg
+
+extern "C"
+{
+    void __cyg_profile_func_enter(void* fnc_ptr, void* call_site_ptr)
+        __attribute__((no_instrument_function));
+    void __cyg_profile_func_exit(void* fnc_ptr, void* call_site_ptr)
+        __attribute__((no_instrument_function));
+}
