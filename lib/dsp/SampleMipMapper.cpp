@@ -1,0 +1,130 @@
+#include "dsp/SampleMipMapper.h"
+
+#include "dsp/SampleData.h"
+#include "dsp/WindowMaker.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace dsp
+{
+
+template <class SD>
+void SampleMipMapper<SD>::store_block_16(short dst_ptr[], const float src_ptr[],
+                                         long nbr_spl) noexcept
+{
+    for (long i = 0; i < nbr_spl; ++i)
+    {
+        const double v = std::floor(static_cast<double>(src_ptr[i]) * 32768 + 0.5);
+        dst_ptr[i]     = static_cast<short>((v < -32768) ? -32768 : (v > 32767) ? 32767 : v);
+    }
+}
+
+// Windowed sinc at half the rate: every other tap is 0 and the centre tap 0.5, unity gain at DC.
+template <class SD> void SampleMipMapper<SD>::make_filter()
+{
+    constexpr int centre         = NBR_TAPS / 2;
+    double        sinc[NBR_TAPS] = {};
+    sinc[centre]                 = 1;
+    for (int m = 1; m < centre; m += 2)
+    {
+        const double x   = std::numbers::pi * m / 2;
+        sinc[centre - m] = std::sin(x) / x;
+        sinc[centre + m] = sinc[centre - m];
+    }
+    double win[NBR_TAPS];
+    WindowMaker(WindowMaker::Type_BLACKMAN).process_block(win, NBR_TAPS);
+    float imp[NBR_TAPS];
+    for (int i = 0; i < NBR_TAPS; ++i) { imp[i] = static_cast<float>(sinc[i] * win[i] * 0.5); }
+
+    for (Stage& s : _stage_arr) { s.conv.set_impulse(NBR_TAPS, imp); }
+    _block_len = _stage_arr[0].conv.get_block_len();
+}
+
+template <class SD> long SampleMipMapper<SD>::prepare_buffers()
+{
+    long pos = START_POS;
+    for (int k = 0; k < SD::NBR_LEVELS; ++k)
+    {
+        Stage& s = _stage_arr[k];
+        s.conv.clear_buffers();
+        s.pos  = pos;
+        s.fill = 0;
+        s.lo   = -SD::GUARD_BEFORE;
+        s.hi   = _data_ptr->get_len(k) + SD::GUARD_AFTER;
+        pos    = (pos >> 1) - 32;  // the filter delays by 64 input samples
+    }
+    return (_data_ptr->get_len(SD::NBR_LEVELS - 1) + 595) * _block_len;
+}
+
+template <class SD> void SampleMipMapper<SD>::store_data_into_tables(int stage)
+{
+    const Stage& s     = _stage_arr[stage];
+    const long   begin = std::max(s.pos, s.lo);
+    const long   end   = std::min(s.pos + s.fill, s.hi);
+    if (begin < end)
+    {
+        _provider_ptr->store_block(_data_ptr->use_table(stage) + begin,
+                                   s.conv.get_input_buffer() + (begin - s.pos), end - begin);
+    }
+}
+
+template <class SD> int SampleMipMapper<SD>::end_build(int ret)
+{
+    _provider_ptr->stop();
+    _data_ptr     = nullptr;
+    _provider_ptr = nullptr;
+    return ret;
+}
+
+template <class SD>
+int SampleMipMapper<SD>::build_mipmaps(SD& data, SampleProviderInterface& provider)
+{
+    _data_ptr           = &data;
+    _provider_ptr       = &provider;
+    const long    total = prepare_buffers();
+    constexpr int last  = SD::NBR_LEVELS - 1;
+
+    int ret = provider.restart(START_POS);
+    if (ret != 0) { return end_build(ret); }
+
+    const long half = _block_len / 2;
+    while (_stage_arr[0].pos < total)
+    {
+        Stage& s0 = _stage_arr[0];
+        ret       = provider.get_block(s0.conv.get_input_buffer(), _block_len);
+        if (ret != 0) { return end_build(ret); }
+        s0.fill              = _block_len;
+        const long end       = s0.pos + _block_len;
+        const bool last_flag = (end >= total);  // flush everything down the cascade
+
+        int k = 0;
+        for (; k < last; ++k)
+        {
+            Stage& s = _stage_arr[k];
+            if (s.fill < _block_len && !last_flag) { break; }
+            if (s.fill > 0) { store_data_into_tables(k); }
+            s.pos += s.fill;
+            s.fill = 0;
+            s.conv.process();
+            Stage&       nxt = _stage_arr[k + 1];
+            const float* out = s.conv.get_output_buffer();
+            float*       in  = nxt.conv.get_input_buffer() + nxt.fill;
+            for (long j = 0; j < half; ++j) { in[j] = out[2 * j + 1]; }
+            nxt.fill += half;
+        }
+        Stage& sl = _stage_arr[last];
+        if (k == last && (sl.fill >= _block_len || last_flag))
+        {
+            store_data_into_tables(last);
+            sl.pos += sl.fill;
+            sl.fill = 0;
+        }
+    }
+    return end_build(0);
+}
+
+template class SampleMipMapper<SampleDataMip>;
+
+}  // namespace dsp

@@ -1,0 +1,232 @@
+#include "dsp/SampleMipMapper.h"
+
+#include "dsp/SplLoadMonoData.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using Mapper = dsp::SampleMipMapper<dsp::SampleDataMip>;
+
+// Delivers fnc(index mod len) from any index on, as the sample reader does with a file.
+class CyclicProvider : public Mapper::SampleProviderInterface
+{
+public:
+    CyclicProvider(long len, std::function<double(long)> fnc) : _len(len), _fnc(std::move(fnc)) {}
+
+    int restart(long pos) override
+    {
+        _restart_pos = pos;
+        _pos         = pos;
+        return _restart_err;
+    }
+    int get_block(float dst_ptr[], long nbr_spl) override
+    {
+        if (++_nbr_get == _fail_at_get) { return -1234; }
+        for (long i = 0; i < nbr_spl; ++i, ++_pos)
+        {
+            dst_ptr[i] = static_cast<float>(_fnc(((_pos % _len) + _len) % _len));
+        }
+        _nbr_read += nbr_spl;
+        return 0;
+    }
+    int store_block(short dst_ptr[], const float src_ptr[], long nbr_spl) override
+    {
+        Mapper::store_block_16(dst_ptr, src_ptr, nbr_spl);
+        return 0;
+    }
+    int stop() override
+    {
+        ++_nbr_stop;
+        return 0;
+    }
+
+    long                        _len;
+    std::function<double(long)> _fnc;
+    long                        _pos         = 0;
+    long                        _restart_pos = 0;
+    int                         _restart_err = 0;
+    int                         _fail_at_get = -1;
+    int                         _nbr_get     = 0;
+    long                        _nbr_read    = 0;
+    int                         _nbr_stop    = 0;
+};
+
+struct Level
+{
+    long                lo = 0;  // index of val[0]
+    std::vector<double> val;
+    double&             at(long i) { return val.at(i - lo); }
+    double              at(long i) const { return val.at(i - lo); }
+};
+
+struct Built
+{
+    dsp::SplLoadMonoData<dsp::SampleDataMip> spl{1000, 1000};
+    int                                      ret = 0;
+};
+
+void build(Built& b, CyclicProvider& prov, long len)
+{
+    b.spl.init(len);
+    Mapper mapper;
+    mapper.make_filter();
+    EXPECT_EQ(mapper.get_block_len(), 128);
+    b.ret = mapper.build_mipmaps(b.spl.data(), prov);
+}
+
+// The filter and decimation in double precision, level by level, over exactly the index range
+// that the guard zones need.
+std::vector<Level> reference_levels(long len, const std::function<double(long)>& fnc)
+{
+    double sinc[129] = {};
+    sinc[64]         = 1;
+    for (int m = 1; m < 64; m += 2)
+    {
+        const double x = std::numbers::pi * m / 2;
+        sinc[64 - m] = sinc[64 + m] = std::sin(x) / x;
+    }
+    double h[129];
+    for (int i = 0; i < 129; ++i)
+    {
+        const double x = 2.0 * (i + 1) / 130 - 1;
+        h[i]           = sinc[i] *
+               (0.42 + 0.5 * std::cos(std::numbers::pi * x) +
+                0.08 * std::cos(2 * std::numbers::pi * x)) *
+               0.5;
+    }
+
+    long lens[8] = {len};
+    for (int k = 1; k < 8; ++k) lens[k] = (lens[k - 1] + 1) >> 1;
+    // Index ranges: every level's guard zones, and what the level below needs from it.
+    long lo[8], hi[8];
+    for (int k = 0; k < 8; ++k)
+    {
+        lo[k] = -529;
+        hi[k] = lens[k] + 531;
+    }
+    for (int k = 7; k >= 1; --k)
+    {
+        const long off = (k == 7) ? 2 : 1;  // centre of sample j on the level above: 2j + off
+        lo[k - 1]      = std::min(lo[k - 1], 2 * lo[k] + off - 64);
+        hi[k - 1]      = std::max(hi[k - 1], 2 * (hi[k] - 1) + off + 64 + 1);
+    }
+    std::vector<Level> lvl(8);
+    for (int k = 0; k < 8; ++k)
+    {
+        lvl[k].lo = lo[k];
+        lvl[k].val.resize(hi[k] - lo[k]);
+    }
+    for (long i = lo[0]; i < hi[0]; ++i)
+    {
+        lvl[0].at(i) = static_cast<float>(fnc(((i % len) + len) % len));  // the provider's floats
+    }
+    for (int k = 1; k < 8; ++k)
+    {
+        const long off = (k == 7) ? 2 : 1;
+        for (long j = lo[k]; j < hi[k]; ++j)
+        {
+            double acc = 0;
+            for (int i = 0; i < 129; ++i) acc += h[i] * lvl[k - 1].at(2 * j + off + 64 - i);
+            lvl[k].at(j) = acc;
+        }
+    }
+    return lvl;
+}
+
+short to_16(double x)
+{
+    const double v = std::floor(x * 32768 + 0.5);
+    return static_cast<short>(std::clamp(v, -32768.0, 32767.0));
+}
+
+class SampleMipMapperSine : public ::testing::TestWithParam<long>
+{
+};
+
+}  // namespace
+
+// Every level, guard zones included, within one step of the double-precision reference.
+TEST_P(SampleMipMapperSine, LevelsMatchTheDoublePrecisionReference)
+{
+    const long len = GetParam();
+    const auto fnc = [len](long i) { return 0.9 * std::sin(2 * std::numbers::pi * 3 * i / len); };
+    CyclicProvider prov(len, fnc);
+    Built          b;
+    build(b, prov, len);
+    ASSERT_EQ(b.ret, 0);
+    EXPECT_EQ(prov._nbr_stop, 1);
+    EXPECT_EQ(prov._restart_pos, -75904);
+    EXPECT_EQ(prov._nbr_read, (b.spl.data().get_len(7) + 1188) * 128);
+
+    const auto ref = reference_levels(len, fnc);
+    for (int k = 0; k < 8; ++k)
+    {
+        const short* t       = b.spl.data().use_table(k);
+        int          max_err = 0;
+        for (long i = -529; i < b.spl.data().get_len(k) + 531; ++i)
+        {
+            max_err = std::max(max_err, std::abs(t[i] - to_16(ref[k].at(i))));
+        }
+        EXPECT_LE(max_err, 1) << "level " << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Dsp, SampleMipMapperSine, ::testing::Values(1000L, 777L, 20000L),
+                         [](const auto& info) { return "Len" + std::to_string(info.param); });
+
+TEST(SampleMipMapper, ConstantHalfGivesHalfEverywhere)
+{
+    for (long len : {1L, 100L})
+    {
+        CyclicProvider prov(len, [](long) { return 0.5; });
+        Built          b;
+        build(b, prov, len);
+        ASSERT_EQ(b.ret, 0);
+        for (int k = 0; k < 8; ++k)
+        {
+            const short* t = b.spl.data().use_table(k);
+            for (long i = -529; i < b.spl.data().get_len(k) + 531; ++i)
+            {
+                ASSERT_EQ(t[i], 16384) << len << " " << k << " " << i;
+            }
+        }
+        EXPECT_EQ(prov._nbr_read, len == 1 ? 152192 : (1 + 1188) * 128);
+    }
+}
+
+TEST(SampleMipMapper, ProviderErrorsEndTheBuildWithOneStop)
+{
+    CyclicProvider bad_get(100, [](long) { return 0.1; });
+    bad_get._fail_at_get = 3;
+    Built b;
+    build(b, bad_get, 100);
+    EXPECT_EQ(b.ret, -1234);
+    EXPECT_EQ(bad_get._nbr_stop, 1);
+    EXPECT_EQ(bad_get._nbr_get, 3);
+
+    CyclicProvider bad_restart(100, [](long) { return 0.1; });
+    bad_restart._restart_err = -77;
+    Built c;
+    build(c, bad_restart, 100);
+    EXPECT_EQ(c.ret, -77);
+    EXPECT_EQ(bad_restart._nbr_stop, 1);
+    EXPECT_EQ(bad_restart._nbr_get, 0);
+}
+
+TEST(SampleMipMapper, SixteenBitConversionRoundsHalvesUpAndClamps)
+{
+    const float src[] = {0.f, 0.5f, -1.f, 1.f, 2.f, -2.f, 1.5f / 32768, -1.5f / 32768, 0.99999f};
+    short       dst[9];
+    Mapper::store_block_16(dst, src, 9);
+    const short expected[] = {0, 16384, -32768, 32767, 32767, -32768, 2, -1, 32767};
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(dst[i], expected[i]) << i;
+}
