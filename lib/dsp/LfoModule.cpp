@@ -2,6 +2,7 @@
 
 #include "basic/fnc.h"
 #include "dsp/LfoApprox.h"
+#include "zel/zdbg/LogCall.h"
 
 #include <new>
 
@@ -99,6 +100,9 @@ void LfoModule::set_type(int type) noexcept
     {
         // Without this check the module would be left with no shape at all.
         ++_nbr_refused_types;
+        zel::zdbg::log_write_cache(zel::zdbg::Debugger::Level_ERROR,
+                                   "dsp::LfoModule::set_type() : Shape %1% out of range, kept %2%.",
+                                   type, _type);
         return;
     }
 

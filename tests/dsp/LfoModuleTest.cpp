@@ -99,7 +99,11 @@ TEST(LfoModule, OutOfRangeTypeKeepsTheCurrentShape)
     lfo.set_type(SAW);
     lfo.set_phase(0.75);
     lfo.set_type(10);
-    lfo.set_type(-1);
+    {
+        tvx::test::AllocGuard guard;  // refused on the audio thread: logged through the cache
+        lfo.set_type(-1);
+        EXPECT_EQ(guard.get_count(), 0u);
+    }
     EXPECT_EQ(lfo.get_type(), SAW);
     EXPECT_EQ(lfo.get_nbr_refused_types(), 2);
     EXPECT_EQ(lfo.get_val(), 0.5f);
