@@ -1,0 +1,74 @@
+#pragma once
+
+#include "dsp/AdsrSection.h"
+
+#include <cstdint>
+
+namespace dsp
+{
+
+// Attack-decay-sustain-release envelope with straight sections, in double precision. The sustain
+// falls from the sustain level to 0 over the sustain time, or holds for that time when it is at
+// least 1998 s; then the release follows. Section times are read when a section starts.
+// Audio thread only.
+class AdsrLin : public AdsrSection
+{
+public:
+    void set_sample_freq(float fs) noexcept { _sample_freq = fs; }
+    void set_attack_time(float t) noexcept { _attack_time = t; }
+    void set_decay_time(float t) noexcept { _decay_time = t; }
+    void set_sustain_level(float l) noexcept { _sustain_level = l; }
+    void set_sustain_time(float t) noexcept { _sustain_time = t; }
+    void set_release_time(float t) noexcept { _release_time = t; }
+
+    void note_on() noexcept;
+    void note_off() noexcept;
+    void kill_ramps() noexcept;
+    void clear_buffers() noexcept;
+
+    void process_block(float dst_ptr[], long nbr_spl) noexcept
+    {
+        for (long i = 0; i < nbr_spl; ++i) { dst_ptr[i] = process_sample(); }
+    }
+    void process_block_mul(float buf_ptr[], long nbr_spl) noexcept
+    {
+        for (long i = 0; i < nbr_spl; ++i) { buf_ptr[i] *= process_sample(); }
+    }
+    void skip_block(long nbr_spl) noexcept
+    {
+        for (long i = 0; i < nbr_spl; ++i) { process_sample(); }
+    }
+
+    // The sample on which a section ends already carries the next section's start value.
+    float process_sample() noexcept
+    {
+        _level += _step;
+        if (--_remaining < 1) { advance(); }
+        return static_cast<float>(_level);
+    }
+
+    double  get_val() const noexcept { return _level; }
+    Section get_cur_section() const noexcept { return _section; }
+
+    static constexpr float SUSTAIN_HOLD_TIME = 1998.f;  // s; from here on the sustain holds
+
+private:
+    static constexpr int32_t ENDLESS = 2147483647;
+
+    int32_t count(float t) const noexcept;
+    void    advance() noexcept;
+    void    end_envelope() noexcept;
+
+    float   _sample_freq   = 44100.f;
+    float   _attack_time   = 0.01f;
+    float   _decay_time    = 0.1f;
+    float   _sustain_level = 0.85f;
+    float   _sustain_time  = 4.f;
+    float   _release_time  = 0.25f;
+    double  _level         = 0.0;
+    double  _step          = 0.0;  // added once per sample
+    int32_t _remaining     = ENDLESS;
+    Section _section       = Section_OFF;
+};
+
+}  // namespace dsp

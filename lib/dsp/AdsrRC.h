@@ -1,0 +1,87 @@
+#pragma once
+
+#include "dsp/AdsrSection.h"
+#include "dsp/EnvRCSection.h"
+
+#include <cstdint>
+
+namespace dsp
+{
+
+// Attack-decay-sustain-release envelope with exponential (RC) sections. The attack aims at a
+// virtual level above 1 and ends when it crosses 1; the sustain falls towards 0 over the sustain
+// time, or holds for ever at 1999 s and above. Setters act at once on a section in progress.
+// Audio thread only: the voice reads level and section from the same thread.
+class AdsrRC : public AdsrSection
+{
+public:
+    static constexpr float SUSTAIN_ENDLESS_TIME = 1999.f;  // s
+
+    AdsrRC() noexcept;
+    AdsrRC(const AdsrRC& other) noexcept;  // the section table points into this object
+    AdsrRC& operator=(const AdsrRC& other) noexcept;
+
+    void set_sample_freq(float fs) noexcept;
+    void set_attack_time(float t) noexcept;
+    void set_attack_virtual_level(float v) noexcept;  // > 1
+    void set_decay_time(float t) noexcept;
+    void set_sustain_level(float l) noexcept;
+    void set_sustain_time(float t) noexcept;
+    void set_release_time(float t) noexcept;
+
+    void note_on() noexcept;
+    void note_off() noexcept;
+    void kill_ramps() noexcept;
+    void clear_buffers() noexcept;
+
+    float process_sample() noexcept
+    {
+        if (_section == Section_OFF) { _level = 0.f; }
+        else
+        {
+            _level = _cur_ptr->process_sample();
+            skip_finished();
+        }
+        return _level;
+    }
+    void process_block(float dst_ptr[], long nbr_spl) noexcept;
+    void process_block_mul(float buf_ptr[], long nbr_spl) noexcept;
+    void skip_block(long nbr_spl) noexcept;
+
+    float   get_val() const noexcept { return _level; }
+    Section get_cur_section() const noexcept { return _section; }
+
+private:
+    enum class Run
+    {
+        WRITE,
+        MUL,
+        SKIP
+    };
+
+    void run_block(float buf_ptr[], long nbr_spl, Run run) noexcept;
+    void skip_finished() noexcept;
+    void link_sections() noexcept;
+    void setup_attack() noexcept;
+    void setup_decay() noexcept;
+    void setup_sustain() noexcept;
+    void setup_release() noexcept;
+
+    float         _sample_freq     = 44100.f;
+    float         _attack_time     = 0.005f;
+    float         _attack_virt_lvl = 1.5f;
+    float         _decay_time      = 0.05f;
+    float         _sustain_time    = SUSTAIN_ENDLESS_TIME;
+    float         _sustain_level   = 0.75f;
+    float         _release_time    = 0.1f;
+    float         _level           = 0.f;
+    Section       _section         = Section_OFF;
+    EnvRCSection* _cur_ptr         = nullptr;  // null while off
+    EnvRCSection  _attack;
+    EnvRCSection  _decay;
+    EnvRCSection  _sustain;
+    EnvRCSection  _release;
+    EnvRCSection* _sec_ptr_arr[Section_NBR_ELT] = {};
+};
+
+}  // namespace dsp

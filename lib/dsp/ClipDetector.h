@@ -1,0 +1,38 @@
+#pragma once
+
+#include <atomic>
+#include <cmath>
+
+namespace dsp
+{
+
+// Latches when a sample goes beyond full scale while detection is on. The audio thread feeds it;
+// the GUI thread switches detection and reads then clears the latch on each refresh. A clip that
+// lands between that read and the clear is not shown.
+class ClipDetector
+{
+public:
+    virtual ~ClipDetector() = default;
+
+    void process_sample(float x) noexcept  // [audio]
+    {
+        if (_active_flag.load(std::memory_order_relaxed) && std::fabs(x) > 1.f)
+        {
+            _clipping_flag.store(true, std::memory_order_relaxed);
+        }
+    }
+    void process_block(const float src_ptr[], long nbr_spl) noexcept;  // [audio]
+
+    bool is_clipping() const noexcept { return _clipping_flag.load(std::memory_order_relaxed); }
+    void clear_state() noexcept
+    {
+        _clipping_flag.store(false, std::memory_order_relaxed);
+    }                                           // [gui]
+    void activate_detection(bool on) noexcept;  // [gui] off also clears the latch
+
+private:
+    std::atomic<bool> _active_flag{false};
+    std::atomic<bool> _clipping_flag{false};
+};
+
+}  // namespace dsp

@@ -1,0 +1,144 @@
+#include "dsp/AdsrLin.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using dsp::AdsrLin;
+
+namespace
+{
+
+std::vector<float> render(AdsrLin& env, long n)
+{
+    std::vector<float> out(static_cast<size_t>(n));
+    env.process_block(out.data(), n);
+    return out;
+}
+
+}  // namespace
+
+TEST(AdsrLin, DefaultAttackEndsExactlyOnOneAndDecayOnSustainLevel)
+{
+    AdsrLin env;
+    env.note_on();
+    const std::vector<float> out = render(env, 441 + 4410 + 10);
+    for (int i = 0; i < 440; ++i) { ASSERT_LT(out[i], 1.f) << i; }
+    EXPECT_EQ(out[440], 1.f);  // the 441st sample
+    EXPECT_EQ(out[441 + 4410 - 1], 0.85f);
+    EXPECT_EQ(env.get_cur_section(), AdsrLin::Section_SUSTAIN);
+    EXPECT_LT(out[441 + 4410 + 9], 0.85f);  // the 4 s sustain already falls
+}
+
+TEST(AdsrLin, ZeroTimeGivesOneSampleSection)
+{
+    AdsrLin env;
+    env.set_attack_time(0.f);
+    env.note_on();
+    EXPECT_EQ(env.process_sample(), 1.f);
+    EXPECT_EQ(env.get_cur_section(), AdsrLin::Section_DECAY);
+}
+
+struct SustainCase
+{
+    const char* name;
+    float       sustain_time;
+    bool        holds;
+};
+
+class AdsrLinSustain : public ::testing::TestWithParam<SustainCase>
+{
+};
+
+// At 10 Hz: one-sample attack and decay, then 19980 (or 19979) sustain samples.
+TEST_P(AdsrLinSustain, HoldsOrFallsForTheSustainTimeThenReleases)
+{
+    AdsrLin env;
+    env.set_sample_freq(10.f);
+    env.set_attack_time(0.1f);
+    env.set_decay_time(0.1f);
+    env.set_sustain_time(GetParam().sustain_time);
+    env.note_on();
+    env.skip_block(2);
+    ASSERT_EQ(env.get_cur_section(), AdsrLin::Section_SUSTAIN);
+    const long               n   = static_cast<long>(GetParam().sustain_time * 10.f);
+    const std::vector<float> out = render(env, n - 1);
+    if (GetParam().holds)
+    {
+        EXPECT_EQ(out.front(), 0.85f);
+        EXPECT_EQ(out.back(), 0.85f);
+    }
+    else
+    {
+        EXPECT_NEAR(out[n / 2], 0.425f, 1e-4);
+        EXPECT_NEAR(out.back(), 0.85f / n, 1e-6);
+    }
+    EXPECT_EQ(env.get_cur_section(), AdsrLin::Section_SUSTAIN);
+    env.process_sample();
+    EXPECT_NE(env.get_cur_section(), AdsrLin::Section_SUSTAIN);
+    env.skip_block(3);
+    EXPECT_EQ(env.get_cur_section(), AdsrLin::Section_OFF);
+    EXPECT_EQ(env.get_val(), 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dsp, AdsrLinSustain,
+                         ::testing::Values(SustainCase{"Hold1998", 1998.f, true},
+                                           SustainCase{"Fall1997p9", 1997.9f, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AdsrLin, NoteOffReleasesFromTheLevelReachedAndOnlyOnce)
+{
+    AdsrLin env;
+    env.note_off();
+    EXPECT_EQ(env.get_cur_section(), AdsrLin::Section_OFF);
+
+    env.note_on();
+    env.skip_block(100);
+    const double reached = env.get_val();
+    env.note_off();
+    ASSERT_EQ(env.get_cur_section(), AdsrLin::Section_RELEASE);
+    const float first = env.process_sample();
+    EXPECT_NEAR(first, reached * (1.0 - 1.0 / 11025), 1e-7);  // 0.25 s release
+
+    env.skip_block(10);
+    const double mid = env.get_val();
+    env.note_off();  // already releasing: no restart
+    env.skip_block(1);
+    EXPECT_NEAR(env.get_val(), mid - reached / 11025, 1e-9);
+    env.skip_block(11025);
+    EXPECT_EQ(env.get_cur_section(), AdsrLin::Section_OFF);
+}
+
+TEST(AdsrLin, KillDuringAttackStillReachesOneOnTime)
+{
+    AdsrLin env;
+    env.note_on();
+    env.skip_block(200);
+    env.kill_ramps();
+    EXPECT_EQ(env.get_val(), 0.0);
+    const std::vector<float> out = render(env, 241);
+    EXPECT_NEAR(out[239], 240.0 / 241, 1e-6);
+    EXPECT_EQ(out[240], 1.f);
+}
+
+TEST(AdsrLin, NewNoteStartsFromTheCurrentLevel)
+{
+    AdsrLin env;
+    env.note_on();
+    env.skip_block(441 + 4410);
+    env.note_on();
+    EXPECT_EQ(env.get_cur_section(), AdsrLin::Section_ATTACK);
+    EXPECT_NEAR(env.process_sample(), 0.85 + 0.15 / 441, 1e-7);
+}
+
+TEST(AdsrLin, BlockOperationsAgree)
+{
+    AdsrLin a, b, c;
+    for (AdsrLin* e : {&a, &b, &c}) { e->note_on(); }
+    std::vector<float> written(600), scaled(600, 2.f);
+    a.process_block(written.data(), 600);
+    b.process_block_mul(scaled.data(), 600);
+    c.skip_block(600);
+    for (int i = 0; i < 600; ++i) { ASSERT_EQ(scaled[i], 2.f * written[i]) << i; }
+    EXPECT_EQ(c.get_val(), a.get_val());
+}

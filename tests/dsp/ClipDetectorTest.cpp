@@ -1,0 +1,64 @@
+#include "dsp/ClipDetector.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+using dsp::ClipDetector;
+
+TEST(ClipDetector, LatchesAboveFullScaleOnlyWhileActive)
+{
+    ClipDetector c;
+    const float  loud[] = {0.f, 1.5f, -3.f};
+    c.process_block(loud, 3);
+    c.process_sample(2.f);
+    EXPECT_FALSE(c.is_clipping());  // detection off
+
+    c.activate_detection(true);
+    const float full[] = {1.f, -1.f, 0.5f};
+    c.process_block(full, 3);
+    c.process_sample(-1.f);
+    EXPECT_FALSE(c.is_clipping());  // exactly full scale is not a clip
+
+    c.process_block(loud, 3);
+    EXPECT_TRUE(c.is_clipping());
+    c.process_block(full, 3);
+    EXPECT_TRUE(c.is_clipping());  // latched until cleared
+    c.clear_state();
+    EXPECT_FALSE(c.is_clipping());
+    c.process_sample(-1.0001f);
+    EXPECT_TRUE(c.is_clipping());
+    c.activate_detection(false);  // switching off clears
+    EXPECT_FALSE(c.is_clipping());
+}
+
+// The audio thread feeds blocks while the GUI thread polls, clears and toggles detection.
+TEST(ClipDetectorConcurrency, LatchAndSwitchCrossThreadsWithoutRaces)
+{
+    ClipDetector       c;
+    std::atomic<bool>  done{false};
+    std::vector<float> block(64, 0.5f);
+    block[40] = 1.2f;
+    c.activate_detection(true);
+
+    std::thread audio(
+        [&]
+        {
+            for (int i = 0; i < 20000; ++i) { c.process_block(block.data(), 64); }
+            done.store(true);
+        });
+    for (int i = 0; !done.load(); ++i)
+    {
+        if (c.is_clipping()) { c.clear_state(); }  // as the LED refresh does
+        if (i % 100 == 99)
+        {
+            c.activate_detection(false);
+            c.activate_detection(true);
+        }
+    }
+    audio.join();
+    c.process_block(block.data(), 64);
+    EXPECT_TRUE(c.is_clipping());
+}
