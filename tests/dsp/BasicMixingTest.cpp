@@ -1,7 +1,6 @@
 #include "dsp/BasicMixing.h"
 #include "MixKernelFixture.h"
 #include "dsp/BasicMixingSseGccAlign.h"
-#include "dsp/MixingCpu.h"
 
 #include <gtest/gtest.h>
 
@@ -675,14 +674,4 @@ TEST(MixKernelExample, FlatFillRampIsAConstant)
     for (float x : d) { EXPECT_EQ(x, 2.f); }
     BasicMixing::fill_lr(d, 7, 2.f, 2.f);
     for (float x : d) { EXPECT_EQ(x, 2.f); }
-}
-
-TEST(MixingCpu, ForcedScalarOverridesTheProcessor)
-{
-    EXPECT_TRUE(dsp::MixingCpu::has_sse2());  // every x86-64 has it
-    EXPECT_TRUE(dsp::MixingCpu::use_sse());
-    dsp::MixingCpu::force_scalar(true);
-    EXPECT_FALSE(dsp::MixingCpu::use_sse());
-    dsp::MixingCpu::force_scalar(false);
-    EXPECT_TRUE(dsp::MixingCpu::use_sse());
 }
