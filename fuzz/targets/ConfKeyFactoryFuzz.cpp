@@ -1,0 +1,41 @@
+// Settings text from files: the reader must return a code or a tree, never crash; a tree it
+// accepts is written back and read again. A quoted empty name ("" = 1) is a valid key in memory
+// that the writer refuses, so the writer may throw here.
+#include "basic/ConfKeyFactory.h"
+#include "basic/ConfKeyInterface.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string                        txt(reinterpret_cast<const char*>(data), size);
+    basic::ConfKeyFactory                    reader;
+    std::unique_ptr<basic::ConfKeyInterface> key;
+    try
+    {
+        key.reset(reader.create_key(txt));
+    }
+    catch (const std::runtime_error&)
+    {
+        return 0;  // a key name holding a path delimiter
+    }
+    if (key && reader.get_last_error() == 0)
+    {
+        std::string out;
+        try
+        {
+            key->write_to_string(out);
+        }
+        catch (const std::runtime_error&)
+        {
+            return 0;
+        }
+        std::unique_ptr<basic::ConfKeyInterface> again(reader.create_key(out));
+        (void)again;
+    }
+    return 0;
+}
