@@ -1,6 +1,6 @@
 #include "sys/MacFile.h"
 
-#include "sys/log_fnc.h"
+#include "zel/zdbg/LogCall.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,24 +21,26 @@ int status_of_errno() noexcept { return -errno; }
 
 }  // namespace
 
-MacFile::MacFile(FSRef file_ref) : _file_ref(std::move(file_ref)) {}
+MacFile::MacFile(zel::sys::FSRef file_ref) : _file_ref(std::move(file_ref)) {}
 
-MacFile::MacFile(FSRef parent_ref, std::string name_txt)
+MacFile::MacFile(zel::sys::FSRef parent_ref, std::string name_txt)
 {
-    log_msg(LogLevel_INFO, "MacFile::MacFile ctor from parent_ref...");
-    _file_ref.path = parent_ref.path;
-    if (_file_ref.path.empty() || _file_ref.path.back() != '/') { _file_ref.path += '/'; }
-    _file_ref.path += name_txt;
+    zel::zdbg::log_write(zel::zdbg::Debugger::Level_INFO,
+                         "MacFile::MacFile ctor from parent_ref...");
+    _file_ref._path = parent_ref._path;
+    if (_file_ref._path.empty() || _file_ref._path.back() != '/') { _file_ref._path += '/'; }
+    _file_ref._path += name_txt;
 
     struct stat st = {};
-    if (::lstat(_file_ref.path.c_str(), &st) != 0 && errno == ENOENT)
+    if (::lstat(_file_ref._path.c_str(), &st) != 0 && errno == ENOENT)
     {
         const int fd =
-            ::open(_file_ref.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            ::open(_file_ref._path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0)
         {
-            log_msg(LogLevel_PANIC, "MacFile::MacFile : FSCreateFileUnicode failed with error %1%",
-                    status_of_errno());
+            zel::zdbg::log_write(zel::zdbg::Debugger::Level_PANIC,
+                                 "MacFile::MacFile : FSCreateFileUnicode failed with error %1%",
+                                 status_of_errno());
         }
         else { ::close(fd); }
     }
@@ -54,13 +56,16 @@ MacFile::Error MacFile::open(OpenMode mode)
     case OpenMode_READ: flags = O_RDONLY; break;
     case OpenMode_WRITE: flags = O_WRONLY; break;
     case OpenMode_READ_WRITE: flags = O_RDWR; break;
-    default: log_msg(LogLevel_PANIC, "MacFile::open : corrupted open_mode = %1%", int(mode)); break;
+    default:
+        zel::zdbg::log_write(zel::zdbg::Debugger::Level_PANIC,
+                             "MacFile::open : corrupted open_mode = %1%", int(mode));
+        break;
     }
-    const int fd = ::open(_file_ref.path.c_str(), flags | O_CLOEXEC);
+    const int fd = ::open(_file_ref._path.c_str(), flags | O_CLOEXEC);
     if (fd < 0)
     {
-        log_msg(LogLevel_ERROR, "MacFile::open : FSOpenFork failed with error %1%",
-                status_of_errno());
+        zel::zdbg::log_write(zel::zdbg::Debugger::Level_ERROR,
+                             "MacFile::open : FSOpenFork failed with error %1%", status_of_errno());
         return Error_OPEN_FAILED;
     }
     if (_fd >= 0) { ::close(_fd); }  // opened twice: the new descriptor replaces the old one
@@ -77,8 +82,9 @@ MacFile::Error MacFile::close()
     _open_mode    = 0;
     if (ret != 0)
     {
-        log_msg(LogLevel_ERROR, "MacFile::close : FSCloseFork failed with error %1%",
-                status_of_errno());
+        zel::zdbg::log_write(zel::zdbg::Debugger::Level_ERROR,
+                             "MacFile::close : FSCloseFork failed with error %1%",
+                             status_of_errno());
         return Error_CLOSE_FAILED;
     }
     return Error_OK;
@@ -109,7 +115,8 @@ MacFile::Error MacFile::read(void* buf_ptr, long size)
     }
     if (status != 0)
     {
-        log_msg(LogLevel_ERROR, "MacFile::read : FSReadFork failed with error %1%", status);
+        zel::zdbg::log_write(zel::zdbg::Debugger::Level_ERROR,
+                             "MacFile::read : FSReadFork failed with error %1%", status);
         return Error_READ_FAILED;
     }
     _pos += done;
@@ -131,12 +138,14 @@ MacFile::Error MacFile::write(const void* buf_ptr, long size)
         if (n < 0)
         {
             if (errno == EINTR) { continue; }
-            log_msg(LogLevel_ERROR, "MacFile::write : FSWriteFork failed with error %1%",
-                    status_of_errno());
+            zel::zdbg::log_write(zel::zdbg::Debugger::Level_ERROR,
+                                 "MacFile::write : FSWriteFork failed with error %1%",
+                                 status_of_errno());
             if (::ftruncate(_fd, off_t(_pos)) != 0)
             {
-                log_msg(LogLevel_ERROR, "MacFile::write : FSSetForkSize failed with error %1%",
-                        status_of_errno());
+                zel::zdbg::log_write(zel::zdbg::Debugger::Level_ERROR,
+                                     "MacFile::write : FSSetForkSize failed with error %1%",
+                                     status_of_errno());
                 return Error_WRITE_FAILED_SIZE;
             }
             return Error_WRITE_FAILED;

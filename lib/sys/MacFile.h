@@ -1,6 +1,6 @@
 #pragma once
 
-#include "zel/sys/posix/FSRef.h"
+#include "zel/sys/FSRef.h"
 
 #include <cstdint>
 #include <string>
@@ -33,9 +33,9 @@ public:
         Error_WRITE_FAILED      = 8   // write failed; the file was cut at the position
     };
 
-    explicit MacFile(FSRef file_ref);
+    explicit MacFile(zel::sys::FSRef file_ref);
     // The file name_txt in the folder parent_ref, created empty when missing.
-    MacFile(FSRef parent_ref, std::string name_txt);
+    MacFile(zel::sys::FSRef parent_ref, std::string name_txt);
     virtual ~MacFile();
     MacFile(const MacFile&)            = delete;
     MacFile& operator=(const MacFile&) = delete;
@@ -45,14 +45,14 @@ public:
     Error read(void* buf_ptr, long size);
     Error write(const void* buf_ptr, long size);
 
-    FSRef   get_file_ref() const { return _file_ref; }
-    int64_t get_pos() const noexcept { return _pos; }
+    zel::sys::FSRef get_file_ref() const { return _file_ref; }
+    int64_t         get_pos() const noexcept { return _pos; }
 
 private:
-    FSRef   _file_ref;
-    int     _open_mode = 0;
-    int     _fd        = -1;
-    int64_t _pos       = 0;
+    zel::sys::FSRef _file_ref;
+    int             _open_mode = 0;
+    int             _fd        = -1;
+    int64_t         _pos       = 0;
 };
 
 }  // namespace sys

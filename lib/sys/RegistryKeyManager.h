@@ -1,6 +1,6 @@
 #pragma once
 
-#include "zel/sys/posix/FSRef.h"
+#include "zel/sys/FSRef.h"
 
 #include <map>
 #include <string>
@@ -39,13 +39,13 @@ public:
     // '/' allowed), so no path leaves it.
     static bool is_rel_path_inside(const std::string& rel_path);
 
-    FSRef       get_registry_path();
-    static void split_path(std::vector<std::string>& elt_list, const std::string& rel_path);
+    zel::sys::FSRef get_registry_path();
+    static void     split_path(std::vector<std::string>& elt_list, const std::string& rel_path);
     // Empty when a folder of the path could not be created.
-    FSRef get_parent_key_ref(const std::string& rel_path);
-    FSRef create_directory(FSRef parent_ref, const std::string& name);
-    void  read_node_key_map(const FSRef& node_ref, KeyMap& key_map);
-    int   write_node_key_map(const FSRef& node_ref, const KeyMap& key_map);
+    zel::sys::FSRef get_parent_key_ref(const std::string& rel_path);
+    zel::sys::FSRef create_directory(zel::sys::FSRef parent_ref, const std::string& name);
+    void            read_node_key_map(const zel::sys::FSRef& node_ref, KeyMap& key_map);
+    int             write_node_key_map(const zel::sys::FSRef& node_ref, const KeyMap& key_map);
 };
 
 }  // namespace sys

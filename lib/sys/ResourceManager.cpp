@@ -4,7 +4,7 @@
 #include "sys/FileOp.h"
 #include "sys/SharedResourceManager.h"
 #include "sys/VarMac.h"
-#include "sys/log_fnc.h"
+#include "zel/zdbg/LogCall.h"
 
 #include <sys/stat.h>
 
@@ -56,7 +56,8 @@ ResourceManager& ResourceManager::use_instance()
 
 void ResourceManager::set_resource_method(ResourceMethod method)
 {
-    log_msg(LogLevel_INFO, "ResourceManager::set_resource_method #%1%", int(method));
+    zel::zdbg::log_write(zel::zdbg::Debugger::Level_INFO,
+                         "ResourceManager::set_resource_method #%1%", int(method));
     _method = method;
 }
 
@@ -104,14 +105,16 @@ void ResourceManager::read_file(ByteArray& data, const std::string& path, const 
 void ResourceManager::get_resource(void*& data_ptr, long& size, const std::string& type,
                                    const std::string& name)
 {
-    log_msg(LogLevel_INFO, "ResourceManager::get_resource type = %1%, name = %2%...", type, name);
+    zel::zdbg::log_write(zel::zdbg::Debugger::Level_INFO,
+                         "ResourceManager::get_resource type = %1%, name = %2%...", type.c_str(),
+                         name.c_str());
     const ByteArray* data_arr_ptr = nullptr;
     if (_method == ResourceMethod_BUNDLE_INDIVIDUAL_FILES ||
         _method == ResourceMethod_BUNDLE_SHARED_INDIVIDUAL_FILES)
     {
         const bool shared_flag = (_method == ResourceMethod_BUNDLE_SHARED_INDIVIDUAL_FILES);
-        log_msg(
-            LogLevel_INFO,
+        zel::zdbg::log_write(
+            zel::zdbg::Debugger::Level_INFO,
             shared_flag
                 ? "ResourceManager::get_resource ResourceMethod_BUNDLE_SHARED_INDIVIDUAL_FILES..."
                 : "ResourceManager::get_resource ResourceMethod_BUNDLE_INDIVIDUAL_FILES...");
@@ -128,13 +131,15 @@ void ResourceManager::get_resource(void*& data_ptr, long& size, const std::strin
         {
             if (shared_flag)
             {
-                log_msg(LogLevel_INFO,
-                        "ResourceManager::get_resource : resource '%1%' not loaded ; load now",
-                        key);
+                zel::zdbg::log_write(
+                    zel::zdbg::Debugger::Level_INFO,
+                    "ResourceManager::get_resource : resource '%1%' not loaded ; load now",
+                    key.c_str());
             }
             const std::string path = build_file_path(type_lc, name, ext);
-            log_msg(LogLevel_INFO, "ResourceManager::get_resource opening file path = %1%...",
-                    path);
+            zel::zdbg::log_write(zel::zdbg::Debugger::Level_INFO,
+                                 "ResourceManager::get_resource opening file path = %1%...",
+                                 path.c_str());
             ByteArray data;
             read_file(data, path, "ftell failed.");
             if constexpr (std::endian::native == std::endian::big)
@@ -144,8 +149,8 @@ void ResourceManager::get_resource(void*& data_ptr, long& size, const std::strin
             it = cache.emplace(key, std::move(data)).first;
         }
         data_arr_ptr = &it->second;
-        log_msg(
-            LogLevel_INFO,
+        zel::zdbg::log_write(
+            zel::zdbg::Debugger::Level_INFO,
             shared_flag
                 ? "ResourceManager::get_resource ResourceMethod_BUNDLE_SHARED_INDIVIDUAL_FILES OK."
                 : "ResourceManager::get_resource ResourceMethod_BUNDLE_INDIVIDUAL_FILES OK.");
@@ -155,13 +160,15 @@ void ResourceManager::get_resource(void*& data_ptr, long& size, const std::strin
         auto type_it = _type_cache.find(type);
         if (type_it == _type_cache.end())
         {
-            log_msg(LogLevel_INFO,
-                    "ResourceManager::get_resource : resource '%1%' '%2%' not loaded ; load now",
-                    type, name);
+            zel::zdbg::log_write(
+                zel::zdbg::Debugger::Level_INFO,
+                "ResourceManager::get_resource : resource '%1%' '%2%' not loaded ; load now",
+                type.c_str(), name.c_str());
             ResourceMap rsrc_map;
             load_resource(rsrc_map, type);
             type_it = _type_cache.emplace(type, std::move(rsrc_map)).first;
-            log_msg(LogLevel_INFO, "ResourceManager::get_resource : resource inserted");
+            zel::zdbg::log_write(zel::zdbg::Debugger::Level_INFO,
+                                 "ResourceManager::get_resource : resource inserted");
         }
         const auto it = type_it->second.find(name);
         if (it == type_it->second.end())
@@ -172,18 +179,18 @@ void ResourceManager::get_resource(void*& data_ptr, long& size, const std::strin
     }
     data_ptr = const_cast<uint8_t*>(data_arr_ptr->data());
     size     = long(data_arr_ptr->size());
-    log_msg(LogLevel_INFO, "ResourceManager::get_resource OK.");
+    zel::zdbg::log_write(zel::zdbg::Debugger::Level_INFO, "ResourceManager::get_resource OK.");
 }
 
 void ResourceManager::load_resource(ResourceMap& rsrc_map, const std::string& type)
 {
-    log_msg(LogLevel_INFO, "ResourceManager::load_resource...");
+    zel::zdbg::log_write(zel::zdbg::Debugger::Level_INFO, "ResourceManager::load_resource...");
     ByteArray blob;
     if (_method == ResourceMethod_RESOURCE_FORK) { read_resource(blob, type); }
     else if (_method == ResourceMethod_BUNDLE_FILE) { read_bundle_file(blob, type); }
     else { throw std::runtime_error("Unexpected resource method"); }
     parse_blob(rsrc_map, blob, type);
-    log_msg(LogLevel_INFO, "ResourceManager::load_resource OK.");
+    zel::zdbg::log_write(zel::zdbg::Debugger::Level_INFO, "ResourceManager::load_resource OK.");
 }
 
 void ResourceManager::parse_blob(ResourceMap& rsrc_map, const ByteArray& blob,
@@ -218,7 +225,7 @@ void ResourceManager::parse_blob(ResourceMap& rsrc_map, const ByteArray& blob,
 
 void ResourceManager::read_resource(ByteArray& blob, const std::string& type)
 {
-    log_msg(LogLevel_INFO, "ResourceManager::read_resource...");
+    zel::zdbg::log_write(zel::zdbg::Debugger::Level_INFO, "ResourceManager::read_resource...");
     if (type.size() >= 256) { throw std::runtime_error("rsrc type name > 255. Type = " + type); }
     // This platform has no resource files.
     (void)blob;
@@ -227,13 +234,13 @@ void ResourceManager::read_resource(ByteArray& blob, const std::string& type)
 
 void ResourceManager::read_bundle_file(ByteArray& blob, const std::string& type)
 {
-    log_msg(LogLevel_INFO, "ResourceManager::read_bundle_file...");
+    zel::zdbg::log_write(zel::zdbg::Debugger::Level_INFO, "ResourceManager::read_bundle_file...");
     const std::string type_lc = basic::to_lcase(type);
     check_name(type_lc, "type");
     const std::string path =
         VarMac::use_instance().get_plugin_path() + "/Contents/Resources/" + type_lc;
     read_file(blob, path, ("ftell failed. Type = " + type).c_str());
-    log_msg(LogLevel_INFO, "ResourceManager::read_bundle_file OK.");
+    zel::zdbg::log_write(zel::zdbg::Debugger::Level_INFO, "ResourceManager::read_bundle_file OK.");
 }
 
 ResourceManager::ResourceMap* ResourceManager::use_bundle_shared_rsrc_map()
@@ -287,7 +294,7 @@ void* get_resource(const char* type_ptr, const char* name_ptr)
     }
     catch (const std::runtime_error& e)
     {
-        log_msg(LogLevel_ERROR, "sys::get_resource : %1%", std::string(e.what()));
+        zel::zdbg::log_write(zel::zdbg::Debugger::Level_ERROR, "sys::get_resource : %1%", e.what());
     }
     return nullptr;
 }

@@ -1,6 +1,6 @@
 #include "sys/SharedResourceManager.h"
 
-#include "sys/log_fnc.h"
+#include "zel/zdbg/LogCall.h"
 
 #include <ctime>
 
@@ -37,14 +37,15 @@ SharedResourceManager::SharedResourceManager()
 
 SharedResourceManager::~SharedResourceManager()
 {
-    log_msg(LogLevel_INFO, "SharedResourceManager::dtor");
+    zel::zdbg::log_write(zel::zdbg::Debugger::Level_INFO, "SharedResourceManager::dtor");
     // Only a holder releases: a manager that never took the table must not free another's.
     if (_map_ptr == nullptr) { return; }
     PtrRefCount rec;
     get_ptr_ref_count(rec);
     --rec.ref_count;
     set_ref_count(rec.ref_count);
-    log_msg(LogLevel_INFO, "SharedResourceManager::dtor new ref count is %1%", int(rec.ref_count));
+    zel::zdbg::log_write(zel::zdbg::Debugger::Level_INFO,
+                         "SharedResourceManager::dtor new ref count is %1%", int(rec.ref_count));
     if (rec.ref_count == 0)
     {
         delete static_cast<KeyPtrMap*>(rec.ptr);  // the pointed-to objects are not ours
@@ -67,16 +68,19 @@ SharedResourceManager::KeyPtrMap* SharedResourceManager::use_key_ptr_map()
     _map_ptr = static_cast<KeyPtrMap*>(rec.ptr);
     if (_map_ptr != nullptr)
     {
-        log_msg(LogLevel_INFO, "SharedResourceManager::use_key_ptr_map found %1%",
-                static_cast<const void*>(_map_ptr));
+        zel::zdbg::log_write(zel::zdbg::Debugger::Level_INFO,
+                             "SharedResourceManager::use_key_ptr_map found %1%",
+                             static_cast<const void*>(_map_ptr));
         ++rec.ref_count;
-        log_msg(LogLevel_INFO, "SharedResourceManager::use_key_ptr_map new ref count is %1%",
-                int(rec.ref_count));
+        zel::zdbg::log_write(zel::zdbg::Debugger::Level_INFO,
+                             "SharedResourceManager::use_key_ptr_map new ref count is %1%",
+                             int(rec.ref_count));
         set_ptr_ref_count(rec);
     }
     else
     {
-        log_msg(LogLevel_INFO, "SharedResourceManager::use_key_ptr_map create new shared rsrc");
+        zel::zdbg::log_write(zel::zdbg::Debugger::Level_INFO,
+                             "SharedResourceManager::use_key_ptr_map create new shared rsrc");
         _map_ptr = new KeyPtrMap;
         set_ptr(_map_ptr);
         set_ref_count(1);

@@ -1,6 +1,6 @@
 #include "sys/sys_mac_fnc.h"
 
-#include "sys/log_fnc.h"
+#include "zel/zdbg/LogCall.h"
 
 #include <dlfcn.h>
 #include <sys/stat.h>
@@ -76,17 +76,17 @@ std::string convert_unix_path_2_mac(std::string path)
     return std::string(DEFAULT_VOLUME_NAME) + path;
 }
 
-OSStatus pathname_to_fsref(FSRef& ref, const std::string& path)
+OSStatus pathname_to_fsref(zel::sys::FSRef& ref, const std::string& path)
 {
     if (path.empty()) { return -8740; }
     char* real_ptr = ::realpath(path.c_str(), nullptr);
     if (real_ptr == nullptr) { return (errno == ENOENT || errno == ENOTDIR) ? -43 : -errno; }
-    ref.path = real_ptr;
+    ref._path = real_ptr;
     ::free(real_ptr);
     return 0;
 }
 
-std::string pathname_from_fsref(const FSRef& ref) { return ref.path; }
+std::string pathname_from_fsref(const zel::sys::FSRef& ref) { return ref._path; }
 
 bool create_directory(std::string path)
 {
@@ -100,8 +100,9 @@ bool create_directory(std::string path)
         if (::stat(posix_path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
         {
             // Someone's file: reported, never deleted to make room.
-            log_msg(LogLevel_ERROR, "sys_mac_fnc::create_directory : %1% is a file, keeping it.",
-                    posix_path);
+            zel::zdbg::log_write(zel::zdbg::Debugger::Level_ERROR,
+                                 "sys_mac_fnc::create_directory : %1% is a file, keeping it.",
+                                 posix_path.c_str());
         }
         return false;
     }

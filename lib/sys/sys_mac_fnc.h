@@ -1,6 +1,6 @@
 #pragma once
 
-#include "zel/sys/posix/FSRef.h"
+#include "zel/sys/FSRef.h"
 
 #include <cstdint>
 #include <string>
@@ -53,10 +53,10 @@ std::string convert_unix_path_2_mac(std::string path);
 
 // A reference to the existing file or folder at path: 0, -43 when there is none, -8740 for an
 // empty path, else the negated errno.
-OSStatus pathname_to_fsref(FSRef& ref, const std::string& path);
+OSStatus pathname_to_fsref(zel::sys::FSRef& ref, const std::string& path);
 
 // The path of the item, UTF-8 as the file system holds it.
-std::string pathname_from_fsref(const FSRef& ref);
+std::string pathname_from_fsref(const zel::sys::FSRef& ref);
 
 // Creates one folder. path is a colon path, or a POSIX path when it holds no ':'.
 // true when created, false when the name exists already (a plain file of that name is left

@@ -1,6 +1,6 @@
 #include "sys/MacFile.h"
 
-#include "LogCapture.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +21,7 @@ class MacFileTest : public ::testing::Test
 {
 protected:
     tvx::test::TempDir _dir;
-    FSRef              folder() const { return FSRef{_dir.get_path()}; }
+    zel::sys::FSRef    folder() const { return zel::sys::FSRef{_dir.get_path()}; }
     std::string        path(const char* name) const { return _dir.get_path() + "/" + name; }
 };
 
@@ -31,7 +31,7 @@ TEST_F(MacFileTest, MakingOnAMissingNameCreatesAnEmptyFile)
     struct stat st = {};
     ASSERT_EQ(0, ::stat(path("new.bin").c_str(), &st));
     EXPECT_EQ(0, st.st_size);
-    EXPECT_EQ(path("new.bin"), file.get_file_ref().path);
+    EXPECT_EQ(path("new.bin"), file.get_file_ref()._path);
 }
 
 TEST_F(MacFileTest, MakingOnAnExistingNameKeepsItsContent)
@@ -63,7 +63,7 @@ TEST_F(MacFileTest, ReadsAndWritesShareOnePosition)
 TEST_F(MacFileTest, WrongDirectionGivesBadMode)
 {
     tvx::test::write_file(path("f.bin"), "abcd");
-    MacFile               file(FSRef{path("f.bin")});
+    MacFile               file(zel::sys::FSRef{path("f.bin")});
     char                  buf[4];
     tvx::test::LogCapture log;
     EXPECT_EQ(MacFile::Error_BAD_MODE, file.read(buf, 4));  // not open
@@ -75,19 +75,19 @@ TEST_F(MacFileTest, WrongDirectionGivesBadMode)
     EXPECT_EQ(MacFile::Error_OK, file.close());
     EXPECT_EQ(MacFile::Error_NOT_OPEN, file.close());
     EXPECT_EQ(0, file.get_pos());
-    EXPECT_TRUE(log.get_list().empty());
+    EXPECT_TRUE(log.get_lines().empty());
 }
 
 TEST_F(MacFileTest, ReadingPastTheEndFailsAndKeepsThePosition)
 {
     tvx::test::write_file(path("short.bin"), "abcd");
-    MacFile file(FSRef{path("short.bin")});
+    MacFile file(zel::sys::FSRef{path("short.bin")});
     ASSERT_EQ(MacFile::Error_OK, file.open(MacFile::OpenMode_READ));
     char                  buf[8] = {};
     tvx::test::LogCapture log;
     EXPECT_EQ(MacFile::Error_READ_FAILED, file.read(buf, 8));
     EXPECT_EQ(0, file.get_pos());
-    EXPECT_TRUE(log.has(2, "MacFile::read : FSReadFork failed with error -39"));
+    EXPECT_EQ(1, log.count("ERROR", "MacFile::read : FSReadFork failed with error -39"));
     EXPECT_EQ(MacFile::Error_OK, file.read(buf, 4));
     EXPECT_EQ("abcd", std::string(buf, 4));
 }
@@ -95,7 +95,7 @@ TEST_F(MacFileTest, ReadingPastTheEndFailsAndKeepsThePosition)
 TEST_F(MacFileTest, ShorterWriteKeepsTheOldTail)
 {
     tvx::test::write_file(path("tail.bin"), "0123456789");
-    MacFile file(FSRef{path("tail.bin")});
+    MacFile file(zel::sys::FSRef{path("tail.bin")});
     ASSERT_EQ(MacFile::Error_OK, file.open(MacFile::OpenMode_WRITE));
     EXPECT_EQ(MacFile::Error_OK, file.write("ab", 2));
     file.close();
@@ -104,17 +104,17 @@ TEST_F(MacFileTest, ShorterWriteKeepsTheOldTail)
 
 TEST_F(MacFileTest, MissingFileDoesNotOpen)
 {
-    MacFile               file(FSRef{path("none.bin")});
+    MacFile               file(zel::sys::FSRef{path("none.bin")});
     tvx::test::LogCapture log;
     EXPECT_EQ(MacFile::Error_OPEN_FAILED, file.open(MacFile::OpenMode_READ));
-    EXPECT_TRUE(log.has(2, "MacFile::open : FSOpenFork failed with error -2"));
+    EXPECT_EQ(1, log.count("ERROR", "MacFile::open : FSOpenFork failed with error -2"));
     EXPECT_EQ(MacFile::Error_NOT_OPEN, file.close());
 }
 
 TEST_F(MacFileTest, FailedWriteCutsTheFileAtThePosition)
 {
     tvx::test::write_file(path("full.bin"), "0123456789");
-    MacFile file(FSRef{path("full.bin")});
+    MacFile file(zel::sys::FSRef{path("full.bin")});
     ASSERT_EQ(MacFile::Error_OK, file.open(MacFile::OpenMode_READ_WRITE));
     char buf[4];
     ASSERT_EQ(MacFile::Error_OK, file.read(buf, 4));

@@ -2,7 +2,7 @@
 
 #include "sys/PersistentKeyList.h"
 
-#include "LogCapture.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -125,10 +125,13 @@ TEST_F(KeyStore, MissingKeyLeavesTheValueAndAnEmptyFile)
     std::string           value = "caller";
     tvx::test::LogCapture log;
     EXPECT_EQ(-1, PersistentKeyList("fresh", true).get_key("None", value));
-    EXPECT_TRUE(
-        log.has(3, "RegistryKeyManager::get_key key name not found [fresh | None | caller]."));
-    EXPECT_TRUE(log.has(4, "RegistryKeyManager::create_directory : Created directory fresh"));
-    EXPECT_TRUE(log.has(2, "RegistryKeyManager::read_node_key_map can't read nbr_key, err = 7."));
+    EXPECT_EQ(1,
+              log.count("WARNING",
+                        "RegistryKeyManager::get_key key name not found [fresh | None | caller]."));
+    EXPECT_EQ(1,
+              log.count("INFO", "RegistryKeyManager::create_directory : Created directory fresh"));
+    EXPECT_EQ(1, log.count("ERROR",
+                           "RegistryKeyManager::read_node_key_map can't read nbr_key, err = 7."));
     EXPECT_EQ("caller", value);
     EXPECT_EQ("", tvx::test::read_file(node_file("fresh")));
 }
@@ -210,8 +213,9 @@ TEST_F(KeyStore, FileInPlaceOfANodeFolderIsKept)
     std::string value;
     EXPECT_EQ(-1, PersistentKeyList("Vantrel", true).get_key("k", value));
     EXPECT_EQ("not a folder", tvx::test::read_file(_prefs + "/Vantrel"));
-    EXPECT_TRUE(
-        log.has(2, "RegistryKeyManager::create_directory : Vantrel is a file, keeping it."));
+    EXPECT_EQ(2,  // once per call
+              log.count("ERROR",
+                        "RegistryKeyManager::create_directory : Vantrel is a file, keeping it."));
 }
 
 TEST_F(KeyStore, UnwritableNodeFileIsAnError)

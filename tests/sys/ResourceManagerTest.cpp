@@ -3,7 +3,7 @@
 #include "sys/SharedResourceManager.h"
 #include "sys/VarMac.h"
 
-#include "LogCapture.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -82,14 +82,22 @@ TEST_F(ResourceBundle, IndividualFilesPreferTheTypeFolder)
     tvx::test::write_file(_rsrc + "knob.apic", "loose");
     tvx::test::write_file(_rsrc + "fader.apic", "loose fader");
     EXPECT_EQ("typed", get(mgr, "APIC2", "knob"));
-    const std::vector<tvx::test::LogCapture::Record> expected = {
-        {4, "ResourceManager::set_resource_method #3"},
-        {4, "ResourceManager::get_resource type = APIC2, name = knob..."},
-        {4, "ResourceManager::get_resource ResourceMethod_BUNDLE_INDIVIDUAL_FILES..."},
-        {4, "ResourceManager::get_resource opening file path = " + _rsrc + "apic2/knob.apic..."},
-        {4, "ResourceManager::get_resource ResourceMethod_BUNDLE_INDIVIDUAL_FILES OK."},
-        {4, "ResourceManager::get_resource OK."}};
-    EXPECT_EQ(expected, log.get_list());
+    // Level and text of each record, in order.
+    std::vector<std::string> record_list;
+    for (const std::string& line : log.get_lines())
+    {
+        const size_t level_pos = line.find('\t') + 1;
+        const size_t text_end  = line.find('\t', line.find('\t', level_pos) + 1);
+        record_list.push_back(line.substr(level_pos, text_end - level_pos));
+    }
+    const std::vector<std::string> expected = {
+        "INFO\tResourceManager::set_resource_method #3",
+        "INFO\tResourceManager::get_resource type = APIC2, name = knob...",
+        "INFO\tResourceManager::get_resource ResourceMethod_BUNDLE_INDIVIDUAL_FILES...",
+        "INFO\tResourceManager::get_resource opening file path = " + _rsrc + "apic2/knob.apic...",
+        "INFO\tResourceManager::get_resource ResourceMethod_BUNDLE_INDIVIDUAL_FILES OK.",
+        "INFO\tResourceManager::get_resource OK."};
+    EXPECT_EQ(expected, record_list);
     EXPECT_EQ("loose fader", get(mgr, "apic2", "fader"));
     tvx::test::write_file(_rsrc + "vtpb/default_preset_bank.vtpb", "bank");
     EXPECT_EQ("bank", get(mgr, "VTPB", "default_preset_bank"));

@@ -1,6 +1,6 @@
 #include "sys/sys_mac_fnc.h"
 
-#include "LogCapture.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -103,15 +103,15 @@ TEST_F(SysMacFncDir, ReferencesKeepUtf8PathsWhole)
     const std::string name = "\xE2\x82\xAC \xF0\x9F\x8E\xB9 \xE6\xBC\xA2";
     const std::string path = _dir + "/" + name;
     ASSERT_EQ(0, ::mkdir(path.c_str(), 0700));
-    FSRef ref;
+    zel::sys::FSRef ref;
     EXPECT_EQ(0, pathname_to_fsref(ref, _dir + "/./" + name + "/"));
     EXPECT_EQ(path, pathname_from_fsref(ref));
     ::rmdir(path.c_str());
 
-    FSRef missing{"unchanged"};
+    zel::sys::FSRef missing{"unchanged"};
     EXPECT_EQ(-43, pathname_to_fsref(missing, _dir + "/none"));
     EXPECT_EQ(-8740, pathname_to_fsref(missing, ""));
-    EXPECT_EQ("unchanged", missing.path);
+    EXPECT_EQ("unchanged", missing._path);
 }
 
 TEST_F(SysMacFncDir, CreatesOnceThenReportsExisting)
@@ -133,7 +133,8 @@ TEST_F(SysMacFncDir, LeavesAFileOfTheSameNameAlone)
     std::fclose(f);
     tvx::test::LogCapture log;
     EXPECT_FALSE(create_directory(file));
-    EXPECT_TRUE(log.has(2, "sys_mac_fnc::create_directory : " + file + " is a file, keeping it."));
+    EXPECT_EQ(1, log.count("ERROR",
+                           "sys_mac_fnc::create_directory : " + file + " is a file, keeping it."));
     struct stat st = {};
     ASSERT_EQ(0, ::stat(file.c_str(), &st));
     EXPECT_TRUE(S_ISREG(st.st_mode));
