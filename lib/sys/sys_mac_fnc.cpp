@@ -1,23 +1,19 @@
 #include "sys/sys_mac_fnc.h"
 
+#include "zel/zdbg/LogCall.h"
+
 #include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace sys
 {
 namespace sys_mac_fnc
 {
-
-namespace
-{
-
-void log_file_in_the_way(const std::string& path) { (void)path; }
-
-}  // namespace
 
 void center_rect(Rect& r, const Rect& ref) noexcept
 {
@@ -80,6 +76,18 @@ std::string convert_unix_path_2_mac(std::string path)
     return std::string(DEFAULT_VOLUME_NAME) + path;
 }
 
+OSStatus pathname_to_fsref(zel::sys::FSRef& ref, const std::string& path)
+{
+    if (path.empty()) { return -8740; }
+    char* real_ptr = ::realpath(path.c_str(), nullptr);
+    if (real_ptr == nullptr) { return (errno == ENOENT || errno == ENOTDIR) ? -43 : -errno; }
+    ref._path = real_ptr;
+    ::free(real_ptr);
+    return 0;
+}
+
+std::string pathname_from_fsref(const zel::sys::FSRef& ref) { return ref._path; }
+
 bool create_directory(std::string path)
 {
     const std::string posix_path =
@@ -88,12 +96,13 @@ bool create_directory(std::string path)
     const int err = errno;
     if (err == EEXIST)
     {
-        struct stat st
-        {
-        };
+        struct stat st = {};
         if (::stat(posix_path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
         {
-            log_file_in_the_way(posix_path);
+            // Someone's file: reported, never deleted to make room.
+            zel::zdbg::log_write(zel::zdbg::Debugger::Level_ERROR,
+                                 "sys_mac_fnc::create_directory : %1% is a file, keeping it.",
+                                 posix_path.c_str());
         }
         return false;
     }

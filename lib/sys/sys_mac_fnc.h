@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zel/sys/FSRef.h"
+
 #include <cstdint>
 #include <string>
 
@@ -48,6 +50,13 @@ std::string convert_p_2_str(const unsigned char p_arr[]);
 // other way.
 std::string convert_mac_path_2_unix(std::string path);
 std::string convert_unix_path_2_mac(std::string path);
+
+// A reference to the existing file or folder at path: 0, -43 when there is none, -8740 for an
+// empty path, else the negated errno.
+OSStatus pathname_to_fsref(zel::sys::FSRef& ref, const std::string& path);
+
+// The path of the item, UTF-8 as the file system holds it.
+std::string pathname_from_fsref(const zel::sys::FSRef& ref);
 
 // Creates one folder. path is a colon path, or a POSIX path when it holds no ':'.
 // true when created, false when the name exists already (a plain file of that name is left

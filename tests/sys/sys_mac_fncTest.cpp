@@ -1,5 +1,7 @@
 #include "sys/sys_mac_fnc.h"
 
+#include "support/LogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -95,13 +97,28 @@ protected:
     std::string _dir;
 };
 
+TEST_F(SysMacFncDir, ReferencesKeepUtf8PathsWhole)
+{
+    // A name with characters outside any 8-bit set must come back unchanged.
+    const std::string name = "\xE2\x82\xAC \xF0\x9F\x8E\xB9 \xE6\xBC\xA2";
+    const std::string path = _dir + "/" + name;
+    ASSERT_EQ(0, ::mkdir(path.c_str(), 0700));
+    zel::sys::FSRef ref;
+    EXPECT_EQ(0, pathname_to_fsref(ref, _dir + "/./" + name + "/"));
+    EXPECT_EQ(path, pathname_from_fsref(ref));
+    ::rmdir(path.c_str());
+
+    zel::sys::FSRef missing{"unchanged"};
+    EXPECT_EQ(-43, pathname_to_fsref(missing, _dir + "/none"));
+    EXPECT_EQ(-8740, pathname_to_fsref(missing, ""));
+    EXPECT_EQ("unchanged", missing._path);
+}
+
 TEST_F(SysMacFncDir, CreatesOnceThenReportsExisting)
 {
     const std::string colon_path = convert_unix_path_2_mac(_dir + "/new");
     EXPECT_TRUE(create_directory(colon_path));
-    struct stat st
-    {
-    };
+    struct stat st = {};
     ASSERT_EQ(0, ::stat((_dir + "/new").c_str(), &st));
     EXPECT_TRUE(S_ISDIR(st.st_mode));
     EXPECT_FALSE(create_directory(colon_path));
@@ -114,10 +131,11 @@ TEST_F(SysMacFncDir, LeavesAFileOfTheSameNameAlone)
     ASSERT_NE(nullptr, f);
     std::fputs("keep me", f);
     std::fclose(f);
+    tvx::test::LogCapture log;
     EXPECT_FALSE(create_directory(file));
-    struct stat st
-    {
-    };
+    EXPECT_EQ(1, log.count("ERROR",
+                           "sys_mac_fnc::create_directory : " + file + " is a file, keeping it."));
+    struct stat st = {};
     ASSERT_EQ(0, ::stat(file.c_str(), &st));
     EXPECT_TRUE(S_ISREG(st.st_mode));
     EXPECT_EQ(7, st.st_size);
