@@ -156,7 +156,7 @@ protected:
 private:
     MidiSyncEvent& push(int type) noexcept
     {
-        if (_pool_index > N - 1)
+        if (unsigned(_pool_index) >= unsigned(N))
         {
             // Every record is in use since the last block end: deliver all pending events now,
             // early rather than lost, and recycle the pool.
@@ -165,7 +165,8 @@ private:
         }
         MidiSyncEvent& evt = _pool_arr[_pool_index];
         ++_pool_index;
-        evt             = MidiSyncEvent{};
+        for (MidiSyncEvent::Arg& arg : evt._arg_arr) { arg._i = 0; }
+        evt._flag       = false;
         evt._time_stamp = _cur_time_stamp;
         _queue.enqueue_event(_cur_time_stamp, evt);
         evt._type = type;

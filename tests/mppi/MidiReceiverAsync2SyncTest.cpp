@@ -1,5 +1,6 @@
 #include "mppi/MidiReceiverAsync2Sync.h"
 
+#include "MidiLogReceiver.h"
 #include "support/AllocGuard.h"
 
 #include <gtest/gtest.h>
@@ -12,69 +13,14 @@ namespace
 
 using Queue = mppi::MidiReceiverAsync2Sync<64>;
 
-// Synchronous receiver that writes every call into a shared log as "<name>:<event> <args>".
-class LogReceiver : public mppi::MidiReceiverSyncInterface
+// Logs every call as "<name>:<event> <args>".
+class LogReceiver : public tvx::test::MidiLogReceiver
 {
 public:
-    LogReceiver(std::string name, std::vector<std::string>& log, int result = Result_USED)
-        : _name(std::move(name)), _log(log), _result(result)
+    LogReceiver(const std::string& name, std::vector<std::string>& log, int result = Result_USED)
+        : MidiLogReceiver(log, name + ":", result)
     {
     }
-
-protected:
-    int do_send_midi_note_on(int chn, int note, float pitch, float reserved, float velo,
-                             bool trig) override
-    {
-        return add("on " + std::to_string(chn) + " " + std::to_string(note) + " " + num(pitch) +
-                   " " + num(reserved) + " " + num(velo) + (trig ? " t" : " f"));
-    }
-    int do_send_midi_note_off(int chn, int note, float velo) override
-    {
-        return add("off " + std::to_string(chn) + " " + std::to_string(note) + " " + num(velo));
-    }
-    int do_send_midi_velo(int chn, int note, float value) override
-    {
-        return add("velo " + std::to_string(chn) + " " + std::to_string(note) + " " + num(value));
-    }
-    int do_send_midi_pitch_bend(int chn, float bend) override
-    {
-        return add("bend " + std::to_string(chn) + " " + num(bend));
-    }
-    int do_send_midi_program_change(int chn, long program) override
-    {
-        return add("prog " + std::to_string(chn) + " " + std::to_string(program));
-    }
-    int do_send_midi_rpn(int, int, long) override { return add("rpn"); }
-    int do_send_midi_nrpn(int, int, long) override { return add("nrpn"); }
-    int do_send_midi_cc(int chn, int number, int value) override
-    {
-        return add("cc " + std::to_string(chn) + " " + std::to_string(number) + " " +
-                   std::to_string(value));
-    }
-    int do_send_midi_chn_cmd(int chn, int cmd, int data1, int data2) override
-    {
-        return add("cmd " + std::to_string(chn) + " " + std::to_string(cmd) + " " +
-                   std::to_string(data1) + " " + std::to_string(data2));
-    }
-    int do_send_midi_sys_ex(long, const unsigned char*) override { return add("sysex"); }
-    int do_send_midi_reset() override { return add("reset"); }
-
-private:
-    static std::string num(float x)
-    {
-        char buf[32];
-        std::snprintf(buf, sizeof(buf), "%g", double(x));
-        return buf;
-    }
-    int add(const std::string& text)
-    {
-        _log.push_back(_name + ":" + text);
-        return _result;
-    }
-
-    std::string               _name;
-    std::vector<std::string>& _log;
-    int                       _result;
 };
 
 class MidiQueueFixture : public ::testing::Test

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "mppi/KeyboardState.h"
+#include "mppi/MidiModFilter.h"
+
+namespace mppi
+{
+
+// Key pitch: (selected note - zero key) * factor. Mode 0 follows the current note, 1 the lowest
+// held note, 2 the highest.
+class MidiModFilterPitch : public virtual MidiModFilterKeys, public MidiModFilterValue
+{
+public:
+    enum Mode
+    {
+        Mode_CUR     = 0,
+        Mode_LOWEST  = 1,
+        Mode_HIGHEST = 2
+    };
+
+    MidiModFilterPitch() = default;
+    MidiModFilterPitch(const Keyboard& keys, int chn) : MidiModFilterKeys(keys, chn) {}
+
+    void  set_factor(float factor) { _factor = factor; }
+    void  set_zero_mod_key(int note) { _zero_key = note; }
+    void  set_mode(int mode) { _mode = mode; }
+    void  set_mod_on_note_off(bool flag) { _mod_on_note_off_flag = flag; }
+    bool  get_mod_on_note_off() const { return _mod_on_note_off_flag; }
+    float convert_note_to_mod(int note) const { return float(note - _zero_key) * _factor; }
+    void  update_source(int voice, bool zero_flag);
+
+protected:
+    int do_send_midi_note_on(int chn, int note, float pitch, float reserved, float velo,
+                             bool trig) override;
+    int do_send_midi_note_off(int chn, int note, float velo) override;
+    int do_send_midi_chn_cmd(int chn, int cmd, int data1, int data2) override;
+    int do_send_midi_reset() override;
+
+private:
+    KeyboardState _key_state;
+    int           _zero_key             = 60;
+    float         _factor               = 1.f / 48;
+    int           _mode                 = Mode_CUR;
+    bool          _mod_on_note_off_flag = true;
+};
+
+}  // namespace mppi
