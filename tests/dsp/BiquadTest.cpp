@@ -3,6 +3,8 @@
 #include "dsp/Denormal.h"
 #include "dsp/EnvFollowerBase.h"
 
+#include "TestSignal.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -60,13 +62,10 @@ RefBiquad make_ref(const dsp::Biquad& f)
     return r;
 }
 
+// One sample more than the block: a write past the block would show there.
 std::vector<float> noise(long n, unsigned seed)
 {
-    std::mt19937                          gen(seed);
-    std::uniform_real_distribution<float> dist(-1.f, 1.f);
-    std::vector<float>                    v(size_t(n) + 1);
-    for (auto& x : v) { x = dist(gen); }
-    return v;
+    return tvx::test::make_noise(size_t(n) + 1, seed);
 }
 
 bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof(a)) == 0; }

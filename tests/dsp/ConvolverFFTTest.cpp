@@ -1,5 +1,7 @@
 #include "dsp/ConvolverFFT.h"
 
+#include "TestSignal.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,14 +12,7 @@
 namespace
 {
 
-std::vector<float> noise(long n, unsigned seed)
-{
-    std::mt19937                          gen(seed);
-    std::uniform_real_distribution<float> dist(-1.f, 1.f);
-    std::vector<float>                    v(static_cast<size_t>(n));
-    for (auto& x : v) { x = dist(gen); }
-    return v;
-}
+std::vector<float> noise(long n, unsigned seed) { return tvx::test::make_noise(size_t(n), seed); }
 
 // y[m] = sum h[i] x[m - i], the input taken as 0 before the stream starts.
 std::vector<double> direct(const std::vector<float>& h, const std::vector<float>& x)

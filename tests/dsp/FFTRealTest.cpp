@@ -1,5 +1,7 @@
 #include "dsp/FFTReal.h"
 
+#include "TestSignal.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,14 +14,7 @@
 namespace
 {
 
-std::vector<float> noise(long n, unsigned seed)
-{
-    std::mt19937                          gen(seed);
-    std::uniform_real_distribution<float> dist(-1.f, 1.f);
-    std::vector<float>                    v(static_cast<size_t>(n));
-    for (auto& x : v) { x = dist(gen); }
-    return v;
-}
+std::vector<float> noise(long n, unsigned seed) { return tvx::test::make_noise(size_t(n), seed); }
 
 // Naive DFT in double, written in the packed layout: re(k) at k, -im(k) at N/2 + k.
 std::vector<double> naive_dft(const std::vector<float>& x)
