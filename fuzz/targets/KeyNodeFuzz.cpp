@@ -1,0 +1,41 @@
+// Node files of the persistent key store: counts and lengths from the file are checked against
+// what is there; a damaged file is dropped without reading past its end.
+#include "sys/RegistryKeyManager.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+
+const std::string& node_dir()
+{
+    static const std::string dir = []
+    {
+        char        tmpl[] = "/tmp/tvx_fuzz_keys_XXXXXX";
+        const char* ptr    = ::mkdtemp(tmpl);
+        if (ptr == nullptr) { std::abort(); }
+        return std::string(ptr);
+    }();
+    return dir;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string path = node_dir() + "/" + sys::RegistryKeyManager::_registry_key_file_name_0;
+    std::FILE*        f    = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) { return 0; }
+    std::fwrite(data, 1, size, f);
+    std::fclose(f);
+
+    sys::RegistryKeyManager::KeyMap key_map;
+    sys::RegistryKeyManager::use_instance().read_node_key_map(zel::sys::FSRef{node_dir()}, key_map);
+    std::remove(path.c_str());
+    return 0;
+}
