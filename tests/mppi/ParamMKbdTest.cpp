@@ -7,6 +7,7 @@
 #include "mppi/ParamMKbdTime.h"
 
 #include "support/CommaLocale.h"
+#include "support/ParamPrint.h"
 
 #include <gtest/gtest.h>
 
@@ -59,13 +60,7 @@ ModeListMgr make_seven_modes()
                         "Multi-parameter Ctrl", "Mutate", "Part mutation"});
 }
 
-std::string print_of(const mppi::NormalizedParamInterface& param, double val_nat)
-{
-    char txt_0[128];
-    const_cast<mppi::NormalizedParamInterface&>(param).set_val_nat(val_nat);
-    param.print_val(txt_0, sizeof(txt_0));
-    return txt_0;
-}
+using tvx::test::print_of;
 
 // ---- mappings
 
