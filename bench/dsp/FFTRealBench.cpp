@@ -86,12 +86,12 @@ void BM_FFTReal(benchmark::State& state)
     const long                len = long(state.range(0));
     const dsp::FFTReal<float> fft(len);
     const std::vector<float>  sig = make_signal(len);
-    std::vector<float>        spec(static_cast<size_t>(len));
+    std::vector<float>        spectrum(static_cast<size_t>(len));
     const auto                t0 = std::chrono::steady_clock::now();
     for (auto _ : state)
     {
-        fft.do_fft(spec.data(), sig.data());
-        benchmark::DoNotOptimize(spec.data());
+        fft.do_fft(spectrum.data(), sig.data());
+        benchmark::DoNotOptimize(spectrum.data());
         benchmark::ClobberMemory();
     }
     const auto t1 = std::chrono::steady_clock::now();

@@ -66,10 +66,10 @@ TEST_P(FFTRealLen, MatchesNaiveDft)
     const long                len = GetParam();
     const dsp::FFTReal<float> fft(len);
     const std::vector<float>  x = noise(len, unsigned(len));
-    std::vector<float>        spec(static_cast<size_t>(len));
-    fft.do_fft(spec.data(), x.data());
+    std::vector<float>        spectrum(static_cast<size_t>(len));
+    fft.do_fft(spectrum.data(), x.data());
     // Lengths above 8192 take their twiddles from a rotating oscillator: a little less exact.
-    EXPECT_LT(rel_err(spec, naive_dft(x)), (len > 8192) ? 2e-5 : 1e-6);
+    EXPECT_LT(rel_err(spectrum, naive_dft(x)), (len > 8192) ? 2e-5 : 1e-6);
 }
 
 TEST_P(FFTRealLen, InverseGivesLengthTimesSignal)
@@ -77,10 +77,10 @@ TEST_P(FFTRealLen, InverseGivesLengthTimesSignal)
     const long                len = GetParam();
     const dsp::FFTReal<float> fft(len);
     const std::vector<float>  x = noise(len, unsigned(len) + 1);
-    std::vector<float>        spec(static_cast<size_t>(len));
+    std::vector<float>        spectrum(static_cast<size_t>(len));
     std::vector<float>        back(static_cast<size_t>(len));
-    fft.do_fft(spec.data(), x.data());
-    fft.do_ifft(spec.data(), back.data());
+    fft.do_fft(spectrum.data(), x.data());
+    fft.do_ifft(spectrum.data(), back.data());
     std::vector<float> scaled(x);
     for (auto& v : scaled) { v *= float(len); }
     EXPECT_LT(rel_err(back, scaled), (len > 8192) ? 4e-5 : 1e-6);
@@ -92,10 +92,10 @@ TEST_P(FFTRealLen, UnitImpulseIsFlat)
     const dsp::FFTReal<float> fft(len);
     std::vector<float>        x(static_cast<size_t>(len), 0.f);
     x[0] = 1.f;
-    std::vector<float> spec(static_cast<size_t>(len), 42.f);
-    fft.do_fft(spec.data(), x.data());
-    for (long k = 0; k <= len / 2; ++k) { ASSERT_EQ(spec[size_t(k)], 1.f) << k; }
-    for (long k = len / 2 + 1; k < len; ++k) { ASSERT_EQ(spec[size_t(k)], 0.f) << k; }
+    std::vector<float> spectrum(static_cast<size_t>(len), 42.f);
+    fft.do_fft(spectrum.data(), x.data());
+    for (long k = 0; k <= len / 2; ++k) { ASSERT_EQ(spectrum[size_t(k)], 1.f) << k; }
+    for (long k = len / 2 + 1; k < len; ++k) { ASSERT_EQ(spectrum[size_t(k)], 0.f) << k; }
 }
 
 INSTANTIATE_TEST_SUITE_P(Dsp, FFTRealLen,
@@ -112,11 +112,11 @@ TEST(FFTReal, SineLandsInItsBin)
     {
         x[size_t(i)] = float(std::sin(2 * std::numbers::pi * 5 * double(i) / len));
     }
-    std::vector<float> spec(len);
-    fft.do_fft(spec.data(), x.data());
+    std::vector<float> spectrum(len);
+    fft.do_fft(spectrum.data(), x.data());
     // sin gives im(5) = -N/2, stored negated at N/2 + 5.
-    EXPECT_NEAR(spec[32 + 5], 32.f, 1e-4);
-    EXPECT_NEAR(spec[5], 0.f, 1e-4);
+    EXPECT_NEAR(spectrum[32 + 5], 32.f, 1e-4);
+    EXPECT_NEAR(spectrum[5], 0.f, 1e-4);
 }
 
 TEST(FFTReal, RefusesLengthsThatAreNoPowerOfTwo)
