@@ -1,0 +1,48 @@
+#include "mppi/ParamModTimeBase.h"
+
+#include "basic/fnc.h"
+#include "mppi/BeatsParamFnc.h"
+
+namespace mppi
+{
+
+template <TimeUnit::BasicUnitType BUT>
+void ParamModTimeBase<BUT>::init(double val_nat, int category, const char* name_0, TimeUnit& unit)
+{
+    _unit_ptr = &unit;
+    NamedAutoParam::init(val_nat, category, name_0);
+}
+
+template <TimeUnit::BasicUnitType BUT>
+void ParamModTimeBase<BUT>::get_unit(char* txt_0, long max_len) const
+{
+    basic::strncpy_0(txt_0, (_unit_ptr != nullptr) ? _unit_ptr->get_unit_txt_0() : "", max_len);
+}
+
+template <TimeUnit::BasicUnitType BUT>
+double ParamModTimeBase<BUT>::denormalize_val(float val) const
+{
+    return beats_from_norm_exp256(val);
+}
+
+template <TimeUnit::BasicUnitType BUT> float ParamModTimeBase<BUT>::normalize_val(double val) const
+{
+    return norm_from_beats_exp256(val);
+}
+
+template <TimeUnit::BasicUnitType BUT>
+void ParamModTimeBase<BUT>::do_print_val(char* txt_0, long max_len, double val) const
+{
+    print_beats((_unit_ptr != nullptr) ? *_unit_ptr : TimeUnit(), txt_0, max_len, val);
+}
+
+template <TimeUnit::BasicUnitType BUT>
+double ParamModTimeBase<BUT>::do_scan_val(const char* txt_0, bool& ok_flag) const
+{
+    return scan_beats((_unit_ptr != nullptr) ? *_unit_ptr : TimeUnit(), txt_0, ok_flag,
+                      get_min_beats(), 256.0);
+}
+
+template class ParamModTimeBase<TimeUnit::BasicUnitType_BEATS>;
+
+}  // namespace mppi
