@@ -272,8 +272,8 @@ void ResourceManager::apic_little_to_big_endian(ByteArray& data)
     uint64_t       pos = 0, nbr = 0;
     if (depth == 8) { pos = pal_pos, nbr = nbr_col; }
     else if (depth == 24) { pos = pix_pos, nbr = width * height; }
-    // 64-bit sums: width * height * 4 cannot wrap.
-    if (pos > data.size() || nbr * 4 > data.size() - pos)
+    // Compared by division: width * height may already fill 64 bits, so nbr * 4 could wrap.
+    if (pos > data.size() || nbr > (data.size() - pos) / 4)
     {
         throw std::runtime_error("ResourceManager::apic_little_to_big_endian : Data out of range.");
     }

@@ -318,6 +318,14 @@ TEST(ResourceManagerApic, RefusesOffsetsOutsideTheData)
     const ResourceManager::ByteArray before = data;
     EXPECT_THROW(ResourceManager::apic_little_to_big_endian(data), std::runtime_error);
     EXPECT_EQ(before, data);
+    // width * height * 4 is 2^64 here: a product that wraps must not pass for 0 pixels.
+    const std::string huge = le32(1) + le32(36) + le32(0) + le32(24) + le32(0x80000000) +
+                             le32(0x80000000) + le32(0) + le32(36) + le32(0);
+    ResourceManager::ByteArray huge_data(huge.begin(), huge.end());
+    huge_data.resize(huge_data.size() + 16, 0);
+    const ResourceManager::ByteArray huge_before = huge_data;
+    EXPECT_THROW(ResourceManager::apic_little_to_big_endian(huge_data), std::runtime_error);
+    EXPECT_EQ(huge_before, huge_data);
     ResourceManager::ByteArray short_data(10, 1);
     EXPECT_THROW(ResourceManager::apic_little_to_big_endian(short_data), std::runtime_error);
 }
