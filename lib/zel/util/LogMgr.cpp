@@ -9,6 +9,7 @@ namespace zel::util
 {
 
 // Declared in this order so that the instance is deleted before its mutex at unload.
+std::atomic<LogMgr*>    LogMgr::_instance_fast_ptr{nullptr};
 sys::Mutex              LogMgr::_instance_mutex;
 std::unique_ptr<LogMgr> LogMgr::_instance_ptr;
 
@@ -17,12 +18,25 @@ LogMgr::LogMgr(sys::Mutex& mutex)
 {
 }
 
-LogMgr::~LogMgr() { close_file_no_guard(); }
+LogMgr::~LogMgr()
+{
+    LogMgr* self_ptr = this;
+    _instance_fast_ptr.compare_exchange_strong(self_ptr, nullptr);
+    close_file_no_guard();
+}
 
 LogMgr& LogMgr::use_instance()
 {
+    // Once the instance exists no lock is taken: write_cache() must stay lock-free for threads
+    // that cannot wait, the audio thread among them.
+    LogMgr* const ptr = _instance_fast_ptr.load(std::memory_order_acquire);
+    if (ptr != nullptr) { return *ptr; }
     sys::CritSec lock(_instance_mutex, true);
-    if (!_instance_ptr) { _instance_ptr.reset(new LogMgr(_instance_mutex)); }
+    if (!_instance_ptr)
+    {
+        _instance_ptr.reset(new LogMgr(_instance_mutex));
+        _instance_fast_ptr.store(_instance_ptr.get(), std::memory_order_release);
+    }
     return *_instance_ptr;
 }
 

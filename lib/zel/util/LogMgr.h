@@ -27,7 +27,7 @@ public:
     LogMgr(const LogMgr&)            = delete;
     LogMgr& operator=(const LogMgr&) = delete;
 
-    static LogMgr& use_instance();
+    static LogMgr& use_instance();  // locks only while the instance is being made
 
     int         open_file(const char* path_ptr);  // 0, or -1 when the file cannot be opened
     int         close_file();
@@ -65,6 +65,7 @@ private:
     std::string             _filename;
     FILE*                   _aux_ptr = nullptr;
 
+    static std::atomic<LogMgr*>    _instance_fast_ptr;  // _instance_ptr once it is made
     static sys::Mutex              _instance_mutex;
     static std::unique_ptr<LogMgr> _instance_ptr;
 };

@@ -5,9 +5,13 @@
 
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -197,6 +201,67 @@ TEST_F(LogMgrConcurrency, ThreadsWritingAtOnceGiveConsecutiveOrdinalsAndWholeLin
         const int t = std::stoi(m[2]);
         EXPECT_EQ(std::stoi(m[3]), next[size_t(t)]++);  // each thread's records in its order
     }
+}
+
+// A stream whose writes wait for the test to open a gate, so the thread writing to it holds the
+// log's lock meanwhile.
+struct Gate
+{
+    std::mutex              _m;
+    std::condition_variable _cv;
+    bool                    _entered_flag = false;
+    bool                    _open_flag    = false;
+
+    static ssize_t write(void* cookie_ptr, const char*, size_t n)
+    {
+        Gate&                        g = *static_cast<Gate*>(cookie_ptr);
+        std::unique_lock<std::mutex> lock(g._m);
+        g._entered_flag = true;
+        g._cv.notify_all();
+        g._cv.wait(lock, [&g] { return g._open_flag; });
+        return ssize_t(n);
+    }
+};
+
+TEST(LogMgrInstanceConcurrency, CachingNeverWaitsForAThreadHoldingTheLog)
+{
+    Gate                  gate;
+    cookie_io_functions_t fnc_set{};
+    fnc_set.write    = &Gate::write;
+    FILE* stream_ptr = fopencookie(&gate, "w", fnc_set);
+    ASSERT_NE(stream_ptr, nullptr);
+
+    LogMgr& log = LogMgr::use_instance();
+    log.use_aux_stream(stream_ptr);
+    std::thread holder([&log] { log.write("held", "", -1); });
+    {
+        std::unique_lock<std::mutex> lock(gate._m);
+        gate._cv.wait(lock, [&gate] { return gate._entered_flag; });
+    }
+
+    std::atomic<bool> cached_flag{false};
+    std::thread       cacher(
+        [&cached_flag]
+        {
+            LogMgr::use_instance().write_cache("cached", "", -1);
+            cached_flag = true;
+        });
+    // Generous bound: only a writer that waits for the holder can miss it.
+    for (int i = 0; i < 1000 && !cached_flag; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const bool cached_while_held_flag = cached_flag;
+    {
+        std::lock_guard<std::mutex> lock(gate._m);
+        gate._open_flag = true;
+    }
+    gate._cv.notify_all();
+    holder.join();
+    cacher.join();
+    log.stop_using_aux_stream();
+    fclose(stream_ptr);
+    EXPECT_TRUE(cached_while_held_flag);
 }
 
 }  // namespace
