@@ -12,8 +12,10 @@ namespace basic
 
 // g++ 12 cannot tell that a count freed by one holder is never the count of another live holder
 // and warns on every inlined release; the counting rules below guarantee it.
+#if !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuse-after-free"
+#endif
 
 template <typename T> class SharedPtr
 {
@@ -94,6 +96,8 @@ private:
     int32_t* _count_ptr = nullptr;  // never null while a holder lives
 };
 
+#if !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 
 }  // namespace basic

@@ -30,6 +30,9 @@ void MPCMidiModFilterContainer::set_slot(int index, MidiModFilterValue* filter_p
     _src_arr[index] = basic::SharedPtr<MidiModFilterValue>(filter_ptr);
 }
 
+MPCMidiModFilterContainer::MPCMidiModFilterContainer()  = default;
+MPCMidiModFilterContainer::~MPCMidiModFilterContainer() = default;
+
 void MPCMidiModFilterContainer::init()
 {
     using T = MPCMidiSrcType;

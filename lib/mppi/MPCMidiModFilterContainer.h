@@ -23,6 +23,9 @@ class MPCMidiModFilterContainer : public MidiModFltContainerInterface,
 public:
     static constexpr int _nbr_src = MPCMidiSrcType::SrcType_NBR_ELT;
 
+    MPCMidiModFilterContainer();
+    ~MPCMidiModFilterContainer() override;  // both out of line: the sources are incomplete here
+
     void init();
     void reserve_nbr_dest(int nbr);
     void set_poly_mode(bool poly_flag);  // key-pitch sources follow note-offs only in mono mode

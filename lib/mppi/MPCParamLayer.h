@@ -34,6 +34,21 @@ public:
         Index_NBR_ELT
     };
 
+    MPCParamLayer() = default;
+    // The hidden parameters stay with their manager: leave them without a listener.
+    ~MPCParamLayer() override
+    {
+        for (auto& param_sptr : _param_arr)
+        {
+            if (param_sptr && param_sptr->get_notified() == this)
+            {
+                param_sptr->set_notified(nullptr);
+            }
+        }
+    }
+    MPCParamLayer(const MPCParamLayer&)            = delete;
+    MPCParamLayer& operator=(const MPCParamLayer&) = delete;
+
     void init(HPDspMgrInterface& hp_mgr, MPCInterface& mpc, ModChannelContainerInterface& cont,
               MPCPresetMgrInterface& preset_mgr)
     {

@@ -25,7 +25,7 @@ public:
         const char*      name_0;
     };
 
-    explicit MPCPresetConf(const ConfData* conf_arr) noexcept : _conf_arr(conf_arr) {}
+    constexpr explicit MPCPresetConf(const ConfData* conf_arr) noexcept : _conf_arr(conf_arr) {}
     virtual ~MPCPresetConf() = default;
 
     int             get_nbr_presets() const noexcept;  // N, entries before the end mark

@@ -18,7 +18,7 @@ namespace tvx::test
 
 // A parameter registry with nothing of a DSP part behind it: it keeps what is registered, in
 // order, and the shared time unit.
-class PluginInternalDouble : public mppi::PluginInternal
+class PluginInternalDouble : public virtual mppi::PluginInternal
 {
 public:
     std::vector<basic::SharedPtr<mppi::NormalizedParamInterface>> _param_arr;
@@ -33,6 +33,7 @@ public:
         _midi_arr.push_back(dynamic_cast<mppi::MidiModParam*>(param_sptr.get()));
         _param_arr.push_back(param_sptr);
     }
+    mppi::MidiModParam* get_midi_mod_param(int index) const override { return _midi_arr[index]; }
     void                register_lfo(mppi::FullLfoParamBase&) override {}
     void                register_lfo(mppi::LfoParamBase& lfo) override { _lfo_arr.push_back(&lfo); }
     int                 get_nbr_lfo() const override { return int(_lfo_arr.size()); }

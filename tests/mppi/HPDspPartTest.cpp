@@ -1,0 +1,116 @@
+#include "mppi/HPDspPart.h"
+#include "mppi/HPGuiMgrInterface.h"
+#include "mppi/ParamMPC.h"
+#include "mppi/ParamReserved.h"
+
+#include "mppi/support/PluginInternalDouble.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+namespace
+{
+
+// A DSP object that has nothing but its hidden parameters.
+class HPDsp : public tvx::test::PluginInternalDouble, public mppi::HPDspPart
+{
+};
+
+class CountingListener : public mppi::NotifiedInterface
+{
+public:
+    void notify(mppi::NotifierInterface& source) override
+    {
+        auto& param = dynamic_cast<mppi::NormalizedParamInterface&>(source);
+        _nat_arr.push_back(param.get_val_nat());
+    }
+    std::vector<double> _nat_arr;
+};
+
+// The editor's list: records what is mirrored to it.
+class GuiMgrLog : public mppi::HPGuiMgrInterface
+{
+public:
+    void set_param(int index, float val) override { _write_arr.emplace_back(index, val); }
+    int  get_nbr_param() const override { return 0; }
+    mppi::NormalizedParamInterface&       use_param_ref(int) override { return _dummy; }
+    const mppi::NormalizedParamInterface& use_param_ref(int) const override { return _dummy; }
+
+    std::vector<std::pair<int, float>> _write_arr;
+    mppi::ParamReserved                _dummy;
+};
+
+class HPDspPartFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        _dsp.use_hp_dsp_mgr().register_param(
+            basic::SharedPtr<mppi::NormalizedParamInterface>(new mppi::ParamReserved));
+        _sens = new mppi::ParamMPCSensibility;
+        _sens->init(0.0, 0);
+        _sens->set_notified(&_listener);
+        _dsp.use_hp_dsp_mgr().register_param(
+            basic::SharedPtr<mppi::NormalizedParamInterface>(_sens));
+    }
+
+    HPDsp                      _dsp;
+    CountingListener           _listener;
+    mppi::ParamMPCSensibility* _sens = nullptr;
+};
+
+TEST_F(HPDspPartFixture, WritesGoThroughTheMainManagerOnceLinked)
+{
+    EXPECT_EQ(_dsp.use_hp_dsp_mgr().get_nbr_param(), 2);
+    EXPECT_EQ(_dsp.use_hp_dsp_cmd().get_nbr_param(), 0);  // not linked yet
+    _dsp.use_hp_dsp_cmd().set_param(1, 1.f);
+    EXPECT_TRUE(_listener._nat_arr.empty());
+
+    ASSERT_EQ(_dsp.init_hp(), 0);
+    EXPECT_EQ(_dsp.use_hp_dsp_cmd().get_nbr_param(), 2);
+    EXPECT_EQ(&_dsp.use_hp_main_mgr().use_param_ref(1), _sens);
+
+    _dsp.use_hp_dsp_cmd().set_param(1, 1.f);
+    EXPECT_EQ(_sens->get_val(), 1.f);
+    EXPECT_DOUBLE_EQ(_sens->get_val_nat(), 4.0);
+    ASSERT_EQ(_listener._nat_arr.size(), 1u);
+    EXPECT_DOUBLE_EQ(_listener._nat_arr[0], 4.0);  // natural value set before the notification
+}
+
+TEST_F(HPDspPartFixture, TheEditorFollowsOnlyWhenAttached)
+{
+    _dsp.init_hp();
+    _dsp.use_hp_dsp_cmd().set_param(1, 0.75f);
+    GuiMgrLog gui;
+    _dsp.use_hp_main_mgr().set_gui_mgr(gui);
+    _dsp.use_hp_dsp_cmd().set_param(1, 0.25f);
+
+    // The editor's own writer reaches the same main manager.
+    mppi::HPGuiCmd gui_cmd;
+    gui_cmd.set_main_mgr(_dsp.use_hp_main_mgr());
+    gui_cmd.set_param(0, 0.5f);
+
+    const std::vector<std::pair<int, float>> expected = {{1, 0.25f}, {0, 0.5f}};
+    EXPECT_EQ(gui._write_arr, expected);
+    EXPECT_EQ(_listener._nat_arr.size(), 2u);
+    EXPECT_EQ(_dsp.use_hp_dsp_mgr().use_param_ref(0).get_val(), 0.5f);
+}
+
+TEST_F(HPDspPartFixture, RestoreEmptiesTheListAndIndicesStartAgain)
+{
+    _dsp.init_hp();
+    basic::SharedPtr<mppi::NormalizedParamInterface> keep(new mppi::ParamReserved);
+    _dsp.use_hp_dsp_mgr().register_param(keep);
+    EXPECT_EQ(keep.get_count(), 2);
+    _dsp.restore_hp();
+    EXPECT_EQ(_dsp.use_hp_dsp_mgr().get_nbr_param(), 0);
+    EXPECT_EQ(_dsp.use_hp_dsp_cmd().get_nbr_param(), 0);
+    EXPECT_EQ(keep.get_count(), 1);  // the list let go of it
+
+    _dsp.use_hp_dsp_mgr().register_param(keep);
+    EXPECT_EQ(&_dsp.use_hp_dsp_mgr().use_param_ref(0), keep.get());
+}
+
+}  // namespace

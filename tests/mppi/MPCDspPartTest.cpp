@@ -1,0 +1,140 @@
+#include "mppi/MPCMgrInterface.h"
+#include "mppi/MPCPresetConf.h"
+#include "mppi/MidiModFilterPitch.h"
+#include "mppi/MidiReceiverSyncInterface.h"
+
+#include "mppi/support/MpcDspDouble.h"
+#include "support/AllocGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+
+constexpr int NBR_PARAM = 6;
+constexpr int HIDDEN    = 7;
+
+// Host parameters 0, 2 and 3 take MIDI modulation.
+bool is_midi(int i) { return i == 0 || i == 2 || i == 3; }
+
+const mppi::MPCPresetConf::ParamData rec_wheel[] = {{2, 6, 0, 1.0}, {-1, -1, 0, 0}};
+const mppi::MPCPresetConf::ConfData  conf_arr[]  = {{rec_wheel, "Wheel"}, {nullptr, nullptr}};
+
+class MpcDsp : public tvx::test::MpcDspDouble
+{
+public:
+    MpcDsp() : tvx::test::MpcDspDouble(NBR_PARAM, HIDDEN, is_midi) {}
+
+    int init_all(int nbr_reg = -1) { return tvx::test::MpcDspDouble::init_all(_conf, nbr_reg); }
+
+    mppi::MPCPresetConf _conf{conf_arr};
+};
+
+class MPCDspPartFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_EQ(_dsp.init_all(), 0); }
+
+    // Mod wheel (controller 1 with 33) fully up.
+    void wheel_up()
+    {
+        _dsp.use_midi_receiver_mpc().send_midi_cc(0, 1, 127);
+        _dsp.use_midi_receiver_mpc().send_midi_cc(0, 33, 127);
+    }
+
+    MpcDsp _dsp;
+};
+
+TEST_F(MPCDspPartFixture, RegistersPresetNumberThenThreeHiddenParametersPerHostParameter)
+{
+    ASSERT_EQ(_dsp.use_hp_dsp_mgr().get_nbr_param(), HIDDEN + 1 + 3 * NBR_PARAM);
+    EXPECT_EQ(_dsp.hidden_name(HIDDEN), "Midi Preset");
+    for (int i = 0; i < NBR_PARAM; ++i)
+    {
+        const int first = HIDDEN + 1 + 3 * i;
+        EXPECT_EQ(_dsp.hidden_name(first), is_midi(i) ? "Midi Src" : "Reserved") << i;
+        EXPECT_EQ(_dsp.hidden_name(first + 1), is_midi(i) ? "Midi Sensibility" : "Reserved");
+        EXPECT_EQ(_dsp.hidden_name(first + 2), is_midi(i) ? "Midi Curve" : "Reserved");
+    }
+    const mppi::MPCMgrInterface& mgr = _dsp.use_mpc_mgr();
+    EXPECT_EQ(mgr.get_nbr_params(), NBR_PARAM);
+    EXPECT_EQ(mgr.get_nbr_midi_params(), 3);
+    EXPECT_EQ(mgr.get_nbr_connected_params(), 0);
+    EXPECT_EQ(mgr.get_next_connected_param(0), -1);
+}
+
+TEST_F(MPCDspPartFixture, ConnectionTakesEffectAtTheNextBlockAndCarriesMidi)
+{
+    mppi::MPCMgrInterface& mgr = _dsp.use_mpc_mgr();
+    mgr.set_param_sens(2, 1.0);
+    mgr.set_param_src(2, 6);
+    EXPECT_EQ(mgr.get_param_src(2), 6);
+    wheel_up();
+    EXPECT_EQ(_dsp.midi_param(2).get_mod(-1), 0.f);  // the block has not started yet
+
+    _dsp.update_mpc_connections();
+    wheel_up();
+    EXPECT_GT(_dsp.midi_param(2).get_mod(-1), 0.99f);
+    EXPECT_EQ(_dsp.midi_param(3).get_mod(-1), 0.f);
+
+    // Choosing the configured preset through its hidden parameter shows it as chosen.
+    EXPECT_EQ(basic::round_int(_dsp.use_hp_dsp_mgr().use_param_ref(HIDDEN).get_val_nat()), 0);
+}
+
+TEST_F(MPCDspPartFixture, PolyModeReachesTheKeyPitchSources)
+{
+    auto* pitch_ptr = dynamic_cast<mppi::MidiModFilterPitch*>(
+        dynamic_cast<mppi::MidiModFltContainerInterface&>(_dsp.use_midi_receiver_mpc())
+            .use_filter(0));
+    ASSERT_NE(pitch_ptr, nullptr);
+    _dsp.notify_poly_mode_mpc(true);
+    EXPECT_FALSE(pitch_ptr->get_mod_on_note_off());
+    _dsp.notify_poly_mode_mpc(false);
+    EXPECT_TRUE(pitch_ptr->get_mod_on_note_off());
+}
+
+TEST_F(MPCDspPartFixture, ChannelsHaveRoomForEveryModulatedParameter)
+{
+    mppi::MPCMgrInterface& mgr = _dsp.use_mpc_mgr();
+    for (int i = 0; i < NBR_PARAM; ++i) { mgr.set_param_src(i, 6); }
+    tvx::test::AllocGuard guard;
+    _dsp.update_mpc_connections();
+    EXPECT_EQ(guard.get_count(), 0);
+}
+
+TEST_F(MPCDspPartFixture, RestoreThenInitBuildsTheSameLayoutAgain)
+{
+    _dsp.use_mpc_mgr().set_param_src(0, 6);
+    _dsp.update_mpc_connections();
+    _dsp.restore_mpc();
+    // The hidden parameters outlive their layers until the list is emptied: no listener left.
+    for (int index : {HIDDEN, HIDDEN + 1, HIDDEN + 2, HIDDEN + 3})
+    {
+        EXPECT_EQ(_dsp.use_hp_dsp_mgr().use_param_ref(index).get_notified(), nullptr) << index;
+    }
+    _dsp.use_hp_dsp_cmd().set_param(HIDDEN + 1, 0.5f);
+    _dsp.restore_hp();
+    EXPECT_EQ(_dsp.use_hp_dsp_mgr().get_nbr_param(), 0);
+    EXPECT_EQ(_dsp.midi_param(0).use_dest(0).get_channel(), nullptr);
+
+    ASSERT_EQ(_dsp.init_all(), 0);
+    EXPECT_EQ(_dsp.use_hp_dsp_mgr().get_nbr_param(), HIDDEN + 1 + 3 * NBR_PARAM);
+    EXPECT_EQ(_dsp.use_mpc_mgr().get_nbr_connected_params(), 0);
+    _dsp.use_mpc_mgr().set_param_sens(0, 1.0);
+    _dsp.use_mpc_mgr().set_param_src(0, 6);
+    _dsp.update_mpc_connections();
+    wheel_up();
+    EXPECT_GT(_dsp.midi_param(0).get_mod(-1), 0.99f);
+}
+
+TEST(MPCDspPart, MoreRegisteredParametersThanTheTableKeepTheLayout)
+{
+    MpcDsp dsp;
+    ASSERT_EQ(dsp.init_all(NBR_PARAM + 2), 0);
+    EXPECT_EQ(dsp.use_hp_dsp_mgr().get_nbr_param(), HIDDEN + 1 + 3 * NBR_PARAM);
+    EXPECT_EQ(dsp.use_mpc_mgr().get_nbr_midi_params(), 3);
+}
+
+}  // namespace
