@@ -16,6 +16,12 @@ void SampleMipMapper<SD>::store_block_16(short dst_ptr[], const float src_ptr[],
 {
     for (long i = 0; i < nbr_spl; ++i)
     {
+        // NaN would reach an integer conversion, which is undefined for it.
+        if (std::isnan(src_ptr[i]))
+        {
+            dst_ptr[i] = 0;
+            continue;
+        }
         const double v = std::floor(static_cast<double>(src_ptr[i]) * 32768 + 0.5);
         dst_ptr[i]     = static_cast<short>((v < -32768) ? -32768 : (v > 32767) ? 32767 : v);
     }
@@ -81,6 +87,8 @@ template <class SD> int SampleMipMapper<SD>::end_build(int ret)
 template <class SD>
 int SampleMipMapper<SD>::build_mipmaps(SD& data, SampleProviderInterface& provider)
 {
+    // Without a filter the blocks would be empty and stage 0 would never advance.
+    if (_block_len <= 0) { make_filter(); }
     _data_ptr           = &data;
     _provider_ptr       = &provider;
     const long    total = prepare_buffers();

@@ -34,11 +34,12 @@ public:
     static constexpr int  NBR_TAPS  = 129;
     static constexpr long START_POS = -593 * 128;  // warm-up of the eight stages
 
-    // floor(x * 32768 + 0.5), clamped to 16 bits.
+    // floor(x * 32768 + 0.5), clamped to 16 bits; NaN (a damaged file) becomes 0.
     static void store_block_16(short dst_ptr[], const float src_ptr[], long nbr_spl) noexcept;
 
     void make_filter();
-    int  build_mipmaps(SD& data, SampleProviderInterface& provider);
+    // Builds the filter first if make_filter() was not called.
+    int build_mipmaps(SD& data, SampleProviderInterface& provider);
 
     long get_block_len() const noexcept { return _block_len; }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -188,4 +189,45 @@ TEST(SampleMipMapper, SixteenBitConversionRoundsHalvesUpAndClamps)
     Mapper::store_block_16(dst, src, 9);
     const short expected[] = {0, 16384, -32768, 32767, 32767, -32768, 2, -1, 32767};
     for (int i = 0; i < 9; ++i) EXPECT_EQ(dst[i], expected[i]) << i;
+}
+
+// Float sample files may hold NaN or infinities; they become silence or full scale.
+TEST(SampleMipMapper, SixteenBitConversionOfNonFiniteSamples)
+{
+    const float nan   = std::numeric_limits<float>::quiet_NaN();
+    const float inf   = std::numeric_limits<float>::infinity();
+    const float src[] = {nan, -nan, inf, -inf};
+    short       dst[] = {7, 7, 7, 7};
+    Mapper::store_block_16(dst, src, 4);
+    const short expected[] = {0, 0, 32767, -32768};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(dst[i], expected[i]) << i;
+}
+
+// A caller that forgets make_filter() gets the same levels instead of a build that never ends
+// (the provider gives up after far more blocks than a build needs).
+TEST(SampleMipMapper, BuildWithoutMakeFilterBuildsTheFilterFirst)
+{
+    const auto     fnc = [](long i) { return 0.9 * std::sin(2 * std::numbers::pi * 3 * i / 777); };
+    CyclicProvider ref_prov(777, fnc);
+    Built          ref;
+    build(ref, ref_prov, 777);
+    ASSERT_EQ(ref.ret, 0);
+
+    CyclicProvider prov(777, fnc);
+    prov._fail_at_get = 100000;
+    Built b;
+    b.spl.init(777);
+    Mapper mapper;
+    b.ret = mapper.build_mipmaps(b.spl.data(), prov);
+    ASSERT_EQ(b.ret, 0);
+    EXPECT_EQ(mapper.get_block_len(), 128);
+    EXPECT_EQ(prov._nbr_read, ref_prov._nbr_read);
+    EXPECT_EQ(prov._nbr_stop, 1);
+    for (int k = 0; k < 8; ++k)
+    {
+        const short* t   = b.spl.data().use_table(k);
+        const short* r   = ref.spl.data().use_table(k);
+        const long   end = b.spl.data().get_len(k) + 531;
+        for (long i = -529; i < end; ++i) ASSERT_EQ(t[i], r[i]) << k << " " << i;
+    }
 }
