@@ -30,12 +30,13 @@ void AdsrLin::note_off() noexcept
     advance();  // the release starts from the level reached, whatever the section
 }
 
-// An attack in progress still reaches 1.0 at its planned end.
+// An attack in progress still reaches 1.0 at its planned end. An envelope that is off stays at
+// 0: a step of 1 / remaining there would make it creep upwards without end.
 void AdsrLin::kill_ramps() noexcept
 {
     if (_section != Section_OFF && _section != Section_ATTACK) { return; }
     _level = 0.0;
-    _step  = 1.0 / _remaining;
+    _step  = (_section == Section_ATTACK) ? 1.0 / _remaining : 0.0;
 }
 
 void AdsrLin::clear_buffers() noexcept

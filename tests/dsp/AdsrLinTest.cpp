@@ -121,6 +121,25 @@ TEST(AdsrLin, KillDuringAttackStillReachesOneOnTime)
     EXPECT_EQ(out[240], 1.f);
 }
 
+// Off, whether never started or after a release, the envelope stays at 0 however long it runs.
+TEST(AdsrLin, KillWhileOffKeepsTheLevelAtZero)
+{
+    AdsrLin env;
+    env.kill_ramps();
+    env.skip_block(44100L * 60);
+    EXPECT_EQ(env.get_val(), 0.0);
+
+    env.note_on();
+    env.skip_block(441 + 4410);
+    env.note_off();
+    env.skip_block(11025);
+    ASSERT_EQ(env.get_cur_section(), AdsrLin::Section_OFF);
+    env.kill_ramps();
+    env.skip_block(44100L * 60);
+    EXPECT_EQ(env.get_val(), 0.0);
+    EXPECT_EQ(env.get_cur_section(), AdsrLin::Section_OFF);
+}
+
 TEST(AdsrLin, NewNoteStartsFromTheCurrentLevel)
 {
     AdsrLin env;
