@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <random>
 #include <string>
@@ -158,6 +159,65 @@ TEST_F(OscSampleSyncFixture, CorrectionOnlyAroundRestarts)
     osc.process_block(out.data(), 500);
     for (int i = 16; i < 500; ++i) EXPECT_EQ(out[i], 1234) << i;
 }
+
+// A restart from a plateau at 1000 onto one at 0: the 16 samples around it are the old run and
+// the new one (8 samples late) plus the step table row of the restart's sub-sample phase times
+// the jump, -1000.
+struct JumpCase
+{
+    const char* name;
+    double      period;  // 0: no master pitch, the first sample restarts
+};
+
+class OscSampleSyncJump : public OscSampleSyncFixture,
+                          public ::testing::WithParamInterface<JumpCase>
+{
+};
+
+TEST_P(OscSampleSyncJump, CorrectionIsTheStepRowOfThePhaseTimesTheJump)
+{
+    SampleFixture plateaus(1000, [](int, long i)
+                           { return short((((i % 1000) + 1000) % 1000) >= 500 ? 1000 : 0); });
+    _osc.set_sample_data(plateaus.data());
+    _osc.set_slave_pitch(0);
+    _osc.set_slave_pos(FixedPoint(600, 0));
+    _osc.set_sync_pos(FixedPoint(100, 0));
+    if (GetParam().period > 0)
+    {
+        _osc.set_master_pitch(master_for_period(base_pitch(44100), GetParam().period));
+    }
+    std::vector<int> out;
+    long             r     = -1;  // the sample during which the first restart happened
+    int              phase = 0;
+    for (long j = 0; j < 260; ++j)
+    {
+        const int64_t cd = _osc.get_countdown().get_raw();
+        out.push_back(render(1)[0]);
+        if (r < 0 && cd <= (int64_t(1) << 32))
+        {
+            r = j;
+            // e = 1 - countdown before the sample; the phase is the top 8 bits of its fraction.
+            phase = static_cast<int>(static_cast<uint32_t>((int64_t(1) << 32) - cd) >> 24);
+        }
+    }
+    ASSERT_GE(r, 0);
+    const short* row = _table.use_row(phase);
+    for (int t = 0; t < 16; ++t)
+    {
+        const long j    = r + 1 + t;
+        const long src  = j - 8;  // the player sample that comes out at j
+        const int  base = (src >= 0 && src <= r) ? 1000 : 0;
+        EXPECT_EQ(out[j], base + ((row[t] * -1000) >> 14)) << "t " << t << " phase " << phase;
+    }
+    // Later restarts jump from 0 to 0: nothing to correct.
+    for (long j = r + 17; j < 260; ++j) EXPECT_EQ(out[j], 0) << j;
+}
+
+INSTANTIATE_TEST_SUITE_P(Dsp, OscSampleSyncJump,
+                         ::testing::Values(JumpCase{"FirstSample", 0.0},
+                                           JumpCase{"AfterAPeriod", 100.3},
+                                           JumpCase{"AfterAnotherPeriod", 113.77}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct SplitCase
 {
