@@ -13,7 +13,7 @@ namespace mppi
 MPCPresetMgr::MPCPresetMgr(int hidden_index, HPDspMgrInterface& hp_mgr, HPDspCmdInterface& hp_cmd,
                            MPCMgrInterface& mpc_mgr)
     : _param_sptr(nullptr), _hp_mgr(hp_mgr), _hp_cmd(hp_cmd), _mpc_mgr(mpc_mgr),
-      _custom_sptr(nullptr), _hidden_index(hidden_index)
+      _custom_sptr(nullptr), _live_sptr(nullptr), _hidden_index(hidden_index)
 {
 }
 
@@ -29,6 +29,7 @@ void MPCPresetMgr::init(const MPCPresetConf& conf)
         _preset_arr[k]->init(conf.use_preset(k));
     }
     _custom_sptr = basic::SharedPtr<MPCPreset>(new MPCPreset(nbr_param));
+    _live_sptr   = basic::SharedPtr<MPCPreset>(new MPCPreset(nbr_param));
 
     _param_sptr = basic::SharedPtr<ParamMPCPresetNbr>(new ParamMPCPresetNbr(conf));
     _hp_mgr.register_param(basic::SharedPtr<NormalizedParamInterface>(_param_sptr));
@@ -44,14 +45,18 @@ void MPCPresetMgr::restore()
     if (_custom_sptr) { _custom_sptr->restore(); }
     _preset_arr.resize(0);
     _custom_sptr = basic::SharedPtr<MPCPreset>(nullptr);
+    _live_sptr   = basic::SharedPtr<MPCPreset>(nullptr);
     if (_param_sptr) { _param_sptr->set_notified(nullptr); }
     _param_sptr = basic::SharedPtr<ParamMPCPresetNbr>(nullptr);
 }
 
 int MPCPresetMgr::get_cur_preset() const
 {
-    const MPCPreset live(_mpc_mgr);
-    int             found = -2;
+    if (!_live_sptr) { return -2; }  // before init: nothing to match
+    // The snapshot reuses room taken at init: no allocation here.
+    const MPCPreset& live = *_live_sptr;
+    _live_sptr->init(_mpc_mgr);
+    int found = -2;
     for (int k = 0; k < get_nbr_presets() && found < 0; ++k)
     {
         if (*_preset_arr[k] == live) { found = k; }

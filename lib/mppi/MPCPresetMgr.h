@@ -20,7 +20,8 @@ class MPCPresetConf;
 // Keeps the hidden preset-number parameter in step with the live MPC assignments, and applies
 // the preset chosen through that parameter. A single flag keeps the two directions from feeding
 // each other; every operation that sets it puts back what it found. Not thread-safe: all calls
-// come from the one thread that writes the MPC hidden parameters.
+// come from the one thread that writes the MPC hidden parameters. After init nothing allocates,
+// so a program may be applied at the start of an audio block.
 class MPCPresetMgr : public NotifiedInterface, public MPCPresetMgrInterface
 {
 public:
@@ -52,6 +53,7 @@ private:
     MPCMgrInterface&                             _mpc_mgr;
     basic::DynArray<basic::SharedPtr<MPCPreset>> _preset_arr;
     basic::SharedPtr<MPCPreset>                  _custom_sptr;
+    basic::SharedPtr<MPCPreset>                  _live_sptr;  // scratch of get_cur_preset
     int32_t                                      _hidden_index;
     bool                                         _suppress_flag = false;
 };

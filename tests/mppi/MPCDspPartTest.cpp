@@ -2,6 +2,7 @@
 #include "mppi/MPCPresetConf.h"
 #include "mppi/MidiModFilterPitch.h"
 #include "mppi/MidiReceiverSyncInterface.h"
+#include "mppi/PresetDesc.h"
 
 #include "mppi/support/MpcDspDouble.h"
 #include "support/AllocGuard.h"
@@ -102,6 +103,45 @@ TEST_F(MPCDspPartFixture, ChannelsHaveRoomForEveryModulatedParameter)
     tvx::test::AllocGuard guard;
     _dsp.update_mpc_connections();
     EXPECT_EQ(guard.get_count(), 0);
+}
+
+// Programs may be applied at the start of an audio block: loading a MIDI-modulation list,
+// matching it against the presets, capturing the custom set and choosing a preset take no
+// memory.
+TEST_F(MPCDspPartFixture, ProgramListsAndPresetChoicesDoNotAllocate)
+{
+    mppi::PresetDesc        wheel(NBR_PARAM);
+    mppi::PresetDesc        custom(NBR_PARAM);
+    mppi::PresetDescMidiMod mod;
+    mod.set_param(2);
+    mod.set_src(6);
+    mod.set_curve(0);
+    mod.set_lvl(1.0);
+    wheel.set_midi_mod(0, mod);
+    wheel.set_nbr_midi_mod(1);
+    mod.set_curve(13);
+    custom.set_midi_mod(0, mod);
+    mod.set_param(3);
+    custom.set_midi_mod(1, mod);
+    custom.set_nbr_midi_mod(2);
+    const float choose_wheel = _dsp.use_hp_dsp_mgr().use_param_ref(HIDDEN).normalize_val(0);
+
+    mppi::MPCMgrInterface& mgr = _dsp.use_mpc_mgr();
+    tvx::test::AllocGuard  guard;
+    mgr.apply_preset(wheel);
+    const int after_wheel =
+        basic::round_int(_dsp.use_hp_dsp_mgr().use_param_ref(HIDDEN).get_val_nat());
+    mgr.apply_preset(custom);
+    const int after_custom =
+        basic::round_int(_dsp.use_hp_dsp_mgr().use_param_ref(HIDDEN).get_val_nat());
+    _dsp.use_hp_dsp_cmd().set_param(HIDDEN, choose_wheel);
+    _dsp.update_mpc_connections();
+    EXPECT_EQ(guard.get_count(), 0);
+
+    EXPECT_EQ(after_wheel, 0);
+    EXPECT_EQ(after_custom, -1);
+    EXPECT_EQ(mgr.get_nbr_connected_params(), 1);
+    EXPECT_EQ(mgr.get_param_curve(2), 0);
 }
 
 TEST_F(MPCDspPartFixture, RestoreThenInitBuildsTheSameLayoutAgain)
