@@ -4,6 +4,7 @@
 #include "basic/fnc.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace mppi
 {
@@ -27,9 +28,10 @@ void print_percent_cut(char* txt_0, long max_len, double val, const char* fmt_0,
 namespace
 {
 
+// "%lf" also reads "nan", which no clamp can bring into range: such a text is no number.
 bool scan_number(const char* txt_0, double& val)
 {
-    return basic::sscanf_c(txt_0, "%lf", &val) == 1;
+    return basic::sscanf_c(txt_0, "%lf", &val) == 1 && !std::isnan(val);
 }
 
 }  // namespace

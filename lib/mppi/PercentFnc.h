@@ -13,7 +13,7 @@ void print_percent_signed(char* txt_0, long max_len, double val);
 void print_percent_cut(char* txt_0, long max_len, double val, const char* fmt_0, int max_nbr_char);
 
 // Reads one number, divides it by 100 and clamps it to [min_val, max_val]. When nothing can be
-// read, ok_flag stays as the caller set it and 0 is returned.
+// read (or only "nan"), ok_flag stays as the caller set it and 0 is returned.
 double scan_percent(const char* txt_0, bool& ok_flag, double min_val, double max_val);
 // The same, multiplying by 0.01 instead of dividing by 100.
 double scan_hundredths(const char* txt_0, bool& ok_flag, double min_val, double max_val);

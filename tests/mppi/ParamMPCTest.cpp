@@ -95,9 +95,14 @@ TEST(ParamMPC, SensitivityScaleAndTexts)
     EXPECT_DOUBLE_EQ(sens.scan_val("150", ok), 1.5);
     EXPECT_TRUE(ok);
     EXPECT_DOUBLE_EQ(sens.scan_val("-900", ok), -4.0);
-    ok = false;
-    sens.scan_val("abc", ok);
-    EXPECT_FALSE(ok);
+    EXPECT_DOUBLE_EQ(sens.scan_val("inf", ok), 4.0);
+    // A typed text must never bring a sensitivity that is not a number.
+    for (const char* txt_0 : {"abc", "nan", "-NaN", "nan(1)"})
+    {
+        ok = false;
+        EXPECT_EQ(sens.scan_val(txt_0, ok), 0.0) << txt_0;
+        EXPECT_FALSE(ok) << txt_0;
+    }
     char txt_0[32];
     sens.get_unit(txt_0, sizeof(txt_0));
     EXPECT_STREQ(txt_0, "%");
