@@ -134,7 +134,12 @@ int MidiDevSelectorInterface::save_settings(basic::ConfKeyMulti& parent)
     int ret = 0;
     {
         basic::ConfKeyMulti port(key_port_in);
-        if (_cur_in_id < 0) { port.add_unique(basic::ConfKeyData(key_name, name_none)); }
+        // The lists are emptied by restore() while the current id stays: such an id names no
+        // device any more.
+        if (_cur_in_id < 0 || _cur_in_id >= int(_prop_in_arr.size()))
+        {
+            port.add_unique(basic::ConfKeyData(key_name, name_none));
+        }
         else
         {
             port.add_unique(basic::ConfKeyData(key_name, _prop_in_arr[_cur_in_id]._name));
@@ -148,7 +153,12 @@ int MidiDevSelectorInterface::save_settings(basic::ConfKeyMulti& parent)
     }
     {
         basic::ConfKeyMulti port(key_port_out);
-        if (_cur_out_id < 0) { port.add_unique(basic::ConfKeyData(key_name, name_none)); }
+        // The lists are emptied by restore() while the current id stays: such an id names no
+        // device any more.
+        if (_cur_out_id < 0 || _cur_out_id >= int(_prop_out_arr.size()))
+        {
+            port.add_unique(basic::ConfKeyData(key_name, name_none));
+        }
         else
         {
             port.add_unique(basic::ConfKeyData(key_name, _prop_out_arr[_cur_out_id]._name));

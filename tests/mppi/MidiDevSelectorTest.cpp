@@ -132,6 +132,12 @@ TEST(MidiDevSelDispatcher, ComponentsGetConsecutiveIdsAndRestoreEmptiesTheLists)
     sel.restore();
     EXPECT_EQ(sel.get_nbr_dev_in(), 0);
     EXPECT_EQ(second.get_start_id_in(), -1);
+
+    // Saving after teardown names no device rather than reading past the emptied list.
+    basic::ConfKeyMulti midi("midi");
+    ASSERT_EQ(sel.save_settings(midi), 0);
+    EXPECT_EQ(midi.get_key_str("port_in/name"), "none");
+    EXPECT_EQ(midi.get_key_str("port_out/name"), "none");
 }
 
 }  // namespace
