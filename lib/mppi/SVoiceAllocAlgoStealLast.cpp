@@ -3,12 +3,27 @@
 #include "mppi/SVoiceAllocator.h"
 #include "mppi/SVoiceEvalInterface.h"
 
+#include <algorithm>
+
 namespace mppi
 {
 
+namespace
+{
+
+// The polyphony comes from a setting: beyond the slots there is nothing to search, and a
+// polyphony below 1 leaves no voice at all.
+int get_usable_polyphony(const SVoiceAllocator& alloc)
+{
+    return std::min(alloc.get_polyphony(), alloc.get_nbr_voices());
+}
+
+}  // namespace
+
 int SVoiceAllocAlgoStealLast::do_allocate_voice()
 {
-    const int poly = use_allocator().get_polyphony();
+    const int poly = get_usable_polyphony(use_allocator());
+    if (poly < 1) { return -1; }
     _last_voice %= poly;
     if (!find_free_voice()) { find_released_voice(); }
     return _last_voice;
@@ -17,7 +32,7 @@ int SVoiceAllocAlgoStealLast::do_allocate_voice()
 bool SVoiceAllocAlgoStealLast::find_free_voice()
 {
     const SVoiceAllocator& alloc = use_allocator();
-    const int              poly  = alloc.get_polyphony();
+    const int              poly  = get_usable_polyphony(alloc);
     for (int k = 0; k < poly; ++k)
     {
         const int slot = (_last_voice + k) % poly;
@@ -33,7 +48,7 @@ bool SVoiceAllocAlgoStealLast::find_free_voice()
 bool SVoiceAllocAlgoStealLast::find_released_voice()
 {
     const SVoiceAllocator& alloc     = use_allocator();
-    const int              poly      = alloc.get_polyphony();
+    const int              poly      = get_usable_polyphony(alloc);
     float                  best      = 999.0f;
     int                    candidate = -1;
     for (int slot = 0; slot < poly; ++slot)

@@ -119,6 +119,20 @@ TEST_F(VoiceAllocFixture, OnlySlotsBelowThePolyphonyAreAskedAndNothingAllocates)
     for (int i = 3; i < 8; ++i) { EXPECT_EQ(_voices[i]._nbr_evals, 0); }
 }
 
+TEST_F(VoiceAllocFixture, PolyphonyOutsideTheSlotsGivesNoVoiceOrStaysInside)
+{
+    set_all_active({0.9f, 0.9f, 0.9f, 0.9f, 0.9f, 0.9f, 0.9f, 0.1f});
+    _alloc.set_polyphony(0);
+    EXPECT_LT(_alloc.allocate_voice(), 0);
+    _alloc.set_polyphony(-3);
+    EXPECT_LT(_alloc.allocate_voice(), 0);
+    _alloc.set_polyphony(12);  // more than the 8 slots: only the slots are searched
+    EXPECT_EQ(_alloc.allocate_voice(), 7);
+    _voices[7]._score = 999.f;
+    for (int i = 0; i < 7; ++i) { _voices[i]._score = 1000.f; }
+    EXPECT_EQ(_alloc.allocate_voice(), 7);  // every score too high: the last voice again
+}
+
 TEST(SVoiceAllocator, ConstructionFillsNoSlotAndNeedsAnAlgorithm)
 {
     mppi::SVoiceAllocator alloc(32);
