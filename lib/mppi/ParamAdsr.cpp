@@ -18,6 +18,7 @@ void ParamAdsrBipolar::do_print_val(char* txt_0, long max_len, double val) const
 
 double ParamAdsrBipolar::do_scan_val(const char* txt_0, bool& ok_flag) const
 {
+    ok_flag = false;  // refused even when the caller left the flag raised
     return scan_percent(txt_0, ok_flag, -1.0, 1.0);
 }
 

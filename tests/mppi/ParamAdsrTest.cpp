@@ -30,6 +30,7 @@ protected:
     {
         if (p == "amt") { return _amount; }
         if (p == "sus") { return _sus_lvl; }
+        if (p == "vel") { return _velo; }
         return _attack;
     }
 };
@@ -66,6 +67,21 @@ INSTANTIATE_TEST_SUITE_P(Mppi, ParamAdsrScan,
                                            ScanCase{"SustainHalf", "sus", "50", true, 0.5},
                                            ScanCase{"SustainBelow", "sus", "-250", true, -1.0}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ParamAdsrFixture, UnreadableTextLowersTheFlagOnlyForAmountAndVelocity)
+{
+    struct Case
+    {
+        const char* param;
+        bool        ok_after;
+    };
+    for (const Case& c : {Case{"amt", false}, Case{"vel", false}, Case{"sus", true}})
+    {
+        bool ok = true;  // a caller that did not lower it first
+        EXPECT_EQ(pick(c.param).scan_val("abc", ok), 0.0) << c.param;
+        EXPECT_EQ(ok, c.ok_after) << c.param;
+    }
+}
 
 TEST_F(ParamAdsrFixture, TextsAndCurves)
 {
