@@ -3,23 +3,33 @@
 #include "mppi/ModProbeInterface.h"
 #include "mppi/ModProbeTargetInterface.h"
 
+#include <atomic>
+
 namespace mppi
 {
 
 // Base of the per-parameter LFO and ADSR modulators: tick() runs the modulator for one
 // sub-block and feeds the optional display probe. The owning parameter reads the output.
+// The editor attaches and detaches the probe on its own thread while the audio thread ticks; the
+// probe's owner keeps it alive until the audio thread can no longer be inside its tick.
 class ModWrapperBase : public ModProbeTargetInterface
 {
 public:
-    void set_probe(ModProbeInterface& probe) override { _probe_ptr = &probe; }
-    void remove_probe() override { _probe_ptr = nullptr; }
+    void set_probe(ModProbeInterface& probe) override
+    {
+        _probe_ptr.store(&probe, std::memory_order_release);
+    }
+    void remove_probe() override { _probe_ptr.store(nullptr, std::memory_order_release); }
 
     void tick(int nbr_spl)  // [audio]
     {
         float val    = 0.f;
         float amount = 0.f;
         do_tick(nbr_spl, val, amount);
-        if (_probe_ptr != nullptr) { _probe_ptr->tick(nbr_spl, val, amount); }
+        if (ModProbeInterface* probe_ptr = _probe_ptr.load(std::memory_order_acquire))
+        {
+            probe_ptr->tick(nbr_spl, val, amount);
+        }
     }
 
     float get_output() const noexcept { return _output; }  // raw value * amount
@@ -35,7 +45,7 @@ protected:
     float _amount  = 0.f;
 
 private:
-    ModProbeInterface* _probe_ptr = nullptr;
+    std::atomic<ModProbeInterface*> _probe_ptr{nullptr};
 };
 
 }  // namespace mppi

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -312,6 +313,41 @@ TEST(ModWrapperBase, ProbeGetsExactlyWhatTheTickWrote)
     w.tick(2);
     EXPECT_EQ(probe._rec.size(), 3u);
     EXPECT_EQ(w._ticks, 3);
+}
+
+// Counts the ticks it receives; both probes outlive the ticking thread.
+class CountingProbe : public mppi::ModProbeInterface
+{
+public:
+    std::atomic<int> _nbr_ticks{0};
+    void tick(int, float, float) override { _nbr_ticks.fetch_add(1, std::memory_order_relaxed); }
+};
+
+TEST(ModWrapperBaseConcurrency, EditorSwapsProbesWhileAudioTicks)
+{
+    FixedWrapper      w;
+    CountingProbe     probe_a;
+    CountingProbe     probe_b;
+    std::atomic<bool> stop{false};
+    int               nbr_ticks = 0;
+    std::thread       audio(
+        [&]
+        {
+            while (!stop.load(std::memory_order_relaxed))
+            {
+                w.tick(64);
+                ++nbr_ticks;
+            }
+        });
+    for (int i = 0; i < 2000; ++i)
+    {
+        w.set_probe((i & 1) ? probe_b : probe_a);
+        if (i % 3 == 0) { w.remove_probe(); }
+    }
+    w.remove_probe();
+    stop.store(true);
+    audio.join();
+    EXPECT_LE(probe_a._nbr_ticks.load() + probe_b._nbr_ticks.load(), nbr_ticks);
 }
 
 }  // namespace
