@@ -245,8 +245,12 @@ void MidiMgr::autobind_cc_2_param(long ctrl_id, int value, int& param, float& no
         LearnReq req;
         req._param   = armed;
         req._ctrl_id = ctrl_id;
-        _learn_ring.push(req);
         _latest_autobind.store(pack_latest(armed, ctrl_id), std::memory_order_release);
+        if (!_learn_ring.push(req))
+        {
+            // The record above is the newest binding: the main thread applies it after the ring.
+            _learn_dropped_flag.store(true, std::memory_order_release);
+        }
         if (_settings.get_autobind_mode() == PersistentMidiSettings::AutobindMode_ONCE)
         {
             _armed_param.compare_exchange_strong(armed, -1, std::memory_order_relaxed);
@@ -280,6 +284,15 @@ void MidiMgr::apply_learn_requests()
     while (_learn_ring.pop(req))
     {
         bind_no_publish(req._param, req._ctrl_id);
+        changed = true;
+    }
+    // Requests that met a full ring are lost, but the last one moved must win.
+    int  param   = -1;
+    long ctrl_id = 0;
+    if (_learn_dropped_flag.exchange(false, std::memory_order_acq_rel) &&
+        get_latest_autobind_info(param, ctrl_id))
+    {
+        bind_no_publish(param, ctrl_id);
         changed = true;
     }
     if (changed) { publish(); }

@@ -172,6 +172,7 @@ private:
     std::vector<std::unique_ptr<Snapshot>> _retired_arr;
     mutable std::atomic<int>               _nbr_readers{0};
     basic::LockFreeRingFifo<LearnReq>      _learn_ring;
+    std::atomic<bool>                      _learn_dropped_flag{false};  // the ring was full
 };
 
 }  // namespace mppi

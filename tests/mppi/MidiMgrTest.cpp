@@ -368,6 +368,30 @@ TEST(PersistentMidiSettings, MissingKeysAreWrittenAndStoredValuesRead)
 }
 
 // Bindings change on the main thread while the audio thread looks controllers up and learns.
+TEST_F(MidiMgrFixture, LastControllerMovedWinsEvenWhenLearningFloodsTheQueue)
+{
+    ASSERT_EQ(_mgr.use_persistent_midi_settings().get_autobind_mode(),
+              mppi::PersistentMidiSettings::AutobindMode_CONTINUE);
+    _mgr.set_autobind_param(5);
+    int   param = 0;
+    float norm  = 0;
+    for (int i = 0; i < 200; ++i)  // far more controller moves than one idle pass sees
+    {
+        _mgr.autobind_cc_2_param(cc_id(i % 100), 1, param, norm);
+    }
+    _mgr.process_idle();
+    int ctrl_id = 0;
+    ASSERT_TRUE(_mgr.get_binded_cc(5, ctrl_id));
+    EXPECT_EQ(ctrl_id, cc_id(99));
+    EXPECT_EQ(bound(cc_id(99)), 5);
+    EXPECT_EQ(_mgr.get_param_mapping().size(), 1u);
+
+    _mgr.autobind_cc_2_param(cc_id(3), 1, param, norm);  // the queue works again afterwards
+    _mgr.process_idle();
+    EXPECT_EQ(bound(cc_id(3)), 5);
+    EXPECT_EQ(bound(cc_id(99)), -1);
+}
+
 TEST(MidiMgrConcurrency, AudioLookupsSurviveMainThreadRebinding)
 {
     TempPrefs                  prefs;
