@@ -101,6 +101,33 @@ TEST(OscSampleSyncFade, ConstantSampleGivesAConstantMix)
     }
 }
 
+// From a plateau at 1000 onto one at 0: the restarted player fades in from gain 0 and the other
+// fades out from 16384, one fade step per sample, so the mix falls along
+// (16384 - m step) x 1000 >> 14.
+TEST(OscSampleSyncFade, RestartFadesTheOldPlayerOutAndTheNewOneIn)
+{
+    SampleFixture             spl(1000, [](int, long i)
+                                  { return short((((i % 1000) + 1000) % 1000) >= 500 ? 1000 : 0); });
+    dsp::OscSampleSyncFadeMip osc;
+    osc.set_sample_data(spl.data());
+    osc.set_slave_pitch(0);
+    osc.set_slave_pos(FixedPoint(600, 0));
+    osc.set_sync_pos(FixedPoint(100, 0));
+    osc.set_base_pitch(base_pitch(44100));
+    osc.set_master_pitch(master_for_period(base_pitch(44100), 300));
+    osc.clear_buffers();
+    const int        step = osc.get_fade_step();
+    std::vector<int> out;
+    for (int blk = 0; blk < 4; ++blk)
+    {
+        std::vector<int> part(64);
+        osc.wrap_osc_pos();
+        osc.process_block(part.data(), 64);
+        out.insert(out.end(), part.begin(), part.end());
+    }
+    for (int m = 0; m < 256; ++m) EXPECT_EQ(out[m], ((16384 - m * step) * 1000) >> 14) << m;
+}
+
 // A master pitch change keeps the countdown's phase within the period.
 TEST_F(OscSampleSyncFadeFixture, PeriodChangeScalesTheCountdown)
 {
