@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -175,6 +177,66 @@ TEST(MPCDspPart, MoreRegisteredParametersThanTheTableKeepTheLayout)
     ASSERT_EQ(dsp.init_all(NBR_PARAM + 2), 0);
     EXPECT_EQ(dsp.use_hp_dsp_mgr().get_nbr_param(), HIDDEN + 1 + 3 * NBR_PARAM);
     EXPECT_EQ(dsp.use_mpc_mgr().get_nbr_midi_params(), 3);
+}
+
+// Programs, preset choices and single edits on one thread while the audio side dispatches MIDI
+// through the sources, moves destinations at block start and reads the modulation.
+class MPCDspPartConcurrency : public MPCDspPartFixture
+{
+};
+
+TEST_F(MPCDspPartConcurrency, AssignmentsChangeWhileTheAudioSideRuns)
+{
+    mppi::PresetDesc desc_arr[2] = {mppi::PresetDesc(NBR_PARAM), mppi::PresetDesc(NBR_PARAM)};
+    for (int k = 0; k < 2; ++k)
+    {
+        mppi::PresetDescMidiMod mod;
+        mod.set_param(k == 0 ? 0 : 3);
+        mod.set_src(k == 0 ? 6 : 20);
+        mod.set_curve(k * 13);
+        mod.set_lvl(1.0);
+        desc_arr[k].set_midi_mod(0, mod);
+        desc_arr[k].set_nbr_midi_mod(1);
+    }
+    const float choose_wheel = _dsp.use_hp_dsp_mgr().use_param_ref(HIDDEN).normalize_val(0);
+    mppi::MidiReceiverSyncInterface& midi = _dsp.use_midi_receiver_mpc();
+
+    std::atomic<bool> stop{false};
+    std::thread       audio(
+        [&]
+        {
+            float sum = 0.f;
+            for (int n = 0; !stop.load(); ++n)
+            {
+                _dsp.update_mpc_connections();
+                midi.send_midi_cc(0, 1, n & 127);
+                midi.send_midi_chn_cmd(0, 14, n & 127, 64);
+                midi.send_midi_note_on(0, 60 + (n & 7), 60.f, 0.f, 1.f, true);
+                midi.send_midi_note_off(0, 60 + (n & 7), 1.f);
+                for (int i : {0, 2, 3}) { sum += _dsp.midi_param(i).get_mod(-1); }
+            }
+            EXPECT_TRUE(sum == sum);  // never NaN
+        });
+    mppi::MPCMgrInterface& mgr = _dsp.use_mpc_mgr();
+    for (int n = 0; n < 200; ++n)
+    {
+        mgr.apply_preset(desc_arr[n % 2]);
+        mgr.set_param_src(2, n % 21);
+        _dsp.use_hp_dsp_cmd().set_param(HIDDEN, choose_wheel);
+        mgr.set_param_curve(0, n % 26);
+    }
+    stop.store(true);
+    audio.join();
+
+    _dsp.update_mpc_connections();
+    auto& chn_cont = dynamic_cast<mppi::ModChannelContainerInterface&>(midi);
+    for (int i : {0, 2, 3})
+    {
+        const int src = mgr.get_param_src(i);
+        EXPECT_EQ(_dsp.midi_param(i).use_dest(0).get_channel(),
+                  src >= 0 ? &chn_cont.use_channel(src) : nullptr)
+            << i;
+    }
 }
 
 }  // namespace
