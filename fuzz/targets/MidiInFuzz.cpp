@@ -1,6 +1,6 @@
 // Host MIDI bytes and stored channel images into the sixteen-channel MIDI input.
-#include "mppi/MidiInCcMixin.h"
-#include "mppi/MidiReceiverInterface.h"
+#include "mppi/midi/MidiInCcMixin.h"
+#include "mppi/midi/MidiReceiverInterface.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,11 +1,11 @@
 // A program's MIDI-modulation list, as stored in a bank or a host chunk, applied to the MPC.
 // Input: a 32-bit count, then 20-byte records {parameter, source, curve: int32; level: double},
 // little-endian. The count may exceed the records and the list's room.
-#include "mppi/MPCMgrInterface.h"
-#include "mppi/MPCPresetConf.h"
-#include "mppi/ModChannel.h"
-#include "mppi/ModChannelContainerInterface.h"
-#include "mppi/PresetDesc.h"
+#include "mppi/mpc/MPCMgrInterface.h"
+#include "mppi/mpc/MPCPresetConf.h"
+#include "mppi/mod/ModChannel.h"
+#include "mppi/mod/ModChannelContainerInterface.h"
+#include "mppi/core/PresetDesc.h"
 
 #include "mppi/support/MpcDspDouble.h"
 

@@ -1,7 +1,7 @@
 // Texts typed into time and frequency fields: scanned in every display unit, and every value
 // read back is printed into buffers of the exact announced size (an overrun is an ASan report).
-#include "mppi/FreqUnit.h"
-#include "mppi/TimeUnit.h"
+#include "mppi/units/FreqUnit.h"
+#include "mppi/units/TimeUnit.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mppi/MPCPresetConf.h"
+#include "mppi/mpc/MPCPresetConf.h"
 
 // The product's MPC presets, in menu order: "MIDI standard", "tuned filters", "tuned filters
 // octave", "layered per note", "layer per octave" and "Nothing Connected".

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/SampleData.h"
-#include "dsp/SampleMipMapper.h"
+#include "dsp/osc/SampleData.h"
+#include "dsp/osc/SampleMipMapper.h"
 
 #include <functional>
 #include <utility>

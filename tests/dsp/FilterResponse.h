@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/Biquad.h"
-#include "dsp/OnePole.h"
+#include "dsp/filter/Biquad.h"
+#include "dsp/filter/OnePole.h"
 
 #include <cmath>
 #include <complex>

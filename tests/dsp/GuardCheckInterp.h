@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/Interpolator.h"
-#include "dsp/SampleData.h"
+#include "dsp/delay/Interpolator.h"
+#include "dsp/osc/SampleData.h"
 
 #include <cstdint>
 #include <random>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/SplLoadMonoData.h"
+#include "dsp/osc/SplLoadMonoData.h"
 
 #include <functional>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "mppi/DspInterface.h"
-#include "mppi/NormalizedParamInterface.h"
-#include "mppi/PinProperty.h"
+#include "mppi/core/DspInterface.h"
+#include "mppi/param/NormalizedParamInterface.h"
+#include "mppi/param/PinProperty.h"
 
 #include <cstdio>
 #include <memory>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "mppi/MidiDevSelCompInterface.h"
-#include "mppi/MidiDevSelDispatcher.h"
-#include "mppi/MidiInInterface.h"
-#include "mppi/PluginCmdInterface.h"
+#include "mppi/midi/MidiDevSelCompInterface.h"
+#include "mppi/midi/MidiDevSelDispatcher.h"
+#include "mppi/midi/MidiInInterface.h"
+#include "mppi/core/PluginCmdInterface.h"
 
 #include <string>
 #include <vector>

@@ -5,13 +5,13 @@
 
 #include "basic/SharedPtr.h"
 #include "basic/fnc.h"
-#include "mppi/HPDspCmdInterface.h"
-#include "mppi/HPDspMgrInterface.h"
-#include "mppi/MidiModParam.h"
-#include "mppi/ModChannel.h"
-#include "mppi/ModChannelContainerInterface.h"
-#include "mppi/ModSrc.h"
-#include "mppi/NormalizedParamInterface.h"
+#include "mppi/hp/HPDspCmdInterface.h"
+#include "mppi/hp/HPDspMgrInterface.h"
+#include "mppi/mod/MidiModParam.h"
+#include "mppi/mod/ModChannel.h"
+#include "mppi/mod/ModChannelContainerInterface.h"
+#include "mppi/mod/ModSrc.h"
+#include "mppi/param/NormalizedParamInterface.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 // FFT block convolution throughput in samples per second, for the 129-tap mip filter and a
 // longer impulse.
-#include "dsp/ConvolverFFT.h"
+#include "dsp/fft/ConvolverFFT.h"
 
 #include <benchmark/benchmark.h>
 

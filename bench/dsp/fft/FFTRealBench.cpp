@@ -1,7 +1,7 @@
 // Real FFT speed in samples per second. When FFTW is found at configure time, the same lengths
 // run through FFTW's single-precision real-to-halfcomplex transform as a reference, and each
 // length also reports ratio_vs_fftw (our time / FFTW's time, measured in the same process).
-#include "dsp/FFTReal.h"
+#include "dsp/fft/FFTReal.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 // Biquad block throughput in samples per second, plain and with the anti-denormal offset.
-#include "dsp/Biquad.h"
-#include "dsp/Filter2p.h"
+#include "dsp/filter/Biquad.h"
+#include "dsp/filter/Filter2p.h"
 
 #include <benchmark/benchmark.h>
 

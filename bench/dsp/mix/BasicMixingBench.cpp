@@ -1,7 +1,7 @@
 // Scalar against SSE block-mixing kernels on 128-frame aligned buffers, in frames per second.
 
-#include "dsp/BasicMixing.h"
-#include "dsp/BasicMixingSseGccAlign.h"
+#include "dsp/mix/BasicMixing.h"
+#include "dsp/mix/BasicMixingSseGccAlign.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,10 +1,10 @@
 // Sample oscillators rendering 64-sample blocks, in samples per second: plain, hard sync and
 // crossfade sync, each driven the way the voice engine drives them (positions wrapped into the
 // sample before each block).
-#include "dsp/OscSample.h"
-#include "dsp/OscSampleSync.h"
-#include "dsp/OscSampleSyncFade.h"
-#include "dsp/SplLoadMonoData.h"
+#include "dsp/osc/OscSample.h"
+#include "dsp/osc/OscSampleSync.h"
+#include "dsp/osc/OscSampleSyncFade.h"
+#include "dsp/osc/SplLoadMonoData.h"
 
 #include <benchmark/benchmark.h>
 

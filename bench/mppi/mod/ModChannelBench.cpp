@@ -1,7 +1,7 @@
 // Cost of one MIDI source change reaching its MIDI-modulated parameters, on the audio thread.
-#include "mppi/MidiModParam.h"
-#include "mppi/ModChannel.h"
-#include "mppi/ModSrc.h"
+#include "mppi/mod/MidiModParam.h"
+#include "mppi/mod/ModChannel.h"
+#include "mppi/mod/ModSrc.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,4 +1,4 @@
-#include "dsp/DelayLineData.h"
+#include "dsp/delay/DelayLineData.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "dsp/DelayLineFracFir4Base.h"
+#include "dsp/delay/DelayLineFracFir4Base.h"
 
 namespace dsp
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/DelayLineData.h"
+#include "dsp/delay/DelayLineData.h"
 
 namespace dsp
 {

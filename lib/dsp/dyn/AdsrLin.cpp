@@ -1,4 +1,4 @@
-#include "dsp/AdsrLin.h"
+#include "dsp/dyn/AdsrLin.h"
 
 #include <cmath>
 

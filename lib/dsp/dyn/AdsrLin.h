@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/AdsrSection.h"
+#include "dsp/dyn/AdsrSection.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
-#include "dsp/AdsrRC.h"
+#include "dsp/dyn/AdsrRC.h"
 
 #include "basic/fnc.h"
-#include "dsp/BasicMixing.h"
+#include "dsp/mix/BasicMixing.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/AdsrSection.h"
-#include "dsp/EnvRCSection.h"
+#include "dsp/dyn/AdsrSection.h"
+#include "dsp/dyn/EnvRCSection.h"
 
 #include <cstdint>
 

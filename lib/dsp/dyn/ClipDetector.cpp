@@ -1,4 +1,4 @@
-#include "dsp/ClipDetector.h"
+#include "dsp/dyn/ClipDetector.h"
 
 namespace dsp
 {

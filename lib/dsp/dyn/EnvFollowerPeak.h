@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/Denormal.h"
-#include "dsp/EnvFollowerBase.h"
+#include "dsp/mix/Denormal.h"
+#include "dsp/dyn/EnvFollowerBase.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "dsp/EnvRCSection.h"
+#include "dsp/dyn/EnvRCSection.h"
 
 #include "basic/fnc.h"
 

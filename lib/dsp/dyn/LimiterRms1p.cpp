@@ -1,4 +1,4 @@
-#include "dsp/LimiterRms1p.h"
+#include "dsp/dyn/LimiterRms1p.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/RmsDetector.h"
+#include "dsp/dyn/RmsDetector.h"
 
 namespace dsp
 {

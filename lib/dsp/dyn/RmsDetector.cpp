@@ -1,6 +1,6 @@
-#include "dsp/RmsDetector.h"
+#include "dsp/dyn/RmsDetector.h"
 
-#include "dsp/Denormal.h"
+#include "dsp/mix/Denormal.h"
 
 #include <cmath>
 #include <numbers>

@@ -1,4 +1,4 @@
-#include "dsp/ConvolverFFT.h"
+#include "dsp/fft/ConvolverFFT.h"
 
 #include <algorithm>
 

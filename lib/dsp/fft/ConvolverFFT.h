@@ -2,7 +2,7 @@
 
 #include "basic/DynArray.h"
 #include "basic/SharedPtr.h"
-#include "dsp/FFTReal.h"
+#include "dsp/fft/FFTReal.h"
 
 namespace dsp
 {

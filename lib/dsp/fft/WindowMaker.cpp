@@ -1,4 +1,4 @@
-#include "dsp/WindowMaker.h"
+#include "dsp/fft/WindowMaker.h"
 
 #include <cmath>
 #include <numbers>

@@ -1,7 +1,7 @@
-#include "dsp/Biquad.h"
+#include "dsp/filter/Biquad.h"
 
-#include "dsp/Denormal.h"
-#include "dsp/EnvFollowerBase.h"
+#include "dsp/mix/Denormal.h"
+#include "dsp/dyn/EnvFollowerBase.h"
 
 #include <cmath>
 

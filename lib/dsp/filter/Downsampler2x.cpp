@@ -1,6 +1,6 @@
-#include "dsp/Downsampler2x.h"
+#include "dsp/filter/Downsampler2x.h"
 
-#include "dsp/Denormal.h"
+#include "dsp/mix/Denormal.h"
 
 namespace dsp
 {

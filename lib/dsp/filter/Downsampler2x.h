@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/Downsampler2xInterface.h"
+#include "dsp/filter/Downsampler2xInterface.h"
 
 namespace dsp
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/BiquadS.h"
+#include "dsp/filter/BiquadS.h"
 
 #include <cstdint>
 

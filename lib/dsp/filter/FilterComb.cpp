@@ -1,7 +1,7 @@
-#include "dsp/FilterComb.h"
+#include "dsp/filter/FilterComb.h"
 
-#include "dsp/FilterBypass.h"
-#include "dsp/InterpFirMakerLagrange4.h"
+#include "dsp/filter/FilterBypass.h"
+#include "dsp/delay/InterpFirMakerLagrange4.h"
 
 #include <cmath>
 

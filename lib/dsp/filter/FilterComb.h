@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/DelayLineFracFir4Base.h"
+#include "dsp/delay/DelayLineFracFir4Base.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
-#include "dsp/FilterSTransform.h"
+#include "dsp/filter/FilterSTransform.h"
 
-#include "dsp/Filter2p.h"
+#include "dsp/filter/Filter2p.h"
 
 #include <cmath>
 #include <numbers>

@@ -1,4 +1,4 @@
-#include "dsp/MoogFilter2.h"
+#include "dsp/filter/MoogFilter2.h"
 
 #include <cmath>
 

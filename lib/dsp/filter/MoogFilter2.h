@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/BiquadS.h"
-#include "dsp/EnvFollowerPeak.h"
+#include "dsp/filter/BiquadS.h"
+#include "dsp/dyn/EnvFollowerPeak.h"
 
 namespace dsp
 {

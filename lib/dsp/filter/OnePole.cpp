@@ -1,6 +1,6 @@
-#include "dsp/OnePole.h"
+#include "dsp/filter/OnePole.h"
 
-#include "dsp/Denormal.h"
+#include "dsp/mix/Denormal.h"
 
 namespace dsp
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/OnePole.h"
+#include "dsp/filter/OnePole.h"
 
 namespace dsp
 {

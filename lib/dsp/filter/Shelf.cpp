@@ -1,4 +1,4 @@
-#include "dsp/Shelf.h"
+#include "dsp/filter/Shelf.h"
 
 namespace dsp
 {

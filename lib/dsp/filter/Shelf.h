@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/OnePoleS.h"
+#include "dsp/filter/OnePoleS.h"
 
 namespace dsp
 {

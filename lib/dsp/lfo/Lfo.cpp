@@ -1,7 +1,7 @@
-#include "dsp/Lfo.h"
+#include "dsp/lfo/Lfo.h"
 
-#include "dsp/LfoApprox.h"
-#include "dsp/LfoNoiseFilter.h"
+#include "dsp/lfo/LfoApprox.h"
+#include "dsp/lfo/LfoNoiseFilter.h"
 
 #include <numbers>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/InterpFncPeriodic.h"
+#include "dsp/delay/InterpFncPeriodic.h"
 
 #include <cmath>
 #include <cstdint>

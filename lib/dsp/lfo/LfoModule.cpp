@@ -1,7 +1,7 @@
-#include "dsp/LfoModule.h"
+#include "dsp/lfo/LfoModule.h"
 
 #include "basic/fnc.h"
-#include "dsp/LfoApprox.h"
+#include "dsp/lfo/LfoApprox.h"
 #include "zel/zdbg/LogCall.h"
 
 #include <new>

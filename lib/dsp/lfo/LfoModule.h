@@ -1,10 +1,10 @@
 #pragma once
 
-#include "dsp/LfoOscChaosin.h"
-#include "dsp/LfoOscNPhase.h"
-#include "dsp/LfoOscNoiseLp.h"
-#include "dsp/LfoOscNoiseWhite.h"
-#include "dsp/LfoOscPeriodic.h"
+#include "dsp/lfo/LfoOscChaosin.h"
+#include "dsp/lfo/LfoOscNPhase.h"
+#include "dsp/lfo/LfoOscNoiseLp.h"
+#include "dsp/lfo/LfoOscNoiseWhite.h"
+#include "dsp/lfo/LfoOscPeriodic.h"
 
 #include <algorithm>
 #include <cstddef>

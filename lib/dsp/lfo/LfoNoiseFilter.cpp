@@ -1,4 +1,4 @@
-#include "dsp/LfoNoiseFilter.h"
+#include "dsp/lfo/LfoNoiseFilter.h"
 
 #include <cmath>
 #include <numbers>

@@ -1,7 +1,7 @@
-#include "dsp/LfoOscChaosin.h"
+#include "dsp/lfo/LfoOscChaosin.h"
 
 #include "basic/fnc.h"
-#include "dsp/LfoApprox.h"
+#include "dsp/lfo/LfoApprox.h"
 
 #include <algorithm>
 #include <cmath>

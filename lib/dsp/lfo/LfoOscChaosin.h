@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/LfoOscPhased.h"
+#include "dsp/lfo/LfoOscPhased.h"
 
 #include <cstdint>
 

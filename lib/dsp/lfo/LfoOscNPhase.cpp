@@ -1,7 +1,7 @@
-#include "dsp/LfoOscNPhase.h"
+#include "dsp/lfo/LfoOscNPhase.h"
 
 #include "basic/fnc.h"
-#include "dsp/LfoApprox.h"
+#include "dsp/lfo/LfoApprox.h"
 
 #include <cmath>
 

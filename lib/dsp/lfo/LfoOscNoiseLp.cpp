@@ -1,7 +1,7 @@
-#include "dsp/LfoOscNoiseLp.h"
+#include "dsp/lfo/LfoOscNoiseLp.h"
 
-#include "dsp/LfoApprox.h"
-#include "dsp/LfoNoiseFilter.h"
+#include "dsp/lfo/LfoApprox.h"
+#include "dsp/lfo/LfoNoiseFilter.h"
 
 #include <cstdint>
 

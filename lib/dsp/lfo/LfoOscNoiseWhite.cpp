@@ -1,6 +1,6 @@
-#include "dsp/LfoOscNoiseWhite.h"
+#include "dsp/lfo/LfoOscNoiseWhite.h"
 
-#include "dsp/LfoApprox.h"
+#include "dsp/lfo/LfoApprox.h"
 
 namespace dsp
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/LfoApprox.h"
-#include "dsp/LfoOscPhased.h"
+#include "dsp/lfo/LfoApprox.h"
+#include "dsp/lfo/LfoOscPhased.h"
 
 #include <cmath>
 

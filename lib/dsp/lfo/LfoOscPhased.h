@@ -1,7 +1,7 @@
 #pragma once
 
 #include "basic/fnc.h"
-#include "dsp/LfoOscInterface.h"
+#include "dsp/lfo/LfoOscInterface.h"
 
 namespace dsp
 {

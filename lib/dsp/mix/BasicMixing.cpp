@@ -1,4 +1,4 @@
-#include "dsp/BasicMixing.h"
+#include "dsp/mix/BasicMixing.h"
 
 #include "dsp/mix/KernelParts.h"
 

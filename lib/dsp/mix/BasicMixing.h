@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/StereoLevel.h"
+#include "dsp/mix/StereoLevel.h"
 
 namespace dsp
 {

@@ -1,6 +1,6 @@
-#include "dsp/BasicMixingSseGccAlign.h"
+#include "dsp/mix/BasicMixingSseGccAlign.h"
 
-#include "dsp/BasicMixing.h"
+#include "dsp/mix/BasicMixing.h"
 #include "dsp/mix/KernelParts.h"
 
 #include <emmintrin.h>

@@ -4,7 +4,7 @@
 // operation (write, add or multiply), a source layout and a gain rule; the scalar and the SSE
 // sets instantiate the same two loops below with these parts, so every kernel is one line.
 
-#include "dsp/StereoLevel.h"
+#include "dsp/mix/StereoLevel.h"
 
 #include <emmintrin.h>
 

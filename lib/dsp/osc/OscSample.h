@@ -1,9 +1,9 @@
 #pragma once
 
 #include "basic/FixedPoint.h"
-#include "dsp/Interpolator.h"
-#include "dsp/OscSamplePow2.h"
-#include "dsp/SampleData.h"
+#include "dsp/delay/Interpolator.h"
+#include "dsp/osc/OscSamplePow2.h"
+#include "dsp/osc/SampleData.h"
 
 namespace dsp
 {

@@ -1,4 +1,4 @@
-#include "dsp/OscSampleSync.h"
+#include "dsp/osc/OscSampleSync.h"
 
 namespace dsp
 {

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "basic/FixedPoint.h"
-#include "dsp/OscSample.h"
-#include "dsp/OscSampleSyncClock.h"
-#include "dsp/RingBufferVectorizer.h"
-#include "dsp/WavetablePolyphaseData.h"
+#include "dsp/osc/OscSample.h"
+#include "dsp/osc/OscSampleSyncClock.h"
+#include "dsp/delay/RingBufferVectorizer.h"
+#include "dsp/delay/WavetablePolyphaseData.h"
 
 #include <algorithm>
 #include <array>

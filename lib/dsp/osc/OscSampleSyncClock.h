@@ -1,7 +1,7 @@
 #pragma once
 
 #include "basic/FixedPoint.h"
-#include "dsp/OscSamplePow2.h"
+#include "dsp/osc/OscSamplePow2.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "basic/FixedPoint.h"
-#include "dsp/OscSample.h"
-#include "dsp/OscSampleSyncClock.h"
+#include "dsp/osc/OscSample.h"
+#include "dsp/osc/OscSampleSyncClock.h"
 
 #include <algorithm>
 #include <array>

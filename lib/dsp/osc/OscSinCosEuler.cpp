@@ -1,4 +1,4 @@
-#include "dsp/OscSinCosEuler.h"
+#include "dsp/osc/OscSinCosEuler.h"
 
 #include <numbers>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/OscSinCosEulerBase.h"
+#include "dsp/osc/OscSinCosEulerBase.h"
 
 namespace dsp
 {

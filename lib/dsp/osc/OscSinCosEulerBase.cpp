@@ -1,4 +1,4 @@
-#include "dsp/OscSinCosEulerBase.h"
+#include "dsp/osc/OscSinCosEulerBase.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
-#include "dsp/SampleMipMapper.h"
+#include "dsp/osc/SampleMipMapper.h"
 
-#include "dsp/SampleData.h"
-#include "dsp/WindowMaker.h"
+#include "dsp/osc/SampleData.h"
+#include "dsp/fft/WindowMaker.h"
 
 #include <algorithm>
 #include <cmath>

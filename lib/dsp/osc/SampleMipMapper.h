@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/ConvolverFFT.h"
+#include "dsp/fft/ConvolverFFT.h"
 
 #include <array>
 #include <cstdint>

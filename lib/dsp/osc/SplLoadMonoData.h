@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/SampleData.h"
+#include "dsp/osc/SampleData.h"
 
 #include <vector>
 

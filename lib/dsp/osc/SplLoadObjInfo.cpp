@@ -1,4 +1,4 @@
-#include "dsp/SplLoadObjInfo.h"
+#include "dsp/osc/SplLoadObjInfo.h"
 
 #include "basic/fnc.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mppi/NotifiedInterface.h"
+#include "mppi/core/NotifiedInterface.h"
 
 namespace mppi
 {

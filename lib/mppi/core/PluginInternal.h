@@ -1,7 +1,7 @@
 #pragma once
 
 #include "basic/SharedPtr.h"
-#include "mppi/DspInterface.h"
+#include "mppi/core/DspInterface.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "mppi/PresetDesc.h"
+#include "mppi/core/PresetDesc.h"
 
 #include "basic/fnc.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "mppi/PresetDescMalv.h"
-#include "mppi/PresetDescMidiMod.h"
+#include "mppi/core/PresetDescMalv.h"
+#include "mppi/core/PresetDescMidiMod.h"
 
 #include <vector>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "mppi/HPDspCmdInterface.h"
-#include "mppi/HPGuiCmdInterface.h"
-#include "mppi/HPMainMgrInterface.h"
+#include "mppi/hp/HPDspCmdInterface.h"
+#include "mppi/hp/HPGuiCmdInterface.h"
+#include "mppi/hp/HPMainMgrInterface.h"
 
 namespace mppi
 {

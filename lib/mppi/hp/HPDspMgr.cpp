@@ -1,6 +1,6 @@
-#include "mppi/HPDspMgr.h"
+#include "mppi/hp/HPDspMgr.h"
 
-#include "mppi/NormalizedParamInterface.h"
+#include "mppi/param/NormalizedParamInterface.h"
 
 #include <cassert>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "basic/SharedPtr.h"
-#include "mppi/HPDspMgrInterface.h"
+#include "mppi/hp/HPDspMgrInterface.h"
 
 #include <cstdint>
 #include <vector>

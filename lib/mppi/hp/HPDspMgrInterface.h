@@ -1,7 +1,7 @@
 #pragma once
 
 #include "basic/SharedPtr.h"
-#include "mppi/HPMgrInterface.h"
+#include "mppi/hp/HPMgrInterface.h"
 
 namespace mppi
 {

@@ -1,4 +1,4 @@
-#include "mppi/HPDspPart.h"
+#include "mppi/hp/HPDspPart.h"
 
 namespace mppi
 {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "mppi/DspInterface.h"
-#include "mppi/HPCmd.h"
-#include "mppi/HPDspMgr.h"
-#include "mppi/HPMainMgr.h"
+#include "mppi/core/DspInterface.h"
+#include "mppi/hp/HPCmd.h"
+#include "mppi/hp/HPDspMgr.h"
+#include "mppi/hp/HPMainMgr.h"
 
 namespace mppi
 {

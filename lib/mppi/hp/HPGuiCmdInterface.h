@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mppi/HPCmdInterface.h"
+#include "mppi/hp/HPCmdInterface.h"
 
 namespace mppi
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mppi/HPMgrInterface.h"
+#include "mppi/hp/HPMgrInterface.h"
 
 namespace mppi
 {

@@ -1,7 +1,7 @@
-#include "mppi/HPMainMgr.h"
+#include "mppi/hp/HPMainMgr.h"
 
-#include "mppi/HPDspMgrInterface.h"
-#include "mppi/HPGuiMgrInterface.h"
+#include "mppi/hp/HPDspMgrInterface.h"
+#include "mppi/hp/HPGuiMgrInterface.h"
 
 namespace mppi
 {

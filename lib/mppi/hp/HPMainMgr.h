@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mppi/HPMainMgrInterface.h"
+#include "mppi/hp/HPMainMgrInterface.h"
 
 namespace mppi
 {

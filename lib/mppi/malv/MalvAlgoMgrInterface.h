@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mppi/MidiReceiverSyncInterface.h"
+#include "mppi/midi/MidiReceiverSyncInterface.h"
 
 namespace mppi
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mppi/MalvAlgoMgrInterface.h"
+#include "mppi/malv/MalvAlgoMgrInterface.h"
 
 namespace mppi
 {

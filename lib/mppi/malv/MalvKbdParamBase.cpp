@@ -1,4 +1,4 @@
-#include "mppi/MalvKbdParamBase.h"
+#include "mppi/malv/MalvKbdParamBase.h"
 
 #include "basic/fnc.h"
 

@@ -1,4 +1,4 @@
-#include "mppi/ParamMKbdMidiCh.h"
+#include "mppi/malv/ParamMKbdMidiCh.h"
 
 #include "basic/LocaleC.h"
 #include "basic/fnc.h"

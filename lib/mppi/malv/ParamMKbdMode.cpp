@@ -1,8 +1,8 @@
-#include "mppi/ParamMKbdMode.h"
+#include "mppi/malv/ParamMKbdMode.h"
 
 #include "basic/LocaleC.h"
 #include "basic/fnc.h"
-#include "mppi/MalvAlgoMgrMultiInterface.h"
+#include "mppi/malv/MalvAlgoMgrMultiInterface.h"
 
 #include <algorithm>
 #include <cmath>

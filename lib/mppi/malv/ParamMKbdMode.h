@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mppi/MalvKbdParamBase.h"
+#include "mppi/malv/MalvKbdParamBase.h"
 
 #include <string>
 #include <vector>

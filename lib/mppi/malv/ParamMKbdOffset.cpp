@@ -1,7 +1,7 @@
-#include "mppi/ParamMKbdOffset.h"
+#include "mppi/malv/ParamMKbdOffset.h"
 
 #include "basic/fnc.h"
-#include "mppi/MalvKbdOffset.h"
+#include "mppi/malv/MalvKbdOffset.h"
 
 #include <cmath>
 

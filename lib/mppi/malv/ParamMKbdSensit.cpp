@@ -1,8 +1,8 @@
-#include "mppi/ParamMKbdSensit.h"
+#include "mppi/malv/ParamMKbdSensit.h"
 
 #include "basic/LocaleC.h"
 #include "basic/fnc.h"
-#include "mppi/PercentFnc.h"
+#include "mppi/param/PercentFnc.h"
 
 namespace mppi
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mppi/NormalizedParamInterface.h"
+#include "mppi/param/NormalizedParamInterface.h"
 
 namespace mppi
 {

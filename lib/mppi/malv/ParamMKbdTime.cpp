@@ -1,7 +1,7 @@
-#include "mppi/ParamMKbdTime.h"
+#include "mppi/malv/ParamMKbdTime.h"
 
 #include "basic/fnc.h"
-#include "mppi/BeatsParamFnc.h"
+#include "mppi/units/BeatsParamFnc.h"
 
 namespace mppi
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "mppi/NormalizedParamInterface.h"
-#include "mppi/TimeUnit.h"
+#include "mppi/param/NormalizedParamInterface.h"
+#include "mppi/units/TimeUnit.h"
 
 namespace mppi
 {

@@ -1,6 +1,6 @@
-#include "mppi/MidiChannelState.h"
+#include "mppi/midi/MidiChannelState.h"
 
-#include "mppi/MidiReceiverInterface.h"
+#include "mppi/midi/MidiReceiverInterface.h"
 
 #include <algorithm>
 #include <cmath>

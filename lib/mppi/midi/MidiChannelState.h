@@ -1,7 +1,7 @@
 #pragma once
 
 #include "basic/SerializableInterface.h"
-#include "mppi/KeyboardCore.h"
+#include "mppi/voice/KeyboardCore.h"
 
 #include <cstdint>
 #include <vector>

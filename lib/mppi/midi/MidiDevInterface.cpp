@@ -1,6 +1,6 @@
-#include "mppi/MidiDevInterface.h"
+#include "mppi/midi/MidiDevInterface.h"
 
-#include "mppi/MidiMgr.h"
+#include "mppi/midi/MidiMgr.h"
 
 namespace mppi
 {

@@ -1,6 +1,6 @@
-#include "mppi/MidiDevSelCompInterface.h"
+#include "mppi/midi/MidiDevSelCompInterface.h"
 
-#include "mppi/MidiDevSelDispatcher.h"
+#include "mppi/midi/MidiDevSelDispatcher.h"
 
 namespace mppi
 {

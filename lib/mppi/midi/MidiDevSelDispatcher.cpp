@@ -1,6 +1,6 @@
-#include "mppi/MidiDevSelDispatcher.h"
+#include "mppi/midi/MidiDevSelDispatcher.h"
 
-#include "mppi/MidiDevSelCompInterface.h"
+#include "mppi/midi/MidiDevSelCompInterface.h"
 
 namespace mppi
 {

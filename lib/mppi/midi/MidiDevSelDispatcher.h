@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mppi/MidiDevSelectorInterface.h"
+#include "mppi/midi/MidiDevSelectorInterface.h"
 
 #include <vector>
 

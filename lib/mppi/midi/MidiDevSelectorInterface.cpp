@@ -1,11 +1,11 @@
-#include "mppi/MidiDevSelectorInterface.h"
+#include "mppi/midi/MidiDevSelectorInterface.h"
 
 #include "basic/ConfKeyData.h"
 #include "basic/ConfKeyMulti.h"
 #include "basic/fnc.h"
-#include "mppi/MidiInInterface.h"
-#include "mppi/MidiMgr.h"
-#include "mppi/MidiOutInterface.h"
+#include "mppi/midi/MidiInInterface.h"
+#include "mppi/midi/MidiMgr.h"
+#include "mppi/midi/MidiOutInterface.h"
 #include "zel/zdbg/LogCall.h"
 
 namespace mppi

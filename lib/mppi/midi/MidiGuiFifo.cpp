@@ -1,6 +1,6 @@
-#include "mppi/MidiGuiFifo.h"
+#include "mppi/midi/MidiGuiFifo.h"
 
-#include "mppi/MidiReceiverInterface.h"
+#include "mppi/midi/MidiReceiverInterface.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
-#include "mppi/MidiInCcMixin.h"
+#include "mppi/midi/MidiInCcMixin.h"
 
-#include "mppi/MidiMgr.h"
-#include "mppi/MidiReceiverInterface.h"
-#include "mppi/PersistentMidiSettings.h"
+#include "mppi/midi/MidiMgr.h"
+#include "mppi/midi/MidiReceiverInterface.h"
+#include "mppi/midi/PersistentMidiSettings.h"
 
 namespace mppi
 {

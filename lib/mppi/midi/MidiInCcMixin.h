@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mppi/MidiInChn.h"
+#include "mppi/midi/MidiInChn.h"
 
 #include <cstdint>
 

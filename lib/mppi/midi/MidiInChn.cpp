@@ -1,4 +1,4 @@
-#include "mppi/MidiInChn.h"
+#include "mppi/midi/MidiInChn.h"
 
 #include <cmath>
 

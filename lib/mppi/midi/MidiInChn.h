@@ -1,7 +1,7 @@
 #pragma once
 
-#include "mppi/MidiChannelState.h"
-#include "mppi/MidiInInterface.h"
+#include "mppi/midi/MidiChannelState.h"
+#include "mppi/midi/MidiInInterface.h"
 
 namespace mppi
 {

@@ -1,14 +1,14 @@
-#include "mppi/MidiMgr.h"
+#include "mppi/midi/MidiMgr.h"
 
 #include "basic/ConfKeyContentString.h"
 #include "basic/ConfKeyData.h"
 #include "basic/ConfKeyMulti.h"
 #include "basic/fnc.h"
-#include "mppi/DspInterface.h"
-#include "mppi/MidiDevSelectorInterface.h"
-#include "mppi/MidiInInterface.h"
-#include "mppi/MidiOutInterface.h"
-#include "mppi/NormalizedParamInterface.h"
+#include "mppi/core/DspInterface.h"
+#include "mppi/midi/MidiDevSelectorInterface.h"
+#include "mppi/midi/MidiInInterface.h"
+#include "mppi/midi/MidiOutInterface.h"
+#include "mppi/param/NormalizedParamInterface.h"
 #include "zel/zdbg/LogCall.h"
 
 #include <algorithm>

@@ -2,8 +2,8 @@
 
 #include "basic/LockFreeRingFifo.h"
 #include "basic/SettingClientInterface.h"
-#include "mppi/MidiReceiverInterface.h"
-#include "mppi/PersistentMidiSettings.h"
+#include "mppi/midi/MidiReceiverInterface.h"
+#include "mppi/midi/PersistentMidiSettings.h"
 
 #include <atomic>
 #include <cstdint>

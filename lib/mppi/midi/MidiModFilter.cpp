@@ -1,6 +1,6 @@
-#include "mppi/MidiModFilter.h"
+#include "mppi/midi/MidiModFilter.h"
 
-#include "mppi/ModChannel.h"
+#include "mppi/mod/ModChannel.h"
 
 namespace mppi
 {

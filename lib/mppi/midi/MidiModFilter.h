@@ -1,9 +1,9 @@
 #pragma once
 
-#include "mppi/Keyboard.h"
-#include "mppi/MidiReceiverSyncInterface.h"
-#include "mppi/ModSrc.h"
-#include "mppi/ModSrcContainerInterface.h"
+#include "mppi/voice/Keyboard.h"
+#include "mppi/midi/MidiReceiverSyncInterface.h"
+#include "mppi/mod/ModSrc.h"
+#include "mppi/mod/ModSrcContainerInterface.h"
 
 namespace mppi
 {

@@ -1,4 +1,4 @@
-#include "mppi/MidiModFilterPitch.h"
+#include "mppi/midi/MidiModFilterPitch.h"
 
 namespace mppi
 {

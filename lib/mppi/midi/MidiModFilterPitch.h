@@ -1,7 +1,7 @@
 #pragma once
 
-#include "mppi/KeyboardState.h"
-#include "mppi/MidiModFilter.h"
+#include "mppi/voice/KeyboardState.h"
+#include "mppi/midi/MidiModFilter.h"
 
 namespace mppi
 {

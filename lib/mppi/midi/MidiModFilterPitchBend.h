@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mppi/MidiModFilter.h"
+#include "mppi/midi/MidiModFilter.h"
 
 namespace mppi
 {

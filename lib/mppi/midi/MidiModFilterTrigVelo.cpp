@@ -1,6 +1,6 @@
-#include "mppi/MidiModFilterTrigVelo.h"
+#include "mppi/midi/MidiModFilterTrigVelo.h"
 
-#include "mppi/ModChannel.h"
+#include "mppi/mod/ModChannel.h"
 
 namespace mppi
 {

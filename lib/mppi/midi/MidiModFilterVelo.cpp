@@ -1,4 +1,4 @@
-#include "mppi/MidiModFilterVelo.h"
+#include "mppi/midi/MidiModFilterVelo.h"
 
 namespace mppi
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "mppi/MidiDevInterface.h"
-#include "mppi/MidiReceiverInterface.h"
+#include "mppi/midi/MidiDevInterface.h"
+#include "mppi/midi/MidiReceiverInterface.h"
 
 namespace mppi
 {

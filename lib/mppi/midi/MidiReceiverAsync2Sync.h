@@ -1,10 +1,10 @@
 #pragma once
 
-#include "mppi/MidiReceiverInterface.h"
-#include "mppi/MidiReceiverSyncInterface.h"
-#include "mppi/MidiSyncEvent.h"
-#include "mppi/QueueTSClientInterface.h"
-#include "mppi/QueueTimeStamped.h"
+#include "mppi/midi/MidiReceiverInterface.h"
+#include "mppi/midi/MidiReceiverSyncInterface.h"
+#include "mppi/midi/MidiSyncEvent.h"
+#include "mppi/midi/QueueTSClientInterface.h"
+#include "mppi/midi/QueueTimeStamped.h"
 
 #include <algorithm>
 #include <vector>

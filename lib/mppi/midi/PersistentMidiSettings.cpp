@@ -1,4 +1,4 @@
-#include "mppi/PersistentMidiSettings.h"
+#include "mppi/midi/PersistentMidiSettings.h"
 
 #include "basic/fnc.h"
 #include "sys/PersistentKeyList.h"

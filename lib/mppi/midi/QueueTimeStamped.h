@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mppi/QueueTSClientInterface.h"
+#include "mppi/midi/QueueTSClientInterface.h"
 
 #include <vector>
 

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "dsp/AdsrLin.h"
-#include "mppi/ModDest.h"
-#include "mppi/ModDestContainerInterface.h"
-#include "mppi/ModWrapperBase.h"
-#include "mppi/NotifiedInterface.h"
-#include "mppi/NotifierInterface.h"
-#include "mppi/ParamAdsr.h"
-#include "mppi/TempoParamBase.h"
+#include "dsp/dyn/AdsrLin.h"
+#include "mppi/mod/ModDest.h"
+#include "mppi/mod/ModDestContainerInterface.h"
+#include "mppi/mod/ModWrapperBase.h"
+#include "mppi/core/NotifiedInterface.h"
+#include "mppi/core/NotifierInterface.h"
+#include "mppi/mod/ParamAdsr.h"
+#include "mppi/units/TempoParamBase.h"
 
 #include <atomic>
 #include <string>

@@ -1,9 +1,9 @@
-#include "mppi/LfoModWrapper.h"
+#include "mppi/mod/LfoModWrapper.h"
 
-#include "mppi/ModChannel.h"
-#include "mppi/ModSrc.h"
-#include "mppi/ParamRegistration.h"
-#include "mppi/TimeUnit.h"
+#include "mppi/mod/ModChannel.h"
+#include "mppi/mod/ModSrc.h"
+#include "mppi/param/ParamRegistration.h"
+#include "mppi/units/TimeUnit.h"
 
 #include <cmath>
 

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "dsp/LfoModule.h"
-#include "dsp/RampExp.h"
-#include "mppi/LfoParamBase.h"
-#include "mppi/ModDest.h"
-#include "mppi/ModDestContainerInterface.h"
-#include "mppi/ModWrapperBase.h"
-#include "mppi/NotifiedInterface.h"
-#include "mppi/NotifierInterface.h"
-#include "mppi/ParamLfo.h"
-#include "mppi/TempoParamBase.h"
+#include "dsp/lfo/LfoModule.h"
+#include "dsp/dyn/RampExp.h"
+#include "mppi/mod/LfoParamBase.h"
+#include "mppi/mod/ModDest.h"
+#include "mppi/mod/ModDestContainerInterface.h"
+#include "mppi/mod/ModWrapperBase.h"
+#include "mppi/core/NotifiedInterface.h"
+#include "mppi/core/NotifierInterface.h"
+#include "mppi/mod/ParamLfo.h"
+#include "mppi/units/TempoParamBase.h"
 
 #include <atomic>
 #include <string>

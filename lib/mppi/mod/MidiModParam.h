@@ -1,8 +1,8 @@
 #pragma once
 
-#include "mppi/MPCInterface.h"
-#include "mppi/ModDest.h"
-#include "mppi/NormalizedParamInterface.h"
+#include "mppi/mpc/MPCInterface.h"
+#include "mppi/mod/ModDest.h"
+#include "mppi/param/NormalizedParamInterface.h"
 
 #include <array>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "mppi/ModBase.h"
+#include "mppi/mod/ModBase.h"
 
 #include <atomic>
 

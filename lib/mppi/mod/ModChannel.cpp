@@ -1,9 +1,9 @@
-#include "mppi/ModChannel.h"
+#include "mppi/mod/ModChannel.h"
 
-#include "mppi/ModChannelContainerInterface.h"
-#include "mppi/ModDest.h"
-#include "mppi/ModDestContainerInterface.h"
-#include "mppi/ModSrc.h"
+#include "mppi/mod/ModChannelContainerInterface.h"
+#include "mppi/mod/ModDest.h"
+#include "mppi/mod/ModDestContainerInterface.h"
+#include "mppi/mod/ModSrc.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "mppi/ModDest.h"
+#include "mppi/mod/ModDest.h"
 
-#include "mppi/ModDestContainerInterface.h"
+#include "mppi/mod/ModDestContainerInterface.h"
 
 namespace mppi
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mppi/ModBase.h"
+#include "mppi/mod/ModBase.h"
 
 namespace mppi
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "mppi/ModProbeInterface.h"
-#include "mppi/ModProbeTargetInterface.h"
+#include "mppi/mod/ModProbeInterface.h"
+#include "mppi/mod/ModProbeTargetInterface.h"
 
 #include <atomic>
 

@@ -1,7 +1,7 @@
-#include "mppi/ParamAdsr.h"
+#include "mppi/mod/ParamAdsr.h"
 
 #include "basic/fnc.h"
-#include "mppi/PercentFnc.h"
+#include "mppi/param/PercentFnc.h"
 
 namespace mppi
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "mppi/NamedAutoParam.h"
-#include "mppi/ParamModTimeBase.h"
+#include "mppi/param/NamedAutoParam.h"
+#include "mppi/mod/ParamModTimeBase.h"
 
 namespace mppi
 {

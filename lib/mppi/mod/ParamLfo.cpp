@@ -1,8 +1,8 @@
-#include "mppi/ParamLfo.h"
+#include "mppi/mod/ParamLfo.h"
 
 #include "basic/fnc.h"
-#include "dsp/Lfo.h"
-#include "mppi/PercentFnc.h"
+#include "dsp/lfo/Lfo.h"
+#include "mppi/param/PercentFnc.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "mppi/NamedAutoParam.h"
-#include "mppi/ParamModTimeBase.h"
-#include "mppi/TimeUnit.h"
+#include "mppi/param/NamedAutoParam.h"
+#include "mppi/mod/ParamModTimeBase.h"
+#include "mppi/units/TimeUnit.h"
 
 namespace mppi
 {

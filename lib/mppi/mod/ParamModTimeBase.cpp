@@ -1,7 +1,7 @@
-#include "mppi/ParamModTimeBase.h"
+#include "mppi/mod/ParamModTimeBase.h"
 
 #include "basic/fnc.h"
-#include "mppi/BeatsParamFnc.h"
+#include "mppi/units/BeatsParamFnc.h"
 
 namespace mppi
 {

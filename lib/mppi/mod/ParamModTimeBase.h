@@ -1,7 +1,7 @@
 #pragma once
 
-#include "mppi/NamedAutoParam.h"
-#include "mppi/TimeUnit.h"
+#include "mppi/param/NamedAutoParam.h"
+#include "mppi/units/TimeUnit.h"
 
 namespace mppi
 {

@@ -1,6 +1,6 @@
-#include "mppi/MPCDspPart.h"
+#include "mppi/mpc/MPCDspPart.h"
 
-#include "mppi/MidiModParam.h"
+#include "mppi/mod/MidiModParam.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "mppi/DspInterface.h"
-#include "mppi/HPDspPart.h"
-#include "mppi/MPCMgr.h"
-#include "mppi/MPCMidiModFilterContainer.h"
-#include "mppi/PluginInternal.h"
+#include "mppi/core/DspInterface.h"
+#include "mppi/hp/HPDspPart.h"
+#include "mppi/mpc/MPCMgr.h"
+#include "mppi/mpc/MPCMidiModFilterContainer.h"
+#include "mppi/core/PluginInternal.h"
 
 namespace mppi
 {

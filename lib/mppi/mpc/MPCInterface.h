@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mppi/ModDestContainerInterface.h"
+#include "mppi/mod/ModDestContainerInterface.h"
 
 namespace mppi
 {

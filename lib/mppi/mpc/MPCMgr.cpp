@@ -1,12 +1,12 @@
-#include "mppi/MPCMgr.h"
+#include "mppi/mpc/MPCMgr.h"
 
 #include "basic/fnc.h"
-#include "mppi/HPDspCmdInterface.h"
-#include "mppi/HPDspMgrInterface.h"
-#include "mppi/MPCParamLayer.h"
-#include "mppi/MidiModParam.h"
-#include "mppi/ParamReserved.h"
-#include "mppi/PresetDesc.h"
+#include "mppi/hp/HPDspCmdInterface.h"
+#include "mppi/hp/HPDspMgrInterface.h"
+#include "mppi/mpc/MPCParamLayer.h"
+#include "mppi/mod/MidiModParam.h"
+#include "mppi/param/ParamReserved.h"
+#include "mppi/core/PresetDesc.h"
 
 #include <algorithm>
 #include <cmath>

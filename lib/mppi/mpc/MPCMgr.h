@@ -2,8 +2,8 @@
 
 #include "basic/DynArray.h"
 #include "basic/SharedPtr.h"
-#include "mppi/MPCMgrInterface.h"
-#include "mppi/MPCPresetMgr.h"
+#include "mppi/mpc/MPCMgrInterface.h"
+#include "mppi/mpc/MPCPresetMgr.h"
 
 #include <atomic>
 #include <cstdint>

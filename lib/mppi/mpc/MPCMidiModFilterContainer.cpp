@@ -1,12 +1,12 @@
-#include "mppi/MPCMidiModFilterContainer.h"
+#include "mppi/mpc/MPCMidiModFilterContainer.h"
 
-#include "mppi/MidiModFilterAftertouch.h"
-#include "mppi/MidiModFilterCc14b.h"
-#include "mppi/MidiModFilterCc7b.h"
-#include "mppi/MidiModFilterChPress.h"
-#include "mppi/MidiModFilterPitch.h"
-#include "mppi/MidiModFilterPitchBend.h"
-#include "mppi/MidiModFilterVelo.h"
+#include "mppi/midi/MidiModFilterAftertouch.h"
+#include "mppi/midi/MidiModFilterCc14b.h"
+#include "mppi/midi/MidiModFilterCc7b.h"
+#include "mppi/midi/MidiModFilterChPress.h"
+#include "mppi/midi/MidiModFilterPitch.h"
+#include "mppi/midi/MidiModFilterPitchBend.h"
+#include "mppi/midi/MidiModFilterVelo.h"
 
 namespace mppi
 {

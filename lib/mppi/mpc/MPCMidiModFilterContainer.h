@@ -1,11 +1,11 @@
 #pragma once
 
 #include "basic/SharedPtr.h"
-#include "mppi/MPCMidiSrcType.h"
-#include "mppi/MidiModFltContainerInterface.h"
-#include "mppi/ModChannel.h"
-#include "mppi/ModChannelContainerInterface.h"
-#include "mppi/NotifierInterface.h"
+#include "mppi/mpc/MPCMidiSrcType.h"
+#include "mppi/midi/MidiModFltContainerInterface.h"
+#include "mppi/mod/ModChannel.h"
+#include "mppi/mod/ModChannelContainerInterface.h"
+#include "mppi/core/NotifierInterface.h"
 
 namespace mppi
 {

@@ -1,4 +1,4 @@
-#include "mppi/MPCMidiSrcType.h"
+#include "mppi/mpc/MPCMidiSrcType.h"
 
 namespace mppi
 {

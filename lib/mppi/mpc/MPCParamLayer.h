@@ -2,16 +2,16 @@
 
 #include "basic/SharedPtr.h"
 #include "basic/fnc.h"
-#include "mppi/HPDspMgrInterface.h"
-#include "mppi/MPCInterface.h"
-#include "mppi/MPCParamLayerBase.h"
-#include "mppi/MPCPresetMgrInterface.h"
-#include "mppi/ModChannel.h"
-#include "mppi/ModChannelContainerInterface.h"
-#include "mppi/ModDest.h"
-#include "mppi/NormalizedParamInterface.h"
-#include "mppi/NotifiedInterface.h"
-#include "mppi/ParamMPC.h"
+#include "mppi/hp/HPDspMgrInterface.h"
+#include "mppi/mpc/MPCInterface.h"
+#include "mppi/mpc/MPCParamLayerBase.h"
+#include "mppi/mpc/MPCPresetMgrInterface.h"
+#include "mppi/mod/ModChannel.h"
+#include "mppi/mod/ModChannelContainerInterface.h"
+#include "mppi/mod/ModDest.h"
+#include "mppi/param/NormalizedParamInterface.h"
+#include "mppi/core/NotifiedInterface.h"
+#include "mppi/mpc/ParamMPC.h"
 
 #include <atomic>
 

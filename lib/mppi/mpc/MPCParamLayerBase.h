@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mppi/MPCParamLayerInterface.h"
+#include "mppi/mpc/MPCParamLayerInterface.h"
 
 namespace mppi
 {

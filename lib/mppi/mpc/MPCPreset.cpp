@@ -1,6 +1,6 @@
-#include "mppi/MPCPreset.h"
+#include "mppi/mpc/MPCPreset.h"
 
-#include "mppi/MPCMgrInterface.h"
+#include "mppi/mpc/MPCMgrInterface.h"
 
 #include <algorithm>
 #include <cmath>

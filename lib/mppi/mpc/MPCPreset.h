@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mppi/MPCPresetConf.h"
+#include "mppi/mpc/MPCPresetConf.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,11 +1,11 @@
-#include "mppi/MPCPresetMgr.h"
+#include "mppi/mpc/MPCPresetMgr.h"
 
 #include "basic/fnc.h"
-#include "mppi/HPDspCmdInterface.h"
-#include "mppi/HPDspMgrInterface.h"
-#include "mppi/MPCMgrInterface.h"
-#include "mppi/MPCPresetConf.h"
-#include "mppi/ParamMPCPresetNbr.h"
+#include "mppi/hp/HPDspCmdInterface.h"
+#include "mppi/hp/HPDspMgrInterface.h"
+#include "mppi/mpc/MPCMgrInterface.h"
+#include "mppi/mpc/MPCPresetConf.h"
+#include "mppi/mpc/ParamMPCPresetNbr.h"
 
 namespace mppi
 {

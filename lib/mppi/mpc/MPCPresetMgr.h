@@ -2,10 +2,10 @@
 
 #include "basic/DynArray.h"
 #include "basic/SharedPtr.h"
-#include "mppi/MPCPreset.h"
-#include "mppi/MPCPresetMgrInterface.h"
-#include "mppi/NotifiedInterface.h"
-#include "mppi/ParamMPCPresetNbr.h"
+#include "mppi/mpc/MPCPreset.h"
+#include "mppi/mpc/MPCPresetMgrInterface.h"
+#include "mppi/core/NotifiedInterface.h"
+#include "mppi/mpc/ParamMPCPresetNbr.h"
 
 #include <cstdint>
 

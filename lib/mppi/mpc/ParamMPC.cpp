@@ -1,7 +1,7 @@
-#include "mppi/ParamMPC.h"
+#include "mppi/mpc/ParamMPC.h"
 
 #include "basic/fnc.h"
-#include "mppi/PercentFnc.h"
+#include "mppi/param/PercentFnc.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
-#include "mppi/ParamMPCPresetNbr.h"
+#include "mppi/mpc/ParamMPCPresetNbr.h"
 
 #include "basic/LocaleC.h"
 #include "basic/fnc.h"
-#include "mppi/MPCPresetConf.h"
+#include "mppi/mpc/MPCPresetConf.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "basic/DynArray.h"
-#include "mppi/NormalizedParamInterface.h"
+#include "mppi/param/NormalizedParamInterface.h"
 
 #include <cstdint>
 #include <string>

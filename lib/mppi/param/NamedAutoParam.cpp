@@ -1,4 +1,4 @@
-#include "mppi/NamedAutoParam.h"
+#include "mppi/param/NamedAutoParam.h"
 
 #include "basic/fnc.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "mppi/MidiModParam.h"
-#include "mppi/ParamNamed.h"
+#include "mppi/mod/MidiModParam.h"
+#include "mppi/param/ParamNamed.h"
 
 namespace mppi
 {

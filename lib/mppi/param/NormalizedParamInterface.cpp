@@ -1,4 +1,4 @@
-#include "mppi/NormalizedParamInterface.h"
+#include "mppi/param/NormalizedParamInterface.h"
 
 namespace mppi
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mppi/NotifierInterface.h"
+#include "mppi/core/NotifierInterface.h"
 
 #include <atomic>
 

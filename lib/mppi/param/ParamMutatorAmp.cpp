@@ -1,4 +1,4 @@
-#include "mppi/ParamMutatorAmp.h"
+#include "mppi/param/ParamMutatorAmp.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "mppi/ParamMutatorBase.h"
+#include "mppi/param/ParamMutatorBase.h"
 
 #include "basic/fnc.h"
 

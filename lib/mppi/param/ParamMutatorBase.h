@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mppi/ParamMutatorInterface.h"
+#include "mppi/param/ParamMutatorInterface.h"
 
 #include <cstdint>
 

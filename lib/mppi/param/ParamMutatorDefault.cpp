@@ -1,4 +1,4 @@
-#include "mppi/ParamMutatorDefault.h"
+#include "mppi/param/ParamMutatorDefault.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mppi/ParamMutatorBase.h"
+#include "mppi/param/ParamMutatorBase.h"
 
 namespace mppi
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "basic/SharedPtr.h"
-#include "mppi/ParamMutatorInterface.h"
+#include "mppi/param/ParamMutatorInterface.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
-#include "mppi/ParamMutatorTime.h"
+#include "mppi/param/ParamMutatorTime.h"
 
-#include "mppi/BeatsParamFnc.h"
+#include "mppi/units/BeatsParamFnc.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "mppi/ParamMutatorBase.h"
-#include "mppi/TimeUnit.h"
+#include "mppi/param/ParamMutatorBase.h"
+#include "mppi/units/TimeUnit.h"
 
 namespace mppi
 {

@@ -1,6 +1,6 @@
-#include "mppi/ParamNamed.h"
+#include "mppi/param/ParamNamed.h"
 
-#include "mppi/ParamNameBuilder.h"
+#include "mppi/param/ParamNameBuilder.h"
 
 namespace mppi
 {

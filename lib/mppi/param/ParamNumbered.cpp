@@ -1,7 +1,7 @@
-#include "mppi/ParamNumbered.h"
+#include "mppi/param/ParamNumbered.h"
 
 #include "basic/LocaleC.h"
-#include "mppi/ParamNameBuilder.h"
+#include "mppi/param/ParamNameBuilder.h"
 
 namespace mppi
 {

@@ -1,4 +1,4 @@
-#include "mppi/ParamPriority.h"
+#include "mppi/param/ParamPriority.h"
 
 namespace mppi
 {

@@ -1,4 +1,4 @@
-#include "mppi/ParamPriorityList.h"
+#include "mppi/param/ParamPriorityList.h"
 
 namespace mppi
 {

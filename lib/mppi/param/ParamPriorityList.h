@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mppi/ParamPriority.h"
+#include "mppi/param/ParamPriority.h"
 
 #include <vector>
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "basic/SharedPtr.h"
-#include "mppi/MidiModParam.h"
-#include "mppi/NormalizedParamInterface.h"
-#include "mppi/NotifiedInterface.h"
-#include "mppi/PluginInternal.h"
+#include "mppi/mod/MidiModParam.h"
+#include "mppi/param/NormalizedParamInterface.h"
+#include "mppi/core/NotifiedInterface.h"
+#include "mppi/core/PluginInternal.h"
 
 #include <initializer_list>
 #include <utility>

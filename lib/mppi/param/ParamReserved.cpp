@@ -1,4 +1,4 @@
-#include "mppi/ParamReserved.h"
+#include "mppi/param/ParamReserved.h"
 
 #include "basic/LocaleC.h"
 #include "basic/fnc.h"

@@ -1,4 +1,4 @@
-#include "mppi/PercentFnc.h"
+#include "mppi/param/PercentFnc.h"
 
 #include "basic/LocaleC.h"
 #include "basic/fnc.h"

@@ -1,4 +1,4 @@
-#include "mppi/PinProperty.h"
+#include "mppi/param/PinProperty.h"
 
 namespace mppi
 {

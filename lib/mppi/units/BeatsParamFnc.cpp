@@ -1,7 +1,7 @@
-#include "mppi/BeatsParamFnc.h"
+#include "mppi/units/BeatsParamFnc.h"
 
 #include "basic/fnc.h"
-#include "mppi/TimeUnit.h"
+#include "mppi/units/TimeUnit.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "mppi/FreqUnit.h"
+#include "mppi/units/FreqUnit.h"
 
 #include "basic/LocaleC.h"
 #include "basic/fnc.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mppi/TimeUnitSensitiveInterface.h"
+#include "mppi/units/TimeUnitSensitiveInterface.h"
 
 namespace pengui
 {

@@ -1,4 +1,4 @@
-#include "mppi/Keyboard.h"
+#include "mppi/voice/Keyboard.h"
 
 namespace mppi
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mppi/KeyboardCore.h"
+#include "mppi/voice/KeyboardCore.h"
 
 namespace mppi
 {

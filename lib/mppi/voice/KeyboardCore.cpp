@@ -1,4 +1,4 @@
-#include "mppi/KeyboardCore.h"
+#include "mppi/voice/KeyboardCore.h"
 
 #include <bit>
 

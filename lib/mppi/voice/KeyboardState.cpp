@@ -1,4 +1,4 @@
-#include "mppi/KeyboardState.h"
+#include "mppi/voice/KeyboardState.h"
 
 namespace mppi
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "mppi/Keyboard.h"
-#include "mppi/KeyboardStateInterface.h"
+#include "mppi/voice/Keyboard.h"
+#include "mppi/voice/KeyboardStateInterface.h"
 
 namespace mppi
 {

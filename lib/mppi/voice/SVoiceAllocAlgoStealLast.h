@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mppi/SVoiceAllocAlgoInterface.h"
+#include "mppi/voice/SVoiceAllocAlgoInterface.h"
 
 namespace mppi
 {

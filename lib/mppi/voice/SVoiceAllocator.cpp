@@ -1,6 +1,6 @@
-#include "mppi/SVoiceAllocator.h"
+#include "mppi/voice/SVoiceAllocator.h"
 
-#include "mppi/SVoiceAllocAlgoInterface.h"
+#include "mppi/voice/SVoiceAllocAlgoInterface.h"
 
 namespace mppi
 {

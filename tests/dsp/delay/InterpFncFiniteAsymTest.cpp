@@ -1,4 +1,4 @@
-#include "dsp/InterpFncFiniteAsym.h"
+#include "dsp/delay/InterpFncFiniteAsym.h"
 
 #include <gtest/gtest.h>
 

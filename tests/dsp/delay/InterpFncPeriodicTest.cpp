@@ -1,4 +1,4 @@
-#include "dsp/InterpFncPeriodic.h"
+#include "dsp/delay/InterpFncPeriodic.h"
 
 #include <gtest/gtest.h>
 

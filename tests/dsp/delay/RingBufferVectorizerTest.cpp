@@ -1,4 +1,4 @@
-#include "dsp/RingBufferVectorizer.h"
+#include "dsp/delay/RingBufferVectorizer.h"
 
 #include <gtest/gtest.h>
 

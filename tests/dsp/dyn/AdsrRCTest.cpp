@@ -1,4 +1,4 @@
-#include "dsp/AdsrRC.h"
+#include "dsp/dyn/AdsrRC.h"
 
 #include <gtest/gtest.h>
 

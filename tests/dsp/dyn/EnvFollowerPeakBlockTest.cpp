@@ -1,4 +1,4 @@
-#include "dsp/EnvFollowerPeakBlock.h"
+#include "dsp/dyn/EnvFollowerPeakBlock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "dsp/EnvFollowerPeak.h"
+#include "dsp/dyn/EnvFollowerPeak.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "dsp/ParamInertia.h"
+#include "dsp/dyn/ParamInertia.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "dsp/RampExp.h"
+#include "dsp/dyn/RampExp.h"
 
 #include <gtest/gtest.h>
 

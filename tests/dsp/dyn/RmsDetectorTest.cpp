@@ -1,4 +1,4 @@
-#include "dsp/RmsDetector.h"
+#include "dsp/dyn/RmsDetector.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "dsp/FFTReal.h"
+#include "dsp/fft/FFTReal.h"
 
 #include "TestSignal.h"
 

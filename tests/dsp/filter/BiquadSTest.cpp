@@ -1,4 +1,4 @@
-#include "dsp/BiquadS.h"
+#include "dsp/filter/BiquadS.h"
 
 #include "FilterResponse.h"
 

@@ -1,4 +1,4 @@
-#include "dsp/Downsampler2x.h"
+#include "dsp/filter/Downsampler2x.h"
 
 #include <gtest/gtest.h>
 

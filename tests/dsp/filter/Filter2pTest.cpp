@@ -1,4 +1,4 @@
-#include "dsp/Filter2p.h"
+#include "dsp/filter/Filter2p.h"
 
 #include "FilterResponse.h"
 

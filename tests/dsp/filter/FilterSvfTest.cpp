@@ -1,6 +1,6 @@
-#include "dsp/FilterSvf.h"
+#include "dsp/filter/FilterSvf.h"
 
-#include "dsp/WaveshaperPreGainPoly2.h"
+#include "dsp/filter/WaveshaperPreGainPoly2.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "dsp/OnePoleS.h"
+#include "dsp/filter/OnePoleS.h"
 
 #include "FilterResponse.h"
 

@@ -1,4 +1,4 @@
-#include "dsp/GenWhiteNoiseFast.h"
+#include "dsp/lfo/GenWhiteNoiseFast.h"
 
 #include <gtest/gtest.h>
 

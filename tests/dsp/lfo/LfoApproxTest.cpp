@@ -1,4 +1,4 @@
-#include "dsp/LfoApprox.h"
+#include "dsp/lfo/LfoApprox.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "dsp/LfoModule.h"
+#include "dsp/lfo/LfoModule.h"
 
 #include "support/AllocGuard.h"
 

@@ -1,6 +1,6 @@
-#include "dsp/LfoOscChaosin.h"
+#include "dsp/lfo/LfoOscChaosin.h"
 
-#include "dsp/LfoApprox.h"
+#include "dsp/lfo/LfoApprox.h"
 
 #include "LfoRender.h"
 

@@ -1,6 +1,6 @@
-#include "dsp/LfoOscNPhase.h"
+#include "dsp/lfo/LfoOscNPhase.h"
 
-#include "dsp/LfoApprox.h"
+#include "dsp/lfo/LfoApprox.h"
 
 #include <gtest/gtest.h>
 

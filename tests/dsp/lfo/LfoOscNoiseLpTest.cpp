@@ -1,4 +1,4 @@
-#include "dsp/LfoOscNoiseLp.h"
+#include "dsp/lfo/LfoOscNoiseLp.h"
 
 #include <gtest/gtest.h>
 

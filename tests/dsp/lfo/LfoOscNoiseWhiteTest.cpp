@@ -1,4 +1,4 @@
-#include "dsp/LfoOscNoiseWhite.h"
+#include "dsp/lfo/LfoOscNoiseWhite.h"
 
 #include "LfoRender.h"
 

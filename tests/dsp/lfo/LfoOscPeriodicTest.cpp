@@ -1,4 +1,4 @@
-#include "dsp/LfoOscPeriodic.h"
+#include "dsp/lfo/LfoOscPeriodic.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "dsp/Lfo.h"
+#include "dsp/lfo/Lfo.h"
 
 #include <gtest/gtest.h>
 

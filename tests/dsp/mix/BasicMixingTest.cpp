@@ -1,6 +1,6 @@
-#include "dsp/BasicMixing.h"
+#include "dsp/mix/BasicMixing.h"
 #include "MixKernelFixture.h"
-#include "dsp/BasicMixingSseGccAlign.h"
+#include "dsp/mix/BasicMixingSseGccAlign.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "dsp/OscSampleSyncFade.h"
+#include "dsp/osc/OscSampleSyncFade.h"
 
 #include "GuardCheckInterp.h"
 #include "SampleFixture.h"

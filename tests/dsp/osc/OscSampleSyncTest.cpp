@@ -1,4 +1,4 @@
-#include "dsp/OscSampleSync.h"
+#include "dsp/osc/OscSampleSync.h"
 
 #include "GuardCheckInterp.h"
 #include "SampleFixture.h"

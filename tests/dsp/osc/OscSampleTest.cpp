@@ -1,4 +1,4 @@
-#include "dsp/OscSample.h"
+#include "dsp/osc/OscSample.h"
 
 #include "SampleFixture.h"
 

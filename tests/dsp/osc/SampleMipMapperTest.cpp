@@ -1,6 +1,6 @@
-#include "dsp/SampleMipMapper.h"
+#include "dsp/osc/SampleMipMapper.h"
 
-#include "dsp/SplLoadMonoData.h"
+#include "dsp/osc/SplLoadMonoData.h"
 
 #include "CyclicProvider.h"
 

@@ -1,4 +1,4 @@
-#include "dsp/SplLoadMonoData.h"
+#include "dsp/osc/SplLoadMonoData.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "dsp/SplLoadMono.h"
+#include "dsp/osc/SplLoadMono.h"
 
 #include "support/FakeBkgLoadObj.h"
 

@@ -1,9 +1,9 @@
-#include "dsp/SplLoadObjInfo.h"
+#include "dsp/osc/SplLoadObjInfo.h"
 
-#include "dsp/OscSample.h"
-#include "dsp/SampleMipMapper.h"
-#include "dsp/SplLoadMono.h"
-#include "dsp/SplLoadMonoData.h"
+#include "dsp/osc/OscSample.h"
+#include "dsp/osc/SampleMipMapper.h"
+#include "dsp/osc/SplLoadMono.h"
+#include "dsp/osc/SplLoadMonoData.h"
 
 #include "CyclicProvider.h"
 

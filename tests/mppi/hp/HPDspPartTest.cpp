@@ -1,7 +1,7 @@
-#include "mppi/HPDspPart.h"
-#include "mppi/HPGuiMgrInterface.h"
-#include "mppi/ParamMPC.h"
-#include "mppi/ParamReserved.h"
+#include "mppi/hp/HPDspPart.h"
+#include "mppi/hp/HPGuiMgrInterface.h"
+#include "mppi/mpc/ParamMPC.h"
+#include "mppi/param/ParamReserved.h"
 
 #include "mppi/support/PluginInternalDouble.h"
 

@@ -1,4 +1,4 @@
-#include "mppi/MidiChannelFilter.h"
+#include "mppi/midi/MidiChannelFilter.h"
 
 #include <gtest/gtest.h>
 

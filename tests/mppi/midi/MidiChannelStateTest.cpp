@@ -1,4 +1,4 @@
-#include "mppi/MidiChannelState.h"
+#include "mppi/midi/MidiChannelState.h"
 
 #include "MidiLogReceiver.h"
 

@@ -1,8 +1,8 @@
-#include "mppi/MidiDevSelDispatcher.h"
+#include "mppi/midi/MidiDevSelDispatcher.h"
 
 #include "basic/ConfKeyData.h"
 #include "basic/ConfKeyMulti.h"
-#include "mppi/MidiMgr.h"
+#include "mppi/midi/MidiMgr.h"
 
 #include "FakeDsp.h"
 #include "FakeMidiDevices.h"

@@ -1,6 +1,6 @@
-#include "mppi/MidiGuiFifo.h"
+#include "mppi/midi/MidiGuiFifo.h"
 
-#include "mppi/MidiReceiverAsync2Sync.h"
+#include "mppi/midi/MidiReceiverAsync2Sync.h"
 
 #include "MidiLogReceiver.h"
 #include "support/AllocGuard.h"

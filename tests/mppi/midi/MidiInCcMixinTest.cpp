@@ -1,6 +1,6 @@
-#include "mppi/MidiInCcMixin.h"
+#include "mppi/midi/MidiInCcMixin.h"
 
-#include "mppi/MidiMgr.h"
+#include "mppi/midi/MidiMgr.h"
 
 #include "MidiLogReceiver.h"
 #include "support/AllocGuard.h"

@@ -1,9 +1,9 @@
-#include "mppi/MidiMgr.h"
+#include "mppi/midi/MidiMgr.h"
 
 #include "basic/ConfKeyContentString.h"
 #include "basic/ConfKeyData.h"
 #include "basic/ConfKeyMulti.h"
-#include "mppi/MidiOutInterface.h"
+#include "mppi/midi/MidiOutInterface.h"
 
 #include "FakeDsp.h"
 #include "FakeMidiDevices.h"

@@ -1,6 +1,6 @@
-#include "mppi/AdsrModWrapper.h"
-#include "mppi/ModChannel.h"
-#include "mppi/ModSrc.h"
+#include "mppi/mod/AdsrModWrapper.h"
+#include "mppi/mod/ModChannel.h"
+#include "mppi/mod/ModSrc.h"
 
 #include "support/AllocGuard.h"
 #include "support/PluginInternalDouble.h"

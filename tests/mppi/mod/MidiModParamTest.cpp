@@ -1,7 +1,7 @@
-#include "mppi/MidiModParam.h"
-#include "mppi/ModChannel.h"
-#include "mppi/ModSrc.h"
-#include "mppi/ParamNamed.h"
+#include "mppi/mod/MidiModParam.h"
+#include "mppi/mod/ModChannel.h"
+#include "mppi/mod/ModSrc.h"
+#include "mppi/param/ParamNamed.h"
 
 #include "support/AllocGuard.h"
 

@@ -1,4 +1,4 @@
-#include "mppi/ParamAdsr.h"
+#include "mppi/mod/ParamAdsr.h"
 
 #include <gtest/gtest.h>
 

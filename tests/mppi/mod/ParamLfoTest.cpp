@@ -1,4 +1,4 @@
-#include "mppi/ParamLfo.h"
+#include "mppi/mod/ParamLfo.h"
 
 #include <gtest/gtest.h>
 

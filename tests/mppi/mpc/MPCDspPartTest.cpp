@@ -1,8 +1,8 @@
-#include "mppi/MPCMgrInterface.h"
-#include "mppi/MPCPresetConf.h"
-#include "mppi/MidiModFilterPitch.h"
-#include "mppi/MidiReceiverSyncInterface.h"
-#include "mppi/PresetDesc.h"
+#include "mppi/mpc/MPCMgrInterface.h"
+#include "mppi/mpc/MPCPresetConf.h"
+#include "mppi/midi/MidiModFilterPitch.h"
+#include "mppi/midi/MidiReceiverSyncInterface.h"
+#include "mppi/core/PresetDesc.h"
 
 #include "mppi/support/MpcDspDouble.h"
 #include "support/AllocGuard.h"

@@ -1,8 +1,8 @@
-#include "mppi/MPCMgr.h"
-#include "mppi/MPCParamLayer.h"
-#include "mppi/MPCPresetConf.h"
-#include "mppi/ParamReserved.h"
-#include "mppi/PresetDesc.h"
+#include "mppi/mpc/MPCMgr.h"
+#include "mppi/mpc/MPCParamLayer.h"
+#include "mppi/mpc/MPCPresetConf.h"
+#include "mppi/param/ParamReserved.h"
+#include "mppi/core/PresetDesc.h"
 #include "support/AllocGuard.h"
 #include "support/MpcFakes.h"
 

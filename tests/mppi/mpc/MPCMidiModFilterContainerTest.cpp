@@ -1,6 +1,6 @@
-#include "mppi/MPCMidiModFilterContainer.h"
+#include "mppi/mpc/MPCMidiModFilterContainer.h"
 
-#include "mppi/MidiModFilter.h"
+#include "mppi/midi/MidiModFilter.h"
 
 #include "ModProbe.h"
 #include "support/AllocGuard.h"

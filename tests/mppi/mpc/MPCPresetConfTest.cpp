@@ -1,4 +1,4 @@
-#include "mppi/MPCPresetConf.h"
+#include "mppi/mpc/MPCPresetConf.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "mppi/ParamMPC.h"
-#include "mppi/MPCPresetConf.h"
-#include "mppi/ParamMPCPresetNbr.h"
+#include "mppi/mpc/ParamMPC.h"
+#include "mppi/mpc/MPCPresetConf.h"
+#include "mppi/mpc/ParamMPCPresetNbr.h"
 #include "support/ParamPrint.h"
 
 #include <gtest/gtest.h>

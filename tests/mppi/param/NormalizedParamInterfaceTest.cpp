@@ -1,7 +1,7 @@
-#include "mppi/NormalizedParamInterface.h"
-#include "mppi/ParamNamed.h"
-#include "mppi/ParamNumbered.h"
-#include "mppi/ParamReserved.h"
+#include "mppi/param/NormalizedParamInterface.h"
+#include "mppi/param/ParamNamed.h"
+#include "mppi/param/ParamNumbered.h"
+#include "mppi/param/ParamReserved.h"
 
 #include "support/AllocGuard.h"
 #include "support/CommaLocale.h"

@@ -1,7 +1,7 @@
-#include "mppi/ParamMutatorAmp.h"
-#include "mppi/ParamMutatorDefault.h"
-#include "mppi/ParamMutatorList.h"
-#include "mppi/ParamMutatorTime.h"
+#include "mppi/param/ParamMutatorAmp.h"
+#include "mppi/param/ParamMutatorDefault.h"
+#include "mppi/param/ParamMutatorList.h"
+#include "mppi/param/ParamMutatorTime.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "mppi/MPCDspPart.h"
-#include "mppi/MPCMgrInterface.h"
-#include "mppi/MPCPresetConf.h"
-#include "mppi/ParamReserved.h"
-#include "mppi/PresetDesc.h"
+#include "mppi/mpc/MPCDspPart.h"
+#include "mppi/mpc/MPCMgrInterface.h"
+#include "mppi/mpc/MPCPresetConf.h"
+#include "mppi/param/ParamReserved.h"
+#include "mppi/core/PresetDesc.h"
 
 #include "mppi/support/PluginInternalDouble.h"
 #include "support/MpcFakes.h"

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "basic/SharedPtr.h"
-#include "mppi/LfoParamBase.h"
-#include "mppi/MidiModParam.h"
-#include "mppi/NormalizedParamInterface.h"
-#include "mppi/PinProperty.h"
-#include "mppi/PluginInternal.h"
-#include "mppi/TempoParamBase.h"
-#include "mppi/TimeUnit.h"
+#include "mppi/mod/LfoParamBase.h"
+#include "mppi/mod/MidiModParam.h"
+#include "mppi/param/NormalizedParamInterface.h"
+#include "mppi/param/PinProperty.h"
+#include "mppi/core/PluginInternal.h"
+#include "mppi/units/TempoParamBase.h"
+#include "mppi/units/TimeUnit.h"
 
 #include <stdexcept>
 #include <string>

@@ -1,4 +1,4 @@
-#include "mppi/FreqUnit.h"
+#include "mppi/units/FreqUnit.h"
 
 #include "support/CommaLocale.h"
 

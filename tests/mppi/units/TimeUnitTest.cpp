@@ -1,4 +1,4 @@
-#include "mppi/TimeUnit.h"
+#include "mppi/units/TimeUnit.h"
 
 #include "support/CommaLocale.h"
 

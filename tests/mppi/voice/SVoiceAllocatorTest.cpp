@@ -1,7 +1,7 @@
-#include "mppi/SVoiceAllocator.h"
+#include "mppi/voice/SVoiceAllocator.h"
 
-#include "mppi/SVoiceAllocAlgoStealLast.h"
-#include "mppi/SVoiceEvalInterface.h"
+#include "mppi/voice/SVoiceAllocAlgoStealLast.h"
+#include "mppi/voice/SVoiceEvalInterface.h"
 
 #include "support/AllocGuard.h"
 

@@ -1,7 +1,7 @@
 #include "engine/ZdmMPCPresetConf.h"
 
-#include "mppi/MPCMgrInterface.h"
-#include "mppi/PresetDesc.h"
+#include "mppi/mpc/MPCMgrInterface.h"
+#include "mppi/core/PresetDesc.h"
 
 #include "mppi/support/MpcDspDouble.h"
 
