@@ -2,7 +2,7 @@
 
 # Debian packages the build needs; a package joins this list in the change that first needs it.
 TVX_PACKAGES=(cmake make g++ pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev
-              libsndfile1-dev clang libclang-rt-14-dev locales libfftw3-dev)
+              libsndfile1-dev clang libclang-rt-14-dev locales libfftw3-dev ccache)
 
 tvx_install_packages()
 {
@@ -25,6 +25,11 @@ tvx_install_packages()
     $sudo apt-get update -q
     $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
+
+# Compiler cache shared by every clone on this machine: paths are hashed relative to the clone.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(pwd)}"
+export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-20G}"
 
 tvx_jobs()
 {
