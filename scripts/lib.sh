@@ -2,7 +2,8 @@
 
 # Debian packages the build needs; a package joins this list in the change that first needs it.
 TVX_PACKAGES=(cmake make g++ pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev
-              libsndfile1-dev clang libclang-rt-14-dev locales libfftw3-dev ccache)
+              libsndfile1-dev clang libclang-rt-14-dev locales libfftw3-dev ccache
+              libpng-dev)
 
 tvx_install_packages()
 {
