@@ -191,7 +191,7 @@ TEST_F(OscSubFixture, BrightnessChangeRampsOverOneBlock)
 
 TEST_F(OscSubFixture, PhasorKeepsUnitAmplitudeOverALongRun)
 {
-    _sub.set_osc_freq(1234.5f);
+    // At 110 Hz an unnormalised rotation grows by about 6 % over this run.
     float lo = 1.f;
     float hi = -1.f;
     for (int blk = 0; blk < 40000; ++blk)  // about a minute at 44.1 kHz
