@@ -5,7 +5,7 @@
 
 // Output stage of a sample oscillator: integer samples to float, DC removed, and with
 // auto-gain the level normalised block by block. Auto-gain 0 maps int16 full scale to +-2;
-// auto-gain 1 brings a loud block's peak to about 1 and limits softly to +-2.
+// auto-gain 1 brings a loud block's peak to about 1 and clamps at +-2.
 // Audio thread only; nothing allocates.
 class OscCompressor
 {

@@ -139,7 +139,7 @@ TEST_F(OscSubFixture, DriveFollowsTheAnalysedLevelOfOscillatorOne)
         _sub.set_brightness(bright);
         _sub.set_filter_freq(1000.f);
         _sub.kill_ramps();
-        dsp::Filter2p flt;  // the analysis as specified: high-pass, shape 0.75
+        dsp::Filter2p flt;  // the sub's own analysis: high-pass, shape 0.75
         flt._type        = dsp::Filter2p::Type_HIGH_PASS;
         flt._val_1       = 0.75f;
         flt._f0          = 1000.f;
