@@ -1,0 +1,33 @@
+#pragma once
+
+#include "dsp/dyn/EnvFollowerPeak.h"
+#include "dsp/filter/Shelf.h"
+
+// Output stage of a sample oscillator: integer samples to float, DC removed, and with
+// auto-gain the level normalised block by block. Auto-gain 0 maps int16 full scale to +-2;
+// auto-gain 1 brings a loud block's peak to about 1 and clamps at +-2.
+// Audio thread only; nothing allocates.
+class OscCompressor
+{
+public:
+    OscCompressor() noexcept;
+    virtual ~OscCompressor() = default;
+
+    void set_sample_freq(float fs) noexcept;
+    void set_autogain(float amount) noexcept;  // 0 .. 1; below 0.001 the gain goes back to 1
+    void clear_buffers() noexcept;
+
+    // dst may be the very memory of src (in-place conversion); 16-byte aligned, as the SSE
+    // kernels need.
+    void process_block(float* dst_ptr, const int* src_ptr, long nbr_spl) noexcept;
+
+private:
+    void convert(float* dst_ptr, const int* src_ptr, long nbr_spl, float scale) noexcept;
+
+    dsp::Shelf           _dc_filter;  // low shelf of level 0: first-order high-pass at 30 Hz
+    dsp::EnvFollowerPeak _peak;
+    float                _sample_freq = 0.f;  // Hz, 0 until set
+    float                _amount      = 0.f;
+    float                _gain        = 1.f;  // reached at the end of the previous block
+    float                _strength    = 0.f;  // 1 - (1 - amount)^2
+};

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "engine/AudioBus.h"
+
+#include "dsp/filter/BiquadS.h"
+
+class NoiseMgrInterface;
+
+// Noise of a voice: the shared white noise coloured by a tilt filter (colour -1 low-pass at
+// 40 Hz, 0 flat, 1 high-pass at 10240 Hz), then added to the voice's channels with balance.
+// In stereo mode the right channel filters the second noise channel, so left and right are
+// independent. Gains ramp linearly over the next block. Audio thread only, after init.
+class OscNoise
+{
+public:
+    OscNoise() noexcept;  // designed for colour 0
+    virtual ~OscNoise() = default;
+
+    int  init(AudioBus& bus, NoiseMgrInterface& noise_mgr) noexcept;
+    void set_sample_freq(float fs) noexcept;
+    void set_volume(float v) noexcept;
+    void set_balance(float b) noexcept { _balance = b; }  // -1 (left) .. 1 (right)
+    void set_stereo(bool flag) noexcept { _stereo_flag = flag; }
+    bool is_stereo() const noexcept { return _stereo_flag; }
+    void set_color(float c) noexcept;  // -1 .. 1
+
+    // Adds the noise into bus buffers 0 and 1, using 7 to 10 as it goes.
+    void filter_block(long nbr_spl) noexcept;
+
+    void kill_ramps() noexcept;
+    void clear_buffers() noexcept;
+
+private:
+    void copy_design_to_right() noexcept;
+
+    AudioBus*          _bus_ptr       = nullptr;
+    NoiseMgrInterface* _noise_mgr_ptr = nullptr;
+    dsp::BiquadS       _filter_l;
+    dsp::BiquadS       _filter_r;  // left design, own state
+    float              _volume      = 0.f;
+    float              _balance     = 0.f;
+    float              _color       = 0.f;
+    bool               _stereo_flag = false;
+    float              _makeup      = 1.f;  // 1 - 4 colour below 0: the low-pass loses level
+    float              _gain        = 0.f;  // volume x make-up
+    float              _prev_gain_l = 0.f;
+    float              _prev_gain_r = 0.f;
+};

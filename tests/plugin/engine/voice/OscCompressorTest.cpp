@@ -1,0 +1,189 @@
+#include "engine/voice/OscCompressor.h"
+
+#include "engine/CpuOpt.h"
+
+#include "support/AllocGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace
+{
+
+constexpr float FS = 44100.f;
+constexpr long  N  = 64;
+
+// One block of integer samples and its converted output, both SSE-aligned.
+struct Block
+{
+    alignas(16) int src[N];
+    alignas(16) float dst[N];
+
+    float peak() const
+    {
+        float p = 0;
+        for (float x : dst) { p = std::max(p, std::fabs(x)); }
+        return p;
+    }
+};
+
+class OscCompressorFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CpuOpt::setup();
+        _comp.set_sample_freq(FS);
+    }
+
+    // A sine of amplitude amp (integer units) at 1 kHz, continuing across blocks.
+    void fill_sine(Block& b, double amp)
+    {
+        for (long i = 0; i < N; ++i)
+        {
+            b.src[i] = int(
+                std::lround(amp * std::sin(2 * std::numbers::pi * 1000.0 * double(_pos++) / FS)));
+        }
+    }
+
+    OscCompressor _comp;
+    long          _pos = 0;
+};
+
+// Alternating full scale has no DC, so the DC filter passes it whole.
+TEST_F(OscCompressorFixture, WithoutAutoGainInt16FullScaleBecomesPlusMinusTwo)
+{
+    Block b;
+    for (int blk = 0; blk < 100; ++blk)
+    {
+        for (long i = 0; i < N; ++i) { b.src[i] = (i % 2 == 0) ? 32767 : -32768; }
+        _comp.process_block(b.dst, b.src, N);
+    }
+    for (long i = 0; i < N; ++i) { EXPECT_NEAR((i % 2 == 0) ? 2.0 : -2.0, b.dst[i], 2e-3) << i; }
+}
+
+TEST_F(OscCompressorFixture, FullAutoGainBringsALoudBlockToFullScale)
+{
+    _comp.set_autogain(1.f);
+    Block b;
+    for (int blk = 0; blk < 200; ++blk)
+    {
+        fill_sine(b, 30000);
+        _comp.process_block(b.dst, b.src, N);
+        for (float x : b.dst) { ASSERT_LE(std::fabs(x), 2.f) << blk; }
+        if (blk >= 20) { ASSERT_NEAR(1.0, b.peak(), 0.05) << blk; }
+    }
+}
+
+TEST_F(OscCompressorFixture, NothingExceedsTwoWhateverTheInput)
+{
+    for (float amount : {1.f, 0.3f, 0.01f})
+    {
+        _comp.set_autogain(amount);
+        Block    b;
+        uint32_t seed = 7;
+        for (int blk = 0; blk < 50; ++blk)
+        {
+            for (long i = 0; i < N; ++i)
+            {
+                seed     = seed * 1664525u + 1013904223u;
+                b.src[i] = int(seed);  // the whole int range
+            }
+            _comp.process_block(b.dst, b.src, N);
+            for (float x : b.dst) { ASSERT_LE(std::fabs(x), 2.f) << amount; }
+        }
+    }
+}
+
+// Below its clamp and its 0.001 threshold, auto-gain at gain 1 gives the plain path's level.
+TEST_F(OscCompressorFixture, QuietInputLevelIsTheSameWithAndWithoutAutoGain)
+{
+    OscCompressor plain;
+    plain.set_sample_freq(FS);
+    _comp.set_autogain(1.f);
+    for (int blk = 0; blk < 20; ++blk)
+    {
+        Block a, p;
+        fill_sine(a, 10);
+        std::copy(std::begin(a.src), std::end(a.src), p.src);
+        _comp.process_block(a.dst, a.src, N);
+        plain.process_block(p.dst, p.src, N);
+        for (long i = 0; i < N; ++i) { ASSERT_EQ(p.dst[i], a.dst[i]) << blk << " " << i; }
+    }
+}
+
+// The gain reached with auto-gain on goes back to 1 only when auto-gain is switched off: the
+// next block then starts at the plain path's level.
+TEST_F(OscCompressorFixture, AutoGainBelowThresholdResetsTheGain)
+{
+    struct Row
+    {
+        float between;
+        bool  reset;
+    };
+    for (const Row& r : {Row{0.0005f, true}, Row{0.5f, false}})
+    {
+        OscCompressor comp, plain;
+        comp.set_sample_freq(FS);
+        plain.set_sample_freq(FS);
+        comp.set_autogain(1.f);
+        _pos = 0;
+        Block a, p;
+        for (int blk = 0; blk < 30; ++blk)
+        {
+            fill_sine(a, 20000);
+            std::copy(std::begin(a.src), std::end(a.src), p.src);
+            comp.process_block(a.dst, a.src, N);
+            plain.process_block(p.dst, p.src, N);
+        }
+        comp.set_autogain(r.between);
+        comp.set_autogain(1.f);
+        fill_sine(a, 20000);
+        std::copy(std::begin(a.src), std::end(a.src), p.src);
+        comp.process_block(a.dst, a.src, N);
+        plain.process_block(p.dst, p.src, N);
+        ASSERT_GT(std::fabs(p.dst[0]), 0.1f);
+        if (r.reset) { EXPECT_EQ(p.dst[0], a.dst[0]); }
+        else { EXPECT_NE(p.dst[0], a.dst[0]); }
+    }
+}
+
+TEST_F(OscCompressorFixture, ConvertsInPlace)
+{
+    _comp.set_autogain(0.7f);
+    OscCompressor other;
+    other.set_sample_freq(FS);
+    other.set_autogain(0.7f);
+    for (int blk = 0; blk < 10; ++blk)
+    {
+        Block b;
+        fill_sine(b, 25000);
+        alignas(16) union
+        {
+            int   i[N];
+            float f[N];
+        } shared;
+        std::copy(std::begin(b.src), std::end(b.src), shared.i);
+        other.process_block(b.dst, b.src, N);
+        _comp.process_block(shared.f, shared.i, N);
+        for (long i = 0; i < N; ++i) { ASSERT_EQ(b.dst[i], shared.f[i]) << i; }
+    }
+}
+
+TEST_F(OscCompressorFixture, ProcessingTakesNoMemory)
+{
+    Block b;
+    fill_sine(b, 1000);
+    tvx::test::AllocGuard guard;
+    _comp.set_autogain(1.f);
+    _comp.process_block(b.dst, b.src, N);
+    _comp.clear_buffers();
+    _comp.set_autogain(0.f);
+    _comp.process_block(b.dst, b.src, N);
+    EXPECT_EQ(0u, guard.get_count());
+}
+
+}  // namespace

@@ -1,0 +1,267 @@
+#include "engine/voice/OscSub.h"
+
+#include "engine/CpuOpt.h"
+#include "engine/FastExp2.h"
+
+#include "support/AllocGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <thread>
+
+namespace
+{
+
+constexpr float FS = 44100.f;
+
+using Shaper = OscSub::Shaper;
+
+// A sub on a bus of its own at 44.1 kHz and 110 Hz, ramps snapped; a reference phasor runs
+// alongside and gives the sine y each sample should use.
+class OscSubFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CpuOpt::setup();
+        _sub.set_buffers(_bus);
+        _sub.set_sample_freq(FS);
+        _sub.set_osc_freq(110.f);
+        _sub.clear_buffers();
+        _ref.set_sample_freq(FS);
+        _ref.set_freq(110.f);
+        _ref.clear_buffers();
+    }
+
+    // Oscillator 1: a sine of amplitude amp at freq Hz, continuing across blocks.
+    void fill_osc_1(long n, float amp, float freq)
+    {
+        for (long i = 0; i < n; ++i)
+        {
+            _bus[AudioBusIdx_OSC_1][i] =
+                amp * float(std::sin(2 * std::numbers::pi * freq * double(_osc_1_pos++) / FS));
+        }
+    }
+
+    // The sines of the next n samples, then the renormalisation the sub does after a block.
+    std::vector<float> next_sines(long n)
+    {
+        std::vector<float> y(n);
+        for (long i = 0; i < n; ++i)
+        {
+            y[i] = _ref.get_sin();
+            _ref.rotate();
+        }
+        _ref.normalize();
+        return y;
+    }
+
+    static float shaped(float y, float drive, float gain)
+    {
+        return (Shaper::process_sample((y + 0.707f) * drive) - 0.5f) * gain;
+    }
+    static float gain_for(float drive) { return (drive <= 1.f) ? 1.f - drive / 2 : 0.5f; }
+
+    AudioBusStore       _store = create_audio_bus_store();
+    AudioBus&           _bus   = _store[0];
+    OscSub              _sub;
+    dsp::OscSinCosEuler _ref;
+    long                _osc_1_pos = 0;
+};
+
+TEST_F(OscSubFixture, BrightnessZeroIsTheShapedSineWhateverOscillatorOneDoes)
+{
+    struct Osc1
+    {
+        const char* name;
+        bool        sounding;
+        float       amp;
+    };
+    for (const Osc1& o :
+         {Osc1{"Silent", false, 0.f}, Osc1{"Quiet", true, 0.01f}, Osc1{"Loud", true, 3.f}})
+    {
+        SetUp();
+        for (long n : {64L, 37L, 128L, 1L, 64L})
+        {
+            fill_osc_1(n, o.amp, 3000.f);
+            _sub.generate_sound(n, o.sounding);
+            const std::vector<float> y = next_sines(n);
+            for (long i = 0; i < n; ++i)
+            {
+                ASSERT_EQ(shaped(y[i], 1.f, 0.5f), _bus[AudioBusIdx_SUB][i])
+                    << o.name << " n " << n << " sample " << i;
+            }
+        }
+    }
+}
+
+// A silent oscillator 1 stands for a level of 0.25: drive 0.75 + 0.25 x 2^(6 brightness).
+TEST_F(OscSubFixture, SilentOscillatorOneDrivesAsLevelAQuarter)
+{
+    for (float bright : {0.f, 0.3f, 1.f})
+    {
+        SetUp();
+        _sub.set_brightness(bright);
+        _sub.kill_ramps();
+        const float drive = 0.75f + 0.25f * fast_exp2(6.f * bright);
+        for (int blk = 0; blk < 3; ++blk)
+        {
+            _sub.generate_sound(64, false);
+            const std::vector<float> y = next_sines(64);
+            for (long i = 0; i < 64; ++i)
+            {
+                ASSERT_EQ(shaped(y[i], drive, gain_for(drive)), _bus[AudioBusIdx_SUB][i])
+                    << bright << " sample " << i;
+            }
+        }
+    }
+}
+
+// The drive follows the level of oscillator 1 as the analysis filter passes it: a loud tone
+// above the analysis corner drives harder than a quiet one, one far below hardly at all.
+TEST_F(OscSubFixture, DriveFollowsTheAnalysedLevelOfOscillatorOne)
+{
+    struct Row
+    {
+        const char* name;
+        float       amp;
+        float       freq;
+    };
+    const float bright = 0.5f;
+    for (const Row& r : {Row{"LoudAbove", 0.9f, 4000.f}, Row{"QuietAbove", 0.1f, 4000.f},
+                         Row{"LoudBelow", 0.9f, 30.f}})
+    {
+        SetUp();
+        _sub.set_brightness(bright);
+        _sub.set_filter_freq(1000.f);
+        _sub.kill_ramps();
+        dsp::Filter2p flt;  // the sub's own analysis: high-pass, shape 0.75
+        flt._type        = dsp::Filter2p::Type_HIGH_PASS;
+        flt._val_1       = 0.75f;
+        flt._f0          = 1000.f;
+        flt._sample_freq = FS;
+        flt.update_eq();
+        dsp::RmsDetector rms;
+        rms.set_sample_freq(FS);
+        rms.set_analysis_time(0.03f);
+        float prev_drive = 0.75f + 0.25f * fast_exp2(6.f * bright);
+        float level      = 0.f;
+        for (int blk = 0; blk < 200; ++blk)
+        {
+            fill_osc_1(64, r.amp, r.freq);
+            float ana[64];
+            flt.process_block_nd(ana, _bus[AudioBusIdx_OSC_1].data(), 64);
+            level             = rms.analyse_block(ana, 64);
+            const float drive = 1.f - level + level * fast_exp2(6.f * bright);
+            _sub.generate_sound(64, true);
+            const std::vector<float> y = next_sines(64);
+            for (long i = 0; i < 64; ++i)
+            {
+                const float d = prev_drive + float(i) * (drive - prev_drive) / 64;
+                const float g =
+                    gain_for(prev_drive) + float(i) * (gain_for(drive) - gain_for(prev_drive)) / 64;
+                ASSERT_NEAR(shaped(y[i], d, g), _bus[AudioBusIdx_SUB][i], 1e-5f)
+                    << r.name << " block " << blk << " sample " << i;
+            }
+            prev_drive = drive;
+        }
+        const float expected_level = (r.freq > 1000.f) ? r.amp / std::numbers::sqrt2_v<float> : 0.f;
+        EXPECT_NEAR(expected_level, level, 0.05f * r.amp + 0.01f) << r.name;
+    }
+}
+
+TEST_F(OscSubFixture, BrightnessChangeRampsOverOneBlock)
+{
+    _sub.generate_sound(64, false);
+    next_sines(64);
+    _sub.set_brightness(1.f);
+    _sub.generate_sound(50, false);
+    const std::vector<float> y  = next_sines(50);
+    const float              d1 = 0.75f + 0.25f * 64.f;
+    for (long i = 0; i < 50; ++i)
+    {
+        const float d = 1.f + float(i) * (d1 - 1.f) / 50;
+        ASSERT_NEAR(shaped(y[i], d, 0.5f), _bus[AudioBusIdx_SUB][i], 1e-6f) << i;
+    }
+}
+
+TEST_F(OscSubFixture, PhasorKeepsUnitAmplitudeOverALongRun)
+{
+    // At 110 Hz an unnormalised rotation grows by about 6 % over this run.
+    float lo = 1.f;
+    float hi = -1.f;
+    for (int blk = 0; blk < 40000; ++blk)  // about a minute at 44.1 kHz
+    {
+        _sub.generate_sound(64, false);
+        if (blk >= 39000)
+        {
+            for (long i = 0; i < 64; ++i)
+            {
+                lo = std::fmin(lo, _bus[AudioBusIdx_SUB][i]);
+                hi = std::fmax(hi, _bus[AudioBusIdx_SUB][i]);
+            }
+        }
+    }
+    // Peaks of (T(y + 0.707) - 0.5) x 0.5 for y = +-1.
+    EXPECT_NEAR(shaped(1.f, 1.f, 0.5f), hi, 2e-3f);
+    EXPECT_NEAR(shaped(-1.f, 1.f, 0.5f), lo, 2e-3f);
+}
+
+TEST_F(OscSubFixture, MixIntoOscillatorOneRampsTheAmpAndSkipsSilence)
+{
+    _sub.generate_sound(64, false);
+    for (long i = 0; i < 64; ++i) { _bus[AudioBusIdx_OSC_1][i] = 0.25f; }
+    _sub.set_amp(0.5f);
+    _sub.mix_sub_into_osc_1(64);  // from the previous amp, 1
+    for (long i = 0; i < 64; ++i)
+    {
+        const float g = 1.f + float(i) * (0.5f - 1.f) / 64;
+        ASSERT_NEAR(0.25f + _bus[AudioBusIdx_SUB][i] * g, _bus[AudioBusIdx_OSC_1][i], 1e-6f) << i;
+    }
+    _sub.set_amp(0.f);
+    _sub.mix_sub_into_osc_1(64);  // ramps down to 0
+    for (long i = 0; i < 64; ++i) { _bus[AudioBusIdx_OSC_1][i] = 0.25f; }
+    _sub.generate_sound(64, false);
+    _sub.mix_sub_into_osc_1(64);  // amp and previous amp both 0: nothing added
+    for (long i = 0; i < 64; ++i) { ASSERT_EQ(0.25f, _bus[AudioBusIdx_OSC_1][i]) << i; }
+}
+
+TEST_F(OscSubFixture, RenderingTakesNoMemory)
+{
+    _sub.set_brightness(0.7f);
+    fill_osc_1(64, 0.5f, 2000.f);
+    tvx::test::AllocGuard guard;
+    _sub.set_osc_freq(220.f);
+    _sub.generate_sound(64, true);
+    _sub.mix_sub_into_osc_1(64);
+    _sub.kill_ramps();
+    _sub.clear_buffers();
+    EXPECT_EQ(0u, guard.get_count());
+}
+
+TEST(OscSubConcurrency, TwoSubsBuiltAtOnceShareOneTable)
+{
+    std::atomic<int> waiting{2};
+    auto             build = [&]()
+    {
+        waiting.fetch_sub(1);
+        while (waiting.load() > 0) {}
+        OscSub sub;
+        (void)sub;
+    };
+    std::thread t0(build);
+    std::thread t1(build);
+    t0.join();
+    t1.join();
+    EXPECT_TRUE(Shaper::_coef_init_flag);
+    for (int k = -4; k <= 4; ++k)
+    {
+        EXPECT_NEAR(std::tanh(double(k)), Shaper::process_sample(float(k)), 1e-5) << k;
+    }
+}
+
+}  // namespace
