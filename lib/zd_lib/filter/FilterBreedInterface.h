@@ -43,8 +43,9 @@ protected:
                                   long nbr_spl) noexcept                   = 0;
     virtual void do_clear_buffers() noexcept                               = 0;
 
-    // Cutoff handed to a bilinear design: the prewarping tan(pi f / fs) breaks down at and beyond
-    // Nyquist, where a modulated cutoff can land. NaN gives the lowest frequency.
+    // Cutoff handed to a design: a modulated cutoff can land at or beyond Nyquist, where the
+    // bilinear prewarping tan(pi f / fs) breaks down and the state-variable sections go unstable.
+    // NaN gives the lowest frequency.
     static float limit_design_freq(float freq, float fs) noexcept
     {
         const float hi = fs * 0.49f;

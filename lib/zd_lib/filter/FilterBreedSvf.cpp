@@ -83,9 +83,10 @@ void FilterBreedSvf::do_update_filter() noexcept
         gain_flag = true;
     }
 
+    const float freq = limit_design_freq(_freq, _sample_freq);
     for (int k = 0; k < nbr_stages; ++k)
     {
-        _section_arr[k]._freq = _freq;
+        _section_arr[k]._freq = freq;
         _section_arr[k].update_filter();
     }
 

@@ -123,6 +123,28 @@ TEST_P(FilterModuleResponse, ProbesFollowTheShape)
     }
 }
 
+// A modulated cutoff may land beyond Nyquist; the bilinear designs must not blow up there.
+TEST_P(FilterModuleResponse, CutoffBeyondNyquistStaysFinite)
+{
+    for (float reso : {0.f, 0.7f, 1.f})
+    {
+        for (float freq : {30000.f, 44100.f, 0.f})
+        {
+            FilterModule m;
+            m.set_sample_freq(float(FS));
+            m.set_reso(reso);
+            m.set_type(GetParam().type);
+            m.set_freq(freq);
+            const std::vector<float> y = tvx::test::run_blocks(m, tvx::test::make_noise(8192, 6));
+            for (float v : y)
+            {
+                ASSERT_TRUE(std::isfinite(v)) << freq << " " << reso;
+                ASSERT_LT(std::fabs(v), 1e4f) << freq << " " << reso;
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(AllTypes, FilterModuleResponse, ::testing::ValuesIn(resp_rows),
                          [](const auto& info) { return std::string(info.param.name); });
 
