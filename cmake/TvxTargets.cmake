@@ -8,6 +8,9 @@ add_library(tvx_flags INTERFACE)
 # type's (CMAKE_BUILD_TYPE, Release by default).
 target_compile_options(tvx_flags INTERFACE
     -msse2 -mfpmath=sse -ffp-contract=off -fno-fast-math -fno-finite-math-only)
+# -ffast-math on the link line would add start-up code that flushes denormals in the whole
+# process.
+target_link_options(tvx_flags INTERFACE -fno-fast-math)
 
 add_library(tvx_warnings INTERFACE)
 target_compile_options(tvx_warnings INTERFACE -Wall -Wextra)
