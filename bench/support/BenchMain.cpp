@@ -27,9 +27,12 @@ std::string quoted(const std::string& s)
 class CsvReporter : public benchmark::BenchmarkReporter
 {
 public:
+    // The file reporter's error stream is the file itself: no context lines there.
+    explicit CsvReporter(bool context_flag) : _context_flag(context_flag) {}
+
     bool ReportContext(const Context& context) override
     {
-        PrintBasicContext(&GetErrorStream(), context);
+        if (_context_flag) { PrintBasicContext(&GetErrorStream(), context); }
         return true;
     }
 
@@ -94,6 +97,7 @@ private:
                _counter_names.count("items_per_second");
     }
 
+    bool                  _context_flag;
     std::vector<Run>      _runs;
     std::set<std::string> _counter_names;
 };
@@ -102,18 +106,24 @@ private:
 
 int main(int argc, char** argv)
 {
-    bool csv_flag = false;
+    bool csv_flag     = false;  // --benchmark_format=csv
+    bool csv_out_flag = false;  // --benchmark_out_format=csv (with --benchmark_out=<file>)
+    bool out_flag     = false;
     for (int i = 1; i < argc; ++i)
     {
         if (std::strcmp(argv[i], "--benchmark_format=csv") == 0) { csv_flag = true; }
+        if (std::strcmp(argv[i], "--benchmark_out_format=csv") == 0) { csv_out_flag = true; }
+        if (std::strncmp(argv[i], "--benchmark_out=", 16) == 0) { out_flag = true; }
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) { return 1; }
-    if (csv_flag)
+    CsvReporter display(true);
+    CsvReporter file(false);
+    if (csv_out_flag && out_flag)
     {
-        CsvReporter reporter;
-        benchmark::RunSpecifiedBenchmarks(&reporter);
+        benchmark::RunSpecifiedBenchmarks(csv_flag ? &display : nullptr, &file);
     }
+    else if (csv_flag) { benchmark::RunSpecifiedBenchmarks(&display); }
     else { benchmark::RunSpecifiedBenchmarks(); }
     benchmark::Shutdown();
     return 0;
