@@ -2,10 +2,15 @@
 # target edits CMAKE_CXX_FLAGS.
 
 add_library(tvx_flags INTERFACE)
-# Several results are specified bit-exact in single precision: plain SSE2 math, no contraction,
-# nothing that lets the compiler reassociate or flush denormals.
+# Several results are bit-exact in single precision: plain SSE2 math, no contraction, nothing
+# that lets the compiler reassociate or flush denormals. These follow CMAKE_CXX_FLAGS and the
+# build type's flags, so they hold in every build type; the optimisation level is the build
+# type's (CMAKE_BUILD_TYPE, Release by default).
 target_compile_options(tvx_flags INTERFACE
-    -O2 -g -msse2 -mfpmath=sse -ffp-contract=off -fno-fast-math -fno-finite-math-only)
+    -msse2 -mfpmath=sse -ffp-contract=off -fno-fast-math -fno-finite-math-only)
+# -ffast-math on the link line would add start-up code that flushes denormals in the whole
+# process.
+target_link_options(tvx_flags INTERFACE -fno-fast-math)
 
 add_library(tvx_warnings INTERFACE)
 target_compile_options(tvx_warnings INTERFACE -Wall -Wextra)

@@ -1,6 +1,8 @@
 // Real FFT speed in samples per second. When FFTW is found at configure time, the same lengths
-// run through FFTW's single-precision real-to-halfcomplex transform as a reference, and each
-// length also reports ratio_vs_fftw (our time / FFTW's time, measured in the same process).
+// run through FFTW's single-precision real-to-halfcomplex transform (R2HC, the same output
+// layout as ours) and its real-to-complex plan (r2c, what a user of FFTW would pick) as
+// references, and each length also reports ratio_vs_fftw (our time / R2HC's) and
+// ratio_vs_fftw_r2c (our time / r2c's), all measured in the same process.
 #include "dsp/fft/FFTReal.h"
 
 #include <benchmark/benchmark.h>
@@ -51,10 +53,34 @@ struct FftwPlan
     fftwf_plan _plan;
 };
 
-// Seconds per FFTW transform, by plain repetition.
-double fftw_seconds(long len)
+// Real input to len / 2 + 1 complex bins.
+struct FftwPlanR2c
 {
-    FftwPlan   p(len);
+    explicit FftwPlanR2c(long len)
+        : _in(fftwf_alloc_real(size_t(len))), _out(fftwf_alloc_complex(size_t(len / 2 + 1))),
+          _plan(fftwf_plan_dft_r2c_1d(int(len), _in, _out, FFTW_MEASURE))
+    {
+        const std::vector<float> sig = make_signal(len);
+        for (long i = 0; i < len; ++i) { _in[i] = sig[size_t(i)]; }
+    }
+    ~FftwPlanR2c()
+    {
+        fftwf_destroy_plan(_plan);
+        fftwf_free(_in);
+        fftwf_free(_out);
+    }
+    FftwPlanR2c(const FftwPlanR2c&)            = delete;
+    FftwPlanR2c& operator=(const FftwPlanR2c&) = delete;
+
+    float*         _in;
+    fftwf_complex* _out;
+    fftwf_plan     _plan;
+};
+
+// Seconds per FFTW transform of the plan type, by plain repetition.
+template <class Plan> double fftw_seconds(long len)
+{
+    Plan       p(len);
     const int  nbr = int(std::max(16L, (1L << 22) / len));
     const auto t0  = std::chrono::steady_clock::now();
     for (int i = 0; i < nbr; ++i)
@@ -66,10 +92,10 @@ double fftw_seconds(long len)
     return std::chrono::duration<double>(t1 - t0).count() / nbr;
 }
 
-void BM_Fftw(benchmark::State& state)
+template <class Plan> void BM_Fftw(benchmark::State& state)
 {
     const long len = long(state.range(0));
-    FftwPlan   p(len);
+    Plan       p(len);
     for (auto _ : state)
     {
         fftwf_execute(p._plan);
@@ -98,7 +124,8 @@ void BM_FFTReal(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * len);
 #if defined(TVX_BENCH_FFTW)
     const double ours = std::chrono::duration<double>(t1 - t0).count() / double(state.iterations());
-    state.counters["ratio_vs_fftw"] = ours / fftw_seconds(len);
+    state.counters["ratio_vs_fftw"]     = ours / fftw_seconds<FftwPlan>(len);
+    state.counters["ratio_vs_fftw_r2c"] = ours / fftw_seconds<FftwPlanR2c>(len);
 #else
     (void)t0;
     (void)t1;
@@ -125,5 +152,6 @@ void BM_FFTRealInverse(benchmark::State& state)
 BENCHMARK(BM_FFTReal)->Arg(1024)->Arg(4096)->Arg(16384);
 BENCHMARK(BM_FFTRealInverse)->Arg(1024)->Arg(4096)->Arg(16384);
 #if defined(TVX_BENCH_FFTW)
-BENCHMARK(BM_Fftw)->Arg(1024)->Arg(4096)->Arg(16384);
+BENCHMARK(BM_Fftw<FftwPlan>)->Name("BM_FftwR2hc")->Arg(1024)->Arg(4096)->Arg(16384);
+BENCHMARK(BM_Fftw<FftwPlanR2c>)->Name("BM_FftwR2c")->Arg(1024)->Arg(4096)->Arg(16384);
 #endif

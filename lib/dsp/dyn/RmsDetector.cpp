@@ -64,7 +64,8 @@ bool RmsDetector::check_denormal() const noexcept
 void RmsDetector::update_coefs() noexcept
 {
     float x = _analysis_time * _sample_freq;
-    if (!(x >= MIN_TIME_SPL)) { x = MIN_TIME_SPL; }
+    if (!(x >= MIN_TIME_SPL)) { x = MIN_TIME_SPL; }  // NaN too
+    if (x > MAX_TIME_SPL) { x = MAX_TIME_SPL; }
     const double k = 1.0 / std::tan(std::numbers::pi / x);
     const double a = 1.0 / (k + 1.0);
     const double b = (1.0 - k) * a;

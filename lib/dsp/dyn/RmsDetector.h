@@ -34,6 +34,9 @@ public:
     // Below this many samples per analysis time the smoothing low-pass overshoots below zero
     // and the square root gives NaN; shorter times are raised to it.
     static constexpr float MIN_TIME_SPL = 4.f;
+    // An infinite time would give a zero coefficient times an infinite one (NaN); longer times
+    // are lowered to this one, past which the feedback coefficient rounds to -1 anyway.
+    static constexpr float MAX_TIME_SPL = 1e9f;
 
     float  _sample_freq   = 44100.f;  // Hz
     float  _analysis_time = 0.03f;    // s

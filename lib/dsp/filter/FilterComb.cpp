@@ -1,7 +1,7 @@
 #include "dsp/filter/FilterComb.h"
 
-#include "dsp/filter/FilterBypass.h"
 #include "dsp/delay/InterpFirMakerLagrange4.h"
+#include "dsp/filter/FilterBypass.h"
 
 #include <cmath>
 
@@ -17,6 +17,7 @@ FilterComb<IM, F1, F2, A>::FilterComb(const A& alloc) : _dly(alloc)
 
 template <class IM, class F1, class F2, class A> void FilterComb<IM, F1, F2, A>::update_buffer()
 {
+    if (!(_min_freq >= MIN_FREQ_FLOOR)) { _min_freq = MIN_FREQ_FLOOR; }
     const int max_dly   = 2 + int(std::ceil(_sample_freq / _min_freq));
     _dly._max_delay     = float(max_dly);
     _dly._max_delay_int = max_dly;
@@ -35,6 +36,8 @@ int FilterComb<IM, F1, F2, A>::compute_interpolator(float h_arr[NBR_TAPS], float
 template <class IM, class F1, class F2, class A>
 void FilterComb<IM, F1, F2, A>::update_interpolator()
 {
+    if (!(_min_freq >= MIN_FREQ_FLOOR)) { _min_freq = MIN_FREQ_FLOOR; }
+    if (!(_freq >= _min_freq)) { _freq = _min_freq; }
     _per            = _sample_freq / _freq + 1;
     _delay_int      = compute_interpolator(_h_arr, _per);
     _dly._delay_int = _delay_int;

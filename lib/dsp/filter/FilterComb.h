@@ -12,11 +12,13 @@ namespace dsp
 // and F2. The effective delay is exactly _sample_freq / _freq samples, so the comb resonates at
 // _freq and its multiples. Owners write _freq, _feedback, _sample_freq and _min_freq directly,
 // then call the update concerned. _freq must stay below _sample_freq / 2 (so no tap reads the
-// slot being written) and at or above _min_freq (so the delay fits the buffer).
+// slot being written); the updates raise _min_freq to MIN_FREQ_FLOOR and _freq to _min_freq
+// (NaN included), so that the delay is finite and fits the buffer.
 template <class IM, class F1, class F2, class A = std::allocator<float>> class FilterComb
 {
 public:
-    static constexpr int NBR_TAPS = 4;
+    static constexpr int   NBR_TAPS       = 4;
+    static constexpr float MIN_FREQ_FLOOR = 1.f;  // Hz: one second of delay at most
 
     explicit FilterComb(const A& alloc = A());
 

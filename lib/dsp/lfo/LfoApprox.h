@@ -9,7 +9,8 @@ namespace dsp
 {
 
 // Cubic through 0 with slope 2 pi at q = 0, reaching 1 with slope 0 at q = 1/4: a quarter of a
-// sine period without a library call (error below 0.2 %).
+// sine period without a library call. Off the true sine by at most 0.0108 (1.1 % of full
+// scale), which an LFO shape tolerates.
 inline double lfo_sin_quarter(double q) noexcept
 {
     constexpr double a = -27.46903508512662;  // 32 pi - 128
@@ -27,7 +28,7 @@ inline float lfo_sin(double p) noexcept
 }
 
 // -cos(pi p) for p in [0, 1): the half-period cubic passes through 0 with slope pi and reaches 1
-// with slope 0 at q = 1/2.
+// with slope 0 at q = 1/2; the same curve stretched, so the same error of at most 0.0108.
 inline float lfo_neg_cos_half(double p) noexcept
 {
     constexpr double c    = -3.4336293856408275;  // 4 pi - 16

@@ -67,9 +67,11 @@ void BasicMixingSseGccAlign::scale_2_vlrauto(float* d1, float* d2, long n, float
                                                                                         d2, n);
 }
 
+// The plain copies and clear are the scalar set's memmove/memset: the same bits, and libc's
+// block moves beat a four-float loop by 1.5 to 8 times (see the mixing benchmark).
 void BasicMixingSseGccAlign::copy_1_1(float* d, const float* s, long n) noexcept
 {
-    mix::run_sse<&BasicMixing::copy_1_1>(mix::Out1<mix::OpSet>{d}, mix::In1{s}, n, mix::Unity{});
+    BasicMixing::copy_1_1(d, s, n);
 }
 
 void BasicMixingSseGccAlign::copy_1_1_v(float* d, const float* s, long n, float g) noexcept
@@ -93,8 +95,7 @@ void BasicMixingSseGccAlign::copy_1_1_vlrauto(float* d, const float* s, long n, 
 
 void BasicMixingSseGccAlign::copy_1_2(float* d1, float* d2, const float* s, long n) noexcept
 {
-    mix::run_sse<&BasicMixing::copy_1_2>(mix::Out2<mix::OpSet>{d1, d2}, mix::In1{s}, n,
-                                         mix::Unity{});
+    BasicMixing::copy_1_2(d1, d2, s, n);
 }
 
 void BasicMixingSseGccAlign::copy_1_2_v(float* d1, float* d2, const float* s, long n,
@@ -148,8 +149,7 @@ void BasicMixingSseGccAlign::copy_2_1_vlrauto(float* d, const float* s1, const f
 void BasicMixingSseGccAlign::copy_2_2(float* d1, float* d2, const float* s1, const float* s2,
                                       long n) noexcept
 {
-    mix::run_sse<&BasicMixing::copy_2_2>(mix::Out2<mix::OpSet>{d1, d2}, mix::In2{s1, s2}, n,
-                                         mix::Unity{});
+    BasicMixing::copy_2_2(d1, d2, s1, s2, n);
 }
 
 void BasicMixingSseGccAlign::copy_2_2_v(float* d1, float* d2, const float* s1, const float* s2,
@@ -503,7 +503,7 @@ void BasicMixingSseGccAlign::mult_ip_2_2(float* d1, float* d2, const float* s1, 
                                             mix::Unity{});
 }
 
-void BasicMixingSseGccAlign::clear(float* d, long n) noexcept { fill_by_16(d, n, 0.f); }
+void BasicMixingSseGccAlign::clear(float* d, long n) noexcept { BasicMixing::clear(d, n); }
 
 void BasicMixingSseGccAlign::fill(float* d, long n, float v) noexcept { fill_by_16(d, n, v); }
 

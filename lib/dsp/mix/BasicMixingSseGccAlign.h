@@ -8,7 +8,9 @@ namespace dsp
 // SSE twins of the BasicMixing kernels (all but spread and cross-fade): same names, arguments
 // and results up to float rounding. Every buffer must start on a 16-byte boundary (not checked).
 // Four frames per step; the last n mod 4 frames go to the BasicMixing kernel of the same name,
-// ramps continuing from the gain reached.
+// ramps continuing from the gain reached. The plain copies and clear are the BasicMixing ones
+// (memmove, memset): same bits, and faster than a four-float loop. A table filled with this set
+// thus holds, for every routine, a twin at least as fast as the other (see the mixing benchmark).
 class BasicMixingSseGccAlign
 {
 public:

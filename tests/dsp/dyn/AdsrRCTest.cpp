@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 using dsp::AdsrRC;
@@ -169,3 +170,114 @@ TEST(AdsrRC, CopyRunsOnItsOwnSections)
     EXPECT_GT(x, 0.f);
     EXPECT_EQ(a.process_sample(), 0.f);
 }
+
+namespace
+{
+
+// Samples spent in each section from a note-on at level 0, with an optional note-off; the counts
+// come from the section rules worked out independently in single precision.
+struct TimingCase
+{
+    const char* name;
+    float       fs;
+    float       attack;
+    float       virt_level;
+    float       decay;
+    float       sus_level;
+    float       sus_time;
+    float       release;
+    long        note_off_at;  // sample index of the note-off, -1 for none
+    long        exp[AdsrRC::Section_NBR_ELT];
+};
+
+class AdsrRCTiming : public ::testing::TestWithParam<TimingCase>
+{
+};
+
+TEST_P(AdsrRCTiming, SectionsLastTheirSampleCounts)
+{
+    const TimingCase& c = GetParam();
+    AdsrRC            env;
+    env.set_sample_freq(c.fs);
+    env.set_attack_time(c.attack);
+    env.set_attack_virtual_level(c.virt_level);
+    env.set_decay_time(c.decay);
+    env.set_sustain_level(c.sus_level);
+    env.set_sustain_time(c.sus_time);
+    env.set_release_time(c.release);
+    env.note_on();
+    long cnt[AdsrRC::Section_NBR_ELT] = {};
+    for (long n = 0; env.get_cur_section() != AdsrRC::Section_OFF && n < 1000000; ++n)
+    {
+        if (n == c.note_off_at) { env.note_off(); }
+        if (env.get_cur_section() == AdsrRC::Section_OFF) { break; }
+        ++cnt[env.get_cur_section()];
+        env.process_sample();
+    }
+    for (int s = AdsrRC::Section_ATTACK; s < AdsrRC::Section_NBR_ELT; ++s)
+    {
+        EXPECT_EQ(cnt[s], c.exp[s]) << "section " << s;
+    }
+    EXPECT_EQ(env.process_sample(), 0.f);
+}
+
+// Without a note-off the sustain falls to 0 by itself and the release, already at its target,
+// ends in the same sample.
+INSTANTIATE_TEST_SUITE_P(
+    Dsp, AdsrRCTiming,
+    ::testing::Values(
+        TimingCase{
+            "Held", 44100.f, 0.005f, 1.5f, 0.05f, 0.5f, 0.2f, 0.1f, -1, {0, 221, 1882, 7531, 0}},
+        TimingCase{"Released",
+                   44100.f,
+                   0.005f,
+                   1.5f,
+                   0.05f,
+                   0.5f,
+                   0.2f,
+                   0.1f,
+                   3000,
+                   {0, 221, 1882, 897, 3318}},
+        TimingCase{"ReleasedInAttack",
+                   44100.f,
+                   0.005f,
+                   1.5f,
+                   0.05f,
+                   0.5f,
+                   0.2f,
+                   0.1f,
+                   100,
+                   {0, 100, 0, 0, 3912}},
+        TimingCase{"ReleasedInDecay",
+                   44100.f,
+                   0.005f,
+                   1.5f,
+                   0.05f,
+                   0.5f,
+                   0.2f,
+                   0.1f,
+                   1000,
+                   {0, 221, 779, 0, 3922}},
+        TimingCase{"HeldOther",
+                   48000.f,
+                   0.002f,
+                   1.3f,
+                   0.1f,
+                   0.3f,
+                   0.5f,
+                   0.05f,
+                   -1,
+                   {0, 96, 4437, 17897, 0}},
+        TimingCase{"ReleasedOther",
+                   48000.f,
+                   0.002f,
+                   1.3f,
+                   0.1f,
+                   0.3f,
+                   0.5f,
+                   0.05f,
+                   6000,
+                   {0, 96, 4437, 1467, 1644}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

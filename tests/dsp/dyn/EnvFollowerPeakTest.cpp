@@ -1,8 +1,11 @@
 #include "dsp/dyn/EnvFollowerPeak.h"
 
+#include "dsp/dyn/EnvFollowerPeakBlock.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 using dsp::EnvFollowerPeak;
@@ -54,3 +57,49 @@ TEST(EnvFollowerPeak, DenormalEnvelopeClearedAfterProcessButNotAfterAnalyse)
     b.clear_denormal();
     EXPECT_EQ(b.get_val(), 0.f);
 }
+
+namespace
+{
+
+// A new, higher peak re-arms the whole hold, wherever the previous hold or release stood. Both
+// followers are stepped one sample at a time with zero attack (the envelope jumps to the peak).
+struct RearmCase
+{
+    const char* name;
+    bool        block_flag;  // EnvFollowerPeakBlock instead of EnvFollowerPeak
+    int         gap;         // samples of silence between the two peaks
+};
+
+class EnvFollowerPeakRearm : public ::testing::TestWithParam<RearmCase>
+{
+};
+
+TEST_P(EnvFollowerPeakRearm, NewPeakHoldsForTheFullHoldLength)
+{
+    constexpr int             hold_len = 882;  // 0.02 s at 44100 Hz
+    EnvFollowerPeak           f;
+    dsp::EnvFollowerPeakBlock fb;
+    f.set_attack_time(0.f);
+    fb.set_hold_time(0.02f);
+    fb.set_release_time(0.25f);
+    const auto step = [&](float x)
+    { return GetParam().block_flag ? fb.process_block(x, 1) : f.process_sample(x); };
+
+    ASSERT_EQ(step(0.5f), 0.5f);
+    for (int i = 0; i < GetParam().gap; ++i) { step(0.f); }
+    ASSERT_EQ(step(0.8f), 0.8f);
+    for (int i = 0; i < hold_len; ++i) { ASSERT_EQ(step(0.f), 0.8f) << i; }
+    EXPECT_LT(step(0.f), 0.8f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dsp, EnvFollowerPeakRearm,
+                         ::testing::Values(RearmCase{"EarlyInHold", false, 10},
+                                           RearmCase{"LateInHold", false, 800},
+                                           RearmCase{"AtHoldEnd", false, 882},
+                                           RearmCase{"InRelease", false, 1500},
+                                           RearmCase{"BlockEarlyInHold", true, 10},
+                                           RearmCase{"BlockLateInHold", true, 800},
+                                           RearmCase{"BlockInRelease", true, 1500}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

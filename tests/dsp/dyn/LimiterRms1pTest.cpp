@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
 #include <vector>
 
 using dsp::LimiterRms1p;
@@ -68,3 +71,56 @@ TEST(LimiterRms1p, OwnerSetTargetAndThreshold)
     lim.process_block(out.data(), in.data(), 44100);
     EXPECT_NEAR(rms(out, 22050), 0.5, 0.01);
 }
+
+namespace
+{
+
+// Which channel drives the stereo detector: the larger magnitude of each frame, whichever side it
+// is on. The reference is a mono limiter fed with that magnitude.
+struct DriveCase
+{
+    const char* name;
+    float       amp_l;
+    float       amp_r;
+    int         swap_every;  // frames between swaps of the two sides, 0 for never
+};
+
+class LimiterRms1pStereoDrive : public ::testing::TestWithParam<DriveCase>
+{
+};
+
+TEST_P(LimiterRms1pStereoDrive, LouderSideOfEachFrameDrivesBothGains)
+{
+    const DriveCase&   c = GetParam();
+    const long         n = 8000;
+    std::vector<float> l = sine(c.amp_l, n, 1000.f);
+    std::vector<float> r = sine(c.amp_r, n, 770.f);
+    for (long i = 0; c.swap_every > 0 && i < n; ++i)
+    {
+        if ((i / c.swap_every) % 2 == 1) { std::swap(l[size_t(i)], r[size_t(i)]); }
+    }
+    std::vector<float> out_l(n), out_r(n);
+    LimiterRms1p       lim;
+    lim.process_block_stereo(out_l.data(), out_r.data(), l.data(), r.data(), n);
+
+    dsp::RmsDetector ref         = LimiterRms1p()._detector;
+    long             nbr_limited = 0;
+    for (long i = 0; i < n; ++i)
+    {
+        const size_t k  = size_t(i);
+        const double ms = ref.process_sample_ms(std::max(std::fabs(l[k]), std::fabs(r[k])));
+        const float  g  = (ms > 1.0) ? 1.f / static_cast<float>(std::sqrt(ms)) : 1.f;
+        nbr_limited += (ms > 1.0) ? 1 : 0;
+        ASSERT_EQ(out_l[k], l[k] * g) << i;
+        ASSERT_EQ(out_r[k], r[k] * g) << i;
+    }
+    EXPECT_GT(nbr_limited, n / 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dsp, LimiterRms1pStereoDrive,
+                         ::testing::Values(DriveCase{"LoudLeft", 3.f, 0.5f, 0},
+                                           DriveCase{"LoudRight", 0.5f, 3.f, 0},
+                                           DriveCase{"SidesSwapping", 3.f, 0.5f, 37}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -156,6 +156,26 @@ INSTANTIATE_TEST_SUITE_P(Dsp, RmsDetectorShortTime,
                                            ShortCase{"Zero", 0.f}, ShortCase{"Negative", -1.f}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// An infinite time used to give a zero coefficient times an infinite one: NaN from then on.
+INSTANTIATE_TEST_SUITE_P(Unbounded, RmsDetectorShortTime,
+                         ::testing::Values(ShortCase{"Infinite", INFINITY},
+                                           ShortCase{"NegativeInfinite", -INFINITY},
+                                           ShortCase{"NaN", NAN}, ShortCase{"Huge", 1e30f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(RmsDetectorShortTime, CoefficientsStayFiniteAndLevelFollows)
+{
+    dsp::RmsDetector d;
+    d.set_analysis_time(GetParam().time);
+    EXPECT_TRUE(std::isfinite(d._a));
+    EXPECT_GT(d._a, 0.f);
+    EXPECT_TRUE(std::isfinite(d._b));
+    d.constant_block(1.f, 1000);
+    EXPECT_TRUE(std::isfinite(d._mem_y));
+    EXPECT_GT(d._mem_y, 0.0);
+    EXPECT_LE(d._mem_y, 1.0);
+}
+
 TEST(RmsDetector, CheckDenormalOnSinglePrecisionRounding)
 {
     dsp::RmsDetector d;

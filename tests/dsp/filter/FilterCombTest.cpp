@@ -1,11 +1,12 @@
 #include "dsp/filter/FilterComb.h"
 
-#include "dsp/filter/FilterBypass.h"
 #include "dsp/delay/InterpFirMakerLagrange4.h"
+#include "dsp/filter/FilterBypass.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace
@@ -85,6 +86,50 @@ TEST(FilterComb, MinimumFrequencySizesBuffer)
     c.update_interpolator();
     EXPECT_LE(c._delay_int, c._dly.get_len());
 }
+
+// Zero or NaN frequencies used to size the buffer from an infinite delay and convert an infinite
+// float to int.
+struct CombEdgeCase
+{
+    const char* name;
+    float       min_freq;
+    float       freq;
+    float       exp_min_freq;
+    float       exp_freq;
+};
+
+class FilterCombEdge : public ::testing::TestWithParam<CombEdgeCase>
+{
+};
+
+TEST_P(FilterCombEdge, ClampsToAFiniteDelayThatFitsTheBuffer)
+{
+    const CombEdgeCase& r = GetParam();
+    Comb                c;
+    c._min_freq = r.min_freq;
+    c.update_buffer();
+    c._freq = r.freq;
+    c.update_interpolator();
+    EXPECT_EQ(c._min_freq, r.exp_min_freq);
+    EXPECT_EQ(c._freq, r.exp_freq);
+    EXPECT_EQ(c._dly._max_delay_int, 2 + int(std::ceil(44100.f / r.exp_min_freq)));
+    EXPECT_LE(c._delay_int, c._dly._max_delay_int);
+    EXPECT_GE(c._delay_int, 4);
+    float y = 0.f;
+    for (int i = 0; i < 50000; ++i) { y = c.process_sample(i == 0 ? 1.f : 0.f); }
+    EXPECT_TRUE(std::isfinite(y));
+}
+
+INSTANTIATE_TEST_SUITE_P(Dsp, FilterCombEdge,
+                         ::testing::Values(CombEdgeCase{"ZeroFreq", 20.f, 0.f, 20.f, 20.f},
+                                           CombEdgeCase{"NaNFreq", 20.f, NAN, 20.f, 20.f},
+                                           CombEdgeCase{"FreqBelowMinimum", 20.f, 5.f, 20.f, 20.f},
+                                           CombEdgeCase{"ZeroMinimum", 0.f, 441.f, 1.f, 441.f},
+                                           CombEdgeCase{"NegativeMinimum", -5.f, 441.f, 1.f, 441.f},
+                                           CombEdgeCase{"BothZero", 0.f, 0.f, 1.f, 1.f},
+                                           CombEdgeCase{"NaNMinimum", NAN, 441.f, 1.f, 441.f},
+                                           CombEdgeCase{"ValidKept", 50.f, 441.f, 50.f, 441.f}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FilterComb, ZeroFeedbackPassesInput)
 {

@@ -1,4 +1,5 @@
 #include "dsp/lfo/LfoModule.h"
+#include "dsp/lfo/LfoApprox.h"
 
 #include "support/AllocGuard.h"
 
@@ -306,4 +307,34 @@ TEST(LfoModule, OutputStaysInRangeForEveryShape)
             ASSERT_LE(std::abs(lfo.get_val()), 1.5f) << type;  // noise may overshoot a little
         }
     }
+}
+
+// Sample-and-hold followed by smoothing: in a block that crosses a hold boundary, the smoothing
+// works towards the old held value up to the boundary and towards the newly latched one after it.
+TEST(LfoModule, SmoothingFollowsTheHeldValueOnEachSideOfABoundary)
+{
+    constexpr double start = 0.2001;  // hold phase: the boundary falls 17637.8 samples later
+    dsp::LfoModule   lfo;
+    lfo.set_type(SAW);
+    lfo.set_phase(start);
+    lfo._snh = 0.5f;  // a boundary every 22050 samples
+    lfo.update_snh();
+    lfo._smooth = 0.001f;
+    lfo.update_smooth();
+    const float held_old = lfo.get_val();
+    EXPECT_NEAR(held_old, 2 * start - 1, 1e-6);
+
+    lfo.tick(17600);  // no boundary yet: the smoothing sits on the held value
+    EXPECT_EQ(lfo.get_val(), held_old);
+
+    lfo.tick(100);  // 38 samples to the boundary, 62 after it
+    dsp::LfoModule plain;
+    plain.set_type(SAW);
+    plain.set_phase(start);
+    plain.tick(17638);
+    const float  held_new = plain.get_val();
+    const double c        = dsp::fast_pow2(-5.75f / (1.f * 0.001f * 44100.f + 0.1f));
+    const double exp      = held_old + (1 - std::pow(c, 62)) * (held_new - held_old);
+    EXPECT_NEAR(lfo.get_val(), exp, 1e-5);
+    EXPECT_GT(std::fabs(lfo.get_val() - held_new), 1e-3);  // still on its way there
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -138,3 +139,52 @@ TEST(Lfo, ClearKeepsTheRandomState)
     lfo.tick(2560);
     EXPECT_NE(lfo.get_val(), before);  // new draws, not the same ones again
 }
+
+namespace
+{
+
+// The first draw of the noise forms, through the two low-passes, from the corner and noise gain
+// of the period: fc = min(1 / period, 0.4375 r) and gain = sqrt(r / (2 fc)) at the control rate
+// r = fs / 256.
+struct NoiseGainCase
+{
+    const char* name;
+    float       fs;
+    double      period;
+};
+
+class LfoNoiseGain : public ::testing::TestWithParam<NoiseGainCase>
+{
+};
+
+TEST_P(LfoNoiseGain, FirstDrawIsScaledByTheNoiseGain)
+{
+    const NoiseGainCase& c     = GetParam();
+    const double         r     = c.fs / 256.0;
+    const double         fc    = std::min(1.0 / c.period, 0.4375 * r);
+    const double         b     = 2.0 - std::cos(2.0 * std::numbers::pi * fc / r);
+    const double         coef  = std::sqrt(b * b - 1.0) + 1.0 - b;
+    const double         gain  = std::sqrt(r / (2.0 * fc));
+    const double         v     = (1103527590.0 - 1073741824.0) / 1073741824.0;  // state 1, one step
+    const double         exp_1 = v * gain * coef;
+    const double         exp_2 = exp_1 * coef;
+    for (int wf : {dsp::Lfo::Wf_BROWN_NOISE, dsp::Lfo::Wf_RED_NOISE})
+    {
+        dsp::Lfo lfo;
+        lfo._wf          = wf;
+        lfo._sample_freq = c.fs;
+        lfo._period      = c.period;
+        lfo.update_param();
+        lfo.tick(256);
+        const double exp = (wf == dsp::Lfo::Wf_BROWN_NOISE) ? exp_1 : exp_2;
+        EXPECT_NEAR(lfo.get_val(), exp, 1e-5 * std::fabs(exp)) << "wave form " << wf;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Dsp, LfoNoiseGain,
+                         ::testing::Values(NoiseGainCase{"OneSecond", 44100.f, 1.0},
+                                           NoiseGainCase{"CornerClamped", 44100.f, 0.005},
+                                           NoiseGainCase{"SlowAt48k", 48000.f, 20.0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -287,3 +287,52 @@ TEST(OscSampleSyncGuard, RandomPitchRunStaysInsideTheGuardZones)
     EXPECT_GT(tvx::test::GuardCheckInterp::_nbr_read, 1000000);
     EXPECT_EQ(tvx::test::GuardCheckInterp::_nbr_bad_read, 0);
 }
+
+// At a restart the player goes to the sync position plus the distance it has covered since the
+// restart instant, a fraction e of a sample before the end of the sample that restarted.
+struct OffsetCase
+{
+    const char* name;
+    double      period;
+    int         slave_pitch;
+};
+
+class OscSampleSyncOffset : public OscSampleSyncFixture,
+                            public ::testing::WithParamInterface<OffsetCase>
+{
+};
+
+TEST_P(OscSampleSyncOffset, RestartPositionAddsTheSubSampleDistance)
+{
+    _osc.set_slave_pitch(GetParam().slave_pitch);
+    _osc.set_sync_pos(FixedPoint(100, 0));
+    _osc.set_master_pitch(master_for_period(base_pitch(44100), GetParam().period));
+    constexpr double one         = 4294967296.0;  // 2^32: raw units per sample
+    double           step        = 0;             // raw position units per output sample
+    int              nbr_checked = 0;
+    for (int i = 0; i < 1000; ++i)
+    {
+        const int64_t cd  = _osc.get_countdown().get_raw();
+        const int64_t pos = _osc.get_slave_pos().get_raw();
+        render(1);
+        const bool restart_flag = _osc.get_countdown().get_raw() > cd - int64_t(1LL << 32);
+        if (!restart_flag)
+        {
+            step = double(_osc.get_slave_pos().get_raw() - pos);
+            continue;
+        }
+        if (step <= 0) { continue; }                  // no step measured yet
+        const double e   = (one - double(cd)) / one;  // 0 <= e < 1
+        const double exp = 100 * one + e * step;
+        EXPECT_NEAR(double(_osc.get_slave_pos().get_raw()), exp, 2048.0)
+            << "sample " << i << ", e " << e;
+        ++nbr_checked;
+    }
+    EXPECT_GE(nbr_checked, 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dsp, OscSampleSyncOffset,
+                         ::testing::Values(OffsetCase{"Period100p3", 100.3, 0},
+                                           OffsetCase{"Period113p77", 113.77, 0},
+                                           OffsetCase{"SlowerSlave", 57.41, -30000}),
+                         [](const auto& info) { return std::string(info.param.name); });

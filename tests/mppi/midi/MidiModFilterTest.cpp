@@ -214,6 +214,41 @@ const FilterCase filter_cases[] = {
          off(r, 64);
      },
      {{1.f, -1}, {0.5f, -1}, {0.5f, -1}}},
+    // Mode 2 retriggers only when the release hands the sound back to another held key.
+    {"TrigRetrigOnReturnToHigherKey",
+     make<mppi::MidiModFilterTrigVelo>([](auto& f) { f.set_trig_mode(2); }),
+     [](R& r)
+     {
+         on(r, 64, 1.f);
+         on(r, 60, 0.5f);
+         off(r, 60);
+     },
+     {{1.f, -1}, {0.5f, -1}, {0.5f, -1}}},
+    {"TrigRetrigNotOnReleaseOfASilentKey",
+     make<mppi::MidiModFilterTrigVelo>([](auto& f) { f.set_trig_mode(2); }),
+     [](R& r)
+     {
+         on(r, 60, 1.f);
+         on(r, 64, 0.5f);
+         on(r, 67, 0.25f);
+         off(r, 60);
+         off(r, 64);
+         off(r, 70);
+         off(r, 67);
+     },
+     {{1.f, -1}, {0.5f, -1}, {0.25f, -1}, {-1.f, -1}}},
+    {"TrigRetrigUsesTheLastTriggerVelocity",
+     make<mppi::MidiModFilterTrigVelo>([](auto& f) { f.set_trig_mode(2); }),
+     [](R& r)
+     {
+         on(r, 60, 1.f);
+         on(r, 64, 0.5f);
+         on(r, 67, 0.25f);
+         off(r, 64);
+         off(r, 67);
+         off(r, 60);
+     },
+     {{1.f, -1}, {0.5f, -1}, {0.25f, -1}, {0.25f, -1}, {-1.f, -1}}},
     {"TrigEveryPressNoRetrig",
      make<mppi::MidiModFilterTrigVelo>(),
      [](R& r)

@@ -226,6 +226,26 @@ TEST_F(LfoModWrapperFixture, ReleaseMarksAndResetsChangeNothing)
     EXPECT_EQ(_owner._count, before);
 }
 
+TEST_F(LfoModWrapperFixture, ReleaseMarkDoesNotResync)
+{
+    _lfo.use_depth()->set_val(1.f);
+    _lfo.use_resync()->set_val_nat(0.5);
+    _lfo.tick(64);
+    ASSERT_TRUE(_lfo.is_resync_on());
+    for (int i = 0; i < 20; ++i) { _lfo.tick(64); }
+    const float running = _lfo.get_cur_phase();
+    ASSERT_GT(std::fabs(running - 0.5f), 0.01f);
+    const int before = _owner._count;
+    trigger(-1.f);  // release mark
+    trigger(0.f);   // reset after the sub-block
+    EXPECT_EQ(_owner._count, before);
+    _lfo.tick(1);
+    EXPECT_NEAR(_lfo.get_cur_phase(), running, 1e-4);
+    trigger(0.8f);
+    _lfo.tick(1);
+    EXPECT_NEAR(_lfo.get_cur_phase(), 0.5, 1e-3);
+}
+
 TEST_F(LfoModWrapperFixture, LastPhaseRequestWins)
 {
     _lfo.use_depth()->set_val(1.f);

@@ -8,7 +8,7 @@
 namespace
 {
 
-// Positive numbers press a key, negative ones release key -n.
+// Positive numbers press a key, negative ones release key -n, 0 is all notes off.
 struct KeyCase
 {
     const char*      name;
@@ -31,7 +31,8 @@ TEST_P(KeyboardStateCases, MonoAndCurrentNoteFollowTheRules)
     for (int a : c.actions)
     {
         if (a > 0) { state.note_on(a); }
-        else { state.note_off(-a); }
+        else if (a < 0) { state.note_off(-a); }
+        else { state.all_notes_off(); }
     }
     EXPECT_EQ(state.use_keyboard().get_active_mono_note(), c.mono);
     EXPECT_EQ(state.get_cur_note_on(), c.cur);
@@ -47,6 +48,9 @@ const KeyCase key_cases[] = {
     {"ReleaseOtherKeyMovesMonoOnly", {50, 60, 40, -50}, 60, 40, 2},
     {"ReleaseAllLeavesNoCurrentNote", {60, -60}, -1, -1, 0},
     {"ReleaseOfUnheldKeyKeepsCurrent", {60, 64, -70}, 64, 64, 2},
+    // Only the release of a held key moves the current note, even when it names that note.
+    {"ReleaseOfUnheldCurrentNoteWhenFresh", {-60}, -1, 60, 0},
+    {"ReleaseOfUnheldCurrentNoteAfterAllOff", {60, 64, 0, -64}, -1, 64, 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, KeyboardStateCases, ::testing::ValuesIn(key_cases),

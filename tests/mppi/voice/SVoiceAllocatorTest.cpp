@@ -106,6 +106,33 @@ TEST_F(VoiceAllocFixture, LowerPolyphonyWrapsTheSearchStart)
     EXPECT_EQ(_alloc.allocate_voice(), 2);  // 6 mod 4: the search starts at slot 2
 }
 
+// After the polyphony was lowered, a steal where no voice scores below 999 must still give a
+// slot inside the new polyphony: the last voice wrapped into it.
+TEST_F(VoiceAllocFixture, LoweredPolyphonyWithEveryScoreAtLeast999WrapsTheLastVoice)
+{
+    struct Row
+    {
+        int   last;   // slot of the previous allocation, at the full polyphony
+        int   poly;   // the lowered polyphony
+        float score;  // every voice's score
+        int   exp;
+    };
+    const Row rows[] = {
+        {6, 4, 999.f, 2}, {7, 3, 1000.f, 1}, {5, 5, 999.f, 0}, {3, 4, 5000.f, 3}, {7, 1, 999.f, 0}};
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(testing::Message() << "last " << r.last << " polyphony " << r.poly);
+        _alloc.set_polyphony(8);
+        set_all_active({1, 1, 1, 1, 1, 1, 1, 1});
+        _voices[r.last]._active_flag = false;
+        ASSERT_EQ(_alloc.allocate_voice(), r.last);
+        set_all_active(std::vector<float>(8, r.score));
+        _alloc.set_polyphony(r.poly);
+        EXPECT_EQ(_alloc.allocate_voice(), r.exp);
+        EXPECT_EQ(_algo.get_last_voice(), r.exp);
+    }
+}
+
 TEST_F(VoiceAllocFixture, OnlySlotsBelowThePolyphonyAreAskedAndNothingAllocates)
 {
     _alloc.set_polyphony(3);
