@@ -327,8 +327,7 @@ void check_entry(SampleDesc& d, const std::set<std::string>& seen_arr)
         }
         if (d.rate != std::llround(double(d.frames) * kMiddleC))
         {
-            fail(line, "a single cycle's rate is frames x " + std::to_string(kMiddleC) +
-                           " rounded, here " +
+            fail(line, "a single cycle's rate is frames x 261.6256 rounded, here " +
                            std::to_string(std::llround(double(d.frames) * kMiddleC)));
         }
     }
