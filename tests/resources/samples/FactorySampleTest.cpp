@@ -2,12 +2,14 @@
 // expectations come from the description, the measurements from the files alone.
 #include "samples/SampleDesc.h"
 #include "support/TempDir.h"
+#include "sys/FileOp.h"
 #include "zel/sys/FileRefFactory.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <complex>
 #include <cstdlib>
@@ -163,6 +165,11 @@ TEST(FactorySet, NamesArePlainAsciiAndDistinctIgnoringCase)
                 << d.name;
         }
         EXPECT_EQ(std::string::npos, d.name.find_first_of("/^")) << d.name;
+        // Stored sample paths use the portable form; the name must come back from it as it was.
+        const std::string port =
+            sys::FileOp::conv_path_sys_to_port(TVX_LOCAL_SAMPLE_DIR "/" + file_name(d));
+        EXPECT_EQ(file_name(d), sys::FileOp::extract_filename_port(port)) << d.name;
+        EXPECT_EQ(file_name(d), sys::FileOp::conv_path_sys_to_port(file_name(d))) << d.name;
         EXPECT_FALSE(d.about.empty()) << d.name;
         std::string lower = d.name;
         std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
