@@ -62,6 +62,13 @@ std::vector<SampleDesc> select(bool pitched)
 
 std::string file_name(const SampleDesc& d) { return d.name + ".wav"; }
 
+// Files the tests write stay in the build tree.
+std::string scratch()
+{
+    fs::create_directories(TVX_TEST_SCRATCH);
+    return TVX_TEST_SCRATCH;
+}
+
 struct Audio
 {
     SF_INFO                          info{};
@@ -212,7 +219,7 @@ TEST(FactorySet, LocalLibraryLookupFindsTheSet)
 
 TEST(FactorySet, TwoRunsWriteIdenticalBytes)
 {
-    tvx::test::TempDir tmp("tvx_samples");
+    tvx::test::TempDir tmp("samples", scratch());
     const std::string  a = tmp.get_path() + "/a", b = tmp.get_path() + "/b";
     ASSERT_EQ(0, run({TVX_SAMPLEGEN, TVX_SAMPLE_DESC, a}));
     ASSERT_EQ(0, run({TVX_SAMPLEGEN, TVX_SAMPLE_DESC, b}));
@@ -230,7 +237,7 @@ TEST(FactorySet, LibsndfileRoundTripsEveryRateUsed)
 {
     std::set<std::pair<int, int>> format_arr;
     for (const auto& d : get_set()) { format_arr.insert({d.rate, d.channels}); }
-    tvx::test::TempDir tmp("tvx_rates");
+    tvx::test::TempDir tmp("rates", scratch());
     for (const auto& [rate, channels] : format_arr)
     {
         const std::string path = tmp.get_path() + "/r" + std::to_string(rate) + ".wav";

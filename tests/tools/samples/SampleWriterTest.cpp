@@ -15,6 +15,13 @@ namespace
 
 namespace fs = std::filesystem;
 
+// Files the tests write stay in the build tree.
+std::string scratch()
+{
+    fs::create_directories(TVX_TEST_SCRATCH);
+    return TVX_TEST_SCRATCH;
+}
+
 samplegen::SampleDesc tiny_cycle()
 {
     samplegen::SampleDesc d;
@@ -31,7 +38,7 @@ samplegen::SampleDesc tiny_cycle()
 
 TEST(SampleWriter, WritesWhatLibsndfileReadsBack)
 {
-    tvx::test::TempDir              tmp("tvx_wav");
+    tvx::test::TempDir              tmp("wav", scratch());
     const std::string               path = tmp.get_path() + "/s.wav";
     const std::vector<std::int16_t> out  = {0, -32768, 32767, 1, -1, 12345};
     std::string                     err;
@@ -52,7 +59,7 @@ TEST(SampleWriter, WritesWhatLibsndfileReadsBack)
 // The temporary file cannot be made (a folder holds its name): the old file stays as it was.
 TEST(SampleWriter, FailedWriteKeepsTheOldFile)
 {
-    tvx::test::TempDir tmp("tvx_wav");
+    tvx::test::TempDir tmp("wav", scratch());
     const std::string  path = tmp.get_path() + "/s.wav";
     tvx::test::write_file(path, "old bytes");
     fs::create_directory(path + ".tmp" + std::to_string(::getpid()));
@@ -64,7 +71,7 @@ TEST(SampleWriter, FailedWriteKeepsTheOldFile)
 
 TEST(SampleWriter, SetReplacesLeftOverWavFilesOnly)
 {
-    tvx::test::TempDir tmp("tvx_set");
+    tvx::test::TempDir tmp("set", scratch());
     const std::string  a = tmp.get_path() + "/a", b = tmp.get_path() + "/b/c";
     fs::create_directory(a);
     tvx::test::write_file(a + "/Gone.wav", "renamed entry");
@@ -80,7 +87,7 @@ TEST(SampleWriter, SetReplacesLeftOverWavFilesOnly)
 
 TEST(SampleWriter, FolderThatCannotBeMadeIsReported)
 {
-    tvx::test::TempDir tmp("tvx_set");
+    tvx::test::TempDir tmp("set", scratch());
     tvx::test::write_file(tmp.get_path() + "/file", "x");
     std::string err;
     EXPECT_FALSE(samplegen::write_sample_set({tiny_cycle()}, {tmp.get_path() + "/file/sub"}, err));
@@ -90,7 +97,7 @@ TEST(SampleWriter, FolderThatCannotBeMadeIsReported)
 
 TEST(SampleWriter, DescriptionFileIsBounded)
 {
-    tvx::test::TempDir tmp("tvx_desc");
+    tvx::test::TempDir tmp("desc", scratch());
     std::string        text, err;
     EXPECT_FALSE(samplegen::read_text_file(tmp.get_path() + "/missing.txt", text, err));
     EXPECT_NE(std::string::npos, err.find("cannot open"));
