@@ -82,10 +82,10 @@ TEST(SampleDesc, ReadsFormantGroups)
 {
     std::vector<SampleDesc> arr;
     std::string             err;
-    const std::string       text =
-        cycle_with("spectrum", "spectrum = formants 730:90:1 1090:110:0.5 | 270:60:1") + "";
     // Two vowels need a morph, which a single cycle cannot do.
-    EXPECT_FALSE(samplegen::read_sample_desc(text, arr, err));
+    EXPECT_FALSE(samplegen::read_sample_desc(
+        cycle_with("spectrum", "spectrum = formants 730:90:1 1090:110:0.5 | 270:60:1"), arr, err));
+    EXPECT_NE(std::string::npos, err.find("need change morph")) << err;
     ASSERT_TRUE(samplegen::read_sample_desc(
         cycle_with("spectrum", "spectrum = formants 730:90:1 1090:110:0.5"), arr, err))
         << err;
