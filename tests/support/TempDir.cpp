@@ -10,9 +10,9 @@
 namespace tvx::test
 {
 
-TempDir::TempDir(const char* prefix_ptr)
+TempDir::TempDir(const char* prefix_ptr, const std::string& parent)
 {
-    std::string tpl = std::string("/tmp/") + prefix_ptr + "_XXXXXX";
+    std::string tpl = parent + "/" + prefix_ptr + "_XXXXXX";
     if (::mkdtemp(tpl.data()) == nullptr) { throw std::runtime_error("mkdtemp failed"); }
     _path = tpl;
 }

@@ -5,11 +5,12 @@
 namespace tvx::test
 {
 
-// A fresh folder under /tmp, removed with everything in it when the object goes.
+// A fresh folder under /tmp (or under parent, which must exist), removed with everything in it
+// when the object goes.
 class TempDir
 {
 public:
-    explicit TempDir(const char* prefix_ptr = "tvx_test");
+    explicit TempDir(const char* prefix_ptr = "tvx_test", const std::string& parent = "/tmp");
     ~TempDir();
     TempDir(const TempDir&)            = delete;
     TempDir& operator=(const TempDir&) = delete;
