@@ -59,6 +59,8 @@ struct FamilyCase
     bool direction_first;
 };
 
+void PrintTo(const FamilyCase& c, std::ostream* os) { *os << c.name; }
+
 NullHandler g_handler;
 NullBuffer  g_buffer;
 
@@ -134,17 +136,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_P(MessageFamily, BasesComeInTheStatedOrder)
 {
-    // The first base shares the object's address; the second follows it.
+    // The first (primary) base shares the object's address; a second one follows it.
     const auto  msg       = GetParam().make();
     const void* whole     = dynamic_cast<void*>(msg.get());
     const void* direction = dynamic_cast<MessageDown*>(msg.get());
     if (direction == nullptr) { direction = dynamic_cast<MessageUp*>(msg.get()); }
-    const std::string cats         = GetParam().expected;
-    const bool        has_category = std::count(cats.begin(), cats.end(), ' ') == 2;
-    if (!has_category) { GTEST_SKIP() << "a single base"; }
-    const bool direction_first = (direction == whole);
-    EXPECT_EQ(direction_first, GetParam().direction_first)
-        << "direction class should be " << (direction_first ? "second" : "first");
+    EXPECT_EQ(direction == whole, GetParam().direction_first);
 }
 
 TEST(MessageDown, BroadcastCoversTheWholePlane)

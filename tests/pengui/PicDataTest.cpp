@@ -87,6 +87,8 @@ struct PixelCase
     AlphaRGB    expected;
 };
 
+void PrintTo(const PixelCase& c, std::ostream* os) { *os << c.name; }
+
 class PicDataPixel : public ::testing::TestWithParam<PixelCase>
 {
 };
@@ -183,6 +185,8 @@ struct KindOp
     int         kind;
     DrawOp      op;
 };
+
+void PrintTo(const KindOp& c, std::ostream* os) { *os << c.name; }
 
 class PicDataGeometry : public ::testing::TestWithParam<KindOp>
 {

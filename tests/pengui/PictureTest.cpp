@@ -60,6 +60,8 @@ struct ClipperCase
     Rect        stored;
 };
 
+void PrintTo(const ClipperCase& c, std::ostream* os) { *os << c.name; }
+
 class PictureClipper : public ::testing::TestWithParam<ClipperCase>
 {
 };
@@ -208,6 +210,8 @@ struct OutlineCase
     Rect        r;
     int         lit;  // pixels drawn in a 10 x 10 buffer
 };
+
+void PrintTo(const OutlineCase& c, std::ostream* os) { *os << c.name; }
 
 class OutlineRectCases : public ::testing::TestWithParam<OutlineCase>
 {
