@@ -1,3 +1,4 @@
+#include "pengui/EmptyCtrl.h"
 #include "pengui/GraphicMessage.h"
 #include "pengui/KeyboardMessage.h"
 #include "pengui/MenuRequest.h"
@@ -63,6 +64,7 @@ void PrintTo(const FamilyCase& c, std::ostream* os) { *os << c.name; }
 
 NullHandler g_handler;
 NullBuffer  g_buffer;
+EmptyCtrl   g_ctrl;
 
 template <class M, class... A> std::function<std::unique_ptr<MessageInterface>()> maker(A... args)
 {
@@ -108,6 +110,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "Up Mouse ", true},
         FamilyCase{"MouseRelease",
                    [] { return std::unique_ptr<MessageInterface>(new MouseRelease(g_handler)); },
+                   "Up Mouse ", true},
+        FamilyCase{"MouseDirectCapture",
+                   [] { return std::unique_ptr<MessageInterface>(new MouseDirectCapture(g_ctrl)); },
+                   "Up Mouse ", true},
+        FamilyCase{"MouseDirectRelease",
+                   [] { return std::unique_ptr<MessageInterface>(new MouseDirectRelease(g_ctrl)); },
                    "Up Mouse ", true},
         FamilyCase{"SetTimer",
                    []
