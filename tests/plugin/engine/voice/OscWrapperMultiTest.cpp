@@ -19,6 +19,7 @@
 #include <numbers>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 using basic::FixedPoint;
@@ -676,3 +677,65 @@ INSTANTIATE_TEST_SUITE_P(Engine, OscWrapperMultiGuardDeathTest,
                                            GuardCase{"StepFastSample", 1, 1, 96000.f},
                                            GuardCase{"FadeFastSample", 1, 0, 96000.f}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+namespace
+{
+
+// The bare sync players set up as the oscillator must set them: note 69, slave pitch from the
+// rates, restart position 0, cleared.
+template <class P>
+void run_bare_sync(P& ref, const SampleLoadObj& spl, float fs, long nbr_blk,
+                   std::vector<float>& out)
+{
+    const int base = basic::round_int(65536 * std::log2((fs / 2.0) / OscWrapperMulti::NOTE_0_FREQ));
+    ref.set_sample_data(spl.use_sample_data());
+    ref.set_base_pitch(base);
+    ref.set_master_pitch(basic::round_int(69.0 * 65536 / 12));
+    ref.set_slave_pitch(basic::round_int(65536 * std::log2(spl.get_sample_freq() / fs)));
+    ref.set_sync_pos(FixedPoint());
+    ref.set_slave_pos(FixedPoint());
+    ref.clear_buffers();
+    OscCompressor comp;
+    comp.set_sample_freq(fs);
+    alignas(16) int ints[64];
+    out.resize(nbr_blk * 64);
+    for (long b = 0; b < nbr_blk; ++b)
+    {
+        FixedPoint p = ref.get_slave_pos();
+        const int  r = p.get_int_val() % int(spl.use_sample_data().get_len(0));
+        p.set_int_val(r < 0 ? r + int(spl.use_sample_data().get_len(0)) : r);
+        ref.set_slave_pos(p);
+        if constexpr (std::is_same_v<P, dsp::OscSampleSyncFadeMip>) { ref.wrap_osc_pos(); }
+        ref.process_block(ints, 64);
+        ints[0] += 1;
+        comp.process_block(out.data() + b * 64, ints, 64);
+    }
+}
+
+}  // namespace
+
+// "Step" and "Fade" at note 69 give exactly what the bare players give when set up by hand.
+TEST_F(OscWrapperMultiTest, SyncModesMatchTheBarePlayers)
+{
+    TestSample spl(3000, 48000.f, sine(77));
+    for (const int style : {OscWrapperMulti::SYNC_STYLE_STEP, OscWrapperMulti::SYNC_STYLE_FADE})
+    {
+        OscWrapperMulti osc;
+        setup(osc, spl, 44100.f, OscWrapperMulti::PBK_MODE_SYNC, style);
+        osc.set_keyboard_pitch(69.f);
+        const std::vector<float> y = render(osc, 64 * 50);
+        std::vector<float>       expected;
+        if (style == OscWrapperMulti::SYNC_STYLE_STEP)
+        {
+            dsp::OscSampleSyncMip ref;
+            ref.set_steptable(OscWrapperSync::use_default_steptable());
+            run_bare_sync(ref, spl, 44100.f, 50, expected);
+        }
+        else
+        {
+            dsp::OscSampleSyncFadeMip ref;
+            run_bare_sync(ref, spl, 44100.f, 50, expected);
+        }
+        ASSERT_EQ(y, expected) << style;
+    }
+}
