@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <functional>
 #include <numbers>
+#include <ostream>
 #include <random>
 #include <string>
 #include <type_traits>
@@ -137,6 +138,8 @@ struct RateCase
     float       out_fs;
     float       spl_fs;
 };
+
+void PrintTo(const RateCase& c, std::ostream* os) { *os << c.name; }
 
 class OscWrapperMultiRate : public OscWrapperMultiTest,
                             public ::testing::WithParamInterface<RateCase>
@@ -339,6 +342,8 @@ struct WrapCase
     long        expected;  // read position before the block
 };
 
+void PrintTo(const WrapCase& c, std::ostream* os) { *os << c.name; }
+
 class OscWrapperMultiWrap : public OscWrapperMultiTest,
                             public ::testing::WithParamInterface<WrapCase>
 {
@@ -429,6 +434,8 @@ struct ModeCase
     int         style;
     int         wrapper;  // 0 normal, 1 step, 2 fade
 };
+
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
 
 class OscWrapperMultiMode : public OscWrapperMultiTest,
                             public ::testing::WithParamInterface<ModeCase>
@@ -649,6 +656,8 @@ struct GuardCase
     float       spl_fs;
 };
 
+void PrintTo(const GuardCase& c, std::ostream* os) { *os << c.name; }
+
 class OscWrapperMultiGuardDeathTest : public ::testing::TestWithParam<GuardCase>
 {
 };
@@ -737,5 +746,52 @@ TEST_F(OscWrapperMultiTest, SyncModesMatchTheBarePlayers)
             run_bare_sync(ref, spl, 44100.f, 50, expected);
         }
         ASSERT_EQ(y, expected) << style;
+    }
+}
+
+// At a fast sync speed the crossfade player restarts on the looped position, never past the
+// sample: both heads stay inside the guard zones of their level after every block.
+TEST_F(OscWrapperMultiTest, FadeRestartsOnTheLoopAtFastSyncSpeed)
+{
+    TestSample spl(2000, 44100.f, sine(77));
+    setup(_osc, spl, 44100.f, OscWrapperMulti::PBK_MODE_SYNC, OscWrapperMulti::SYNC_STYLE_FADE);
+    _osc.set_phantom_val(OscWrapperMulti::PhantomIndex_SYNC_SPEED, 4.0);
+    _osc.set_phantom_val(OscWrapperMulti::PhantomIndex_LINK_SPEED, 2.0);
+    _osc.set_keyboard_pitch(96.f);  // 4 x 2^6 = 256 frames per output sample
+    const dsp::OscSampleSyncFadeMip& fade = _osc.use_wrapper_fade().use_osc();
+    for (int b = 0; b < 500; ++b)
+    {
+        render(_osc, (b % 3 == 0) ? 128 : 64, 128);
+        for (int h = 0; h < 2; ++h)
+        {
+            const long pos = fade.use_osc(h).get_pos().get_int_val();
+            const long len = fade.use_osc(h).get_level_len();
+            ASSERT_GE(pos - 1, -GUARD_BEFORE) << b << " " << h;
+            ASSERT_LT(pos + 2, len + GUARD_AFTER) << b << " " << h;
+        }
+        ASSERT_GE(fade.get_sync_pos().get_int_val(), 0);
+        ASSERT_LT(fade.get_sync_pos().get_int_val(), 2000);
+    }
+    EXPECT_GT(_osc.get_sync_speed().get_int_val(), 200);
+}
+
+// Each value raises the flag of its group; the next tick acts on it and lowers it.
+TEST_F(OscWrapperMultiTest, ValueRaisesItsFlagUntilTheNextTick)
+{
+    const OscWrapperMulti::Flag flag_arr[] = {
+        OscWrapperMulti::Flag_PITCH_TRANSP, OscWrapperMulti::Flag_PITCH_TRANSP,
+        OscWrapperMulti::Flag_PBK_TRANSP,   OscWrapperMulti::Flag_PBK_TRANSP,
+        OscWrapperMulti::Flag_SYNC_POS,     OscWrapperMulti::Flag_SYNC_SPEED,
+        OscWrapperMulti::Flag_LINK_PITCH,   OscWrapperMulti::Flag_LINK_SPEED};
+    for (int i = 0; i < OscWrapperMulti::PhantomIndex_NBR_ELT; ++i)
+    {
+        _osc.tick(64);
+        _osc.set_phantom_val(OscWrapperMulti::PhantomIndex(i), 0.5);
+        for (int f = 0; f < OscWrapperMulti::Flag_NBR_ELT; ++f)
+        {
+            EXPECT_EQ(_osc.is_flag_raised(OscWrapperMulti::Flag(f)), f == flag_arr[i]) << i;
+        }
+        _osc.tick(64);
+        EXPECT_FALSE(_osc.is_flag_raised(flag_arr[i])) << i;
     }
 }
