@@ -30,7 +30,9 @@ void OscWrapperMulti::set_sample_freq(float fs) noexcept
     update_ref_pitch();
     update_pitch_transp();
     update_pbk_transp();
-    _cur_wrapper_ptr->set_sync_speed(_sync_speed);
+    // The speed holds the ratio of the rates: passing on the old one would keep it wrong until
+    // the next change of the sync speed.
+    update_sync_spd();
 }
 
 void OscWrapperMulti::set_sample_data(const SampleLoadObj& spl) noexcept
@@ -42,10 +44,14 @@ void OscWrapperMulti::set_sample_data(const SampleLoadObj& spl) noexcept
     _len = static_cast<int>(data.get_len(0));
     for (OscWrapperInterface* w : wrapper_arr) { w->do_set_slave_pos(basic::FixedPoint()); }
     for (OscWrapperInterface* w : wrapper_arr) { w->set_sync_pos(basic::FixedPoint()); }
+    // The running restart position restarts with the wrappers' (it is handed back to them after
+    // each block), and the start and speed follow the new length and rate.
+    _sync_pos = basic::FixedPoint();
+    update_sync_pos_start();
     update_ref_pitch();
     update_pitch_transp();
     update_pbk_transp();
-    _cur_wrapper_ptr->set_sync_speed(_sync_speed);
+    update_sync_spd();
 }
 
 void OscWrapperMulti::remove_sample_data() noexcept

@@ -373,7 +373,7 @@ INSTANTIATE_TEST_SUITE_P(Engine, OscWrapperMultiWrap,
 TEST_F(OscWrapperMultiTest, NewSampleResetsEveryPosition)
 {
     TestSample spl_a(3000, 44100.f, sine(77));
-    TestSample spl_b(500, 44100.f, sine(50));
+    TestSample spl_b(500, 22050.f, sine(50));
     setup(_osc, spl_a, 44100.f, OscWrapperMulti::PBK_MODE_SYNC, OscWrapperMulti::SYNC_STYLE_FADE);
     _osc.set_phantom_val(OscWrapperMulti::PhantomIndex_SYNC_POS, 0.4);
     _osc.set_phantom_val(OscWrapperMulti::PhantomIndex_SYNC_SPEED, 0.7);
@@ -393,6 +393,13 @@ TEST_F(OscWrapperMultiTest, NewSampleResetsEveryPosition)
     EXPECT_EQ(_osc.use_wrapper_fade().use_osc().get_sync_pos(), FixedPoint());
     EXPECT_EQ(_osc.use_wrapper_norm().use_osc().use_sample_data().use_table(0),
               spl_b.use_sample_data().use_table(0));
+    // The running restart position, the start and the speed follow the new sample at once.
+    EXPECT_EQ(_osc.get_sync_pos(), FixedPoint());
+    EXPECT_EQ(_osc.get_sync_start(), FixedPoint(500 * 0.4));
+    EXPECT_EQ(_osc.get_sync_speed(), FixedPoint(0.7 * 22050.0 / 44100.0));
+    render(_osc, 64);
+    FixedPoint expected = FixedPoint::from_raw(FixedPoint(0.35).get_raw() * 64);
+    EXPECT_EQ(_osc.get_sync_pos(), expected);
 }
 
 // A retrigger restarts at the sync start with the wrapper's state cleared.
@@ -794,4 +801,16 @@ TEST_F(OscWrapperMultiTest, ValueRaisesItsFlagUntilTheNextTick)
         _osc.tick(64);
         EXPECT_FALSE(_osc.is_flag_raised(flag_arr[i])) << i;
     }
+}
+
+// The sync speed holds the ratio of the sample's rate to the output rate.
+TEST_F(OscWrapperMultiTest, SyncSpeedFollowsTheOutputRate)
+{
+    TestSample spl(1000, 44100.f, zero());
+    setup(_osc, spl, 44100.f, OscWrapperMulti::PBK_MODE_SYNC, OscWrapperMulti::SYNC_STYLE_STEP);
+    _osc.set_phantom_val(OscWrapperMulti::PhantomIndex_SYNC_SPEED, 2.0);
+    _osc.tick(64);
+    EXPECT_EQ(_osc.get_sync_speed(), FixedPoint(2.0));
+    _osc.set_sample_freq(88200.f);
+    EXPECT_EQ(_osc.get_sync_speed(), FixedPoint(1.0));
 }
