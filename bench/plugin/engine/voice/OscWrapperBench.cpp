@@ -1,0 +1,78 @@
+// One sample oscillator rendering 64-sample blocks in each way of playing ("Normal", "Step",
+// "Fade"), in samples per second, all from one run. The sync modes play with a moving restart
+// position and half-way linked keys, the usual load; the bare players are measured beside the
+// sample oscillators of the DSP library.
+
+#include "engine/CpuOpt.h"
+#include "engine/voice/OscWrapperMulti.h"
+
+#include "presets/SampleLoadObj.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace
+{
+
+constexpr long  BLOCK_LEN = 64;
+constexpr float FS        = 44100.f;
+
+// A looped saw-like wave of 20000 frames, every level filled, guard zones included.
+class BenchSample : public SampleLoadObj
+{
+public:
+    BenchSample()
+    {
+        _sample_freq = FS;
+        _sample_data.init(20000);
+        const dsp::SampleDataMip& d = use_sample_data();
+        for (int k = 0; k < dsp::SampleDataMip::NBR_LEVELS; ++k)
+        {
+            for (long i = -dsp::SampleDataMip::GUARD_BEFORE;
+                 i < d.get_len(k) + dsp::SampleDataMip::GUARD_AFTER; ++i)
+            {
+                const double x = double(i << k) / 147.0;
+                d.use_table(k)[i] =
+                    static_cast<short>(std::lround(6000 * std::sin(2 * std::numbers::pi * x) +
+                                                   3000 * std::sin(6 * std::numbers::pi * x)));
+            }
+        }
+    }
+};
+
+// range(0): 0 "Normal", 1 "Step", 2 "Fade"
+void BM_OscWrapperMulti(benchmark::State& state)
+{
+    CpuOpt::setup();
+    static const BenchSample spl;
+    const int                way = static_cast<int>(state.range(0));
+    OscWrapperMulti          osc;
+    osc.set_sync_style(way == 2 ? OscWrapperMulti::SYNC_STYLE_FADE
+                                : OscWrapperMulti::SYNC_STYLE_STEP);
+    osc.set_sample_freq(FS);
+    osc.set_sample_data(spl);
+    osc.set_playback_mode(way == 0 ? OscWrapperMulti::PBK_MODE_NORMAL
+                                   : OscWrapperMulti::PBK_MODE_SYNC);
+    osc.set_autogain(0.5);
+    osc.set_phantom_val(OscWrapperMulti::PhantomIndex_SLAVE_COARSE, 5);
+    osc.set_phantom_val(OscWrapperMulti::PhantomIndex_SYNC_POS, 0.3);
+    osc.set_phantom_val(OscWrapperMulti::PhantomIndex_SYNC_SPEED, 0.2);
+    osc.set_phantom_val(OscWrapperMulti::PhantomIndex_LINK_PITCH, 0.5);
+    osc.set_keyboard_pitch(57.f);
+    osc.kill_ramps();
+    alignas(16) float buf[BLOCK_LEN];
+    for (auto _ : state)
+    {
+        osc.process_block(buf, BLOCK_LEN);
+        benchmark::DoNotOptimize(buf);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * BLOCK_LEN);
+    state.SetLabel(way == 0 ? "Normal" : way == 1 ? "Step" : "Fade");
+}
+
+}  // namespace
+
+BENCHMARK(BM_OscWrapperMulti)->Arg(0)->Arg(1)->Arg(2);

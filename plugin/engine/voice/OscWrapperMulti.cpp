@@ -1,0 +1,292 @@
+#include "engine/voice/OscWrapperMulti.h"
+
+#include "presets/SampleLoadObj.h"
+
+#include "basic/fnc.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace
+{
+
+int semitones_to_pitch(double semitones) noexcept
+{
+    return basic::round_int(semitones * 65536 / 12);
+}
+
+}  // namespace
+
+const double OscWrapperMulti::NOTE_0_FREQ = 440 * std::exp(-69 * OscWrapperMulti::LN2_DIV_12);
+
+OscWrapperMulti::OscWrapperMulti() noexcept { _compressor.set_sample_freq(_sample_freq); }
+
+void OscWrapperMulti::set_sample_freq(float fs) noexcept
+{
+    _sample_freq = fs;
+    _compressor.set_sample_freq(fs);
+    update_ref_pitch();
+    update_pitch_transp();
+    update_pbk_transp();
+    // The speed holds the ratio of the rates: passing on the old one would keep it wrong until
+    // the next change of the sync speed.
+    update_sync_spd();
+}
+
+void OscWrapperMulti::set_sample_data(const SampleLoadObj& spl) noexcept
+{
+    _sample_ptr                              = &spl;
+    const dsp::SampleDataMip&  data          = spl.use_sample_data();
+    OscWrapperInterface* const wrapper_arr[] = {&_wrapper_step, &_wrapper_fade, &_wrapper_norm};
+    for (OscWrapperInterface* w : wrapper_arr) { w->set_sample_data(data); }
+    _len = static_cast<int>(data.get_len(0));
+    for (OscWrapperInterface* w : wrapper_arr) { w->do_set_slave_pos(basic::FixedPoint()); }
+    for (OscWrapperInterface* w : wrapper_arr) { w->set_sync_pos(basic::FixedPoint()); }
+    // The running restart position restarts with the wrappers' (it is handed back to them after
+    // each block), and the start and speed follow the new length and rate.
+    _sync_pos = basic::FixedPoint();
+    update_sync_pos_start();
+    update_ref_pitch();
+    update_pitch_transp();
+    update_pbk_transp();
+    update_sync_spd();
+}
+
+void OscWrapperMulti::remove_sample_data() noexcept
+{
+    _sample_ptr = nullptr;
+    _len        = -1;
+}
+
+void OscWrapperMulti::set_playback_mode(int mode) noexcept
+{
+    _pbk_mode = mode;
+    if (mode != PBK_MODE_NORMAL)
+    {
+        _cur_wrapper_ptr     = _sync_wrapper_ptr;
+        _slave_transp_factor = 1.f;
+    }
+    else
+    {
+        _cur_wrapper_ptr     = &_wrapper_norm;
+        _slave_transp_factor = 0.f;
+    }
+    // The link factor depends on the mode.
+    _flag_arr[Flag_LINK_PITCH] = true;
+    update_pitch_transp();
+    update_pbk_transp();
+    _cur_wrapper_ptr->set_sync_speed(_sync_speed);
+}
+
+void OscWrapperMulti::set_sync_style(int style) noexcept
+{
+    _sync_style = style;
+    if (style == SYNC_STYLE_FADE) { _sync_wrapper_ptr = &_wrapper_fade; }
+    else if (style == SYNC_STYLE_STEP) { _sync_wrapper_ptr = &_wrapper_step; }
+    if (_pbk_mode == PBK_MODE_SYNC) { _cur_wrapper_ptr = _sync_wrapper_ptr; }
+    update_cur_osc();
+}
+
+void OscWrapperMulti::update_cur_osc() noexcept
+{
+    update_pitch_transp();
+    update_pbk_transp();
+    _cur_wrapper_ptr->set_sync_speed(_sync_speed);
+}
+
+void OscWrapperMulti::set_keyboard_pitch(float semitones) noexcept
+{
+    _kbd_pitch = semitones;
+    update_pitch_transp();
+}
+
+void OscWrapperMulti::set_autogain(double amount) noexcept
+{
+    _compressor.set_autogain(static_cast<float>(amount));
+}
+
+void OscWrapperMulti::set_steptable(const OscWrapperSync::StepTable& table) noexcept
+{
+    _wrapper_step.set_steptable(table);
+}
+
+void OscWrapperMulti::set_phantom_val(PhantomIndex index, double val) noexcept
+{
+    static constexpr std::array<Flag, PhantomIndex_NBR_ELT> flag_of = {
+        Flag_PITCH_TRANSP, Flag_PITCH_TRANSP, Flag_PBK_TRANSP, Flag_PBK_TRANSP,
+        Flag_SYNC_POS,     Flag_SYNC_SPEED,   Flag_LINK_PITCH, Flag_LINK_SPEED};
+    _phantom_val_arr[index]   = val;
+    _flag_arr[flag_of[index]] = true;
+}
+
+void OscWrapperMulti::kill_ramps() noexcept
+{
+    _kill_ramps_req_flag = true;
+    _sync_reset_req_flag = true;
+}
+
+void OscWrapperMulti::reset_sync_pos() noexcept { _sync_reset_req_flag = true; }
+
+void OscWrapperMulti::clear_buffers() noexcept
+{
+    _wrapper_step.clear_buffers();
+    _wrapper_fade.clear_buffers();
+    _wrapper_norm.clear_buffers();
+}
+
+void OscWrapperMulti::update_pitch_transp() noexcept
+{
+    _pitch        = static_cast<float>(_phantom_val_arr[PhantomIndex_MASTER_COARSE] +
+                                _phantom_val_arr[PhantomIndex_MASTER_FINE] + _kbd_pitch);
+    _master_pitch = semitones_to_pitch(_pitch);
+    if (_sample_ptr != nullptr)
+    {
+        _cur_wrapper_ptr->do_set_master_pitch(std::min(_max_master_pitch, _master_pitch));
+    }
+    if (_link_pitch_active_flag) { update_pbk_transp(); }
+    if (_link_speed_active_flag) { update_sync_spd(); }
+}
+
+void OscWrapperMulti::update_pbk_transp() noexcept
+{
+    const double slave =
+        _phantom_val_arr[PhantomIndex_SLAVE_COARSE] + _phantom_val_arr[PhantomIndex_SLAVE_FINE];
+    _pbk_pitch =
+        semitones_to_pitch(slave * _slave_transp_factor + (double(_pitch) - 60) * _link_factor);
+    if (_sample_ptr != nullptr)
+    {
+        // Signed on purpose: no lower bound, levels below 0 read level 0 more slowly.
+        _cur_wrapper_ptr->do_set_slave_pitch(std::min(_pbk_pitch + _ref_pitch, MAX_SLAVE_PITCH));
+    }
+}
+
+void OscWrapperMulti::update_ref_pitch() noexcept
+{
+    if (_sample_ptr == nullptr) { return; }
+    const double spl_freq = _sample_ptr->get_sample_freq();
+    _ref_pitch            = basic::round_int(65536 * std::log2(spl_freq / _sample_freq));
+    const int base        = basic::round_int(65536 * std::log2((_sample_freq / 2.0) / NOTE_0_FREQ));
+    _wrapper_step.set_base_pitch(base);
+    _wrapper_fade.set_base_pitch(base);
+    _max_master_pitch = base - 1;
+}
+
+void OscWrapperMulti::update_sync_spd() noexcept
+{
+    if (_sample_ptr != nullptr)
+    {
+        const double ratio = double(_sample_ptr->get_sample_freq()) / double(_sample_freq);
+        const double speed = ratio * _phantom_val_arr[PhantomIndex_SYNC_SPEED] *
+                             std::exp((double(_pitch) - 60) *
+                                      _phantom_val_arr[PhantomIndex_LINK_SPEED] * LN2_DIV_12);
+        _sync_speed = basic::FixedPoint(speed);
+    }
+    _cur_wrapper_ptr->set_sync_speed(_sync_speed);
+}
+
+void OscWrapperMulti::update_p2pr() noexcept
+{
+    _link_factor            = (_pbk_mode == PBK_MODE_SYNC)
+                                  ? static_cast<float>(_phantom_val_arr[PhantomIndex_LINK_PITCH])
+                                  : 1.f;
+    _link_pitch_active_flag = std::fabs(_link_factor) >= 1e-9;
+    update_pbk_transp();
+}
+
+void OscWrapperMulti::update_p2spsl() noexcept
+{
+    _link_speed_active_flag = std::fabs(_phantom_val_arr[PhantomIndex_LINK_SPEED]) >= 1e-9;
+    update_sync_spd();
+}
+
+void OscWrapperMulti::update_sync_pos_start() noexcept
+{
+    if (_sample_ptr != nullptr)
+    {
+        _sync_start = basic::FixedPoint(double(_len) * _phantom_val_arr[PhantomIndex_SYNC_POS]);
+    }
+}
+
+// Non-negative remainder: the sample always plays as a loop over its whole length.
+int OscWrapperMulti::wrap_int_part(int32_t pos, int32_t len) noexcept
+{
+    if (len <= 0) { return 0; }
+    if (pos >= len) { return pos % len; }
+    if (pos < 0)
+    {
+        const int32_t r = pos % len;
+        return (r < 0) ? r + len : r;
+    }
+    return pos;
+}
+
+void OscWrapperMulti::check_and_fix_slave_pos() noexcept
+{
+    basic::FixedPoint pos;
+    _cur_wrapper_ptr->do_get_slave_pos(pos);
+    pos.set_int_val(wrap_int_part(pos.get_int_val(), _len));
+    _cur_wrapper_ptr->do_set_slave_pos(pos);
+}
+
+void OscWrapperMulti::tick(long /*nbr_spl*/) noexcept
+{
+    for (int f = 0; f < Flag_NBR_ELT; ++f)
+    {
+        if (!_flag_arr[f]) { continue; }
+        _flag_arr[f] = false;
+        switch (f)
+        {
+        case Flag_PITCH_TRANSP: update_pitch_transp(); break;
+        case Flag_PBK_TRANSP: update_pbk_transp(); break;
+        case Flag_SYNC_POS: update_sync_pos_start(); break;
+        case Flag_SYNC_SPEED: update_sync_spd(); break;
+        case Flag_LINK_PITCH: update_p2pr(); break;
+        case Flag_LINK_SPEED: update_p2spsl(); break;
+        default: break;
+        }
+    }
+    if (_kill_ramps_req_flag)
+    {
+        _kill_ramps_req_flag = false;
+        _compressor.clear_buffers();
+    }
+    if (_sync_reset_req_flag)
+    {
+        _sync_reset_req_flag = false;
+        _sync_pos            = _sync_start;
+        _cur_wrapper_ptr->set_sync_pos(_sync_start);
+        _cur_wrapper_ptr->do_set_slave_pos(_sync_start);
+        _cur_wrapper_ptr->trig(_sync_start);
+        _cur_wrapper_ptr->clear_buffers();
+    }
+}
+
+bool OscWrapperMulti::process_block(float* dst_ptr, long nbr_spl) noexcept
+{
+    tick(nbr_spl);
+    if (_sample_ptr == nullptr)
+    {
+        std::fill_n(dst_ptr, nbr_spl, 0.f);
+        return false;
+    }
+    if (nbr_spl <= 0) { return true; }
+
+    check_and_fix_slave_pos();
+    // The players write integers into the float buffer; the compressor converts in place.
+    int* int_ptr = reinterpret_cast<int*>(dst_ptr);
+    _cur_wrapper_ptr->process_block(int_ptr, nbr_spl);
+    int first;
+    std::memcpy(&first, dst_ptr, sizeof(first));
+    ++first;
+    std::memcpy(dst_ptr, &first, sizeof(first));
+    _compressor.process_block(dst_ptr, int_ptr, nbr_spl);
+
+    // 32.32 wrap-around arithmetic, as the players' own positions.
+    const uint64_t adv = uint64_t(_sync_speed.get_raw()) * uint64_t(nbr_spl);
+    _sync_pos += basic::FixedPoint::from_raw(int64_t(adv));
+    _sync_pos.set_int_val(wrap_int_part(_sync_pos.get_int_val(), _len));
+    _cur_wrapper_ptr->set_sync_pos(_sync_pos);
+    return true;
+}

@@ -1,0 +1,148 @@
+#pragma once
+
+#include "engine/voice/OscCompressor.h"
+#include "engine/voice/OscWrapperFade.h"
+#include "engine/voice/OscWrapperNorm.h"
+#include "engine/voice/OscWrapperSync.h"
+
+#include "basic/FixedPoint.h"
+
+#include <array>
+
+class SampleLoadObj;
+
+// One sample oscillator of a voice. Playback mode 0 ("Normal") plays the sample transposed by
+// the note, 1 ("Sync") a hard-synced sample whose restart rate follows the note while its
+// playback rate and restart position are set apart; sync style 1 ("Step") restarts through a
+// step table, 0 ("Fade") crossfades two read heads. Turns the oscillator's eight per-voice
+// parameter values into fixed-point pitches, positions and speeds (recomputed only when one
+// changed) and passes the integer output through the compressor into float.
+// Pitches: 16.16 octaves; positions and speeds: 32.32 frames of mip level 0.
+// Audio thread only (through the voice); nothing allocates after construction.
+class OscWrapperMulti
+{
+public:
+    // The per-voice parameter values, in the order the voice indexes them.
+    enum PhantomIndex
+    {
+        PhantomIndex_MASTER_COARSE = 0,  // semitones
+        PhantomIndex_MASTER_FINE,        // semitones
+        PhantomIndex_SLAVE_COARSE,       // semitones
+        PhantomIndex_SLAVE_FINE,         // semitones
+        PhantomIndex_SYNC_POS,           // fraction 0..1 of the sample
+        PhantomIndex_SYNC_SPEED,         // -4..4
+        PhantomIndex_LINK_PITCH,         // -1..1
+        PhantomIndex_LINK_SPEED,         // 0..2
+
+        PhantomIndex_NBR_ELT
+    };
+
+    enum Flag
+    {
+        Flag_PITCH_TRANSP = 0,
+        Flag_PBK_TRANSP,
+        Flag_SYNC_POS,
+        Flag_SYNC_SPEED,
+        Flag_LINK_PITCH,
+        Flag_LINK_SPEED,
+
+        Flag_NBR_ELT
+    };
+
+    static constexpr int    PBK_MODE_NORMAL = 0;
+    static constexpr int    PBK_MODE_SYNC   = 1;
+    static constexpr int    SYNC_STYLE_FADE = 0;
+    static constexpr int    SYNC_STYLE_STEP = 1;
+    static constexpr int    MAX_SLAVE_PITCH = 0x6FFFF;  // 7 octaves minus one unit
+    static constexpr double LN2_DIV_12      = 0.057762265046662105;
+    static const double     NOTE_0_FREQ;  // Hz, 440 * 2^(-69/12)
+
+    OscWrapperMulti() noexcept;
+    virtual ~OscWrapperMulti()                         = default;
+    OscWrapperMulti(const OscWrapperMulti&)            = delete;
+    OscWrapperMulti& operator=(const OscWrapperMulti&) = delete;
+
+    void set_sample_freq(float fs) noexcept;
+    void set_sample_data(const SampleLoadObj& spl) noexcept;  // must outlive its installation
+    void remove_sample_data() noexcept;
+    void set_playback_mode(int mode) noexcept;
+    void set_sync_style(int style) noexcept;
+    void update_cur_osc() noexcept;
+    void set_keyboard_pitch(float semitones) noexcept;  // glided and bent note, MIDI numbering
+    void set_loop(bool loop_flag) noexcept { _loop_flag = loop_flag; }
+    void set_autogain(double amount) noexcept;
+    void set_steptable(const OscWrapperSync::StepTable& table) noexcept;
+
+    // Where the per-voice parameter copies deliver their values: stores the value and raises
+    // the change flag it belongs to, acted on at the next tick.
+    void   set_phantom_val(PhantomIndex index, double val) noexcept;
+    double get_phantom_val(PhantomIndex index) const noexcept { return _phantom_val_arr[index]; }
+
+    void kill_ramps() noexcept;      // voice was idle: compressor cleared and sync reset
+    void reset_sync_pos() noexcept;  // retrigger: restart at the sync start
+    void clear_buffers() noexcept;
+
+    // Renders nbr_spl samples into dst_ptr (16-byte aligned); false and silence without a
+    // sample.
+    bool process_block(float* dst_ptr, long nbr_spl) noexcept;
+
+    void update_pitch_transp() noexcept;
+    void update_pbk_transp() noexcept;
+    void update_ref_pitch() noexcept;
+    void update_sync_spd() noexcept;
+    void update_p2pr() noexcept;
+    void update_p2spsl() noexcept;
+    void update_sync_pos_start() noexcept;
+    void check_and_fix_slave_pos() noexcept;
+    void tick(long nbr_spl) noexcept;
+
+    bool                       is_flag_raised(Flag flag) const noexcept { return _flag_arr[flag]; }
+    const OscWrapperInterface& use_cur_wrapper() const noexcept { return *_cur_wrapper_ptr; }
+    const OscWrapperSync&      use_wrapper_step() const noexcept { return _wrapper_step; }
+    const OscWrapperFade&      use_wrapper_fade() const noexcept { return _wrapper_fade; }
+    const OscWrapperNorm&      use_wrapper_norm() const noexcept { return _wrapper_norm; }
+    int                        get_len() const noexcept { return _len; }
+    bool                       is_loop() const noexcept { return _loop_flag; }
+    float                      get_pitch() const noexcept { return _pitch; }
+    float                      get_link_factor() const noexcept { return _link_factor; }
+    int                        get_max_master_pitch() const noexcept { return _max_master_pitch; }
+    int                        get_ref_pitch() const noexcept { return _ref_pitch; }
+    int                        get_pbk_pitch() const noexcept { return _pbk_pitch; }
+    int                        get_master_pitch() const noexcept { return _master_pitch; }
+    basic::FixedPoint          get_sync_start() const noexcept { return _sync_start; }
+    basic::FixedPoint          get_sync_pos() const noexcept { return _sync_pos; }
+    basic::FixedPoint          get_sync_speed() const noexcept { return _sync_speed; }
+
+private:
+    static int wrap_int_part(int32_t pos, int32_t len) noexcept;
+
+    OscWrapperSync       _wrapper_step;
+    OscWrapperFade       _wrapper_fade;
+    OscWrapperNorm       _wrapper_norm;
+    const SampleLoadObj* _sample_ptr  = nullptr;
+    int                  _len         = -1;       // frames of level 0, -1 without sample
+    float                _sample_freq = 44100.f;  // Hz, the rate the oscillator runs at
+    std::array<double, PhantomIndex_NBR_ELT> _phantom_val_arr = {};
+    std::array<bool, Flag_NBR_ELT>           _flag_arr        = {};
+    int                                      _sync_style      = -1;
+    bool                 _loop_flag        = false;  // kept only: the sample always loops
+    int                  _pbk_mode         = PBK_MODE_SYNC;
+    float                _kbd_pitch        = 60.f;  // semitones
+    OscWrapperInterface* _sync_wrapper_ptr = &_wrapper_step;
+    OscWrapperInterface* _cur_wrapper_ptr  = &_wrapper_step;
+    float                _pitch            = 60.f;  // keyboard + master coarse + fine, semitones
+    float                _link_factor      = 0.f;   // weight of (pitch - 60) in the playback pitch
+    float                _slave_transp_factor = 1.f;  // 1 in "Sync", 0 in "Normal"
+    int                  _max_master_pitch    = 0;    // keeps the restart rate below fs / 2
+    int                  _ref_pitch           = 0;    // sample rate against output rate
+    int                  _pbk_pitch           = 0;    // without the reference
+    int                  _master_pitch        = 0;
+    basic::FixedPoint    _sync_start;  // chosen by the sync position
+    basic::FixedPoint    _sync_pos;    // running restart position
+    basic::FixedPoint    _sync_speed;  // frames per output sample
+    bool                 _kill_ramps_req_flag    = false;
+    bool                 _sync_reset_req_flag    = false;
+    bool                 _link_pitch_active_flag = false;
+    bool                 _link_speed_active_flag = false;
+    OscCompressor        _compressor;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "engine/voice/OscWrapperInterface.h"
+
+#include "dsp/osc/OscSample.h"
+
+// Plain playback: the sample transposed by the slave pitch. Base and master pitch and the
+// sync settings mean nothing here; a trigger moves the read position.
+class OscWrapperNorm : public OscWrapperInterface
+{
+public:
+    const dsp::OscSampleMip& use_osc() const noexcept { return _osc; }
+
+    void do_set_master_pitch(int pitch) noexcept override;
+    void do_set_slave_pitch(int pitch) noexcept override;
+    void do_get_slave_pos(basic::FixedPoint& pos) const noexcept override;
+    void do_set_slave_pos(const basic::FixedPoint& pos) noexcept override;
+
+protected:
+    void do_set_sample_data(const SampleData& data) noexcept override;
+    void do_set_base_pitch(int pitch) noexcept override;
+    void do_set_sync_pos(const basic::FixedPoint& pos) noexcept override;
+    void do_set_sync_speed(const basic::FixedPoint& speed) noexcept override;
+    void do_clear_buffers() noexcept override;
+    void do_process_block(int* dst_ptr, long nbr_spl) noexcept override;
+    void do_trig(const basic::FixedPoint& pos) noexcept override;
+
+private:
+    dsp::OscSampleMip _osc;
+};
