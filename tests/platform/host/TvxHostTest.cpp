@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -357,6 +358,27 @@ TEST_F(TvxHostConcurrency, ConcurrentModeRendersWhatOfflineRenders)
     const std::string s = status(conc);
     EXPECT_NE(s.find("packets=4"), std::string::npos) << s;
     EXPECT_NE(s.find("tempo=100.000"), std::string::npos) << s;
+}
+
+}  // namespace
+
+namespace
+{
+
+TEST(TestSynthBundle, ExportsOnlyTheEntry)
+{
+    const std::string so = host::PlugInModule::so_path_of(TVX_TEST_SYNTH_BUNDLE);
+    void*             h  = ::dlopen(so.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(h, nullptr) << ::dlerror();
+    EXPECT_NE(::dlsym(h, RTAS_ENTRY_NAME), nullptr);
+    // Library and plug-in symbols stay inside: the host cannot reach past the table.
+    for (const char* name :
+         {"_ZN13CProcessGroup18CreateProcessGroupEv", "_ZN13CProcessGroup15UseResourceFileEv",
+          "_Z9p2cstrcpyPcPKh", "_ZN4rtas15get_entry_tableEjPKc"})
+    {
+        EXPECT_EQ(::dlsym(h, name), nullptr) << name;
+    }
+    ::dlclose(h);
 }
 
 }  // namespace
