@@ -183,7 +183,7 @@ void Session::prepare_input(int32_t nbr_in, int64_t total)
     _in.nbr_frames  = total;
     _in.chn_arr.assign(size_t(nbr_in), std::vector<float>(size_t(total), 0.f));
     if (_opt.in_path.empty()) { return; }
-    const AudioData file = read_audio_file(_opt.in_path);
+    const AudioData file = read_audio_file(_opt.in_path, total);
     if (file.sample_rate != _opt.sample_rate)
     {
         throw HostError("input " + _opt.in_path + " is at " + std::to_string(file.sample_rate) +

@@ -3,6 +3,8 @@
 #include <sndfile.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 
@@ -24,20 +26,21 @@ std::string temp_path_for(const std::string& path)
 
 }  // namespace
 
-AudioData read_audio_file(const std::string& path)
+AudioData read_audio_file(const std::string& path, int64_t max_frames)
 {
     SF_INFO                             info{};
     std::unique_ptr<SNDFILE, SndCloser> f(sf_open(path.c_str(), SFM_READ, &info));
     if (!f) { throw HostError("cannot read audio file " + path + ": " + sf_strerror(nullptr)); }
-    if (info.channels < 1 || info.frames < 0 || info.frames > int64_t(1536000) * 3600)
+    if (info.channels < 1 || info.channels > 256 || info.frames < 0)
     {
-        throw HostError("audio file " + path + " has no usable channels or is too long");
+        throw HostError("audio file " + path + " has no usable channels");
     }
-    AudioData data;
+    // The header's frame count is only a claim: never more is read than asked for.
+    const sf_count_t want = std::min<sf_count_t>(info.frames, std::max<int64_t>(max_frames, 0));
+    AudioData        data;
     data.sample_rate = info.samplerate;
-    data.nbr_frames  = info.frames;
-    std::vector<float> inter(size_t(info.frames) * size_t(info.channels));
-    const sf_count_t   got = sf_readf_float(f.get(), inter.data(), info.frames);
+    std::vector<float> inter(size_t(want) * size_t(info.channels));
+    const sf_count_t   got = (want > 0) ? sf_readf_float(f.get(), inter.data(), want) : 0;
     data.nbr_frames        = got;
     data.chn_arr.assign(size_t(info.channels), std::vector<float>(size_t(got)));
     for (sf_count_t i = 0; i < got; ++i)

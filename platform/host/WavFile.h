@@ -25,7 +25,8 @@ struct AudioData
 // Through libsndfile. Reading takes any format libsndfile knows; writing makes a WAV file of
 // 32-bit floats, through a temporary file in the same folder, so that a failed write leaves an
 // existing file as it was. Both throw HostError.
-AudioData read_audio_file(const std::string& path);
+// Reads at most max_frames frames.
+AudioData read_audio_file(const std::string& path, int64_t max_frames = INT64_MAX);
 void      write_wav_float(const std::string& path, const AudioData& data);
 
 // Writes bytes through a temporary file in the same folder and a rename.

@@ -6,7 +6,9 @@
 #include "rtas/CProcessGroup.h"
 #include "rtas/MacServices.h"
 #include "sys/fnc.h"
+#include "zel/util/LogMgr.h"
 #include "zel/zdbg/LogCall.h"
+#include "zel/zdbg/LogMgr.h"
 
 #include <cmath>
 #include <cstring>
@@ -116,13 +118,14 @@ int32_t load(RtasPlugIn** group_out)
     return guard("load", false,
                  [&]() -> int32_t
                  {
-                     if (loaded_ptr != nullptr)
-                     {
-                         return rtas::ERR_BAD_PARAM;
-                     }  // one group per load
+                     // One group per load of the bundle.
+                     if (loaded_ptr != nullptr) { return rtas::ERR_BAD_PARAM; }
                      CProcessGroupInterface* group_ptr = CProcessGroup::CreateProcessGroup();
                      if (group_ptr == nullptr) { return rtas::ERR_INIT_FAILED; }
                      std::unique_ptr<CProcessGroupInterface> owned(group_ptr);
+                     // The log exists before an audio thread may need it to report a failure.
+                     zel::zdbg::LogMgr::use_instance();
+                     zel::util::LogMgr::use_instance();
                      group_ptr->Initialize();
                      auto plugin_ptr        = std::make_unique<RtasPlugIn>();
                      plugin_ptr->group_ptr  = owned.release();
