@@ -5,6 +5,7 @@
 #include "rtas/RtasHostApi.h"
 #include "rtas/RtasTypes.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -122,10 +123,10 @@ public:
     // One buffer per input and output channel; every output must hold nbr_spl new samples.
     virtual void RenderAudio(float** in_arr, float** out_arr, int32_t nbr_spl) = 0;  // [audio]
 
-    // The library's own bypass state; nothing here reads it.
-    void SetBypassed(bool flag) noexcept { _bypass_flag = flag; }
-    bool IsBypassed() const noexcept { return _bypass_flag; }
+    // The library's own record of the master bypass, kept as the host changes that control.
+    void SetBypassed(bool flag) noexcept { _bypass_flag.store(flag, std::memory_order_relaxed); }
+    bool IsBypassed() const noexcept { return _bypass_flag.load(std::memory_order_relaxed); }
 
 private:
-    bool _bypass_flag = false;
+    std::atomic<bool> _bypass_flag{false};
 };

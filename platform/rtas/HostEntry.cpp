@@ -417,6 +417,10 @@ int32_t set_control(RtasInstance* inst_ptr, int32_t index, double value)
                                              ? INT32_MIN
                                              : (v >= double(INT32_MAX) ? INT32_MAX : int32_t(v)));
                      }
+                     if (index == inst_ptr->proc_ptr->GetMasterBypassControlIndex())
+                     {
+                         inst_ptr->rtas_ptr->SetBypassed(c_ptr->GetValue() != 0);
+                     }
                      inst_ptr->proc_ptr->UpdateControlValueInAlgorithm(index);
                      return rtas::NO_ERR;
                  });

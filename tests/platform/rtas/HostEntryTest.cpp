@@ -75,9 +75,13 @@ public:
         return rtas::NO_ERR;
     }
 
-    static std::string last_payload;
+    EntryProcess() { last_ptr = this; }
+
+    static std::string   last_payload;
+    static EntryProcess* last_ptr;
 };
-std::string EntryProcess::last_payload;
+std::string   EntryProcess::last_payload;
+EntryProcess* EntryProcess::last_ptr = nullptr;
 
 class EntryGroup : public CEffectGroupMIDI
 {
@@ -302,7 +306,9 @@ TEST_F(HostEntryFixture, HostControlChangesReachTheAlgorithm)
     EXPECT_EQ(info.master_bypass, 1);
     EXPECT_EQ(info.continuous, 0);
     ASSERT_EQ(_api_ptr->set_control(_inst_ptr, 2, 0.25), rtas::NO_ERR);
+    EXPECT_FALSE(EntryProcess::last_ptr->IsBypassed());
     ASSERT_EQ(_api_ptr->set_control(_inst_ptr, 1, 1.0), rtas::NO_ERR);
+    EXPECT_TRUE(EntryProcess::last_ptr->IsBypassed());
     EXPECT_EQ(behaviour.updates, 2);
     ASSERT_EQ(_api_ptr->get_control_info(_inst_ptr, 2, &info), rtas::NO_ERR);
     EXPECT_EQ(info.continuous, 1);
