@@ -1,0 +1,91 @@
+#pragma once
+
+#include "SmfReader.h"
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace host
+{
+
+class UsageError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct NoteSpec
+{
+    int    key      = 60;
+    double start_s  = 0;
+    double length_s = 0;
+    int    velocity = 100;
+    int    channel  = 1;  // 1 to 16
+};
+
+struct AutomationSpec
+{
+    int32_t control = 0;  // the library's control index, from 1
+    double  time_s  = 0;
+    double  value   = 0;  // continuous value, or the discrete value
+};
+
+struct ChunkFileSpec
+{
+    uint32_t    id = 0;
+    std::string path;
+};
+
+struct HostOptions
+{
+    std::string                 bundle_path;
+    bool                        list_flag = false;
+    std::string                 type_sel;  // type identifier or position; empty: the first type
+    int32_t                     sample_rate = 48000;
+    std::string                 out_path;
+    std::string                 in_path;
+    double                      length_s    = -1;  // < 0: from the MIDI's end plus the tail
+    double                      tail_s      = 0.5;
+    int                         block_len   = 512;
+    bool                        random_flag = false;
+    uint32_t                    random_seed = 0;
+    int                         random_max  = 64;
+    std::string                 midi_path;
+    std::vector<NoteSpec>       notes;
+    std::vector<AutomationSpec> automation;
+    bool                        tempo_flag             = false;
+    double                      tempo                  = 120;
+    bool                        midi_log_in_fails_flag = false;
+    std::vector<ChunkFileSpec>  load_chunks;
+    std::vector<ChunkFileSpec>  save_chunks;
+    int                         preroll_ticks   = 6;
+    bool                        concurrent_flag = false;
+};
+
+// Throws UsageError with the reason.
+HostOptions parse_args(const std::vector<std::string>& args);
+const char* get_usage_text() noexcept;
+
+// Helpers shared with the tests.
+uint32_t               parse_four_cc(const std::string& txt);  // four characters
+std::string            four_cc_text(uint32_t id);
+std::vector<MidiEvent> notes_to_events(const std::vector<NoteSpec>& notes);
+
+// Host block lengths: fixed, or drawn from a seeded generator that often gives 0 and 1.
+class BlockSchedule
+{
+public:
+    static BlockSchedule fixed(int len);
+    static BlockSchedule random(uint32_t seed, int max_len);
+
+    int next();
+
+private:
+    bool     _random_flag = false;
+    int      _len         = 512;
+    uint64_t _state       = 0;
+};
+
+}  // namespace host

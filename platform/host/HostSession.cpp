@@ -1,0 +1,513 @@
+#include "HostSession.h"
+
+#include <dlfcn.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <thread>
+
+namespace host
+{
+
+namespace
+{
+
+// The plug-in's clock: the host moves it by one tick period per idle tick, so that timers of the
+// same period fire once per tick whatever the sample rate.
+std::atomic<uint64_t> clock_ns{0};
+uint64_t              read_clock() { return clock_ns.load(std::memory_order_acquire); }
+const int64_t         TICK_NS = std::llround(1e9 / 60.0);
+
+constexpr size_t MAX_CHUNK_FILE = size_t(64) << 20;
+constexpr size_t MAX_MIDI_FILE  = size_t(64) << 20;
+
+struct ControlCounters
+{
+    std::atomic<int> touched{0};
+    std::atomic<int> set{0};
+    std::atomic<int> released{0};
+};
+
+void on_touched(void* data_ptr, int32_t) { ++static_cast<ControlCounters*>(data_ptr)->touched; }
+void on_value(void* data_ptr, int32_t, int32_t) { ++static_cast<ControlCounters*>(data_ptr)->set; }
+void on_released(void* data_ptr, int32_t) { ++static_cast<ControlCounters*>(data_ptr)->released; }
+
+bool is_file(const std::string& path)
+{
+    struct stat st
+    {
+    };
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+int64_t frame_of(double t, int32_t sample_rate) { return std::llround(t * double(sample_rate)); }
+
+class Session
+{
+public:
+    Session(const HostOptions& opt, std::ostream& out)
+        : _opt(opt), _out(out), _module(opt.bundle_path), _api(_module.api())
+    {
+    }
+    ~Session()
+    {
+        if (_inst_ptr != nullptr) { _api.destroy_instance(_inst_ptr); }
+        if (_group_ptr != nullptr) { _api.unload(_group_ptr); }
+    }
+
+    void run();
+
+private:
+    struct Block
+    {
+        int64_t start;
+        int32_t len;
+    };
+
+    void    check(int32_t ret, const std::string& what) const;
+    void    setup_host();
+    void    list_types();
+    int32_t select_type() const;
+    void    load_chunks();
+    void    save_chunks();
+    void    prepare_input(int32_t nbr_in, int64_t total);
+    void    tick();
+    void    ticks_until(int64_t frames_done);
+    void    render_block(const Block& b, size_t& auto_pos);
+    void    deliver_block(const Block& b, size_t& pkt_pos);
+    void    render_offline();
+    void    render_concurrent();
+
+    const HostOptions&              _opt;
+    std::ostream&                   _out;
+    PlugInModule                    _module;
+    const RtasEntryTable&           _api;
+    RtasPlugIn*                     _group_ptr = nullptr;
+    RtasInstance*                   _inst_ptr  = nullptr;
+    RtasTypeInfo                    _type{};
+    ControlCounters                 _counters;
+    int64_t                         _tick_count     = 0;
+    int64_t                         _rendered_ticks = 0;
+    std::vector<Block>              _plan;
+    std::vector<TimedPacket>        _packets;
+    AudioData                       _in;
+    AudioData                       _result;
+    std::vector<std::vector<float>> _out_buf;
+};
+
+void Session::check(int32_t ret, const std::string& what) const
+{
+    if (ret < 0) { throw HostError(what + " failed (plug-in code " + std::to_string(ret) + ")"); }
+}
+
+void Session::setup_host()
+{
+    clock_ns.store(0);
+    check(_api.set_time_source(&read_clock), "setting the clock");
+    check(_api.set_direct_midi_version(_opt.tempo_flag ? 2 : 1), "setting the MIDI interface");
+    if (_opt.tempo_flag) { check(_api.set_host_tempo(_opt.tempo), "setting the tempo"); }
+    check(_api.set_midi_log_in_fails(_opt.midi_log_in_fails_flag ? 1 : 0), "setting MIDI log-in");
+}
+
+void Session::list_types()
+{
+    RtasGroupInfo g{};
+    check(_api.get_group_info(_group_ptr, &g), "reading the group");
+    _out << "Group: " << g.name << ", version " << g.version << ", maker " << g.maker << " ('"
+         << four_cc_text(g.maker_id) << "')\n";
+    for (int32_t i = 0; i < g.type_count; ++i)
+    {
+        RtasTypeInfo t{};
+        check(_api.get_type_info(_group_ptr, i, &t), "reading effect type " + std::to_string(i));
+        _out << "Type " << i << ": '" << four_cc_text(t.type_id) << "' " << t.name << ", inputs "
+             << t.inputs << ", outputs " << t.outputs << "\n";
+    }
+    if (g.type_count == 0) { _out << "No effect type\n"; }
+}
+
+int32_t Session::select_type() const
+{
+    RtasGroupInfo g{};
+    check(_api.get_group_info(_group_ptr, &g), "reading the group");
+    if (g.type_count <= 0) { throw HostError("the plug-in offers no effect type"); }
+    if (_opt.type_sel.empty()) { return 0; }
+    for (int32_t i = 0; i < g.type_count; ++i)
+    {
+        RtasTypeInfo t{};
+        check(_api.get_type_info(_group_ptr, i, &t), "reading effect type " + std::to_string(i));
+        if (four_cc_text(t.type_id) == _opt.type_sel) { return i; }
+    }
+    const std::string& s = _opt.type_sel;
+    if (!s.empty() && s.size() < 6 && std::all_of(s.begin(), s.end(), ::isdigit))
+    {
+        const int32_t i = int32_t(std::stol(s));
+        if (i < g.type_count) { return i; }
+    }
+    throw HostError("no effect type '" + s + "' in this plug-in");
+}
+
+void Session::load_chunks()
+{
+    for (const ChunkFileSpec& c : _opt.load_chunks)
+    {
+        const std::vector<uint8_t> rec = read_whole_file(c.path, MAX_CHUNK_FILE);
+        check_chunk_record(rec, "chunk file " + c.path);
+        check(_api.set_chunk(_inst_ptr, c.id, rec.data(), int32_t(rec.size())),
+              "restoring chunk '" + four_cc_text(c.id) + "' from " + c.path);
+    }
+}
+
+void Session::save_chunks()
+{
+    for (const ChunkFileSpec& c : _opt.save_chunks)
+    {
+        const std::string what = "saving chunk '" + four_cc_text(c.id) + "'";
+        int32_t           size = 0;
+        check(_api.get_chunk_size(_inst_ptr, c.id, &size), what);
+        std::vector<uint8_t> rec(size_t(size), 0);
+        check(_api.get_chunk(_inst_ptr, c.id, rec.data(), size), what);
+        int32_t size_field = 0;
+        std::memcpy(&size_field, rec.data(), sizeof(size_field));
+        rec.resize(size_t(size_field));  // the library checked it against the room given
+        write_file_safely(c.path, rec.data(), rec.size());
+    }
+}
+
+void Session::prepare_input(int32_t nbr_in, int64_t total)
+{
+    _in.sample_rate = _opt.sample_rate;
+    _in.nbr_frames  = total;
+    _in.chn_arr.assign(size_t(nbr_in), std::vector<float>(size_t(total), 0.f));
+    if (_opt.in_path.empty()) { return; }
+    const AudioData file = read_audio_file(_opt.in_path, total);
+    if (file.sample_rate != _opt.sample_rate)
+    {
+        throw HostError("input " + _opt.in_path + " is at " + std::to_string(file.sample_rate) +
+                        " Hz, the render at " + std::to_string(_opt.sample_rate) + " Hz");
+    }
+    const int32_t nbr_file = int32_t(file.chn_arr.size());
+    if (nbr_file != 1 && nbr_file != nbr_in)
+    {
+        throw HostError("input " + _opt.in_path + " has " + std::to_string(nbr_file) +
+                        " channels; the effect type takes " + std::to_string(nbr_in));
+    }
+    const int64_t n = std::min(total, file.nbr_frames);
+    for (int32_t c = 0; c < nbr_in; ++c)
+    {
+        const auto& src = file.chn_arr[size_t(nbr_file == 1 ? 0 : c)];
+        std::copy(src.begin(), src.begin() + n, _in.chn_arr[size_t(c)].begin());
+    }
+}
+
+void Session::tick()
+{
+    clock_ns.store(uint64_t(_tick_count * TICK_NS), std::memory_order_release);
+    check(_api.pump_event_loop(), "idle tick");
+    check(_api.idle(_inst_ptr), "idle tick");
+    ++_tick_count;
+}
+
+// One tick for each 1/60 s of rendered time.
+void Session::ticks_until(int64_t frames_done)
+{
+    while ((_rendered_ticks + 1) * int64_t(_opt.sample_rate) <= frames_done * 60)
+    {
+        ++_rendered_ticks;
+        tick();
+    }
+}
+
+void Session::deliver_block(const Block& b, size_t& pkt_pos)
+{
+    // Each packet goes out before the block that plays it, stamped with its offset in that block.
+    while (pkt_pos < _packets.size() && _packets[pkt_pos].frame < b.start + b.len)
+    {
+        DirectMidiPacket p = _packets[pkt_pos].packet;
+        p.mTimestamp       = uint32_t(_packets[pkt_pos].frame - b.start);
+        check(_api.deliver_midi(_inst_ptr, &p), "MIDI delivery");
+        ++pkt_pos;
+    }
+}
+
+void Session::render_block(const Block& b, size_t& auto_pos)
+{
+    while (auto_pos < _opt.automation.size() &&
+           frame_of(_opt.automation[auto_pos].time_s, _opt.sample_rate) <= b.start)
+    {
+        const AutomationSpec& a = _opt.automation[auto_pos];
+        check(_api.set_control(_inst_ptr, a.control, a.value),
+              "control change of control " + std::to_string(a.control));
+        ++auto_pos;
+    }
+    float* in_arr[2]  = {};
+    float* out_arr[2] = {};
+    for (size_t c = 0; c < _in.chn_arr.size() && c < 2; ++c)
+    {
+        in_arr[c] = _in.chn_arr[c].data() + b.start;  // the plug-in may write into its inputs
+    }
+    for (size_t c = 0; c < _out_buf.size() && c < 2; ++c) { out_arr[c] = _out_buf[c].data(); }
+    const int32_t ret = _api.render(_inst_ptr, in_arr, out_arr, b.len);
+    if (ret < 0)
+    {
+        throw HostError("render failed at frame " + std::to_string(b.start) + " (plug-in code " +
+                        std::to_string(ret) + ")");
+    }
+    for (size_t c = 0; c < _out_buf.size(); ++c)
+    {
+        std::copy(_out_buf[c].begin(), _out_buf[c].begin() + b.len,
+                  _result.chn_arr[c].begin() + b.start);
+    }
+}
+
+void Session::render_offline()
+{
+    size_t pkt_pos  = 0;
+    size_t auto_pos = 0;
+    for (const Block& b : _plan)
+    {
+        deliver_block(b, pkt_pos);
+        render_block(b, auto_pos);
+        ticks_until(b.start + b.len);
+    }
+}
+
+// MIDI on its own thread and rendering on an audio thread, in step: the packets of a block go out
+// once the block before it is rendered, and the block waits for its packets. Idle stays here.
+void Session::render_concurrent()
+{
+    std::atomic<size_t>  delivered{0};  // blocks whose packets are out
+    std::atomic<size_t>  rendered{0};
+    std::atomic<int64_t> frames_done{0};
+    std::atomic<bool>    abort_flag{false};
+    std::string          midi_err;
+    std::string          audio_err;
+    auto                 wait_for = [&](const std::atomic<size_t>& count, size_t target)
+    {
+        while (count.load(std::memory_order_acquire) < target && !abort_flag.load())
+        {
+            std::this_thread::yield();
+        }
+        return !abort_flag.load();
+    };
+    std::thread midi_thread(
+        [&]
+        {
+            try
+            {
+                size_t pkt_pos = 0;
+                for (size_t i = 0; i < _plan.size(); ++i)
+                {
+                    if (!wait_for(rendered, i)) { return; }
+                    deliver_block(_plan[i], pkt_pos);
+                    delivered.store(i + 1, std::memory_order_release);
+                }
+            }
+            catch (const std::exception& e)
+            {
+                midi_err = e.what();
+                abort_flag.store(true);
+            }
+        });
+    std::thread audio_thread(
+        [&]
+        {
+            try
+            {
+                size_t auto_pos = 0;
+                for (size_t i = 0; i < _plan.size(); ++i)
+                {
+                    if (!wait_for(delivered, i + 1)) { return; }
+                    render_block(_plan[i], auto_pos);
+                    frames_done.store(_plan[i].start + _plan[i].len, std::memory_order_release);
+                    rendered.store(i + 1, std::memory_order_release);
+                }
+            }
+            catch (const std::exception& e)
+            {
+                audio_err = e.what();
+                abort_flag.store(true);
+            }
+        });
+    std::string idle_err;
+    try
+    {
+        while (rendered.load(std::memory_order_acquire) < _plan.size() && !abort_flag.load())
+        {
+            ticks_until(frames_done.load(std::memory_order_acquire));
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    }
+    catch (const std::exception& e)
+    {
+        idle_err = e.what();
+        abort_flag.store(true);
+    }
+    midi_thread.join();
+    audio_thread.join();
+    for (const std::string* e : {&audio_err, &midi_err, &idle_err})
+    {
+        if (!e->empty()) { throw HostError(*e); }
+    }
+    ticks_until(frames_done.load());
+}
+
+void Session::run()
+{
+    setup_host();
+    check(_api.load(&_group_ptr), "loading the plug-in");
+    list_types();
+    if (_opt.list_flag || _opt.out_path.empty()) { return; }
+
+    const int32_t type_index = select_type();
+    check(_api.get_type_info(_group_ptr, type_index, &_type), "reading the effect type");
+    const RtasHostCallbacks cb{&_counters, &on_touched, &on_value, &on_released};
+    const int32_t           ret =
+        _api.create_instance(_group_ptr, type_index, _opt.sample_rate, &cb, &_inst_ptr);
+    if (ret < 0 || _inst_ptr == nullptr)
+    {
+        _inst_ptr = nullptr;
+        throw HostError("the plug-in refused an instance of '" + four_cc_text(_type.type_id) +
+                        "' at " + std::to_string(_opt.sample_rate) + " Hz (plug-in code " +
+                        std::to_string(ret) + ")");
+    }
+
+    // MIDI: the file's messages, then the notes of the command line, in time order.
+    std::vector<MidiEvent> events;
+    if (!_opt.midi_path.empty())
+    {
+        const std::vector<uint8_t> smf = read_whole_file(_opt.midi_path, MAX_MIDI_FILE);
+        events                         = SmfReader::read(smf.data(), smf.size());
+    }
+    const std::vector<MidiEvent> notes = notes_to_events(_opt.notes);
+    events.insert(events.end(), notes.begin(), notes.end());
+    std::stable_sort(events.begin(), events.end(),
+                     [](const MidiEvent& a, const MidiEvent& b) { return a.time_s < b.time_s; });
+    double length_s = _opt.length_s;
+    if (length_s < 0) { length_s = (events.empty() ? 0.0 : events.back().time_s) + _opt.tail_s; }
+    if (length_s > 3600) { throw HostError("render of more than one hour refused"); }
+    const int64_t total = frame_of(length_s, _opt.sample_rate);
+    _packets            = make_packets(events, _opt.sample_rate);
+
+    BlockSchedule sched   = _opt.random_flag
+                                ? BlockSchedule::random(_opt.random_seed, _opt.random_max)
+                                : BlockSchedule::fixed(_opt.block_len);
+    int32_t       max_len = 0;
+    for (int64_t pos = 0; pos < total;)
+    {
+        const int32_t len = int32_t(std::min<int64_t>(sched.next(), total - pos));
+        _plan.push_back(Block{pos, len});
+        max_len = std::max(max_len, len);
+        pos += len;
+    }
+
+    prepare_input(_type.inputs, total);
+    _result.sample_rate = _opt.sample_rate;
+    _result.nbr_frames  = total;
+    _result.chn_arr.assign(size_t(_type.outputs), std::vector<float>(size_t(total), 0.f));
+    _out_buf.assign(size_t(_type.outputs), std::vector<float>(size_t(std::max(max_len, 1)), 0.f));
+
+    load_chunks();
+    for (int i = 0; i < _opt.preroll_ticks; ++i) { tick(); }
+    if (_opt.concurrent_flag) { render_concurrent(); }
+    else { render_offline(); }
+    write_wav_float(_opt.out_path, _result);
+    save_chunks();
+    _out << "Rendered " << total << " frames in " << _plan.size() << " blocks to " << _opt.out_path
+         << "\n";
+    _out << "Host controls: " << _counters.touched.load() << " touched, " << _counters.set.load()
+         << " set, " << _counters.released.load() << " released\n";
+}
+
+}  // namespace
+
+PlugInModule::PlugInModule(const std::string& bundle_path)
+{
+    const std::string so_path = so_path_of(bundle_path);
+    if (!is_file(so_path)) { throw HostError("no plug-in at " + so_path); }
+    _handle_ptr = ::dlopen(so_path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (_handle_ptr == nullptr)
+    {
+        const char* err = ::dlerror();
+        throw HostError("cannot load " + so_path + ": " + (err != nullptr ? err : "unknown error"));
+    }
+    auto entry = reinterpret_cast<RtasEntryFnc>(::dlsym(_handle_ptr, RTAS_ENTRY_NAME));
+    if (entry == nullptr)
+    {
+        ::dlclose(_handle_ptr);
+        throw HostError(so_path + " has no entry " RTAS_ENTRY_NAME);
+    }
+    _table_ptr = entry(RTAS_HOST_API_VERSION);
+    if (_table_ptr == nullptr || _table_ptr->api_version != RTAS_HOST_API_VERSION ||
+        _table_ptr->table_size < sizeof(RtasEntryTable))
+    {
+        ::dlclose(_handle_ptr);
+        throw HostError(so_path + " speaks another version of the plug-in interface");
+    }
+}
+
+PlugInModule::~PlugInModule()
+{
+    if (_handle_ptr != nullptr) { ::dlclose(_handle_ptr); }
+}
+
+std::string PlugInModule::so_path_of(const std::string& bundle_path)
+{
+    std::string path = bundle_path;
+    while (path.size() > 1 && path.back() == '/') { path.pop_back(); }
+    const size_t      slash = path.rfind('/');
+    const std::string base  = (slash == std::string::npos) ? path : path.substr(slash + 1);
+    const std::string ext   = ".bundle";
+    if (base.size() <= ext.size() || base.compare(base.size() - ext.size(), ext.size(), ext) != 0)
+    {
+        throw HostError("'" + bundle_path + "' is not a folder named <name>.bundle");
+    }
+    const std::string name = base.substr(0, base.size() - ext.size());
+    return path + "/Contents/Linux-x86_64/" + name + ".so";
+}
+
+std::vector<TimedPacket> make_packets(const std::vector<MidiEvent>& events, int32_t sample_rate)
+{
+    std::vector<TimedPacket> packets;
+    for (const MidiEvent& e : events)
+    {
+        const int64_t frame = frame_of(e.time_s, sample_rate);
+        for (size_t pos = 0; pos < e.bytes.size(); pos += DirectMidiPacket::MAX_BYTES)
+        {
+            TimedPacket tp;
+            tp.frame          = frame;
+            const size_t n    = std::min(e.bytes.size() - pos, size_t(DirectMidiPacket::MAX_BYTES));
+            tp.packet.mLength = uint32_t(n);
+            std::memcpy(tp.packet.mData, e.bytes.data() + pos, n);
+            packets.push_back(tp);
+        }
+    }
+    return packets;
+}
+
+void check_chunk_record(const std::vector<uint8_t>& rec, const std::string& what)
+{
+    if (rec.size() < size_t(rtas::CHUNK_HEADER_SIZE))
+    {
+        throw HostError(what + ": " + std::to_string(rec.size()) +
+                        " bytes, shorter than the 56-byte chunk header");
+    }
+    int32_t size_field = 0;
+    std::memcpy(&size_field, rec.data(), sizeof(size_field));
+    if (size_field < 0 || size_t(size_field) != rec.size())
+    {
+        throw HostError(what + ": its length " + std::to_string(rec.size()) +
+                        " disagrees with its size field " + std::to_string(size_field));
+    }
+}
+
+void run_host(const HostOptions& opt, std::ostream& out)
+{
+    Session s(opt, out);
+    s.run();
+}
+
+}  // namespace host

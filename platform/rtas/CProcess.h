@@ -1,0 +1,132 @@
+#pragma once
+
+#include "rtas/CEffectMIDI.h"
+#include "rtas/CPluginControl.h"
+#include "rtas/RtasHostApi.h"
+#include "rtas/RtasTypes.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CEffectType;
+
+// One plug-in instance as the host sees it: sample rate, controls numbered from 1 in the order
+// added, and what it reports back to the host about them.
+class CProcess
+{
+public:
+    CProcess();
+    virtual ~CProcess();
+    CProcess(const CProcess&)            = delete;
+    CProcess& operator=(const CProcess&) = delete;
+
+    // Set by the host before EffectInit.
+    void    SetSampleRate(int32_t rate) noexcept { _sample_rate = rate; }
+    int32_t GetSampleRate() const noexcept { return _sample_rate; }
+
+    // Takes ownership and answers the control's index: 1 for the first. A null control is
+    // refused with 0.
+    int32_t         AddControl(CPluginControl* ctrl_ptr);
+    CPluginControl* GetControl(int32_t index) const noexcept;  // null when there is none
+    int32_t         GetNumControls() const noexcept { return int32_t(_ctrl_arr.size()); }
+    void    DefineMasterBypassControlIndex(int32_t index) noexcept { _bypass_index = index; }
+    int32_t GetMasterBypassControlIndex() const noexcept { return _bypass_index; }
+
+    // The plug-in's own changes, reported to the host. ERR_BAD_PARAM for an unknown index.
+    // [any, audio included]
+    ComponentResult TouchControl(int32_t index) noexcept;
+    ComponentResult SetControlValue(int32_t index, int32_t value) noexcept;
+    ComponentResult ReleaseControl(int32_t index) noexcept;
+
+    // The host changed control index; the control holds the new value.
+    virtual void UpdateControlValueInAlgorithm(int32_t index);
+    // Called once after the sample rate is set. A process that cannot work throws or calls
+    // ReportEffectInitError; the host then refuses the instance.
+    virtual void EffectInit() {}
+    virtual void DoTokenIdle() {}
+
+    ComponentResult GetEffectInitError() const noexcept { return _init_err; }
+    void            SetHostCallbacks(const RtasHostCallbacks* cb_ptr) noexcept;
+
+protected:
+    void ReportEffectInitError(ComponentResult err) noexcept { _init_err = err; }
+
+private:
+    int32_t                                      _sample_rate  = 0;
+    int32_t                                      _bypass_index = 0;
+    ComponentResult                              _init_err     = rtas::NO_ERR;
+    std::vector<std::unique_ptr<CPluginControl>> _ctrl_arr;
+    RtasHostCallbacks                            _cb{};
+};
+
+class CDSPProcess : public virtual CProcess
+{
+};
+
+// A process of an effect type, with the chunks it declares.
+class CEffectProcess : public CDSPProcess
+{
+public:
+    struct ChunkDecl
+    {
+        OSType      id;
+        std::string name;
+        int32_t     flags;
+    };
+
+    // Set by the library when it makes the process from a type; null for a process made apart.
+    void         SetProcessType(CEffectType* type_ptr) noexcept { _type_ptr = type_ptr; }
+    CEffectType* GetProcessType() const noexcept { return _type_ptr; }
+    int32_t      GetNumInputs() const noexcept;   // 0 without type
+    int32_t      GetNumOutputs() const noexcept;  // 0 without type
+
+    void                          AddChunk(OSType chunk_id, const char* name_ptr, int32_t flags);
+    const std::vector<ChunkDecl>& GetChunkList() const noexcept { return _chunk_arr; }
+
+    // The default answers: no chunk is known here.
+    virtual ComponentResult GetChunkSize(OSType chunk_id, int32_t* size_ptr);
+    virtual ComponentResult GetChunk(OSType chunk_id, SFicPlugInChunk* chunk_ptr);
+    virtual ComponentResult SetChunk(OSType chunk_id, SFicPlugInChunk* chunk_ptr);
+
+private:
+    CEffectType*           _type_ptr = nullptr;
+    std::vector<ChunkDecl> _chunk_arr;
+};
+
+// A process that takes MIDI from the host.
+class CEffectProcessMIDI : public virtual CEffectProcess
+{
+public:
+    CEffectProcessMIDI();
+    ~CEffectProcessMIDI() override;
+
+    // 0, or rtas::ERR_MIDI_LOG_IN when the host refuses.
+    ComponentResult   MIDILogIn();
+    ComponentResult   MIDILogOut();  // 0; no node is called once it returned
+    CEffectMIDIWorld* GetMIDIWorld() noexcept { return &_world; }
+
+    ComponentResult GetChunkSize(OSType chunk_id, int32_t* size_ptr) override;
+    ComponentResult GetChunk(OSType chunk_id, SFicPlugInChunk* chunk_ptr) override;
+    ComponentResult SetChunk(OSType chunk_id, SFicPlugInChunk* chunk_ptr) override;
+
+private:
+    CEffectMIDIWorld _world;
+};
+
+// A process that renders one block per call on the host's audio thread.
+class CEffectProcessRTAS : public virtual CEffectProcess
+{
+public:
+    // One buffer per input and output channel; every output must hold nbr_spl new samples.
+    virtual void RenderAudio(float** in_arr, float** out_arr, int32_t nbr_spl) = 0;  // [audio]
+
+    // The library's own record of the master bypass, kept as the host changes that control.
+    void SetBypassed(bool flag) noexcept { _bypass_flag.store(flag, std::memory_order_relaxed); }
+    bool IsBypassed() const noexcept { return _bypass_flag.load(std::memory_order_relaxed); }
+
+private:
+    std::atomic<bool> _bypass_flag{false};
+};

@@ -1,0 +1,118 @@
+#pragma once
+
+// The one door between a host program and a plug-in built on this library: the plug-in's shared
+// object exports only NewMachOPlugIn, which hands out this table. Everything crosses as plain C
+// data, so host and plug-in share no C++ object. Every call answers 0 or a negative code and never
+// lets an exception out.
+
+#include "rtas/RtasTypes.h"
+
+#include <cstdint>
+
+extern "C"
+{
+
+    inline constexpr uint32_t RTAS_HOST_API_VERSION = 1;
+#define RTAS_ENTRY_NAME "NewMachOPlugIn"
+
+    struct RtasPlugIn;    // the loaded group
+    struct RtasInstance;  // one process
+
+    struct RtasGroupInfo
+    {
+        char     name[64];  // first of the group's names
+        int32_t  version;
+        char     maker[64];  // first of the maker's names
+        uint32_t maker_id;
+        int32_t  type_count;
+    };
+
+    struct RtasTypeInfo
+    {
+        uint32_t type_id;
+        uint32_t product_id;
+        uint32_t category;
+        int32_t  sample_rate_support;
+        int32_t  inputs;  // channels: 1 mono, 2 stereo, 0 for a format the library does not know
+        int32_t  outputs;
+        char     name[64];
+    };
+
+    struct RtasControlInfo
+    {
+        int32_t  continuous;     // 1 continuous, 0 discrete
+        int32_t  master_bypass;  // 1 for the control named as master bypass
+        uint32_t id;
+        int32_t  value;             // current control value
+        double   value_continuous;  // the same as a continuous value (discrete: the value)
+        char     name[64];          // first of the control's names
+    };
+
+    struct RtasChunkInfo
+    {
+        uint32_t id;
+        char     name[64];
+    };
+
+    // What the process reports back about its controls; each may be null. Called on the thread that
+    // made the process write the control, which may be the audio thread.
+    struct RtasHostCallbacks
+    {
+        void* host_data;
+        void (*control_touched)(void* host_data, int32_t index);
+        void (*control_value)(void* host_data, int32_t index, int32_t value);
+        void (*control_released)(void* host_data, int32_t index);
+    };
+
+    using RtasTimeSource = uint64_t (*)();  // nanoseconds
+
+    struct RtasEntryTable
+    {
+        uint32_t api_version;
+        uint32_t table_size;
+
+        // Host settings, before load. The clock drives timers and every time stamp of the plug-in;
+        // null restores the system clock. A tempo that is not finite and above 0 is refused.
+        int32_t (*set_time_source)(RtasTimeSource fnc_ptr);
+        int32_t (*set_host_tempo)(double bpm);
+        int32_t (*set_direct_midi_version)(int32_t version);  // 0: no direct-MIDI interface at all
+        int32_t (*set_midi_log_in_fails)(int32_t flag);
+
+        // Main thread.
+        int32_t (*load)(RtasPlugIn** group_out);
+        int32_t (*unload)(RtasPlugIn* group_ptr);
+        int32_t (*get_group_info)(RtasPlugIn* group_ptr, RtasGroupInfo* info_ptr);
+        int32_t (*get_type_info)(RtasPlugIn* group_ptr, int32_t type_index, RtasTypeInfo* info_ptr);
+        int32_t (*create_instance)(RtasPlugIn* group_ptr, int32_t type_index, int32_t sample_rate,
+                                   const RtasHostCallbacks* cb_ptr, RtasInstance** inst_out);
+        int32_t (*destroy_instance)(RtasInstance* inst_ptr);
+        int32_t (*get_control_count)(RtasInstance* inst_ptr, int32_t* count_ptr);
+        int32_t (*get_control_info)(RtasInstance* inst_ptr, int32_t index,
+                                    RtasControlInfo* info_ptr);
+        int32_t (*get_chunk_count)(RtasInstance* inst_ptr, int32_t* count_ptr);
+        int32_t (*get_chunk_info)(RtasInstance* inst_ptr, int32_t pos, RtasChunkInfo* info_ptr);
+        int32_t (*get_chunk_size)(RtasInstance* inst_ptr, uint32_t chunk_id, int32_t* size_ptr);
+        // buf_ptr holds buf_size bytes; the record's size field tells what was written.
+        int32_t (*get_chunk)(RtasInstance* inst_ptr, uint32_t chunk_id, void* buf_ptr,
+                             int32_t buf_size);
+        // A record whose size field disagrees with size is refused before the process sees it.
+        int32_t (*set_chunk)(RtasInstance* inst_ptr, uint32_t chunk_id, const void* rec_ptr,
+                             int32_t size);
+        int32_t (*pump_event_loop)();  // fires the timers that are due; answers how many fired
+        int32_t (*idle)(RtasInstance* inst_ptr);
+
+        // Host control change: a continuous value for a continuous control, the value itself for a
+        // discrete one. Any thread the host likes, not at the same time as render.
+        int32_t (*set_control)(RtasInstance* inst_ptr, int32_t index, double value);
+
+        // Audio thread. One buffer pointer per input and output channel.
+        int32_t (*render)(RtasInstance* inst_ptr, float* const* in_arr, float* const* out_arr,
+                          int32_t nbr_spl);
+
+        // MIDI thread. The packet's time stamp is its sample offset into the next rendered block.
+        int32_t (*deliver_midi)(RtasInstance* inst_ptr, const DirectMidiPacket* packet_ptr);
+    };
+
+    using RtasEntryFnc = const RtasEntryTable* (*)(uint32_t host_api_version);
+
+}  // extern "C"
