@@ -1,14 +1,10 @@
 #pragma once
 
-namespace pengui
-{
-class ControlInterface;
-}
+#include "mppi/param/NormalizedParamInterface.h"
+#include "pengui/ControlInterface.h"
 
 namespace mppi
 {
-
-class NormalizedParamInterface;
 
 // What both meta-controls share: one control and the listener (of type L) that binds it to its
 // parameter. Plain links; GUI thread only. set_param and update_param need a connected one.
