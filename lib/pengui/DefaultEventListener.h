@@ -28,6 +28,7 @@ public:
     void   set_ci(ControlInterface& ctrl) override { _ci_ptr = &ctrl; }
     // Only once a control has been set.
     ControlInterface& use_ci() const override { return *_ci_ptr; }
+    bool              has_ci() const noexcept { return _ci_ptr != nullptr; }
 
     // Stores the manager and attaches it to this listener.
     virtual void set_misc_mgr(MiscMgrInterface& mgr);

@@ -15,11 +15,7 @@ void ListenerBase::associate_param(int index, NormalizedParamInterface& param)
 
 void ListenerBase::update_display()
 {
-    pengui::ControlInterface* ctrl_ptr = use_ci();
-    if (ctrl_ptr != nullptr && _param_ptr != nullptr)
-    {
-        ctrl_ptr->set_val_auto(_param_ptr->get_val(), 1);
-    }
+    if (has_ci() && _param_ptr != nullptr) { use_ci().set_val_auto(_param_ptr->get_val(), 1); }
 }
 
 double ListenerBase::change_num_val_user(double val, int priority)

@@ -21,11 +21,7 @@ void HPListenerBase::associate_param(int index, NormalizedParamInterface& param)
 
 void HPListenerBase::update_display()
 {
-    pengui::ControlInterface* ctrl_ptr = use_ci();
-    if (ctrl_ptr != nullptr && _param_ptr != nullptr)
-    {
-        ctrl_ptr->set_val_auto(_param_ptr->get_val(), 1);
-    }
+    if (has_ci() && _param_ptr != nullptr) { use_ci().set_val_auto(_param_ptr->get_val(), 1); }
 }
 
 }  // namespace mppi

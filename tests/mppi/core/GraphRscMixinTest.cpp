@@ -1,6 +1,7 @@
 #include "mppi/core/GraphRscMixin.h"
 
 #include "pengui/FontFactory.h"
+#include "pengui/PicData24.h"
 #include "pengui/PicDataFactory.h"
 
 #include <gtest/gtest.h>
@@ -20,10 +21,11 @@ public:
     {
         _asked.push_back(name_0);
         if (_known.count(name_0) == 0) { return nullptr; }
-        return new pengui::PicDataInterface(pengui::Coord2D(10, 20));
+        return new pengui::PicData24(pengui::Coord2D(10, 20), _pixels.data());
     }
-    std::set<std::string>    _known;
-    std::vector<std::string> _asked;
+    std::set<std::string>            _known;
+    std::vector<std::string>         _asked;
+    std::vector<pengui::AlphaRGB>    _pixels = std::vector<pengui::AlphaRGB>(10 * 20);
 };
 
 class FakeFont : public pengui::FontInterface

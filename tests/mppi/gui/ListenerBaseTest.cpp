@@ -33,7 +33,7 @@ TEST(ControlChain, VetoStopsAndFiltersRunInOrder)
     SpyListener first, second;
     ctrl.set_listener(&first);
     ctrl.push_back_listener(&second);
-    EXPECT_EQ(first.use_ci(), &ctrl);
+    EXPECT_EQ(&first.use_ci(), &ctrl);
     first._allow_flag = false;
     EXPECT_FALSE(ctrl.set_val_auto(0.5, 1));
     EXPECT_EQ(ctrl.get_val(), 0.25);
@@ -55,7 +55,7 @@ class ResettingListener : public pengui::DefaultEventListener
 public:
     double change_num_val_auto(double val, int) override
     {
-        use_ci()->set_listener(nullptr);
+        use_ci().set_listener(nullptr);
         return val;
     }
 };
@@ -176,12 +176,12 @@ TEST(MetaControl, ConnectKeepsTheControlsOwnListener)
     EXPECT_FALSE(meta.is_connected());
     meta.connect(ctrl, listener);
     EXPECT_TRUE(meta.is_connected());
-    EXPECT_EQ(ctrl.get_nbr_listener(), 2);
+    EXPECT_EQ(ctrl.get_nbr_listeners(), 2);
     EXPECT_EQ(meta.use_control(), &ctrl);
     EXPECT_EQ(meta.use_listener(), &listener);
 
     meta.connect(ctrl, other);
-    EXPECT_EQ(ctrl.get_nbr_listener(), 1);
+    EXPECT_EQ(ctrl.get_nbr_listeners(), 1);
     EXPECT_EQ(ctrl.get_listener(), &other);
 }
 

@@ -132,7 +132,7 @@ TEST(HPMetaControl, ConnectAlwaysSetsTheListener)
     EXPECT_FALSE(meta.is_connected());
     meta.connect(ctrl, listener);
     EXPECT_TRUE(meta.is_connected());
-    EXPECT_EQ(ctrl.get_nbr_listener(), 1);
+    EXPECT_EQ(ctrl.get_nbr_listeners(), 1);
     EXPECT_EQ(ctrl.get_listener(), &listener);
     EXPECT_EQ(meta.use_listener(), &listener);
     EXPECT_EQ(meta.use_control(), &ctrl);
