@@ -282,6 +282,26 @@ INSTANTIATE_TEST_SUITE_P(
                       ModCase{"ExpStopsAtBottom", "Exp100", "cutoff", 640.0, -1.f, 20.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(FullZdmModFixture, BaseRuleAddsInNormalisedUnitsAndClamps)
+{
+    ParamSptr        param = make_param<ParamFilterCutoff>(640.0, _freq);
+    FullZdmParamBase full;
+    full.set_notified(&_owner);
+    full.init(param, _dsp, 100, _trig_chn);
+    full.set_default_state(640.0);
+    const struct
+    {
+        float  m;
+        double expected;
+    } case_arr[] = {{0.25f, 20 * std::pow(1024.0, 0.75)}, {1.f, 20480.0}, {-1.f, 20.0}};
+    for (const auto& c : case_arr)
+    {
+        modulate(*param, c.m);
+        full.tick(64);
+        EXPECT_NEAR(full.get_mod_val(), c.expected, 1e-9 * c.expected) << c.m;
+    }
+}
+
 TEST_F(FullZdmModFixture, QuarterOctaveIsNotTheTrueRoot)
 {
     ParamSptr param = make_param<ParamFilterCutoff>(640.0, _freq);
