@@ -72,6 +72,12 @@ protected:
     float get_mod_offset() const noexcept { return _mod_offset.load(std::memory_order_relaxed); }
     // init's steps without the virtual dispatch: derived inits run them first.
     void init_base(double val_nat, int category);
+    // Both values without the set hook or a notification: for hooks that correct the value.
+    void store_val_nat(double val)
+    {
+        _val_nat.store(val, std::memory_order_relaxed);
+        _val.store(normalize_val(val), std::memory_order_relaxed);
+    }
 
 private:
     std::atomic<double> _val_nat{0.0};
