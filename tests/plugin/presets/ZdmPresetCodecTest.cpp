@@ -458,6 +458,17 @@ TEST_F(ZdmPresetCodecTest, SlotWithOnlyPiidFillsValuesAndKeepsProductData)
     expect_same_product_data(preset, make_preset(2));
 }
 
+TEST_F(ZdmPresetCodecTest, BlockLeadingOutOfItselfLeavesProductData)
+{
+    // A valid first part, then a chunk whose size runs past the end.
+    mppi::ProgramSlot slot = slot_from(make_preset(1));
+    basic::write_be_u32(slot.use_extra_byte_buf() + 16720, 66);
+    ZdmPreset preset = make_preset(2);
+    codec.program_slot_to_zdm_preset(slot, preset, 0);
+    expect_same_params(preset, make_preset(1));
+    expect_same_product_data(preset, make_preset(2));
+}
+
 TEST_F(ZdmPresetCodecTest, ShortProgramKeepsValuesPastItsEnd)
 {
     mppi::ProgramSlot slot;
