@@ -1,5 +1,7 @@
 #include "zel/zdbg/ProfilerClient.h"
 
+#include "zel/sys/TimerFine.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -65,9 +67,7 @@ ProfilerClient& ProfilerClient::use_instance(const char* module_path_ptr, unsign
 
 unsigned long long ProfilerClient::get_abs_time() noexcept
 {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return (unsigned long long)(ts.tv_sec) * 1000000000ull + (unsigned long long)(ts.tv_nsec);
+    return sys::TimerFine::read_system_ns();
 }
 
 uint64_t ProfilerClient::read_ptr(const unsigned char* data_ptr) noexcept
