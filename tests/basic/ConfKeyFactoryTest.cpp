@@ -160,6 +160,18 @@ TEST(ConfKeyReader, CrLfReadsLikeLf)
     expect_same_tree(*key, make_example_tree());
 }
 
+// Written and read again, the tree comes back whole with code 0.
+void expect_reads_back(const basic::ConfKeyInterface& root)
+{
+    std::string out;
+    root.write_to_string(out);
+    long          err = 1;
+    const KeyUPtr key = read(out, err);
+    EXPECT_EQ(err, 0) << out;
+    ASSERT_TRUE(key);
+    expect_same_tree(*key, root);
+}
+
 // Texts that a bare form would lose are quoted, so they read back as written.
 TEST(ConfKeyReader, AwkwardTextsRoundTrip)
 {
@@ -173,13 +185,7 @@ TEST(ConfKeyReader, AwkwardTextsRoundTrip)
         k.set_comment("note / with // slashes");
         root.push_back(k);
     }
-    std::string out;
-    root.write_to_string(out);
-    long          err = 1;
-    const KeyUPtr key = read(out, err);
-    EXPECT_EQ(err, 0) << out;
-    ASSERT_TRUE(key);
-    expect_same_tree(*key, root);
+    expect_reads_back(root);
 }
 
 // Texts the bare or plainly quoted form cannot carry: written escaped, read back unchanged as a
@@ -221,13 +227,7 @@ TEST(ConfKeyWriter, EscapedTextsRoundTrip)
         list.push_back(basic::ConfKeyContentString(c.txt));
     }
     root.push_back(basic::ConfKeyData("list", list));
-    std::string out;
-    root.write_to_string(out);
-    long          err = 1;
-    const KeyUPtr key = read(out, err);
-    EXPECT_EQ(err, 0) << out;
-    ASSERT_TRUE(key);
-    expect_same_tree(*key, root);
+    expect_reads_back(root);
 }
 
 struct ReadCase
