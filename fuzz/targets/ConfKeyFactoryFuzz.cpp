@@ -1,11 +1,12 @@
 // Settings text from files: the reader must return a code or a tree, never crash; a tree it
-// accepts is written back and read again. A quoted empty name ("" = 1) is a valid key in memory
-// that the writer refuses, so the writer may throw here.
+// accepts is written back and must read again as the same tree. A quoted empty name ("" = 1) is
+// a valid key in memory that the writer refuses, so the writer may throw here.
 #include "basic/ConfKeyFactory.h"
 #include "basic/ConfKeyInterface.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -34,8 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         {
             return 0;
         }
+        // What the writer makes reads back whole and writes the same text again.
         std::unique_ptr<basic::ConfKeyInterface> again(reader.create_key(out));
-        (void)again;
+        if (!again || reader.get_last_error() != 0) { std::abort(); }
+        std::string out_again;
+        again->write_to_string(out_again);
+        if (out_again != out) { std::abort(); }
     }
     return 0;
 }

@@ -50,6 +50,7 @@ ConfKeyInterface* ConfKeyFactory::create_key(const std::string& txt)
 long ConfKeyFactory::read_lexemes(const std::string& txt)
 {
     _lexeme_list.clear();
+    _structure_flag_list.clear();
     long        depth   = 0;
     long        ret_val = 0;
     std::string line;
@@ -69,8 +70,13 @@ long ConfKeyFactory::read_lexemes(const std::string& txt)
                 in_quotes_flag = !in_quotes_flag;
                 line += c;
             }
-            else if (in_quotes_flag) { line += c; }
-            else if (c == '/' && std::memchr(txt.data() + k + 1, '/', line_end - k - 1) != nullptr)
+            else if (in_quotes_flag)
+            {
+                line += c;
+                // An escaped character never closes the quotes; the splitter decodes it.
+                if (c == '\\' && k + 1 < line_end) { line += txt[++k]; }
+            }
+            else if (c == '/' && k + 1 < line_end && txt[k + 1] == '/')
             {
                 break;  // comment up to the end of the line
             }
@@ -89,23 +95,110 @@ long ConfKeyFactory::read_lexemes(const std::string& txt)
             else if (c != '\r') { line += c; }
         }
         if (in_quotes_flag) { ret_val = Err_LEX_QUOTES; }
-        else if (ret_val == 0) { parse_line(_lexeme_list, line.c_str(), " \n\t\b\v"); }
+        else if (ret_val == 0) { split_line(line); }
         pos = line_end;
     }
     return (depth > 0) ? Err_LEX_OPEN : ret_val;
 }
 
+// Splits like basic::parse_line (blank, '\n', '\t', '\b', '\v'; a quoted text is one lexeme
+// without its quotes) and decodes the escapes inside quotes. A lexeme is structure when it
+// reads "=", "{" or "}" before decoding, quoted or not.
+void ConfKeyFactory::split_line(const std::string& line)
+{
+    static const char delim_0[] = " \n\t\b\v";
+    const size_t      len       = line.size();
+    size_t            k         = 0;
+    while (k < len)
+    {
+        const char c = line[k];
+        if (c == '"')
+        {
+            std::string lexeme;
+            size_t      raw_start = k + 1;
+            for (++k; k < len && line[k] != '"'; ++k)
+            {
+                if (line[k] == '\\' && k + 1 < len) { k = decode_escape(lexeme, line, k); }
+                else { lexeme += line[k]; }
+            }
+            const std::string_view raw(line.data() + raw_start, k - raw_start);
+            append_lexeme(std::move(lexeme), raw);
+            ++k;  // past the closing quote
+        }
+        else if (c != '\0' && std::strchr(delim_0, c) != nullptr) { ++k; }
+        else
+        {
+            const size_t start = k;
+            while (k < len && line[k] != '"' &&
+                   (line[k] == '\0' || std::strchr(delim_0, line[k]) == nullptr))
+            {
+                ++k;
+            }
+            const std::string_view raw(line.data() + start, k - start);
+            append_lexeme(std::string(raw), raw);
+        }
+    }
+}
+
+// line[pos] is a backslash with a character after it. Unknown escapes stay as they are.
+size_t ConfKeyFactory::decode_escape(std::string& lexeme, const std::string& line, size_t pos)
+{
+    const char e = line[pos + 1];
+    switch (e)
+    {
+    case '"':
+    case '\\': lexeme += e; return pos + 1;
+    case 'n': lexeme += '\n'; return pos + 1;
+    case 'r': lexeme += '\r'; return pos + 1;
+    case 't': lexeme += '\t'; return pos + 1;
+    case 'x':
+        if (pos + 3 < line.size())
+        {
+            const int hi = hex_digit(line[pos + 2]);
+            const int lo = hex_digit(line[pos + 3]);
+            if (hi >= 0 && lo >= 0)
+            {
+                lexeme += char(hi * 16 + lo);
+                return pos + 3;
+            }
+        }
+        break;
+    default: break;
+    }
+    lexeme += '\\';
+    return pos;
+}
+
+int ConfKeyFactory::hex_digit(char c) noexcept
+{
+    if (c >= '0' && c <= '9') { return c - '0'; }
+    if (c >= 'A' && c <= 'F') { return c - 'A' + 10; }
+    if (c >= 'a' && c <= 'f') { return c - 'a' + 10; }
+    return -1;
+}
+
+void ConfKeyFactory::append_lexeme(std::string&& lexeme, std::string_view raw)
+{
+    _structure_flag_list.push_back(raw == "=" || raw == "{" || raw == "}");
+    _lexeme_list.push_back(std::move(lexeme));
+}
+
+bool ConfKeyFactory::is_structure(long pos, char c) const noexcept
+{
+    return pos >= 0 && pos < long(_lexeme_list.size()) && _structure_flag_list[size_t(pos)] &&
+           _lexeme_list[size_t(pos)][0] == c;
+}
+
 bool ConfKeyFactory::is_key_start(long pos) const
 {
-    return get_nbr_left(pos) >= 3 && _lexeme_list[size_t(pos)] != "=" &&
-           _lexeme_list[size_t(pos + 1)] == "=" && _lexeme_list[size_t(pos + 2)] != "=";
+    return get_nbr_left(pos) >= 3 && !is_structure(pos, '=') && is_structure(pos + 1, '=') &&
+           !is_structure(pos + 2, '=');
 }
 
 void ConfKeyFactory::create_and_identify_key(KeyUPtr& key_uptr, long pos) const
 {
     const std::string& name = _lexeme_list[size_t(pos)];
-    if (get_nbr_left(pos) > 4 && _lexeme_list[size_t(pos + 2)] == "{" &&
-        _lexeme_list[size_t(pos + 4)] == "=")
+    if (get_nbr_left(pos) > 4 && is_structure(pos + 2, '{') && is_structure(pos + 4, '='))
     {
         key_uptr = std::make_unique<ConfKeyMulti>(name);
     }
@@ -131,7 +224,7 @@ long ConfKeyFactory::read_key_data(KeyUPtr& key_uptr, long& pos)
     const long start = pos;
     pos += 2;
     if (get_nbr_left(start) < 3) { return Err_VALUE_MISSING; }
-    if (_lexeme_list[size_t(pos)] == "{" && get_nbr_left(pos) < 2) { return Err_VALUE_MISSING; }
+    if (is_structure(pos, '{') && get_nbr_left(pos) < 2) { return Err_VALUE_MISSING; }
     ContentUPtr content_uptr;
     const long  ret_val = read_content(content_uptr, pos);
     if (content_uptr)
@@ -153,7 +246,7 @@ long ConfKeyFactory::read_key_multi(KeyUPtr& key_uptr, long& pos)
     while (true)
     {
         if (get_nbr_left(pos) <= 0) { return Err_BLOCK_MALFORMED; }
-        if (_lexeme_list[size_t(pos)] == "}") { break; }
+        if (is_structure(pos, '}')) { break; }
         if (get_nbr_left(pos) < 4 || !is_key_start(pos)) { return Err_BLOCK_MALFORMED; }
         KeyUPtr    sub_uptr;
         const long ret_val = read_key(sub_uptr, pos);
@@ -166,7 +259,7 @@ long ConfKeyFactory::read_key_multi(KeyUPtr& key_uptr, long& pos)
 
 void ConfKeyFactory::create_and_identify_content(ContentUPtr& content_uptr, long pos) const
 {
-    if (pos < long(_lexeme_list.size()) && _lexeme_list[size_t(pos)] == "{")
+    if (pos < long(_lexeme_list.size()) && is_structure(pos, '{'))
     {
         content_uptr = std::make_unique<ConfKeyContentMulti>();
     }
@@ -206,7 +299,7 @@ long ConfKeyFactory::read_content_multi(ContentUPtr& content_uptr, long& pos)
     while (true)
     {
         if (get_nbr_left(pos) <= 0) { return Err_LIST_MALFORMED; }
-        if (_lexeme_list[size_t(pos)] == "}") { break; }
+        if (is_structure(pos, '}')) { break; }
         if (get_nbr_left(pos) < 2) { return Err_LIST_MALFORMED; }
         ContentUPtr elt_uptr;
         const long  ret_val = read_content(elt_uptr, pos);

@@ -2,9 +2,12 @@
 
 // Reader of the configuration-key text form: turns a whole text into a new tree.
 // One shared instance; create_key() and get_last_error() must not run on two threads at once.
+// Inside double quotes a backslash escapes: \" \\ \n \r \t and \xHH (two hex digits); any other
+// backslash stays as it is. Only "//" outside quotes starts a comment.
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace basic
@@ -48,23 +51,29 @@ private:
     using KeyUPtr     = std::unique_ptr<ConfKeyInterface>;
     using ContentUPtr = std::unique_ptr<ConfKeyContentInterface>;
 
-    long read_lexemes(const std::string& txt);
-    bool is_key_start(long pos) const;
-    void create_and_identify_key(KeyUPtr& key_uptr, long pos) const;
-    void create_and_identify_content(ContentUPtr& content_uptr, long pos) const;
-    long read_key(KeyUPtr& key_uptr, long& pos);
-    long read_key_data(KeyUPtr& key_uptr, long& pos);
-    long read_key_multi(KeyUPtr& key_uptr, long& pos);
-    long read_content(ContentUPtr& content_uptr, long& pos);
-    long read_content_string(ContentUPtr& content_uptr, long& pos);
-    long read_content_multi(ContentUPtr& content_uptr, long& pos);
-    long get_nbr_left(long pos) const noexcept { return long(_lexeme_list.size()) - pos; }
+    long          read_lexemes(const std::string& txt);
+    void          split_line(const std::string& line);
+    static size_t decode_escape(std::string& lexeme, const std::string& line, size_t pos);
+    static int    hex_digit(char c) noexcept;
+    void          append_lexeme(std::string&& lexeme, std::string_view raw);
+    bool          is_structure(long pos, char c) const noexcept;  // '=', '{' or '}' as written
+    bool          is_key_start(long pos) const;
+    void          create_and_identify_key(KeyUPtr& key_uptr, long pos) const;
+    void          create_and_identify_content(ContentUPtr& content_uptr, long pos) const;
+    long          read_key(KeyUPtr& key_uptr, long& pos);
+    long          read_key_data(KeyUPtr& key_uptr, long& pos);
+    long          read_key_multi(KeyUPtr& key_uptr, long& pos);
+    long          read_content(ContentUPtr& content_uptr, long& pos);
+    long          read_content_string(ContentUPtr& content_uptr, long& pos);
+    long          read_content_multi(ContentUPtr& content_uptr, long& pos);
+    long          get_nbr_left(long pos) const noexcept { return long(_lexeme_list.size()) - pos; }
 
     // Blocks and lists nested deeper than this are refused as malformed: the reader recurses
     // once per level, and a hostile file could otherwise exhaust the stack.
     static constexpr long _max_nesting_depth = 256;
 
     std::vector<std::string> _lexeme_list;
+    std::vector<bool>        _structure_flag_list;  // per lexeme: '=', '{' or '}' as written
     long                     _last_error    = 0;
     long                     _nesting_depth = 0;
 };

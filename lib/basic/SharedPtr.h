@@ -85,6 +85,8 @@ private:
         --*_count_ptr;
         if (*_count_ptr < 1)
         {
+            // Deleting an incomplete type skips its destructor without a word.
+            static_assert(sizeof(T) > 0, "SharedPtr destroyed where its type is incomplete");
             delete _obj_ptr;
             delete _count_ptr;
         }

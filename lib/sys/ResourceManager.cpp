@@ -249,7 +249,20 @@ ResourceManager::ResourceMap* ResourceManager::use_bundle_shared_rsrc_map()
     ResourceMap*           map_ptr = shared.get<ResourceMap>("ResourceMap");
     if (map_ptr == nullptr)
     {
-        map_ptr                                    = new ResourceMap;
+        // Built after the shared table, so it goes first at exit and takes its entry with it.
+        struct Owner
+        {
+            ResourceMap _map;
+            ~Owner()
+            {
+                SharedResourceManager::KeyPtrMap& key_map =
+                    *SharedResourceManager::use_instance().use_key_ptr_map();
+                const auto it = key_map.find("ResourceMap");
+                if (it != key_map.end() && it->second == &_map) { key_map.erase(it); }
+            }
+        };
+        static Owner owner;
+        map_ptr                                    = &owner._map;
         (*shared.use_key_ptr_map())["ResourceMap"] = map_ptr;
     }
     return map_ptr;

@@ -18,18 +18,27 @@ namespace
 
 std::atomic<StopWatchImpl::CounterFnc> counter_source{nullptr};
 
-// Nominal clock: the base frequency where the kernel reports one, else the first "cpu MHz".
-float read_clock_freq() noexcept
+}  // namespace
+
+StopWatchImpl::StopWatchImpl() noexcept
+    : _clock_freq(
+          read_clock_freq("/sys/devices/system/cpu/cpu0/cpufreq/base_frequency", "/proc/cpuinfo"))
 {
-    if (FILE* f = std::fopen("/sys/devices/system/cpu/cpu0/cpufreq/base_frequency", "r"))
+}
+
+// The kernel writes its numbers with '.', whatever locale the host process has set.
+float StopWatchImpl::read_clock_freq(const char* base_freq_path_0,
+                                     const char* cpuinfo_path_0) noexcept
+{
+    if (FILE* f = std::fopen(base_freq_path_0, "r"))
     {
         char       line[64]{};
         const bool ok = std::fgets(line, sizeof(line), f) != nullptr;
         std::fclose(f);
-        const double khz = ok ? std::strtod(line, nullptr) : 0;
+        const double khz = ok ? basic::strtod_c(line, nullptr) : 0;
         if (khz > 0) { return float(khz * 1e3); }
     }
-    if (FILE* f = std::fopen("/proc/cpuinfo", "r"))
+    if (FILE* f = std::fopen(cpuinfo_path_0, "r"))
     {
         char   line[256]{};
         double mhz = 0;
@@ -42,10 +51,6 @@ float read_clock_freq() noexcept
     }
     return 1.0e9f;
 }
-
-}  // namespace
-
-StopWatchImpl::StopWatchImpl() noexcept : _clock_freq(read_clock_freq()) {}
 
 void StopWatchImpl::set_counter_source(CounterFnc fnc_ptr) noexcept
 {

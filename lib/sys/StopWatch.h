@@ -16,6 +16,10 @@ public:
     static void     set_counter_source(CounterFnc fnc_ptr) noexcept;
     static uint64_t read_counter() noexcept;
 
+    // Nominal clock in Hz: the base frequency (kHz) where the kernel reports one, else the first
+    // "cpu MHz" line, else 1 GHz.
+    static float read_clock_freq(const char* base_freq_path_0, const char* cpuinfo_path_0) noexcept;
+
     double   _start_time    = 0;
     uint64_t _start_counter = 0;
     float    _clock_freq    = 1.0e9f;  // Hz, nominal processor clock

@@ -1,5 +1,7 @@
 #include "sys/VarMac.h"
 
+#include "zel/sys/FileRefFactory.h"
+
 #include <dlfcn.h>
 
 #include <cstdlib>
@@ -41,10 +43,8 @@ bool VarMac::find_bundle_of_address(std::string& bundle_path, std::string& bundl
 {
     Dl_info info{};
     if (::dladdr(addr_ptr, &info) == 0 || info.dli_fname == nullptr) { return false; }
-    char* real_ptr = ::realpath(info.dli_fname, nullptr);
-    if (real_ptr == nullptr) { return false; }
-    const std::string so_path(real_ptr);
-    ::free(real_ptr);
+    std::string so_path;
+    if (zel::sys::FileRefFactory::resolve_path(so_path, info.dli_fname) != 0) { return false; }
     return find_bundle_of_module(bundle_path, bundle_dir, so_path);
 }
 

@@ -1,5 +1,6 @@
 #include "sys/sys_mac_fnc.h"
 
+#include "zel/sys/FileRefFactory.h"
 #include "zel/zdbg/LogCall.h"
 
 #include <dlfcn.h>
@@ -79,11 +80,9 @@ std::string convert_unix_path_2_mac(std::string path)
 OSStatus pathname_to_fsref(zel::sys::FSRef& ref, const std::string& path)
 {
     if (path.empty()) { return -8740; }
-    char* real_ptr = ::realpath(path.c_str(), nullptr);
-    if (real_ptr == nullptr) { return (errno == ENOENT || errno == ENOTDIR) ? -43 : -errno; }
-    ref._path = real_ptr;
-    ::free(real_ptr);
-    return 0;
+    const int err = zel::sys::FileRefFactory::resolve_path(ref._path, path);
+    if (err == 0) { return 0; }
+    return (err == ENOENT || err == ENOTDIR) ? -43 : -err;
 }
 
 std::string pathname_from_fsref(const zel::sys::FSRef& ref) { return ref._path; }

@@ -160,6 +160,18 @@ TEST(ConfKeyReader, CrLfReadsLikeLf)
     expect_same_tree(*key, make_example_tree());
 }
 
+// Written and read again, the tree comes back whole with code 0.
+void expect_reads_back(const basic::ConfKeyInterface& root)
+{
+    std::string out;
+    root.write_to_string(out);
+    long          err = 1;
+    const KeyUPtr key = read(out, err);
+    EXPECT_EQ(err, 0) << out;
+    ASSERT_TRUE(key);
+    expect_same_tree(*key, root);
+}
+
 // Texts that a bare form would lose are quoted, so they read back as written.
 TEST(ConfKeyReader, AwkwardTextsRoundTrip)
 {
@@ -173,13 +185,49 @@ TEST(ConfKeyReader, AwkwardTextsRoundTrip)
         k.set_comment("note / with // slashes");
         root.push_back(k);
     }
-    std::string out;
-    root.write_to_string(out);
-    long          err = 1;
-    const KeyUPtr key = read(out, err);
-    EXPECT_EQ(err, 0) << out;
-    ASSERT_TRUE(key);
-    expect_same_tree(*key, root);
+    expect_reads_back(root);
+}
+
+// Texts the bare or plainly quoted form cannot carry: written escaped, read back unchanged as a
+// value, as a list element and (without path delimiters) as a key name.
+TEST(ConfKeyWriter, EscapedTextsRoundTrip)
+{
+    struct Case
+    {
+        std::string txt;
+        std::string written;
+    };
+    const Case case_arr[] = {
+        {"say \"hi\"", "\"say \\\"hi\\\"\""},
+        {"\"", "\"\\\"\""},
+        {"a\\b", "\"a\\\\b\""},
+        {"end\\", "\"end\\\\\""},
+        {"two\nlines", "\"two\\nlines\""},
+        {"cr\r\n", "\"cr\\r\\n\""},
+        {"=", "\"\\x3D\""},
+        {"{", "\"\\x7B\""},
+        {"}", "\"\\x7D\""},
+        {std::string("nul\0\x01\x1F\x7F", 7), "\"nul\\x00\\x01\\x1F\\x7F\""},
+        {"\\x41\\n", "\"\\\\x41\\\\n\""},
+        {"tab\tkept", "\"tab\tkept\""},
+    };
+    basic::ConfKeyMulti        root("r");
+    basic::ConfKeyContentMulti list;
+    int                        n = 0;
+    for (const Case& c : case_arr)
+    {
+        std::string written;
+        basic::ConfKeyContentString(c.txt).write_to_string(written);
+        EXPECT_EQ(written, c.written);
+        root.push_back(basic::ConfKeyData("k" + std::to_string(n++), c.txt));
+        if (c.txt.find_first_of("/\\") == std::string::npos)
+        {
+            root.push_back(basic::ConfKeyData(c.txt, "v"));
+        }
+        list.push_back(basic::ConfKeyContentString(c.txt));
+    }
+    root.push_back(basic::ConfKeyData("list", list));
+    expect_reads_back(root);
 }
 
 struct ReadCase
@@ -244,6 +292,58 @@ TEST(ConfKeyReader, CommentsAndQuotes)
                   .get_text(),
               "b // note");
 }
+
+// A data key's text as read, or "<none>" when no data key with a text came back.
+std::string read_text(const std::string& txt, long& err)
+{
+    const KeyUPtr key      = read(txt, err);
+    const auto*   data_ptr = dynamic_cast<const basic::ConfKeyData*>(key.get());
+    if (data_ptr == nullptr) { return "<none>"; }
+    const auto* str_ptr =
+        dynamic_cast<const basic::ConfKeyContentString*>(&data_ptr->use_content());
+    return (str_ptr != nullptr) ? str_ptr->get_text() : "<none>";
+}
+
+struct TextCase
+{
+    const char* name;
+    const char* txt;
+    const char* val;
+    friend void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ConfKeyReaderText : public ::testing::TestWithParam<TextCase>
+{
+};
+
+TEST_P(ConfKeyReaderText, ReadsTheValue)
+{
+    const TextCase& c   = GetParam();
+    long            err = 1;
+    EXPECT_EQ(read_text(c.txt, err), c.val);
+    EXPECT_EQ(err, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Basic, ConfKeyReaderText,
+    ::testing::Values(
+        // Only two slashes side by side, outside quotes, start a comment.
+        TextCase{"SingleSlashes", "a = x/y/z", "x/y/z"},
+        TextCase{"DoubleSlashInWord", "a = x//y", "x"},
+        TextCase{"CommentAfterValue", "a = b // note", "b"},
+        TextCase{"SlashEndsLine", "a = x/\n", "x/"},
+        TextCase{"QuotedDoubleSlash", "a = \"b // note\"", "b // note"},
+        // Escapes inside quotes; any other backslash stays as written.
+        TextCase{"EscapedQuote", "a = \"x\\\"y\"", "x\"y"},
+        TextCase{"EscapedBackslash", "a = \"x\\\\\"", "x\\"},
+        TextCase{"EscapedLineEnd", "a = \"l1\\nl2\\r\\t\"", "l1\nl2\r\t"},
+        TextCase{"HexByte", "a = \"\\x41\\x7b\"", "A{"},
+        TextCase{"ShortHexKept", "a = \"\\x4\"", "\\x4"},
+        TextCase{"UnknownEscapeKept", "a = \"\\q\"", "\\q"},
+        TextCase{"BareBackslashKept", "a = x\\n", "x\\n"},
+        // Escaped, a brace is a text; quoted as it stands, it is still structure (see below).
+        TextCase{"EscapedBraceIsText", "a = \"\\x7B\"", "{"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ConfKeyReader, PartialTreeIsReturnedWithCode)
 {

@@ -123,6 +123,42 @@ TEST_F(SettingMgrFixture, RoundTripThroughFile)
     EXPECT_EQ(b._loaded, "1");
 }
 
+struct ValueCase
+{
+    const char* name;
+    std::string val;
+    friend void PrintTo(const ValueCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class SettingMgrValues : public SettingMgrFixture, public ::testing::WithParamInterface<ValueCase>
+{
+};
+
+// Whatever a client stores comes back, and its neighbour's value with it.
+TEST_P(SettingMgrValues, SaveAndLoadKeepEveryValue)
+{
+    const ValueCase& c = GetParam();
+    Client           a("first_client", c.val);
+    Client           b("second_client", "after " + c.val);
+    _mgr.register_client(a);
+    _mgr.register_client(b);
+    ASSERT_EQ(_mgr.save_settings(_path), 0);
+    ASSERT_EQ(_mgr.load_settings(_path), 0) << read_file();
+    EXPECT_EQ(a._loaded, c.val) << read_file();
+    EXPECT_EQ(b._loaded, "after " + c.val) << read_file();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Basic, SettingMgrValues,
+    ::testing::Values(ValueCase{"Quote", "say \"hi\""}, ValueCase{"LoneQuote", "\""},
+                      ValueCase{"Backslash", "C:\\dir\\"}, ValueCase{"Newline", "two\nlines\n"},
+                      ValueCase{"Equals", "="}, ValueCase{"OpenBrace", "{"},
+                      ValueCase{"CloseBrace", "}"}, ValueCase{"Slash", "/"},
+                      ValueCase{"DoubleSlash", "x//y"}, ValueCase{"Structure", "a = { b } // c"},
+                      ValueCase{"Controls", std::string("\0\x01\b\v\f\r\x1B\x7F", 8)},
+                      ValueCase{"EscapeLookalike", "\\x41\\\"\\n"}, ValueCase{"Empty", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(SettingMgrFixture, RegistrationCodes)
 {
     Client a("a", "1");

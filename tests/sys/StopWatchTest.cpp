@@ -2,7 +2,12 @@
 
 #include "sys/fnc.h"
 
+#include "support/CommaLocale.h"
+#include "support/TempDir.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace
 {
@@ -68,5 +73,46 @@ TEST_F(StopWatchFactor, FallsBackToOneWhenTheRatioIsUseless)
     advance(sw, 1.0, 1e-3);  // counter far faster than the clock: ratio rounds to 0
     EXPECT_EQ(1000, sw.get_clk());
 }
+
+}  // namespace
+
+namespace
+{
+
+struct ClockFileCase
+{
+    const char* name;
+    const char* base_freq;  // nullptr: no such file
+    const char* cpuinfo;
+    float       freq;
+};
+
+class StopWatchClockFile : public ::testing::TestWithParam<ClockFileCase>
+{
+};
+
+// The kernel's files keep '.' whatever the host's locale says.
+TEST_P(StopWatchClockFile, ReadsTheKernelNumbersUnderACommaLocale)
+{
+    const ClockFileCase& c = GetParam();
+    tvx::test::TempDir   dir;
+    const std::string    base_path = dir.get_path() + "/base_frequency";
+    const std::string    info_path = dir.get_path() + "/cpuinfo";
+    if (c.base_freq != nullptr) { tvx::test::write_file(base_path, c.base_freq); }
+    tvx::test::write_file(info_path, c.cpuinfo);
+    tvx::test::CommaLocale comma;
+    if (!comma.is_active()) { GTEST_SKIP() << "no locale with a decimal comma"; }
+    EXPECT_EQ(sys::StopWatchImpl::read_clock_freq(base_path.c_str(), info_path.c_str()), c.freq);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sys, StopWatchClockFile,
+    ::testing::Values(ClockFileCase{"BaseFrequency", "2500000\n", "cpu MHz\t\t: 800.000\n", 2.5e9f},
+                      ClockFileCase{"BaseFrequencyFraction", "2400000.5\n", "",
+                                    float(2400000.5 * 1e3)},
+                      ClockFileCase{"CpuInfoFraction", nullptr,
+                                    "processor\t: 0\ncpu MHz\t\t: 3400.5\n", 3.4005e9f},
+                      ClockFileCase{"NothingUsable", "0\n", "model name\t: x\n", 1.0e9f}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "basic/SharedPtr.h"
 #include "mppi/hp/HPDspMgrInterface.h"
+#include "mppi/param/NormalizedParamInterface.h"
 
 #include <cstdint>
 #include <vector>

@@ -242,15 +242,20 @@ void MidiMgr::autobind_cc_2_param(long ctrl_id, int value, int& param, float& no
     {
         // The map itself changes on the main thread; this controller drives the armed parameter
         // at once, as the binding it has just taught.
+        ++_audio_learn_seq;
+        _audio_learn_param   = armed;
+        _audio_learn_ctrl_id = ctrl_id;
         LearnReq req;
         req._param   = armed;
         req._ctrl_id = ctrl_id;
+        req._seq     = _audio_learn_seq;
         _latest_autobind.store(pack_latest(armed, ctrl_id), std::memory_order_release);
         if (!_learn_ring.push(req))
         {
             // The record above is the newest binding: the main thread applies it after the ring.
             _learn_dropped_flag.store(true, std::memory_order_release);
         }
+        _learn_seq_sent.store(_audio_learn_seq, std::memory_order_release);
         if (_settings.get_autobind_mode() == PersistentMidiSettings::AutobindMode_ONCE)
         {
             _armed_param.compare_exchange_strong(armed, -1, std::memory_order_relaxed);
@@ -259,7 +264,16 @@ void MidiMgr::autobind_cc_2_param(long ctrl_id, int value, int& param, float& no
         norm  = float(value * _norm_scale);
         return;
     }
-    map_cc_2_param(ctrl_id, value, param, norm);
+    uint32_t snap_seq = 0;
+    param             = lookup(ctrl_id, &snap_seq);
+    if (_audio_learn_param >= 0 && is_seq_after(_audio_learn_seq, snap_seq))
+    {
+        // The map has not caught up with the latest learning yet: that binding wins, and the
+        // parameter's former controller no longer drives it.
+        if (ctrl_id == _audio_learn_ctrl_id) { param = _audio_learn_param; }
+        else if (param == _audio_learn_param) { param = -1; }
+    }
+    norm = (param >= 0) ? float(value * _norm_scale) : -1.0f;
 }
 
 bool MidiMgr::get_latest_autobind_info(int& param, long& ctrl_id) const
@@ -279,11 +293,15 @@ void MidiMgr::clear_latest_autobind_info()
 
 void MidiMgr::apply_learn_requests()
 {
-    bool     changed = false;
-    LearnReq req;
+    // Every learning up to this number is in the ring or, if it met a full ring, in the latest
+    // record below.
+    const uint32_t sent_seq = _learn_seq_sent.load(std::memory_order_acquire);
+    bool           changed  = false;
+    LearnReq       req;
     while (_learn_ring.pop(req))
     {
         bind_no_publish(req._param, req._ctrl_id);
+        if (is_seq_after(req._seq, _applied_learn_seq)) { _applied_learn_seq = req._seq; }
         changed = true;
     }
     // Requests that met a full ring are lost, but the last one moved must win.
@@ -295,6 +313,11 @@ void MidiMgr::apply_learn_requests()
         bind_no_publish(param, ctrl_id);
         changed = true;
     }
+    if (is_seq_after(sent_seq, _applied_learn_seq))
+    {
+        _applied_learn_seq = sent_seq;
+        changed            = true;
+    }
     if (changed) { publish(); }
 }
 
@@ -302,7 +325,9 @@ void MidiMgr::apply_learn_requests()
 
 void MidiMgr::publish()
 {
-    auto next_uptr = std::make_unique<Snapshot>(_param_map.begin(), _param_map.end());
+    auto next_uptr = std::make_unique<Snapshot>();
+    next_uptr->_entry_arr.assign(_param_map.begin(), _param_map.end());
+    next_uptr->_learn_seq = _applied_learn_seq;
     _snapshot_ptr.store(next_uptr.get());
     if (_cur_snapshot_uptr) { _retired_arr.push_back(std::move(_cur_snapshot_uptr)); }
     _cur_snapshot_uptr = std::move(next_uptr);
@@ -316,14 +341,16 @@ void MidiMgr::collect_garbage()
     if (!_retired_arr.empty() && _nbr_readers.load() == 0) { _retired_arr.clear(); }
 }
 
-int MidiMgr::lookup(long ctrl_id) const noexcept
+int MidiMgr::lookup(long ctrl_id, uint32_t* learn_seq_ptr) const noexcept
 {
     _nbr_readers.fetch_add(1);
     const Snapshot* snap_ptr = _snapshot_ptr.load();
+    const auto&     entries  = snap_ptr->_entry_arr;
     int             param    = -1;
-    const auto      it       = std::lower_bound(snap_ptr->begin(), snap_ptr->end(), ctrl_id,
+    const auto      it       = std::lower_bound(entries.begin(), entries.end(), ctrl_id,
                                                 [](const auto& entry, long id) { return entry.first < id; });
-    if (it != snap_ptr->end() && it->first == ctrl_id) { param = it->second; }
+    if (it != entries.end() && it->first == ctrl_id) { param = it->second; }
+    if (learn_seq_ptr != nullptr) { *learn_seq_ptr = snap_ptr->_learn_seq; }
     _nbr_readers.fetch_sub(1);
     return param;
 }

@@ -34,8 +34,9 @@ class PluginCmdInterface;
 // Threads: the audio thread looks controllers up and learns (autobind_cc_2_param); everything
 // that changes the map runs on the main thread. The audio thread reads an immutable snapshot of
 // the map published through an atomic pointer; bindings it learns travel to the main thread
-// through a ring and reach the map at the next process_idle(). Nothing on the audio side locks,
-// allocates or waits.
+// through a ring and reach the map at the next process_idle(). Until a snapshot holding it is
+// published, the audio side keeps the latest learned binding itself, so the controller drives
+// its new parameter at once. Nothing on the audio side locks, allocates or waits.
 class MidiMgr : public MidiReceiverInterface, public basic::SettingClientInterface
 {
 public:
@@ -140,19 +141,27 @@ protected:
 private:
     struct LearnReq
     {
-        int  _param   = -1;
-        long _ctrl_id = 0;
+        int      _param   = -1;
+        long     _ctrl_id = 0;
+        uint32_t _seq     = 0;  // number of the learning on the audio side
     };
 
-    // Immutable once published: entries sorted by controller id.
-    using Snapshot = std::vector<std::pair<long, int>>;
+    // Immutable once published: entries sorted by controller id, and the number of the last
+    // learning already in them.
+    struct Snapshot
+    {
+        std::vector<std::pair<long, int>> _entry_arr;
+        uint32_t                          _learn_seq = 0;
+    };
 
-    void        bind_no_publish(int param, long ctrl_id);
-    void        unbind_no_publish(int param);
-    void        publish();
-    void        collect_garbage();
-    void        apply_learn_requests();
-    int         lookup(long ctrl_id) const noexcept;  // [any] -1 when unbound
+    void bind_no_publish(int param, long ctrl_id);
+    void unbind_no_publish(int param);
+    void publish();
+    void collect_garbage();
+    void apply_learn_requests();
+    // [any] -1 when unbound; the snapshot's learning number goes to learn_seq_ptr if not null.
+    int         lookup(long ctrl_id, uint32_t* learn_seq_ptr = nullptr) const noexcept;
+    static bool is_seq_after(uint32_t a, uint32_t b) noexcept { return int32_t(a - b) > 0; }
     static void log_skipped_binding(const std::string& name, const std::string& text);
 
     ParamMap                       _param_map;
@@ -173,6 +182,13 @@ private:
     mutable std::atomic<int>               _nbr_readers{0};
     basic::LockFreeRingFifo<LearnReq>      _learn_ring;
     std::atomic<bool>                      _learn_dropped_flag{false};  // the ring was full
+    std::atomic<uint32_t>                  _learn_seq_sent{0};      // last number pushed or dropped
+    uint32_t                               _applied_learn_seq = 0;  // [main] in the map
+
+    // [audio] The latest learned binding, until a snapshot holding it arrives.
+    uint32_t _audio_learn_seq     = 0;
+    int      _audio_learn_param   = -1;
+    long     _audio_learn_ctrl_id = 0;
 };
 
 }  // namespace mppi

@@ -30,7 +30,7 @@ int MidiModFilterPitch::do_send_midi_note_off(int chn, int note, float)
 {
     if (!is_key_accepted(chn, note)) { return Result_IGNORED; }
     _key_state.note_off(note);
-    if (_mod_on_note_off_flag) { update_source(note, false); }
+    if (get_mod_on_note_off()) { update_source(note, false); }
     return Result_USED;
 }
 

@@ -4,6 +4,7 @@
 #include "basic/fnc.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace mppi
 {
@@ -28,7 +29,8 @@ void ParamReserved::do_print_val(char* txt_0, long max_len, double val) const
 double ParamReserved::do_scan_val(const char* txt_0, bool& ok_flag) const
 {
     double val = 0;
-    if (basic::sscanf_c(txt_0, "%lf", &val) != 1) { return 0; }  // flag left as the caller set it
+    // "nan" and "inf" scan as numbers but name no value: refused like text without a number.
+    if (basic::sscanf_c(txt_0, "%lf", &val) != 1 || !std::isfinite(val)) { return 0; }
     ok_flag = true;
     return std::clamp(val, 0.0, 1.0);
 }

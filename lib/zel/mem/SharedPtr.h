@@ -66,6 +66,8 @@ public:
     {
         if (_obj_ptr == nullptr) { return; }
         if (conc::AtomicIntOp::exec(*_count_ptr, conc::AioAdd<int32_t>(-1)) != 0) { return; }
+        // Deleting an incomplete type skips its destructor without a word.
+        static_assert(sizeof(T) > 0, "SharedPtr destroyed where its type is incomplete");
         delete _obj_ptr;
         _obj_ptr = nullptr;
         delete _count_ptr;

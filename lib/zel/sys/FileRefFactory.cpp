@@ -74,10 +74,15 @@ std::string FileRefFactory::find_folder(Folder folder)
 
 int FileRefFactory::make_ref(const std::string& path, FSRef& ref)
 {
+    return resolve_path(ref._path, path);
+}
+
+int FileRefFactory::resolve_path(std::string& real_path, const std::string& path)
+{
     if (path.empty()) { return ENOENT; }
     char* real_ptr = realpath(path.c_str(), nullptr);
     if (real_ptr == nullptr) { return errno; }
-    ref._path = real_ptr;
+    real_path = real_ptr;
     std::free(real_ptr);
     return 0;
 }

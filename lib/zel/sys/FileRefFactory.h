@@ -57,6 +57,9 @@ public:
     static FileRefSPtr get_cur_application();
     static FileRefSPtr get_path(Path p);
 
+    // The absolute path without links, "." or ".."; 0 or the errno of the failure.
+    static int resolve_path(std::string& real_path, const std::string& path);
+
 private:
     static FileRefSPtr from_existing_folder(Folder folder);
     // Empty when the path does not resolve or the item vanished; no log record.

@@ -19,18 +19,19 @@ void TimerFine::set_time_source(TimeSourceFnc fnc_ptr) noexcept
     time_source.store(fnc_ptr, std::memory_order_release);
 }
 
-double TimerFine::read() noexcept
+double TimerFine::read() noexcept { return double(read_ns()) * 1e-9; }
+
+uint64_t TimerFine::read_ns() noexcept
 {
     const TimeSourceFnc fnc_ptr = time_source.load(std::memory_order_acquire);
-    uint64_t            ns      = 0;
-    if (fnc_ptr != nullptr) { ns = fnc_ptr(); }
-    else
-    {
-        timespec ts{};
-        clock_gettime(CLOCK_MONOTONIC, &ts);
-        ns = uint64_t(ts.tv_sec) * 1000000000u + uint64_t(ts.tv_nsec);
-    }
-    return double(ns) * 1e-9;
+    return (fnc_ptr != nullptr) ? fnc_ptr() : read_system_ns();
+}
+
+uint64_t TimerFine::read_system_ns() noexcept
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return uint64_t(ts.tv_sec) * 1000000000u + uint64_t(ts.tv_nsec);
 }
 
 }  // namespace zel::sys

@@ -15,8 +15,10 @@ public:
     using TimeSourceFnc = uint64_t (*)();
     static void set_time_source(TimeSourceFnc fnc_ptr) noexcept;
 
-    double        get() const noexcept { return read(); }
-    static double read() noexcept;
+    double          get() const noexcept { return read(); }
+    static double   read() noexcept;
+    static uint64_t read_ns() noexcept;         // the installed source, else the system clock
+    static uint64_t read_system_ns() noexcept;  // CLOCK_MONOTONIC, whatever is installed
 };
 
 }  // namespace zel::sys

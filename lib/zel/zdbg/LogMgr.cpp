@@ -54,6 +54,12 @@ bool LogMgr::select_kind(Kind kind)
     create_empty_if_not_existing();
     _instance_ptr->_kind = kind;
     copy_name(_instance_ptr->_name, "main");
+    {
+        // A new kind numbers threads afresh: handles of threads that have ended are reused.
+        sys::CritSec lock(_instance_ptr->_mutex, true);
+        _instance_ptr->_thread_map.clear();
+        _instance_ptr->_thread_count = 0;
+    }
     return true;
 }
 

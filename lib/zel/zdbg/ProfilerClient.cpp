@@ -1,5 +1,7 @@
 #include "zel/zdbg/ProfilerClient.h"
 
+#include "zel/sys/TimerFine.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -10,6 +12,7 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -65,9 +68,7 @@ ProfilerClient& ProfilerClient::use_instance(const char* module_path_ptr, unsign
 
 unsigned long long ProfilerClient::get_abs_time() noexcept
 {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return (unsigned long long)(ts.tv_sec) * 1000000000ull + (unsigned long long)(ts.tv_nsec);
+    return sys::TimerFine::read_system_ns();
 }
 
 uint64_t ProfilerClient::read_ptr(const unsigned char* data_ptr) noexcept
@@ -110,13 +111,16 @@ int ProfilerClient::connect(unsigned int addr, int port)
 void ProfilerClient::pump()
 {
     if (_fd < 0) { return; }
+    // A bounded share per call: a peer that keeps sending cannot hold the idle loop.
     uint8_t buf[2048];
-    for (;;)
+    long    budget = RECV_PER_PUMP;
+    while (budget > 0)
     {
-        const ssize_t n = recv(_fd, buf, sizeof(buf), 0);
+        const ssize_t n = recv(_fd, buf, size_t(std::min<long>(budget, long(sizeof(buf)))), 0);
         if (n > 0)
         {
             _recv_buf.insert(_recv_buf.end(), buf, buf + n);
+            budget -= long(n);
             continue;
         }
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
@@ -135,7 +139,8 @@ bool ProfilerClient::write_cache_protocol(uint8_t code, long payload_len)
     const long need = 5 + payload_len;
     if (_write_pos + need > CACHE_SIZE) { send_cache(); }
     if (_write_pos + need > CACHE_SIZE) { return false; }
-    _record_start = _write_pos;
+    _record_start      = _write_pos;
+    _last_record_start = -1;
     _write_pos += 4;
     write_cache_8(code);
     return true;
@@ -144,12 +149,18 @@ bool ProfilerClient::write_cache_protocol(uint8_t code, long payload_len)
 void ProfilerClient::write_end_cache_protocol()
 {
     if (_record_start < 0) { return; }
+    write_record_length();
+    _last_record_start = _record_start;
+    _record_start      = -1;
+}
+
+void ProfilerClient::write_record_length() noexcept
+{
     const uint32_t len = uint32_t(_write_pos - _record_start);
     for (int i = 0; i < 4; ++i)
     {
         _cache[size_t(_record_start + i)] = uint8_t(len >> (24 - 8 * i));
     }
-    _record_start = -1;
 }
 
 void ProfilerClient::write_cache_8(uint8_t val) { _cache[size_t(_write_pos++)] = val; }
@@ -260,27 +271,36 @@ void ProfilerClient::notify_func_exit(const void* fnc_ptr, unsigned long long ab
     write_end_cache_protocol();
 }
 
-// Argument items extend the record still open; they are dropped when none is or when the cache
-// has no room left.
+// Argument items extend the record still open, else the one written last while it is still in
+// the cache; they are dropped when there is none or when the cache has no room left.
+bool ProfilerClient::reopen_record(long len) noexcept
+{
+    if (_record_start < 0) { _record_start = _last_record_start; }
+    return _record_start >= 0 && _write_pos + len <= CACHE_SIZE;
+}
+
 void ProfilerClient::add_arg(signed char val)
 {
-    if (_record_start < 0 || _write_pos + 2 > CACHE_SIZE) { return; }
+    if (!reopen_record(2)) { return; }
     write_cache_8(1);
     write_cache_8(uint8_t(val));
+    write_record_length();  // the record stays whole should end_arg() never come
 }
 
 void ProfilerClient::add_arg(const char* txt_ptr)
 {
-    if (_record_start < 0 || _write_pos + 1 + str_item_len(txt_ptr) > CACHE_SIZE) { return; }
+    if (!reopen_record(1 + str_item_len(txt_ptr))) { return; }
     write_cache_8(15);
     write_cache_str(txt_ptr);
+    write_record_length();
 }
 
 void ProfilerClient::end_arg()
 {
-    if (_record_start < 0 || _write_pos + 1 > CACHE_SIZE) { return; }
+    if (!reopen_record(1)) { return; }
     write_cache_8(0);
     write_end_cache_protocol();
+    _last_record_start = -1;  // the arguments are closed
 }
 
 void ProfilerClient::set_host_timestamp(unsigned long long server_time) noexcept
@@ -307,7 +327,9 @@ void ProfilerClient::send_cache()
     {
         push_cache(_cache.data(), int(_write_pos));
         send_data_cache();
-        _write_pos = 0;
+        _write_pos         = 0;
+        _record_start      = -1;
+        _last_record_start = -1;
     }
 }
 
@@ -337,13 +359,19 @@ void ProfilerClient::send_data_cache()
 
 void ProfilerClient::send_cache_expand_str() noexcept
 {
-    if (_write_pos > 0) { _write_pos = 0; }
+    if (_write_pos > 0)
+    {
+        _write_pos         = 0;
+        _record_start      = -1;
+        _last_record_start = -1;
+    }
 }
 
 void ProfilerClient::handle_server_request()
 {
     std::printf("ProfilerClient::handle_server_request\n");
-    size_t pos = 0;
+    size_t pos          = 0;
+    bool   symbols_sent = false;
     while (pos < _recv_buf.size())
     {
         const uint8_t code  = _recv_buf[pos];
@@ -359,7 +387,8 @@ void ProfilerClient::handle_server_request()
         else if (code == Request_SYMBOLS)
         {
             pos += 1;
-            request_symbol_table();
+            if (!symbols_sent) { request_symbol_table(); }
+            symbols_sent = true;
         }
         else if (code == Request_TIME)
         {

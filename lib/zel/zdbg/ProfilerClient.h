@@ -18,8 +18,9 @@ namespace zel::zdbg
 class ProfilerClient
 {
 public:
-    static constexpr long CACHE_SIZE   = 1000000;
-    static constexpr int  NBR_SENT_IDS = 4096;  // pointers remembered for string requests
+    static constexpr long CACHE_SIZE    = 1000000;
+    static constexpr int  NBR_SENT_IDS  = 4096;   // pointers remembered for string requests
+    static constexpr long RECV_PER_PUMP = 16384;  // request bytes read by one pump() at most
 
     // Record codes, client to server
     enum Code : uint8_t
@@ -60,7 +61,8 @@ public:
                             const char* extra_ptr);
     void notify_func_enter(const void* fnc_ptr, unsigned long long abs_time);
     void notify_func_exit(const void* fnc_ptr, unsigned long long abs_time);
-    // Argument items after a record's fixed part; end_arg() closes the record.
+    // Argument items after the fixed part of the record written last (while it is still in the
+    // cache); end_arg() ends them and rewrites the record's length.
     void add_arg(signed char val);
     void add_arg(const char* txt_ptr);
     void end_arg();
@@ -72,10 +74,12 @@ public:
     void send_data_cache();
     void send_cache_expand_str() noexcept;
     void handle_timer() { send_cache(); }
+    // Serves the complete requests received; the symbol table is sent at most once per call
+    // (further requests for it in the same bytes are answered by that one).
     void handle_server_request();
 
     // Symbol table of the module through nm, one record per accepted symbol.
-    void               request_symbol_table();
+    virtual void       request_symbol_table();
     void               parse(const std::string& nm_output);
     void               parse_line(const std::string& line);
     static std::string demangle(const std::string& name);
@@ -99,6 +103,8 @@ protected:
     // fit the cache even after sending what it holds: nothing is written then.
     bool write_cache_protocol(uint8_t code, long payload_len);
     void write_end_cache_protocol();
+    bool reopen_record(long len) noexcept;
+    void write_record_length() noexcept;
     void write_cache_8(uint8_t val);
     void write_cache_16(uint16_t val);
     void write_cache_32(uint32_t val);
@@ -112,9 +118,10 @@ protected:
     void close_connection() noexcept;
 
     std::vector<uint8_t> _cache;
-    long                 _write_pos    = 0;
-    long                 _record_start = -1;  // -1: no record open
-    unsigned long long   _time_offset  = 0;
+    long                 _write_pos         = 0;
+    long                 _record_start      = -1;  // -1: no record open
+    long                 _last_record_start = -1;  // record that argument items extend, or -1
+    unsigned long long   _time_offset       = 0;
     std::string          _module_path;
     int                  _fd = -1;
     std::vector<uint8_t> _recv_buf;

@@ -141,6 +141,39 @@ TEST_F(MidiMgrFixture, LearnOnceBindsDisarmsAndDrivesAtOnce)
     EXPECT_FALSE(_mgr.get_latest_autobind_info(param, ctrl_id));
 }
 
+// The main thread may not have run yet when the learned controller moves again: the audio side
+// already sends it to the learned parameter, and the parameter's old controller and the
+// controller's old parameter are let go.
+TEST_F(MidiMgrFixture, LearnedControllerDrivesItsParameterBeforeTheMapCatchesUp)
+{
+    _mgr.associate_param(3, cc_id(7));  // the controller about to be learned drove parameter 3
+    _mgr.associate_param(5, cc_id(9));  // and parameter 5 had its own controller
+    _mgr.use_persistent_midi_settings().set_autobind_mode(
+        mppi::PersistentMidiSettings::AutobindMode_ONCE);
+    _mgr.set_autobind_param(5);
+    int   param = 0;
+    float norm  = 0;
+    _mgr.autobind_cc_2_param(cc_id(7), 16383, param, norm);
+    ASSERT_EQ(param, 5);
+    ASSERT_EQ(_mgr.get_autobind_param(), -1);
+
+    _mgr.autobind_cc_2_param(cc_id(7), 0, param, norm);  // no process_idle() in between
+    EXPECT_EQ(param, 5);
+    EXPECT_EQ(norm, 0.0f);
+    _mgr.autobind_cc_2_param(cc_id(9), 100, param, norm);
+    EXPECT_EQ(param, -1);
+
+    _mgr.process_idle();
+    EXPECT_EQ(bound(cc_id(7)), 5);
+    EXPECT_EQ(bound(cc_id(9)), -1);
+    // Once the map holds the binding, edits on the main thread rule again.
+    _mgr.associate_param(5, cc_id(10));
+    _mgr.autobind_cc_2_param(cc_id(7), 0, param, norm);
+    EXPECT_EQ(param, -1);
+    _mgr.autobind_cc_2_param(cc_id(10), 0, param, norm);
+    EXPECT_EQ(param, 5);
+}
+
 TEST_F(MidiMgrFixture, LearnContinueRebindsToTheLastControllerMoved)
 {
     ASSERT_EQ(_mgr.use_persistent_midi_settings().get_autobind_mode(),

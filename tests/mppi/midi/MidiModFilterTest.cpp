@@ -13,9 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -291,6 +293,38 @@ TEST(MidiModFilter, TriggerPulseLastsUntilTouched)
     trig.touch();
     trig.touch();
     EXPECT_EQ(probe._pub_arr, (Pubs{{1.5f, -1}, {0.f, -1}}));
+}
+
+// The poly mode is switched by the thread that drives the DSP part while notes end on the audio
+// thread: the note-off flag must be read whole (ThreadSanitizer checks the pair).
+TEST(MidiModFilterPitchConcurrency, PolySwitchWhileNotesEnd)
+{
+    mppi::MidiModFilterPitch pitch;
+    std::atomic<bool>        stop_flag{false};
+    std::thread              writer(
+        [&]
+        {
+            for (int i = 0; !stop_flag.load(); ++i) { pitch.set_mod_on_note_off((i & 1) != 0); }
+        });
+    for (int i = 0; i < 20000; ++i)
+    {
+        on(pitch, 60 + (i % 12), 1.f);
+        off(pitch, 60 + (i % 12));
+    }
+    stop_flag.store(true);
+    writer.join();
+
+    // Monophonic (flag set): the release of 72 falls back to the held 60.
+    pitch.set_mod_on_note_off(true);
+    on(pitch, 60, 1.f);
+    on(pitch, 72, 1.f);
+    off(pitch, 72);
+    EXPECT_EQ(pitch.use_src(0).get_val(), 0.f);
+    // Polyphonic: a release leaves the value where it was.
+    pitch.set_mod_on_note_off(false);
+    on(pitch, 84, 1.f);
+    off(pitch, 84);
+    EXPECT_EQ(pitch.use_src(0).get_val(), 0.5f);
 }
 
 }  // namespace

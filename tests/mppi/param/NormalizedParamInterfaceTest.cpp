@@ -256,7 +256,10 @@ INSTANTIATE_TEST_SUITE_P(Mppi, ParamReservedScan,
                          ::testing::Values(ReservedScanCase{"AboveOne", "1.5", true, 1.0},
                                            ReservedScanCase{"Inside", "0.25", true, 0.25},
                                            ReservedScanCase{"Negative", "-3", true, 0.0},
-                                           ReservedScanCase{"NoNumber", "abc", false, 0.0}),
+                                           ReservedScanCase{"NoNumber", "abc", false, 0.0},
+                                           ReservedScanCase{"NotANumber", "nan", false, 0.0},
+                                           ReservedScanCase{"Infinite", "inf", false, 0.0},
+                                           ReservedScanCase{"NegInfinite", "-inf", false, 0.0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ParamReserved, FailedScanLeavesCallersFlag)

@@ -161,6 +161,7 @@ int host_callback(int cmd, void* rec_ptr)
 
 TEST_F(LogKindFixture, PluginKindHandsRecordsToTheHost)
 {
+    received = Received();
     LogMgr::create_as_plugin("TessaronVX", &host_callback);
     LogMgr::use_instance().write(Debugger::Level_ERROR, "t", "f", "g", 9);
     EXPECT_EQ(received.count, 1);

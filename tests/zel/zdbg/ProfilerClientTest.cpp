@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -134,6 +135,32 @@ TEST(ProfilerClient, ArgumentItemsCloseTheRecord)
     EXPECT_EQ(cache_of(c), (Bytes{0, 0, 0, 14, 4, 1, 0xFE, 15, 0, 0, 0, 1, 'x', 0}));
 }
 
+// Arguments follow a record written through the public calls; each step keeps the length whole.
+TEST(ProfilerClient, ArgumentItemsExtendThePublicRecord)
+{
+    TestClient c;
+    c.add_arg(static_cast<signed char>(3));  // no record yet: nothing to extend
+    c.end_arg();
+    EXPECT_EQ(c.get_cache_pos(), 0);
+
+    c.notify_func_enter(reinterpret_cast<const void*>(0x1000), 5);
+    c.add_arg(static_cast<signed char>(-2));
+    Bytes expected = {0, 0, 0, 23, 4};
+    for (uint8_t b : be64(0x1000)) { expected.push_back(b); }
+    for (uint8_t b : be64(5)) { expected.push_back(b); }
+    expected.insert(expected.end(), {1, 0xFE});
+    EXPECT_EQ(cache_of(c), expected);
+
+    c.add_arg("x");
+    c.end_arg();
+    expected[3] = 30;
+    expected.insert(expected.end(), {15, 0, 0, 0, 1, 'x', 0});
+    EXPECT_EQ(cache_of(c), expected);
+
+    c.add_arg(static_cast<signed char>(7));  // the arguments are closed
+    EXPECT_EQ(cache_of(c), expected);
+}
+
 TEST(ProfilerClient, CacheIsNeverWrittenPastItsEnd)
 {
     TestClient        c;
@@ -217,6 +244,40 @@ TEST(ProfilerClient, EndToEndRequests)
     server.receive(c, 3);
     EXPECT_GE(c.get_time_offset(), 1000000000000ull - 1000000000ull);
     EXPECT_LE(c.get_time_offset(), 1000000000000ull);
+}
+
+// Counts symbol-table requests instead of running the program.
+class CountingClient : public TestClient
+{
+public:
+    using ProfilerClient::_fd;
+    void request_symbol_table() override { ++_nbr_tables; }
+    int  _nbr_tables = 0;
+};
+
+// A peer that floods requests gets a bounded share of each pump() and at most one symbol table
+// per call.
+TEST(ProfilerClient, PumpReadsABoundedShareAndOneSymbolTable)
+{
+    int fds[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK);  // as connect() leaves it
+    const int sz = 1 << 20;
+    setsockopt(fds[1], SOL_SOCKET, SO_SNDBUF, &sz, sizeof(sz));
+    CountingClient c;
+    c._fd               = fds[0];
+    const long  nbr_req = ProfilerClient::RECV_PER_PUMP * 2 + 100;
+    const Bytes req(size_t(nbr_req), uint8_t(ProfilerClient::Request_SYMBOLS));
+    ASSERT_EQ(send(fds[1], req.data(), req.size(), 0), ssize_t(req.size()));
+    c.pump();
+    EXPECT_EQ(c._nbr_tables, 1);
+    c.pump();
+    EXPECT_EQ(c._nbr_tables, 2);
+    c.pump();
+    EXPECT_EQ(c._nbr_tables, 3);  // the last 100 bytes
+    c.pump();
+    EXPECT_EQ(c._nbr_tables, 3);
+    close(fds[1]);  // the client closes its own end
 }
 
 TEST(ProfilerClient, SymbolTableOfARealBinary)

@@ -4,7 +4,8 @@ namespace zel::txt::unicode
 {
 
 // What may happen at the position after a character.
-enum LineBreakAction
+// A fixed type: callers may mark untouched array slots with a number outside the actions.
+enum LineBreakAction : int
 {
     LineBreakAction_DIRECT = 0,
     LineBreakAction_INDIRECT,            // only after a space

@@ -4,7 +4,8 @@ namespace zel::txt::unicode
 {
 
 // Line break classes. Only the first LineBreakProp_NBR_PAIR_CLASSES take part in the pair table.
-enum LineBreakProp
+// A fixed type: a number outside the classes (bad table data) is still a value of the type.
+enum LineBreakProp : int
 {
     LineBreakProp_OP = 0,
     LineBreakProp_CL,
