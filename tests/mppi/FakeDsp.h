@@ -1,9 +1,14 @@
 #pragma once
 
+#include "basic/LockFreeBuffer.h"
+#include "mppi/core/BankManager.h"
 #include "mppi/core/DspInterface.h"
+#include "mppi/core/ProgramSlot.h"
+#include "mppi/core/PropertyName.h"
 #include "mppi/param/NormalizedParamInterface.h"
 #include "mppi/param/PinProperty.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -44,7 +49,8 @@ private:
     int _index;
 };
 
-// DSP part with a given number of named parameters; everything else is unused by the MIDI side.
+// DSP part with a given number of named parameters. It keeps its links, applies and reads
+// programs and takes the banks handed to it; the rest does nothing.
 class FakeDsp : public mppi::DspInterface
 {
 public:
@@ -59,10 +65,10 @@ public:
     int                      init() override { return 0; }
     void                     set_default_state() override {}
     void                     restore() override {}
-    mppi::HostDspInterface*  get_host() const override { return nullptr; }
-    void                     set_host(mppi::HostDspInterface&) override {}
-    mppi::GuiInterface*      get_gui() const override { return nullptr; }
-    void                     set_gui(mppi::GuiInterface&) override {}
+    mppi::HostDspInterface*  get_host() const override { return _host_ptr; }
+    void                     set_host(mppi::HostDspInterface& host) override { _host_ptr = &host; }
+    mppi::GuiInterface*      get_gui() const override { return _gui_ptr; }
+    void                     set_gui(mppi::GuiInterface& gui) override { _gui_ptr = &gui; }
     mppi::SettingMgr&        use_settings() override { throw std::logic_error("unused"); }
     const mppi::SettingMgr&  use_settings() const override { throw std::logic_error("unused"); }
     int                      get_nbr_in_pin() const override { return 0; }
@@ -77,29 +83,57 @@ public:
     {
         return *_param_arr.at(size_t(index));
     }
-    void        set_program_name(const std::string&) override {}
-    std::string get_program_name() const override { return ""; }
+    void        set_program_name(const std::string& name) override { _program_name = name; }
+    std::string get_program_name() const override { return _program_name; }
     void        send_scalar_msg(int, float) override {}
-    void        update_bank(basic::LockFreeBuffer<mppi::BankManager>&) override {}
-    double      get_property(const char*) const override { return 0; }
+    // [audio] Takes a pending bank; the bank's reserved storage keeps this free of allocation.
+    void update_bank(basic::LockFreeBuffer<mppi::BankManager>& bank_buf) override
+    {
+        if (bank_buf.read(_bank)) { ++_nbr_bank_taken; }
+    }
+    double get_property(const char* name_0) const override
+    {
+        return (std::string(name_0) == mppi::prop::HIDE_PARAMETERS) ? _hide_param_val : 0.0;
+    }
     std::string get_string_property(const char*) const override { return "Tessaron VX"; }
     void        clear_buffers() override {}
     void        set_tempo(float) override {}
 
+    mppi::BankManager _bank;
+    int               _nbr_bank_taken = 0;
+    double            _hide_param_val = 0.0;
+
 protected:
-    void                          do_set_bkg(mppi::BkgInterface&) override {}
-    mppi::BkgInterface*           do_get_bkg() const override { return nullptr; }
+    void                          do_set_bkg(mppi::BkgInterface& bkg) override { _bkg_ptr = &bkg; }
+    mppi::BkgInterface*           do_get_bkg() const override { return _bkg_ptr; }
     basic::SerializableInterface* do_get_serializer() const override { return nullptr; }
     mppi::BankConverterInterface* do_get_converter() const override { return nullptr; }
-    void                          do_set_program(const mppi::ProgramSlot&) override {}
-    void                          do_get_program(mppi::ProgramSlot&) override {}
-    void                          do_get_program_parameters(mppi::ProgramSlot&) override {}
+    // Every parameter the program holds takes its value.
+    void do_set_program(const mppi::ProgramSlot& prog) override
+    {
+        const int nbr = std::min(prog.get_nbr_param(), get_nbr_param());
+        for (int i = 0; i < nbr; ++i) { _param_arr[size_t(i)]->set_val(prog[i]); }
+    }
+    void do_get_program(mppi::ProgramSlot& prog) override
+    {
+        prog.set_name(_program_name);
+        do_get_program_parameters(prog);
+    }
+    void do_get_program_parameters(mppi::ProgramSlot& prog) override
+    {
+        prog.set_nbr_param(get_nbr_param());
+        for (int i = 0; i < get_nbr_param(); ++i) { prog[i] = _param_arr[size_t(i)]->get_val(); }
+    }
     int do_process_replacing(float**, const float**, long, bool) override { return 0; }
     int do_process_mix(float**, const float**, long, bool) override { return 0; }
 
 private:
     std::vector<std::unique_ptr<NamedParam>> _param_arr;
     mppi::PinProperty                        _pin;
+    std::string                              _program_name;
+    mppi::HostDspInterface*                  _host_ptr = nullptr;
+    mppi::GuiInterface*                      _gui_ptr  = nullptr;
+    mppi::BkgInterface*                      _bkg_ptr  = nullptr;
 };
 
 }  // namespace tvx::test

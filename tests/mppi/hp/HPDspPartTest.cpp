@@ -1,5 +1,6 @@
 #include "mppi/hp/HPDspPart.h"
 #include "mppi/hp/HPGuiMgrInterface.h"
+#include "mppi/hp/HPGuiUpdateInterface.h"
 #include "mppi/mpc/ParamMPC.h"
 #include "mppi/param/ParamReserved.h"
 
@@ -7,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -111,6 +114,90 @@ TEST_F(HPDspPartFixture, RestoreEmptiesTheListAndIndicesStartAgain)
 
     _dsp.use_hp_dsp_mgr().register_param(keep);
     EXPECT_EQ(&_dsp.use_hp_dsp_mgr().use_param_ref(0), keep.get());
+}
+
+}  // namespace
+
+namespace
+{
+
+class HookLog : public mppi::HPGuiUpdateInterface
+{
+public:
+    void push_hp_update(int index, float val) noexcept override
+    {
+        _write_arr.emplace_back(index, val);
+    }
+    std::vector<std::pair<int, float>> _write_arr;
+};
+
+TEST_F(HPDspPartFixture, DetachedEditorIsNeverCalled)
+{
+    _dsp.init_hp();
+    GuiMgrLog gui;
+    _dsp.use_hp_main_mgr().set_gui_mgr(gui);
+    EXPECT_EQ(_dsp.use_hp_main_mgr().get_gui_mgr(), &gui);
+    _dsp.use_hp_main_mgr().clear_gui_mgr();
+    _dsp.use_hp_dsp_cmd().set_param(1, 0.5f);
+    EXPECT_TRUE(gui._write_arr.empty());
+    EXPECT_EQ(_sens->get_val(), 0.5f);
+    EXPECT_EQ(_dsp.use_hp_main_mgr().get_gui_mgr(), nullptr);
+}
+
+// The MIDI-control manager writes on the audio thread: the editor hears of it through the hook,
+// never by a call on that thread.
+TEST_F(HPDspPartFixture, WriteFromAnotherThreadGoesThroughTheHook)
+{
+    _dsp.init_hp();
+    GuiMgrLog gui;
+    _dsp.use_hp_main_mgr().set_gui_mgr(gui);
+
+    std::thread([this] { _dsp.use_hp_dsp_cmd().set_param(1, 0.25f); }).join();
+    EXPECT_EQ(_sens->get_val(), 0.25f);   // the DSP side always takes it
+    EXPECT_TRUE(gui._write_arr.empty());  // no hook yet: the editor is not told
+
+    HookLog hook;
+    _dsp.use_hp_main_mgr().set_gui_update(&hook);
+    std::thread([this] { _dsp.use_hp_dsp_cmd().set_param(1, 0.75f); }).join();
+    EXPECT_TRUE(gui._write_arr.empty());
+    EXPECT_EQ(hook._write_arr, (std::vector<std::pair<int, float>>{{1, 0.75f}}));
+
+    _dsp.use_hp_dsp_cmd().set_param(0, 0.5f);  // the editor's own thread: called directly
+    EXPECT_EQ(gui._write_arr, (std::vector<std::pair<int, float>>{{0, 0.5f}}));
+    EXPECT_EQ(hook._write_arr.size(), 1u);
+}
+
+// An audio-thread writer and the editor attaching and detaching run without a lock.
+TEST(HPMainMgrConcurrency, AttachAndDetachWhileTheAudioThreadWrites)
+{
+    HPDsp dsp;
+    dsp.use_hp_dsp_mgr().register_param(
+        basic::SharedPtr<mppi::NormalizedParamInterface>(new mppi::ParamReserved));
+    dsp.init_hp();
+    HookLog           hook;
+    GuiMgrLog         gui;
+    std::atomic<bool> stop{false};
+    std::atomic<int>  nbr_write{0};
+    dsp.use_hp_main_mgr().set_gui_update(&hook);
+
+    std::thread audio(
+        [&]
+        {
+            for (int k = 0; k < 20000 && !stop.load(); ++k)
+            {
+                dsp.use_hp_dsp_cmd().set_param(0, float(k & 1));
+                ++nbr_write;
+            }
+        });
+    for (int k = 0; k < 2000; ++k)
+    {
+        dsp.use_hp_main_mgr().set_gui_mgr(gui);
+        dsp.use_hp_main_mgr().clear_gui_mgr();
+    }
+    stop.store(true);
+    audio.join();
+    EXPECT_TRUE(gui._write_arr.empty());  // never called from the audio thread
+    EXPECT_LE(int(hook._write_arr.size()), nbr_write.load());
 }
 
 }  // namespace

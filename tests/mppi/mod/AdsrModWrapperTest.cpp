@@ -25,8 +25,7 @@ public:
 TEST(AdsrModWrapper, RegistersSevenConsecutiveParameters)
 {
     tvx::test::PluginInternalDouble plugin;
-    plugin._param_arr.push_back(basic::SharedPtr<mppi::NormalizedParamInterface>());  // main
-    plugin._midi_arr.push_back(nullptr);
+    plugin.register_param(basic::SharedPtr<mppi::NormalizedParamInterface>());  // main
     mppi::AdsrModWrapper adsr;
     adsr.init("B1 Flt Frq", plugin, 100, true);
     const std::vector<std::string> suffixes = {" ADSR Amt",   " ADSR Atk-T", " ADSR Dcy-T",
@@ -36,9 +35,9 @@ TEST(AdsrModWrapper, RegistersSevenConsecutiveParameters)
     for (int i = 0; i < 7; ++i)
     {
         EXPECT_EQ(plugin.name_of(i + 1), "B1 Flt Frq" + suffixes[i]);
-        EXPECT_EQ(plugin._param_arr[i + 1]->get_category(), 100);
-        EXPECT_NE(plugin._midi_arr[i + 1], nullptr);
-        EXPECT_EQ(plugin._param_arr[i + 1]->get_notified(), &adsr);
+        EXPECT_EQ(plugin.get_param_ref(i + 1).get_category(), 100);
+        EXPECT_NE(plugin.get_midi_mod_param(i + 1), nullptr);
+        EXPECT_EQ(plugin.get_param_ref(i + 1).get_notified(), &adsr);
     }
     EXPECT_EQ(adsr.use_dest(0).get_name(), "B1 Flt Frq ADSR Trig Dest");
     // created at 0 (normalised 0.5); the default state puts it at 1
@@ -70,7 +69,7 @@ protected:
 
     void SetUp() override
     {
-        _plugin._time_unit.set_unit(mppi::TimeUnit::UnitType_BEATS);
+        _plugin.get_time_unit().set_unit(mppi::TimeUnit::UnitType_BEATS);
         _adsr.init("P", _plugin, 0, true);
         _adsr.set_notified(&_owner);
         _adsr.use_env().set_sample_freq(1000.f);
@@ -154,7 +153,7 @@ TEST_F(AdsrModWrapperFixture, LongestSustainTimeHolds)
     _adsr.use_amount()->set_val_nat(1.0);
     _adsr.use_sus_lvl()->set_val_nat(0.5);
     _adsr.use_sus_time()->set_val_nat(256.0);
-    _plugin._time_unit.set_tempo(6000.0);
+    _plugin.get_time_unit().set_tempo(6000.0);
     _adsr.tick(1);
     trigger(1.f);
     for (int i = 0; i < 100; ++i) { _adsr.tick(64); }  // 6.4 s
@@ -177,7 +176,7 @@ TEST_F(AdsrModWrapperFixture, TempoChangeKeepsBeats)
     _adsr.tick(250);
     EXPECT_NEAR(_adsr.get_raw_val(), 0.5, 0.01);
 
-    _plugin._time_unit.set_tempo(60.0);  // 1 s
+    _plugin.get_time_unit().set_tempo(60.0);  // 1 s
     _adsr.update_time();
     EXPECT_EQ(_adsr.use_attack()->get_val_nat(), 1.0);
     trigger(-1.f);

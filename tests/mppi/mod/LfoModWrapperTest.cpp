@@ -46,9 +46,9 @@ TEST_P(LfoModWrapperRegistration, RegistersConsecutiveNamedParameters)
     for (int i = 0; i < int(c.suffixes.size()); ++i)
     {
         EXPECT_EQ(plugin.name_of(i), "B1 Flt Frq" + c.suffixes[i]);
-        EXPECT_EQ(plugin._param_arr[i]->get_category(), 105);
-        EXPECT_NE(plugin._midi_arr[i], nullptr);  // every sub-parameter takes MIDI modulation
-        EXPECT_EQ(plugin._param_arr[i]->get_notified(), &lfo);
+        EXPECT_EQ(plugin.get_param_ref(i).get_category(), 105);
+        EXPECT_NE(plugin.get_midi_mod_param(i), nullptr);  // every sub-parameter takes MIDI modulation
+        EXPECT_EQ(plugin.get_param_ref(i).get_notified(), &lfo);
     }
     EXPECT_EQ(lfo.use_dest(3).get_name(), "B1 Flt Frq LFO Trig Dest");
     EXPECT_EQ(lfo.get_nbr_dest(), 1);
@@ -85,7 +85,7 @@ protected:
 
     void build(int mask)
     {
-        _plugin._time_unit.set_unit(mppi::TimeUnit::UnitType_BEATS);
+        _plugin.get_time_unit().set_unit(mppi::TimeUnit::UnitType_BEATS);
         _lfo.init("P", mask, _plugin, 0);
         _lfo.set_notified(&_owner);
         _trig_chn.set_source(&_trig_src);
@@ -277,7 +277,7 @@ TEST_F(LfoModWrapperFixture, PeriodStaysInBeatsAcrossTempoChange)
     _lfo.tick(100);  // 1 beat at 120 = 0.5 s = 500 samples
     EXPECT_NEAR(_lfo.get_cur_phase() - p0, 0.2, 1e-3);
 
-    _plugin._time_unit.set_tempo(60.0);
+    _plugin.get_time_unit().set_tempo(60.0);
     _lfo.update_time();
     EXPECT_EQ(_lfo.use_period()->get_val_nat(), 1.0);
     const float p1 = _lfo.get_cur_phase();

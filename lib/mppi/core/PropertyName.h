@@ -1,0 +1,28 @@
+#pragma once
+
+// Names under which the plug-in's parts and the host ask each other for capabilities
+// (get_property, get_string_property). Compared exactly, case included; a name the asked object
+// does not answer gives 0.0 or an empty text, never an error.
+
+namespace mppi::prop
+{
+
+// Asked of the DSP part.
+inline constexpr char HIDE_PARAMETERS[] = "hide_parameters";  // number
+inline constexpr char CAN_MONO[]        = "can_mono";         // number
+inline constexpr char CAN_SCALED_VAL[]  = "can_scaled_val";   // number
+inline constexpr char PLUGIN_VERSION[]  = "plugin_version";   // number
+inline constexpr char PLUGIN_NAME[]     = "plugin_name";      // text
+inline constexpr char MANUFACTURER[]    = "manufacturer";     // text
+inline constexpr char PLUGIN_CATEGORY[] = "plugin_category";  // text
+
+// Asked of the DSP part's host services.
+inline constexpr char CAN_TEMPO[]          = "can_tempo";           // number
+inline constexpr char PARAM_QUANTIZATION[] = "param_quantization";  // number
+
+// Asked of the editor's host services.
+inline constexpr char CAN_RESIZE_WINDOW[]  = "can_resize_window";   // number
+inline constexpr char INTERFACE_STANDARD[] = "interface_standard";  // text
+inline constexpr char INTERFACE_INFO[]     = "interface_info";      // text
+
+}  // namespace mppi::prop

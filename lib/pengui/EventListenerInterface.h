@@ -1,0 +1,34 @@
+#pragma once
+
+namespace pengui
+{
+
+class ControlInterface;
+class MessageInterface;
+
+// A listener in a control's chain: it can veto a value change, filter the new value, spy on
+// messages and receive the control's custom events. The int passed with every value operation is
+// the writer's priority, handed through unchanged. GUI thread only.
+class EventListenerInterface
+{
+public:
+    virtual ~EventListenerInterface() = default;
+
+    virtual void              activate()                                    = 0;
+    virtual void              deactivate()                                  = 0;
+    virtual bool              can_num_val_be_changed(int priority)          = 0;
+    virtual bool              reserve_num_val(int priority)                 = 0;
+    virtual void              release_num_val(int priority)                 = 0;
+    virtual double            change_num_val(double val, int priority)      = 0;
+    virtual double            change_num_val_user(double val, int priority) = 0;
+    virtual double            change_num_val_auto(double val, int priority) = 0;
+    virtual void              send_custom_event(long event, void* data_ptr) = 0;
+    virtual double            convert_norm_val_to_ctrl_pos(double val)      = 0;
+    virtual double            convert_ctrl_pos_to_norm_val(double pos)      = 0;
+    virtual void              spy_message_pre(const MessageInterface& msg)  = 0;
+    virtual void              spy_message_post(const MessageInterface& msg) = 0;
+    virtual void              set_ci(ControlInterface& ctrl)                = 0;
+    virtual ControlInterface* use_ci() const                                = 0;
+};
+
+}  // namespace pengui
