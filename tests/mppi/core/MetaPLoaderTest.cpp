@@ -3,6 +3,7 @@
 #include "FakeDsp.h"
 #include "basic/ConfKeyData.h"
 #include "basic/ConfKeyMulti.h"
+#include "basic/Crc32.h"
 #include "mppi/core/BankConverterInterface.h"
 #include "mppi/core/FileNamePredicateCi.h"
 #include "mppi/core/MetaPDirScanner.h"
@@ -10,9 +11,12 @@
 #include "mppi/core/SettingDspMixin.h"
 #include "mppi/core/VtpbFileOp.h"
 #include "mppi/support/TestHost.h"
+#include "sys/ResourceManager.h"
+#include "sys/VarMac.h"
 
 #include "support/AllocGuard.h"
 #include "support/LogCapture.h"
+#include "support/ScriptedMsgBox.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +96,87 @@ std::string msg_line(const std::string& title, const std::string& text)
     return "SimpleMessageBoxImpl::do_ask '" + title + "' | '" + text + "'";
 }
 
+// A 4 x 2 RGBA picture as PNG: one stored deflate block, so no compressor is needed.
+std::string make_png(uint8_t shade)
+{
+    auto be32 = [](std::string& out, uint32_t v)
+    {
+        for (int s = 24; s >= 0; s -= 8) { out += char((v >> s) & 0xFF); }
+    };
+    auto chunk = [&](std::string& out, const char* type_0, const std::string& data)
+    {
+        be32(out, uint32_t(data.size()));
+        const std::string body = std::string(type_0, 4) + data;
+        out += body;
+        be32(out, ~basic::Crc32::update(0xFFFFFFFFu, reinterpret_cast<const uint8_t*>(body.data()),
+                                        body.size()));
+    };
+    std::string raw;
+    for (int y = 0; y < 2; ++y) { raw += char(0) + std::string(16, char(shade)); }
+    uint32_t a = 1, b = 0;
+    for (const char c : raw) { a = (a + uint8_t(c)) % 65521, b = (b + a) % 65521; }
+    std::string z = "\x78\x01\x01";
+    z += char(raw.size() & 0xFF), z += char(raw.size() >> 8);
+    z += char(~raw.size() & 0xFF), z += char((~raw.size() >> 8) & 0xFF);
+    z += raw;
+    be32(z, (b << 16) | a);
+    std::string ihdr;
+    be32(ihdr, 4), be32(ihdr, 2);
+    ihdr += std::string("\x08\x06\x00\x00\x00", 5);
+    std::string png = "\x89PNG\r\n\x1A\n";
+    chunk(png, "IHDR", ihdr);
+    chunk(png, "IDAT", z);
+    chunk(png, "IEND", "");
+    return png;
+}
+
+// The message box's pictures in a bundle of their own, and a scripted window that records the
+// boxes' titles and text lines.
+class ScriptedBoxes
+{
+public:
+    ScriptedBoxes()
+    {
+        const std::string png = _dir.get_path() + "/T.bundle/Contents/Resources/png";
+        std::string       cur = _dir.get_path();
+        for (const char* part_0 : {"/T.bundle", "/Contents", "/Resources", "/png"})
+        {
+            cur += part_0;
+            mkdir(cur.c_str(), 0700);
+        }
+        uint8_t shade = 10;
+        for (const char* name_0 :
+             {"background", "OK_off", "OK_over", "OK_on", "Cancel_off", "Cancel_over", "Cancel_on",
+              "Yes_off", "Yes_over", "Yes_on", "No_off", "No_over", "No_on"})
+        {
+            tvx::test::write_file(png + "/" + name_0 + ".png", make_png(shade));
+            shade += 10;
+        }
+        sys::VarMac::use_instance().set_plugin_path(_dir.get_path() + "/T.bundle");
+        sys::ResourceManager::use_instance().set_resource_method(
+            sys::ResourceManager::ResourceMethod_BUNDLE_SHARED_INDIVIDUAL_FILES);
+    }
+    // Title and drawn text lines of every box shown, in order.
+    std::vector<std::string> shown() const
+    {
+        std::vector<std::string> res;
+        for (const auto& rec : _box._record_arr)
+        {
+            std::string line = rec._title;
+            for (const std::string& d : rec._draw_arr)
+            {
+                if (d.rfind("text ", 0) == 0) { line += " | " + d; }
+            }
+            res.push_back(line);
+        }
+        return res;
+    }
+
+private:
+    tvx::test::TempDir        _dir{"tvx_metap_box"};
+    tvx::test::ScriptedMsgBox _box;
+};
+
 class MetaPLoaderFixture : public ::testing::Test
 {
 protected:
@@ -145,12 +230,13 @@ protected:
 TEST_F(MetaPLoaderFixture, ScanNumbersFilesByNameIgnoringCaseThenSubfolders)
 {
     make_example();
-    tvx::test::LogCapture log;
+    ScriptedBoxes boxes;
     scan(root());
     const ProgMap expected{
         {0, root() + "/A.ZDM"}, {1, root() + "/b.zdm"}, {2, root() + "/Sub/c.zdm"}};
     EXPECT_EQ(_dsp.use_loader().use_prog_map(), expected);
-    EXPECT_EQ(log.count("INFO", msg_line("Mapping done", "3 meta patches mapped.")), 1);
+    EXPECT_EQ(boxes.shown(),
+              std::vector<std::string>{"Mapping done | text 3 meta patches mapped. 134 36"});
 }
 
 TEST_F(MetaPLoaderFixture, FilesThatDoNotLoadGetNoNumber)
@@ -171,9 +257,11 @@ TEST_F(MetaPLoaderFixture, NamesCompareInUnicodeUpperCase)
     // Bytes put "\xC3\x85" (Å) first; upper case puts Ä (U+00C4) before Å (U+00C5).
     write_bank(root() + "/\xC3\x85.zdm", "A ring");
     write_bank(root() + "/\xC3\xA4.zdm", "a umlaut");
-    scan(root() + "/");  // a trailing delimiter changes nothing
+    tvx::test::LogCapture log;  // no window: the box only logs and never waits
+    scan(root() + "/");         // a trailing delimiter changes nothing
     const ProgMap expected{{0, root() + "/\xC3\xA4.zdm"}, {1, root() + "/\xC3\x85.zdm"}};
     EXPECT_EQ(_dsp.use_loader().use_prog_map(), expected);
+    EXPECT_EQ(log.count("INFO", msg_line("Mapping done", "2 meta patches mapped.")), 1);
 }
 
 TEST_F(MetaPLoaderFixture, ScanSkipsLinkedFoldersAndStopsAtDepthThirtyTwo)
@@ -203,21 +291,22 @@ TEST_F(MetaPLoaderFixture, MissingFolderMapsNothingAndFailuresKeepTheMap)
     ASSERT_EQ(_dsp.use_loader().use_prog_map().size(), 3u);
     const ProgMap before = _dsp.use_loader().use_prog_map();
 
-    tvx::test::LogCapture log;
+    ScriptedBoxes boxes;
     write_bank(root() + "/Sub/z.zdm", "Throw");  // the converter throws inside the scan
     scan(root());
     EXPECT_EQ(_dsp.use_loader().use_prog_map(), before);
-    EXPECT_EQ(log.count("INFO", msg_line("Mapping failed", "Scan failed")), 1);
 
     _dsp._conv_throw_flag = true;  // asking for the converter throws
     scan(root());
     EXPECT_EQ(_dsp.use_loader().use_prog_map(), before);
-    EXPECT_EQ(log.count("INFO", msg_line("Mapping failed", "Scan raised an exception")), 1);
     _dsp._conv_throw_flag = false;
 
     scan(root() + "/none");
     EXPECT_TRUE(_dsp.use_loader().use_prog_map().empty());
-    EXPECT_EQ(log.count("INFO", msg_line("Mapping done", "0 meta patches mapped.")), 1);
+    const std::vector<std::string> expected{"Mapping failed | text Scan failed 134 36",
+                                            "Mapping failed | text Scan raised an exception 134 36",
+                                            "Mapping done | text 0 meta patches mapped. 134 36"};
+    EXPECT_EQ(boxes.shown(), expected);
 }
 
 TEST_F(MetaPLoaderFixture, ProgramChangeInstallsBankAndProgramFromTheIdlePass)
