@@ -168,6 +168,10 @@ TEST_F(SettingFixture, RestoreDropsTheAutoloadUntilTheNextInit)
     EXPECT_EQ(_mgr.use_autoload(), nullptr);
     EXPECT_EQ(static_cast<const SettingMgr&>(_mgr).use_autoload(), nullptr);
     EXPECT_EQ(_mgr.get_section_name(), "");
+    // Without an identity nothing is written.
+    const std::string p = file("none.cfg.txt");
+    EXPECT_NE(_mgr.save_settings(p), 0);
+    EXPECT_EQ(::access(p.c_str(), F_OK), -1);
     // The clients stay registered.
     EXPECT_EQ(_mgr.get_client_pos(_client_b), 1);
     ASSERT_EQ(_dsp.init_settings(), 0);
