@@ -51,7 +51,7 @@ private:
 
 // DSP part with a given number of named parameters. It keeps its links, applies and reads
 // programs and takes the banks handed to it; the rest does nothing.
-class FakeDsp : public mppi::DspInterface
+class FakeDsp : public virtual mppi::DspInterface
 {
 public:
     explicit FakeDsp(int nbr_param)

@@ -21,6 +21,9 @@ public:
     BankManager& operator=(const BankManager& other);
     ~BankManager() override = default;
 
+    // Exchanges the programs without copying them.
+    void swap(BankManager& other) noexcept { _prog_arr.swap(other._prog_arr); }
+
     int  get_nbr_prog() const noexcept { return int(_prog_arr.size()); }
     void set_nbr_prog(int nbr);  // appends default programs or drops from the end
 
