@@ -29,7 +29,7 @@ void ParamVoiceDlyTime::get_unit(char* txt_0, long max_len) const
 
 double ParamVoiceDlyTime::conv_n_to_d(float val) noexcept
 {
-    return MAX_BEATS * (std::exp(LOG_RANGE * val) - 1) / RANGE;
+    return MAX_BEATS * (std::pow(RANGE + 1, double(val)) - 1) / RANGE;  // ends exact
 }
 
 float ParamVoiceDlyTime::conv_d_to_n(double val) noexcept

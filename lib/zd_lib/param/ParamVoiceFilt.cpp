@@ -25,7 +25,7 @@ void ParamVoiceFiltCutoff::get_unit(char* txt_0, long max_len) const
 
 double ParamVoiceFiltCutoff::conv_n_to_d(float val) noexcept
 {
-    return 20 * std::exp(6.9314718055994531 * val);  // 20 * 1024^n
+    return 20 * std::pow(1024.0, double(val));  // exact at both ends
 }
 
 float ParamVoiceFiltCutoff::conv_d_to_n(double val) noexcept

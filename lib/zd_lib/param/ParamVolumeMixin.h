@@ -25,7 +25,8 @@ public:
     }
     double denormalize_val(float val) const override
     {
-        return MAXG * (std::exp(LOG_RANGE * val) - 1) / RANGE;
+        // pow keeps both ends exact: 0 and MAXG
+        return MAXG * (std::pow(RANGE + 1, double(val)) - 1) / RANGE;
     }
     float normalize_val(double val) const override
     {

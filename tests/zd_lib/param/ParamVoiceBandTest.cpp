@@ -61,7 +61,8 @@ TEST_P(ParamVoiceCurve, MapsNormalisedToNatural)
     const auto&      c = GetParam();
     BandParamFactory f;
     auto             param = f.make(c.kind, 0);
-    EXPECT_NEAR(param->denormalize_val(c.n), c.d, 1e-9 + 1e-6 * std::abs(c.d));
+    EXPECT_NEAR(param->denormalize_val(c.n), c.d, 1e-12 * (1 + std::abs(c.d)));
+    if (c.n == 0.f || c.n == 1.f) { EXPECT_EQ(param->denormalize_val(c.n), c.d); }
     if (c.n_to_d != nullptr)
     {
         EXPECT_EQ(c.n_to_d(c.n), param->denormalize_val(c.n));
