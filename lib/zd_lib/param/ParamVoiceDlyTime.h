@@ -25,7 +25,9 @@ public:
     ~ParamVoiceDlyTime() override = default;
     using mppi::MidiModParam::init;
     // The unit must outlive the parameter; texts need it.
-    void   init(double val_nat, int category, int band, mppi::TimeUnit& unit);
+    void init(double val_nat, int category, int band, mppi::TimeUnit& unit);
+    // Without the unit there is nothing to show the time in: does nothing.
+    void   init(double val_nat, int category, int band) override;
     void   get_unit(char* txt_0, long max_len) const override;
     double denormalize_val(float val) const override { return conv_n_to_d(val); }
     float  normalize_val(double val) const override { return conv_d_to_n(val); }
@@ -37,10 +39,6 @@ protected:
     void   do_get_name(char* txt_0, long max_len) const override;
     void   do_print_val(char* txt_0, long max_len, double val) const override;
     double do_scan_val(const char* txt_0, bool& ok_flag) const override;
-
-public:
-    // Without the unit there is nothing to show the time in: does nothing.
-    void init(double val_nat, int category, int band) override;
 
 private:
     mppi::TimeUnit* _unit_ptr = nullptr;  // not owned

@@ -1,4 +1,5 @@
 #include "BandParamFactory.h"
+#include "support/AllocGuard.h"
 #include "support/CommaLocale.h"
 #include "support/ParamPrint.h"
 
@@ -69,6 +70,11 @@ TEST_P(ParamVoiceCurve, MapsNormalisedToNatural)
         EXPECT_EQ(c.d_to_n(c.d), param->normalize_val(c.d));
     }
     if (c.round_trip) { EXPECT_NEAR(param->normalize_val(c.d), c.n, 1e-6); }
+    // the modulation wrappers call the curves per tick on the audio thread
+    tvx::test::AllocGuard guard;
+    volatile double       sink = param->denormalize_val(c.n) + param->normalize_val(c.d);
+    (void)sink;
+    EXPECT_EQ(guard.get_count(), 0u);
 }
 
 using Cut  = zd_lib::ParamVoiceFiltCutoff;

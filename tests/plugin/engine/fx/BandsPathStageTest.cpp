@@ -1,5 +1,6 @@
 #include "engine/fx/BandsPathStage.h"
 #include "mppi/support/PluginInternalDouble.h"
+#include "support/AllocGuard.h"
 #include "zd_lib/param/ParamFxGlobal.h"
 
 #include <gtest/gtest.h>
@@ -128,6 +129,16 @@ TEST_F(BandsPathStageTest, ChangeWaitsForNextUpdate)
     EXPECT_EQ(table(), table_of(ROUTES[0].rows));
     _stage.tick(64);
     EXPECT_EQ(table(), table_of(ROUTES[7].rows));
+}
+
+TEST_F(BandsPathStageTest, UpdateAllocatesNothing)
+{
+    set_flags(1, 0, 1);
+    tvx::test::AllocGuard guard;
+    _stage.tick(64);
+    _stage.update_params(true);
+    EXPECT_EQ(guard.get_count(), 0u);
+    EXPECT_EQ(table(), table_of(ROUTES[5].rows));
 }
 
 TEST_F(BandsPathStageTest, ForcedUpdateReadsFlagsWithoutChange)
