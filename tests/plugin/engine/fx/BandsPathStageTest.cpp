@@ -165,7 +165,9 @@ TEST_F(BandsPathStageTest, DefaultStateReturnsToParallel)
 
 // The host thread flips the flags while the audio thread updates once per sub-block: every
 // table the bands see is one of the eight, whole.
-TEST_F(BandsPathStageTest, ConcurrencyTablesStayWhole)
+using BandsPathStageConcurrency = BandsPathStageTest;
+
+TEST_F(BandsPathStageConcurrency, TablesStayWhole)
 {
     std::atomic<bool> stop_flag{false};
     std::thread       writer(
