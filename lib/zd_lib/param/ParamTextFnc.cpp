@@ -1,4 +1,4 @@
-#include "engine/voice/ParamTextFnc.h"
+#include "zd_lib/param/ParamTextFnc.h"
 
 #include "basic/LocaleC.h"
 #include "basic/fnc.h"
@@ -55,15 +55,22 @@ void print_name_list(char* txt_0, long max_len, double val, const char* const na
                      max_len);
 }
 
-double scan_name_list(const char* txt_0, bool& ok_flag, const char* const name_arr[], int nbr_names)
+int find_name_in_txt(const char* txt_0, const char* const name_arr[], int nbr_names) noexcept
 {
     for (int i = 0; i < nbr_names; ++i)
     {
-        if (basic::search_str_ci(name_arr[i], txt_0) >= 0)
-        {
-            ok_flag = true;
-            return i;
-        }
+        if (basic::search_str_ci(name_arr[i], txt_0) >= 0) { return i; }
+    }
+    return -1;
+}
+
+double scan_name_list(const char* txt_0, bool& ok_flag, const char* const name_arr[], int nbr_names)
+{
+    const int index = find_name_in_txt(txt_0, name_arr, nbr_names);
+    if (index >= 0)
+    {
+        ok_flag = true;
+        return index;
     }
     double val = 0;
     if (!scan_num(txt_0, val)) { return 0; }
