@@ -133,7 +133,11 @@ void ParamPhantomBase::tick(long nbr_spl)
     // NaN lands on the top.
     const float v = param.get_val();
     const float b = (v >= 0.f) ? std::min(v, 1.f) : (v < 0.f) ? 0.f : 1.f;
-    if (b != _inertia.get_target()) { _inertia.set_val(b); }
+    if (b != _inertia.get_target())
+    {
+        _inertia.set_val(b);
+        _dirty_flag = true;  // with no inertia time the value jumps without a ramp
+    }
     if (_inertia.is_ramping())
     {
         _inertia.tick(nbr_spl);
