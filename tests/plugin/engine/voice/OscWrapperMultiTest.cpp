@@ -867,3 +867,104 @@ TEST_F(OscWrapperMultiTest, SyncSpeedFollowsTheOutputRate)
     _osc.set_sample_freq(88200.f);
     EXPECT_EQ(_osc.get_sync_speed(), FixedPoint(0.5 * speed_val));
 }
+
+// The copies are bound in index order to the oscillator's parameters and follow the tempo.
+TEST_F(OscWrapperMultiTest, InitBindsCopiesToParametersAndTempo)
+{
+    tvx::test::ZdmDspDouble& dsp = _masters.use_dsp();
+    ASSERT_EQ(dsp.get_nbr_tempo(), 2 * OscWrapperMulti::PhantomIndex_NBR_ELT);
+    for (int i = 0; i < OscWrapperMulti::PhantomIndex_NBR_ELT; ++i)
+    {
+        ParamPhantomBase& ph = _osc.use_phantom(PI(i));
+        EXPECT_EQ(ph.get_master(), &_masters.use(PI(i))) << i;
+        EXPECT_EQ(&dsp.use_tempo(OscWrapperMulti::PhantomIndex_NBR_ELT + i),
+                  static_cast<mppi::TempoParamBase*>(&ph))
+            << i;
+    }
+    EXPECT_NE(dynamic_cast<ParamPhantomSyncSpd*>(&_osc.use_phantom(PI::PhantomIndex_SYNC_SPEED)),
+              nullptr);
+    using Coarse = ParamPhantomAdditive<50, 1>;
+    EXPECT_NE(dynamic_cast<Coarse*>(&_osc.use_phantom(PI::PhantomIndex_SLAVE_COARSE)), nullptr);
+}
+
+// A note starts the copies' envelopes: an envelope on the slave coarse transposition moves the
+// playback pitch while the note holds, and leaves it with the release.
+TEST_F(OscWrapperMultiTest, NoteDrivesTheCopiesEnvelopes)
+{
+    TestSample spl(1000, 44100.f, zero());
+    setup(_osc, spl, 44100.f, OscWrapperMulti::PBK_MODE_SYNC, OscWrapperMulti::SYNC_STYLE_STEP);
+    mppi::AdsrModWrapper& adsr = _masters.use(PI::PhantomIndex_SLAVE_COARSE).use_adsr();
+    adsr.use_amount()->set_val_nat(0.24);  // 12 semitones
+    adsr.use_sus_time()->set_val_nat(256.0);
+    adsr.use_sus_lvl()->set_val_nat(1.0);
+    _osc.update_env(PI::PhantomIndex_SLAVE_COARSE);
+    _osc.tick(64);
+    EXPECT_EQ(_osc.get_pbk_pitch(), 0);
+
+    _osc.note_on(60, 1.f);
+    _osc.tick(64);
+    EXPECT_NEAR(_osc.get_phantom_val(PI::PhantomIndex_SLAVE_COARSE), 12.0, 0.01);
+    EXPECT_NEAR(_osc.get_pbk_pitch(), 65536, 100);
+
+    _osc.note_off();
+    _osc.tick(64);
+    _osc.tick(64);
+    EXPECT_NEAR(_osc.get_phantom_val(PI::PhantomIndex_SLAVE_COARSE), 0.0, 1e-6);
+    EXPECT_EQ(_osc.get_pbk_pitch(), 0);
+}
+
+// update_lfo refreshes only the copy asked for; its resync then restarts it at each note.
+TEST_F(OscWrapperMultiTest, LfoSettingsReachTheCopyAskedFor)
+{
+    mppi::LfoModWrapper& lfo = _masters.use(PI::PhantomIndex_SYNC_POS).use_lfo();
+    lfo.use_depth()->set_val_nat(0.5);
+    lfo.use_resync()->set_val_nat(0.25);
+    _osc.update_lfo(PI::PhantomIndex_LINK_PITCH);
+    EXPECT_FALSE(_osc.use_phantom(PI::PhantomIndex_SYNC_POS).is_lfo_running());
+    _osc.update_lfo(PI::PhantomIndex_SYNC_POS);
+    const ParamPhantomBase& ph = _osc.use_phantom(PI::PhantomIndex_SYNC_POS);
+    EXPECT_TRUE(ph.is_lfo_running());
+    for (int note = 0; note < 2; ++note)
+    {
+        _osc.note_on(60 + note, 1.f);
+        EXPECT_NEAR(ph.get_cur_phase(), 0.25f, 1e-6);
+        for (int b = 0; b < 20; ++b) { _osc.tick(64); }
+        EXPECT_GT(std::fabs(ph.get_cur_phase() - 0.25f), 0.01f);
+    }
+}
+
+// With the copies' own inertia, a reset ends their glides: kill_ramps those of the pitches and
+// links, a sync reset only those of the sync position and speed.
+TEST_F(OscWrapperMultiTest, ResetsEndTheCopiesGlides)
+{
+    TestSample spl(1000, 44100.f, zero());
+    setup(_osc, spl, 44100.f, OscWrapperMulti::PBK_MODE_SYNC, OscWrapperMulti::SYNC_STYLE_STEP);
+    _osc.tick(64);
+    for (int i = 0; i < OscWrapperMulti::PhantomIndex_NBR_ELT; ++i)
+    {
+        _osc.use_phantom(PI(i)).set_inertia_time(0.1f);
+    }
+    _masters.set(PI::PhantomIndex_MASTER_COARSE, 12.0);
+    _masters.set(PI::PhantomIndex_SYNC_POS, 0.5);
+    _osc.tick(64);
+    EXPECT_LT(_osc.get_phantom_val(PI::PhantomIndex_MASTER_COARSE), 1.0);  // gliding
+    EXPECT_LT(_osc.get_phantom_val(PI::PhantomIndex_SYNC_POS), 0.1);
+
+    _osc.reset_sync_pos();
+    _osc.tick(64);
+    EXPECT_LT(_osc.get_phantom_val(PI::PhantomIndex_MASTER_COARSE), 1.0);
+    EXPECT_NEAR(_osc.get_phantom_val(PI::PhantomIndex_SYNC_POS), 0.5, 1e-6);
+    EXPECT_EQ(_osc.get_sync_pos(), FixedPoint(500.0));
+
+    _osc.kill_ramps();
+    _osc.tick(64);
+    EXPECT_NEAR(_osc.get_phantom_val(PI::PhantomIndex_MASTER_COARSE), 12.0, 1e-5);
+    EXPECT_FLOAT_EQ(_osc.get_pitch(),
+                    float(60 + _osc.get_phantom_val(PI::PhantomIndex_MASTER_COARSE)));
+
+    _masters.set(PI::PhantomIndex_LINK_SPEED, 2.0);
+    _osc.tick(64);
+    EXPECT_LT(_osc.get_phantom_val(PI::PhantomIndex_LINK_SPEED), 0.1);
+    _osc.clear_buffers();
+    EXPECT_NEAR(_osc.get_phantom_val(PI::PhantomIndex_LINK_SPEED), 2.0, 1e-6);
+}

@@ -563,3 +563,22 @@ TEST_F(ParamPhantomFixture, TickAllocatesNothing)
 }
 
 }  // namespace
+
+namespace
+{
+
+// With no inertia time the smoother jumps without a ramp: the change must still be taken.
+TEST_F(ParamPhantomFixture, WithoutInertiaChangeArrivesAtNextTick)
+{
+    make_master<ParModAdditive<1, 1>>(make_param<ParamOscLinkP2Pr>(0.0, 0));
+    ParamPhantomAdditive<1, 1> ph;
+    bind(ph);
+    ph.set_inertia_time(0.f);
+    _param->set_val_nat(0.5);
+    _listener._count = 0;
+    ph.tick(16);
+    EXPECT_NEAR(ph.get_val(), 0.5, 1e-6);
+    EXPECT_EQ(_listener._count, 1);
+}
+
+}  // namespace
