@@ -14,6 +14,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -21,6 +22,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -967,4 +969,38 @@ TEST_F(OscWrapperMultiTest, ResetsEndTheCopiesGlides)
     EXPECT_LT(_osc.get_phantom_val(PI::PhantomIndex_LINK_SPEED), 0.1);
     _osc.clear_buffers();
     EXPECT_NEAR(_osc.get_phantom_val(PI::PhantomIndex_LINK_SPEED), 2.0, 1e-6);
+}
+
+// The editor writes the oscillator's parameters while the audio thread renders.
+class OscWrapperMultiConcurrency : public OscWrapperMultiTest
+{
+};
+
+TEST_F(OscWrapperMultiConcurrency, WriterAgainstRendering)
+{
+    TestSample spl(1000, 44100.f, sine(77));
+    setup(_osc, spl, 44100.f, OscWrapperMulti::PBK_MODE_SYNC, OscWrapperMulti::SYNC_STYLE_FADE);
+    std::atomic<bool> done{false};
+    std::thread       writer(
+        [&]
+        {
+            for (int i = 0; i <= 2000; ++i)
+            {
+                const double x = double(i % 100) / 100;
+                _masters.set(PI::PhantomIndex_MASTER_COARSE, 72 * x - 36);
+                _masters.set(PI::PhantomIndex_SYNC_POS, x);
+                _masters.use(PI::PhantomIndex_SYNC_POS).set_phase(float(x));
+            }
+            done.store(true);
+        });
+    alignas(16) float buf[64];
+    while (!done.load())
+    {
+        ASSERT_TRUE(_osc.process_block(buf, 64));
+        ASSERT_GE(_osc.get_pitch(), 60.f - 36.f);
+        ASSERT_LE(_osc.get_pitch(), 60.f + 36.f);
+    }
+    writer.join();
+    _osc.process_block(buf, 64);
+    EXPECT_NEAR(_osc.get_phantom_val(PI::PhantomIndex_SYNC_POS), 0.0, 1e-6);
 }
