@@ -50,6 +50,11 @@ public:
 
     float   get_val() const noexcept { return _level; }
     Section get_cur_section() const noexcept { return _section; }
+    float   get_attack_time() const noexcept { return _attack_time; }
+    float   get_decay_time() const noexcept { return _decay_time; }
+    float   get_sustain_time() const noexcept { return _sustain_time; }
+    float   get_sustain_level() const noexcept { return _sustain_level; }
+    float   get_release_time() const noexcept { return _release_time; }
 
 private:
     enum class Run

@@ -23,6 +23,13 @@ void ParamInertia::set_val(float v) noexcept
     _step   = (v - _start) / (_sample_freq * _inertia_time);
 }
 
+void ParamInertia::jump_to_target() noexcept
+{
+    _start = _target;
+    _val   = _target;
+    _step  = 0.0;
+}
+
 void ParamInertia::tick(long nbr_spl) noexcept
 {
     if (_step == 0) { return; }

@@ -13,7 +13,10 @@ public:
     void set_val(float v) noexcept;
     void tick(long nbr_spl) noexcept;
 
+    void jump_to_target() noexcept;  // ends a glide at once
+
     double get_val() const noexcept { return _val; }
+    float  get_target() const noexcept { return _target; }
     bool   is_ramping() const noexcept { return _step != 0; }
 
 private:

@@ -1,5 +1,7 @@
 #include "mppi/mod/LfoModWrapper.h"
 
+#include "mppi/mod/LfoWfShape.h"
+
 #include "mppi/mod/ModChannel.h"
 #include "mppi/mod/ModSrc.h"
 #include "mppi/param/ParamRegistration.h"
@@ -9,20 +11,6 @@
 
 namespace mppi
 {
-
-namespace
-{
-
-// Waveform index -> LFO module shape and polarity.
-struct WfShape
-{
-    int   shape;
-    float polarity;
-};
-constexpr WfShape wf_shape_arr[10] = {{0, 1.f},  {1, 1.f},  {2, 1.f}, {3, 1.f}, {4, 1.f},
-                                      {3, -1.f}, {4, -1.f}, {9, 1.f}, {6, 1.f}, {7, 1.f}};
-
-}  // namespace
 
 LfoModWrapper::LfoModWrapper() { _trig_dest.set_container(this); }
 
@@ -135,9 +123,9 @@ void LfoModWrapper::refresh_settings()
     _amount            = float(depth);
     if (depth == 0.0) { _lfo.set_phase(0.0); }
 
-    const WfShape& wf = wf_shape_arr[ParamLfoWf::get_wf_index(_wf_ptr->get_mod_val(-1))];
+    const LfoWfShape wf = lfo_wf_shape(ParamLfoWf::get_wf_index(_wf_ptr->get_mod_val(-1)));
     _lfo.set_type(wf.shape);
-    _polarity = wf.polarity;
+    _polarity = wf.sign;
 
     if (_snh_ptr != nullptr)
     {

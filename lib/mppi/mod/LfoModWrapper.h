@@ -1,13 +1,13 @@
 #pragma once
 
-#include "dsp/lfo/LfoModule.h"
 #include "dsp/dyn/RampExp.h"
+#include "dsp/lfo/LfoModule.h"
+#include "mppi/core/NotifiedInterface.h"
+#include "mppi/core/NotifierInterface.h"
 #include "mppi/mod/LfoParamBase.h"
 #include "mppi/mod/ModDest.h"
 #include "mppi/mod/ModDestContainerInterface.h"
 #include "mppi/mod/ModWrapperBase.h"
-#include "mppi/core/NotifiedInterface.h"
-#include "mppi/core/NotifierInterface.h"
 #include "mppi/mod/ParamLfo.h"
 #include "mppi/units/TempoParamBase.h"
 
@@ -80,6 +80,15 @@ public:
     FadeIn*         use_fade_in() const noexcept { return _fade_in_ptr; }
     float           get_polarity() const noexcept { return _polarity; }
     bool            is_resync_on() const noexcept { return _resync_flag; }
+    // A phase request not yet taken by the next tick; per-voice copies follow it.
+    bool is_phase_pending() const noexcept
+    {
+        return _phase_pending_flag.load(std::memory_order_acquire);
+    }
+    float get_pending_phase() const noexcept
+    {
+        return _pending_phase.load(std::memory_order_relaxed);
+    }
 
 protected:
     void do_tick(int nbr_spl, float& val, float& amount) override;  // [audio]

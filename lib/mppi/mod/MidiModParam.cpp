@@ -105,14 +105,18 @@ void MidiModParam::dest_connection_changed(ModDest* /*dest_ptr*/)
 
 float MidiModParam::do_get_mod(int voice) const
 {
-    const float sens = get_sensibility();
-    if (!is_poly_mode()) { return read_slot(0) * sens; }
+    return get_mod_unscaled(voice) * get_sensibility();
+}
+
+float MidiModParam::get_mod_unscaled(int voice) const noexcept
+{
+    if (!is_poly_mode()) { return read_slot(0); }
     constexpr int last = NBR_POLY_SLOTS - 1;
     if (!_voice_flag.load(std::memory_order_relaxed) || voice < 0 || voice >= last)
     {
-        return read_slot(last) * sens;
+        return read_slot(last);
     }
-    return read_slot(voice) * sens;
+    return read_slot(voice);
 }
 
 void MidiModParam::clear_store() noexcept

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "mppi/mpc/MPCInterface.h"
 #include "mppi/mod/ModDest.h"
+#include "mppi/mpc/MPCInterface.h"
 #include "mppi/param/NormalizedParamInterface.h"
 
 #include <array>
@@ -51,7 +51,9 @@ public:
     void           mod_value_changed(ModDest* dest_ptr) override;  // [audio]
     void           dest_connection_changed(ModDest* dest_ptr) override;
 
-    float        map_mod(float x) const noexcept { return map_curve(get_curve(), x); }
+    float map_mod(float x) const noexcept { return map_curve(get_curve(), x); }
+    // The controller value of a voice (after the curve) that the sensitivity scales.
+    float        get_mod_unscaled(int voice) const noexcept;
     static float map_curve(int curve, float x) noexcept;
 
 protected:

@@ -2,6 +2,10 @@
 
 #include "presets/SampleLoadObj.h"
 
+#include "engine/voice/FullZdmParamBase.h"
+#include "mppi/core/PluginInternal.h"
+#include "mppi/mod/MidiModParam.h"
+
 #include "basic/fnc.h"
 
 #include <algorithm>
@@ -21,12 +25,47 @@ int semitones_to_pitch(double semitones) noexcept
 
 const double OscWrapperMulti::NOTE_0_FREQ = 440 * std::exp(-69 * OscWrapperMulti::LN2_DIV_12);
 
-OscWrapperMulti::OscWrapperMulti() noexcept { _compressor.set_sample_freq(_sample_freq); }
+namespace
+{
+
+constexpr std::array<OscWrapperMulti::Flag, OscWrapperMulti::PhantomIndex_NBR_ELT> flag_of = {
+    OscWrapperMulti::Flag_PITCH_TRANSP, OscWrapperMulti::Flag_PITCH_TRANSP,
+    OscWrapperMulti::Flag_PBK_TRANSP,   OscWrapperMulti::Flag_PBK_TRANSP,
+    OscWrapperMulti::Flag_SYNC_POS,     OscWrapperMulti::Flag_SYNC_SPEED,
+    OscWrapperMulti::Flag_LINK_PITCH,   OscWrapperMulti::Flag_LINK_SPEED};
+
+}  // namespace
+
+OscWrapperMulti::OscWrapperMulti() noexcept
+    : _phantom_arr{&_ph_master_coarse, &_ph_master_fine, &_ph_slave_coarse, &_ph_slave_fine,
+                   &_ph_sync_pos,      &_ph_sync_speed,  &_ph_link_pitch,   &_ph_link_speed}
+{
+    _compressor.set_sample_freq(_sample_freq);
+}
+
+int OscWrapperMulti::init(mppi::PluginInternal& pi, FullZdmParamBase** params)
+{
+    // Found here rather than on the audio thread, where the sync speed would throw.
+    (void)dynamic_cast<mppi::MidiModParam&>(*params[PhantomIndex_SYNC_SPEED]->use_param());
+
+    for (int i = 0; i < PhantomIndex_NBR_ELT; ++i)
+    {
+        _phantom_arr[i]->set_notified(&_flag_arr[flag_of[i]]);
+    }
+    for (int i = 0; i < PhantomIndex_NBR_ELT; ++i)
+    {
+        _phantom_arr[i]->set_master_param(*params[i], pi.get_time_unit());
+    }
+    for (ParamPhantomBase* ph : _phantom_arr) { pi.register_tempo(*ph); }
+    _bound_flag = true;
+    return 0;
+}
 
 void OscWrapperMulti::set_sample_freq(float fs) noexcept
 {
     _sample_freq = fs;
     _compressor.set_sample_freq(fs);
+    for (ParamPhantomBase* ph : _phantom_arr) { ph->set_sample_freq(fs); }
     update_ref_pitch();
     update_pitch_transp();
     update_pbk_transp();
@@ -74,7 +113,7 @@ void OscWrapperMulti::set_playback_mode(int mode) noexcept
         _slave_transp_factor = 0.f;
     }
     // The link factor depends on the mode.
-    _flag_arr[Flag_LINK_PITCH] = true;
+    _flag_arr[Flag_LINK_PITCH].set();
     update_pitch_transp();
     update_pbk_transp();
     _cur_wrapper_ptr->set_sync_speed(_sync_speed);
@@ -112,13 +151,15 @@ void OscWrapperMulti::set_steptable(const OscWrapperSync::StepTable& table) noex
     _wrapper_step.set_steptable(table);
 }
 
-void OscWrapperMulti::set_phantom_val(PhantomIndex index, double val) noexcept
+void OscWrapperMulti::note_on(int note, float velo) noexcept
 {
-    static constexpr std::array<Flag, PhantomIndex_NBR_ELT> flag_of = {
-        Flag_PITCH_TRANSP, Flag_PITCH_TRANSP, Flag_PBK_TRANSP, Flag_PBK_TRANSP,
-        Flag_SYNC_POS,     Flag_SYNC_SPEED,   Flag_LINK_PITCH, Flag_LINK_SPEED};
-    _phantom_val_arr[index]   = val;
-    _flag_arr[flag_of[index]] = true;
+    if (!_bound_flag) { return; }
+    for (ParamPhantomBase* ph : _phantom_arr) { ph->note_on(note, velo); }
+}
+
+void OscWrapperMulti::note_off() noexcept
+{
+    for (ParamPhantomBase* ph : _phantom_arr) { ph->note_off(); }
 }
 
 void OscWrapperMulti::kill_ramps() noexcept
@@ -134,12 +175,14 @@ void OscWrapperMulti::clear_buffers() noexcept
     _wrapper_step.clear_buffers();
     _wrapper_fade.clear_buffers();
     _wrapper_norm.clear_buffers();
+    if (!_bound_flag) { return; }
+    for (ParamPhantomBase* ph : _phantom_arr) { ph->clear_buffers(); }
 }
 
 void OscWrapperMulti::update_pitch_transp() noexcept
 {
-    _pitch        = static_cast<float>(_phantom_val_arr[PhantomIndex_MASTER_COARSE] +
-                                _phantom_val_arr[PhantomIndex_MASTER_FINE] + _kbd_pitch);
+    _pitch        = static_cast<float>(get_phantom_val(PhantomIndex_MASTER_COARSE) +
+                                get_phantom_val(PhantomIndex_MASTER_FINE) + _kbd_pitch);
     _master_pitch = semitones_to_pitch(_pitch);
     if (_sample_ptr != nullptr)
     {
@@ -152,7 +195,7 @@ void OscWrapperMulti::update_pitch_transp() noexcept
 void OscWrapperMulti::update_pbk_transp() noexcept
 {
     const double slave =
-        _phantom_val_arr[PhantomIndex_SLAVE_COARSE] + _phantom_val_arr[PhantomIndex_SLAVE_FINE];
+        get_phantom_val(PhantomIndex_SLAVE_COARSE) + get_phantom_val(PhantomIndex_SLAVE_FINE);
     _pbk_pitch =
         semitones_to_pitch(slave * _slave_transp_factor + (double(_pitch) - 60) * _link_factor);
     if (_sample_ptr != nullptr)
@@ -178,9 +221,9 @@ void OscWrapperMulti::update_sync_spd() noexcept
     if (_sample_ptr != nullptr)
     {
         const double ratio = double(_sample_ptr->get_sample_freq()) / double(_sample_freq);
-        const double speed = ratio * _phantom_val_arr[PhantomIndex_SYNC_SPEED] *
-                             std::exp((double(_pitch) - 60) *
-                                      _phantom_val_arr[PhantomIndex_LINK_SPEED] * LN2_DIV_12);
+        const double speed =
+            ratio * get_phantom_val(PhantomIndex_SYNC_SPEED) *
+            std::exp((double(_pitch) - 60) * get_phantom_val(PhantomIndex_LINK_SPEED) * LN2_DIV_12);
         _sync_speed = basic::FixedPoint(speed);
     }
     _cur_wrapper_ptr->set_sync_speed(_sync_speed);
@@ -189,7 +232,7 @@ void OscWrapperMulti::update_sync_spd() noexcept
 void OscWrapperMulti::update_p2pr() noexcept
 {
     _link_factor            = (_pbk_mode == PBK_MODE_SYNC)
-                                  ? static_cast<float>(_phantom_val_arr[PhantomIndex_LINK_PITCH])
+                                  ? static_cast<float>(get_phantom_val(PhantomIndex_LINK_PITCH))
                                   : 1.f;
     _link_pitch_active_flag = std::fabs(_link_factor) >= 1e-9;
     update_pbk_transp();
@@ -197,7 +240,7 @@ void OscWrapperMulti::update_p2pr() noexcept
 
 void OscWrapperMulti::update_p2spsl() noexcept
 {
-    _link_speed_active_flag = std::fabs(_phantom_val_arr[PhantomIndex_LINK_SPEED]) >= 1e-9;
+    _link_speed_active_flag = std::fabs(get_phantom_val(PhantomIndex_LINK_SPEED)) >= 1e-9;
     update_sync_spd();
 }
 
@@ -205,7 +248,7 @@ void OscWrapperMulti::update_sync_pos_start() noexcept
 {
     if (_sample_ptr != nullptr)
     {
-        _sync_start = basic::FixedPoint(double(_len) * _phantom_val_arr[PhantomIndex_SYNC_POS]);
+        _sync_start = basic::FixedPoint(double(_len) * get_phantom_val(PhantomIndex_SYNC_POS));
     }
 }
 
@@ -230,12 +273,32 @@ void OscWrapperMulti::check_and_fix_slave_pos() noexcept
     _cur_wrapper_ptr->do_set_slave_pos(pos);
 }
 
-void OscWrapperMulti::tick(long /*nbr_spl*/) noexcept
+void OscWrapperMulti::tick(long nbr_spl) noexcept
 {
+    if (_bound_flag)
+    {
+        for (ParamPhantomBase* ph : _phantom_arr) { ph->tick(nbr_spl); }
+        // An idle voice starts from the parameters' targets, not from the last note's glides.
+        if (_kill_ramps_req_flag)
+        {
+            for (PhantomIndex i :
+                 {PhantomIndex_MASTER_COARSE, PhantomIndex_MASTER_FINE, PhantomIndex_SLAVE_COARSE,
+                  PhantomIndex_SLAVE_FINE, PhantomIndex_LINK_PITCH, PhantomIndex_LINK_SPEED})
+            {
+                _phantom_arr[i]->kill_ramps();
+            }
+        }
+        if (_sync_reset_req_flag)
+        {
+            _phantom_arr[PhantomIndex_SYNC_POS]->kill_ramps();
+            _phantom_arr[PhantomIndex_SYNC_SPEED]->kill_ramps();
+        }
+    }
+
     for (int f = 0; f < Flag_NBR_ELT; ++f)
     {
-        if (!_flag_arr[f]) { continue; }
-        _flag_arr[f] = false;
+        if (!_flag_arr[f]()) { continue; }
+        _flag_arr[f].reset();
         switch (f)
         {
         case Flag_PITCH_TRANSP: update_pitch_transp(); break;

@@ -4,12 +4,19 @@
 #include "engine/voice/OscWrapperFade.h"
 #include "engine/voice/OscWrapperNorm.h"
 #include "engine/voice/OscWrapperSync.h"
+#include "engine/voice/ParamPhantom.h"
+#include "mppi/core/NotificationFlag.h"
 
 #include "basic/FixedPoint.h"
 
 #include <array>
 
 class SampleLoadObj;
+
+namespace mppi
+{
+class PluginInternal;
+}
 
 // One sample oscillator of a voice. Playback mode 0 ("Normal") plays the sample transposed by
 // the note, 1 ("Sync") a hard-synced sample whose restart rate follows the note while its
@@ -62,6 +69,11 @@ public:
     OscWrapperMulti(const OscWrapperMulti&)            = delete;
     OscWrapperMulti& operator=(const OscWrapperMulti&) = delete;
 
+    // Binds the eight per-voice copies to the oscillator's product parameters (params, in
+    // PhantomIndex order) and to the plug-in's tempo; std::bad_cast when the sync-speed
+    // parameter takes no MIDI modulation. Returns 0. [main]
+    int init(mppi::PluginInternal& pi, FullZdmParamBase** params);
+
     void set_sample_freq(float fs) noexcept;
     void set_sample_data(const SampleLoadObj& spl) noexcept;  // must outlive its installation
     void remove_sample_data() noexcept;
@@ -73,10 +85,16 @@ public:
     void set_autogain(double amount) noexcept;
     void set_steptable(const OscWrapperSync::StepTable& table) noexcept;
 
-    // Where the per-voice parameter copies deliver their values: stores the value and raises
-    // the change flag it belongs to, acted on at the next tick.
-    void   set_phantom_val(PhantomIndex index, double val) noexcept;
-    double get_phantom_val(PhantomIndex index) const noexcept { return _phantom_val_arr[index]; }
+    void note_on(int note, float velo) noexcept;
+    void note_off() noexcept;
+    void update_lfo(PhantomIndex index) noexcept { _phantom_arr[index]->update_lfo(); }
+    void update_env(PhantomIndex index) noexcept { _phantom_arr[index]->update_adsr(); }
+
+    double get_phantom_val(PhantomIndex index) const noexcept
+    {
+        return _phantom_arr[index]->get_val();
+    }
+    ParamPhantomBase& use_phantom(PhantomIndex index) noexcept { return *_phantom_arr[index]; }
 
     void kill_ramps() noexcept;      // voice was idle: compressor cleared and sync reset
     void reset_sync_pos() noexcept;  // retrigger: restart at the sync start
@@ -96,8 +114,9 @@ public:
     void check_and_fix_slave_pos() noexcept;
     void tick(long nbr_spl) noexcept;
 
-    bool                       is_flag_raised(Flag flag) const noexcept { return _flag_arr[flag]; }
+    bool is_flag_raised(Flag flag) const noexcept { return _flag_arr[flag].get_state(); }
     const OscWrapperInterface& use_cur_wrapper() const noexcept { return *_cur_wrapper_ptr; }
+    OscWrapperInterface&       use_cur_wrapper() noexcept { return *_cur_wrapper_ptr; }
     const OscWrapperSync&      use_wrapper_step() const noexcept { return _wrapper_step; }
     const OscWrapperFade&      use_wrapper_fade() const noexcept { return _wrapper_fade; }
     const OscWrapperNorm&      use_wrapper_norm() const noexcept { return _wrapper_norm; }
@@ -116,15 +135,22 @@ public:
 private:
     static int wrap_int_part(int32_t pos, int32_t len) noexcept;
 
-    OscWrapperSync       _wrapper_step;
-    OscWrapperFade       _wrapper_fade;
-    OscWrapperNorm       _wrapper_norm;
-    const SampleLoadObj* _sample_ptr  = nullptr;
-    int                  _len         = -1;       // frames of level 0, -1 without sample
-    float                _sample_freq = 44100.f;  // Hz, the rate the oscillator runs at
-    std::array<double, PhantomIndex_NBR_ELT> _phantom_val_arr = {};
-    std::array<bool, Flag_NBR_ELT>           _flag_arr        = {};
-    int                                      _sync_style      = -1;
+    OscWrapperSync              _wrapper_step;
+    OscWrapperFade              _wrapper_fade;
+    OscWrapperNorm              _wrapper_norm;
+    const SampleLoadObj*        _sample_ptr  = nullptr;
+    int                         _len         = -1;       // frames of level 0, -1 without sample
+    float                       _sample_freq = 44100.f;  // Hz, the rate the oscillator runs at
+    ParamPhantomAdditive<50, 1> _ph_master_coarse;
+    ParamPhantomAdditive<1, 1>  _ph_master_fine;
+    ParamPhantomAdditive<50, 1> _ph_slave_coarse;
+    ParamPhantomAdditive<1, 1>  _ph_slave_fine;
+    ParamPhantomAdditive<1, 1>  _ph_sync_pos;
+    ParamPhantomSyncSpd         _ph_sync_speed;
+    ParamPhantomAdditive<1, 1>  _ph_link_pitch;
+    ParamPhantomAdditive<1, 1>  _ph_link_speed;
+    std::array<mppi::NotificationFlag, Flag_NBR_ELT> _flag_arr;
+    int                                              _sync_style = -1;
     bool                 _loop_flag        = false;  // kept only: the sample always loops
     int                  _pbk_mode         = PBK_MODE_SYNC;
     float                _kbd_pitch        = 60.f;  // semitones
@@ -144,5 +170,7 @@ private:
     bool                 _sync_reset_req_flag    = false;
     bool                 _link_pitch_active_flag = false;
     bool                 _link_speed_active_flag = false;
-    OscCompressor        _compressor;
+    bool                 _bound_flag             = false;  // the copies have their masters
+    const std::array<ParamPhantomBase*, PhantomIndex_NBR_ELT> _phantom_arr;
+    OscCompressor                                             _compressor;
 };

@@ -8,6 +8,8 @@
 
 #include "presets/SampleLoadObj.h"
 
+#include "OscMastersDouble.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -46,9 +48,11 @@ public:
 void BM_OscWrapperMulti(benchmark::State& state)
 {
     CpuOpt::setup();
-    static const BenchSample spl;
-    const int                way = static_cast<int>(state.range(0));
-    OscWrapperMulti          osc;
+    static const BenchSample    spl;
+    const int                   way = static_cast<int>(state.range(0));
+    tvx::test::OscMastersDouble masters;
+    OscWrapperMulti             osc;
+    masters.bind(osc);
     osc.set_sync_style(way == 2 ? OscWrapperMulti::SYNC_STYLE_FADE
                                 : OscWrapperMulti::SYNC_STYLE_STEP);
     osc.set_sample_freq(FS);
@@ -56,10 +60,10 @@ void BM_OscWrapperMulti(benchmark::State& state)
     osc.set_playback_mode(way == 0 ? OscWrapperMulti::PBK_MODE_NORMAL
                                    : OscWrapperMulti::PBK_MODE_SYNC);
     osc.set_autogain(0.5);
-    osc.set_phantom_val(OscWrapperMulti::PhantomIndex_SLAVE_COARSE, 5);
-    osc.set_phantom_val(OscWrapperMulti::PhantomIndex_SYNC_POS, 0.3);
-    osc.set_phantom_val(OscWrapperMulti::PhantomIndex_SYNC_SPEED, 0.2);
-    osc.set_phantom_val(OscWrapperMulti::PhantomIndex_LINK_PITCH, 0.5);
+    masters.set(OscWrapperMulti::PhantomIndex_SLAVE_COARSE, 5);
+    masters.set(OscWrapperMulti::PhantomIndex_SYNC_POS, 0.3);
+    masters.set(OscWrapperMulti::PhantomIndex_SYNC_SPEED, 0.2);
+    masters.set(OscWrapperMulti::PhantomIndex_LINK_PITCH, 0.5);
     osc.set_keyboard_pitch(57.f);
     osc.kill_ramps();
     alignas(16) float buf[BLOCK_LEN];

@@ -6,6 +6,7 @@
 #include "dsp/osc/OscSamplePow2.h"
 #include "engine/CpuOpt.h"
 
+#include "OscMastersDouble.h"
 #include "support/AllocGuard.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -20,6 +22,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -84,7 +87,11 @@ double measure_period(const std::vector<float>& y)
 class OscWrapperMultiTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { CpuOpt::setup(); }
+    void SetUp() override
+    {
+        CpuOpt::setup();
+        _masters.bind(_osc);
+    }
 
     void setup(OscWrapperMulti& osc, const SampleLoadObj& spl, float fs, int mode, int style)
     {
@@ -108,7 +115,8 @@ protected:
         return y;
     }
 
-    OscWrapperMulti _osc;
+    tvx::test::OscMastersDouble _masters;
+    OscWrapperMulti             _osc;
 };
 
 }  // namespace
@@ -217,8 +225,8 @@ TEST_F(OscWrapperMultiTest, SemitonesBecomeRoundedPitch)
     for (const Row r : {Row{60.f, 0, 0}, Row{61.f, 0, 0}, Row{64.5f, -12, 0.37}, Row{0.f, -36, -1},
                         Row{127.f, 36, 1}, Row{60.f, 0, 0.0001}})
     {
-        _osc.set_phantom_val(OscWrapperMulti::PhantomIndex_MASTER_COARSE, r.coarse);
-        _osc.set_phantom_val(OscWrapperMulti::PhantomIndex_MASTER_FINE, r.fine);
+        _masters.set(OscWrapperMulti::PhantomIndex_MASTER_COARSE, r.coarse);
+        _masters.set(OscWrapperMulti::PhantomIndex_MASTER_FINE, r.fine);
         _osc.set_keyboard_pitch(r.kbd);
         _osc.tick(64);
         const float pitch = float(r.coarse + r.fine + r.kbd);
@@ -233,19 +241,19 @@ TEST_F(OscWrapperMultiTest, SlavePitchIsHeldBelowSevenOctaves)
     TestSample spl(1000, 96000.f, zero());
     setup(_osc, spl, 44100.f, OscWrapperMulti::PBK_MODE_SYNC, OscWrapperMulti::SYNC_STYLE_STEP);
     const dsp::OscSampleMip& p = _osc.use_wrapper_step().use_osc().use_osc();
-    _osc.set_phantom_val(OscWrapperMulti::PhantomIndex_SLAVE_COARSE, 36);
-    _osc.set_phantom_val(OscWrapperMulti::PhantomIndex_SLAVE_FINE, 1);
+    _masters.set(OscWrapperMulti::PhantomIndex_SLAVE_COARSE, 36);
+    _masters.set(OscWrapperMulti::PhantomIndex_SLAVE_FINE, 1);
     _osc.tick(64);
     EXPECT_EQ(_osc.get_pbk_pitch(), basic::round_int(37.0 * 65536 / 12));
     EXPECT_EQ(p.get_slave_pitch(), _osc.get_pbk_pitch() + _osc.get_ref_pitch());
-    _osc.set_phantom_val(OscWrapperMulti::PhantomIndex_LINK_PITCH, 1.0);
+    _masters.set(OscWrapperMulti::PhantomIndex_LINK_PITCH, 1.0);
     _osc.set_keyboard_pitch(127.f);
     _osc.tick(64);
     EXPECT_EQ(_osc.get_pbk_pitch(), basic::round_int((37.0 + 67.0) * 65536 / 12));
     EXPECT_EQ(p.get_slave_pitch(), 0x6FFFF);
     EXPECT_EQ(p.get_level(), 6);
     // No lower bound.
-    _osc.set_phantom_val(OscWrapperMulti::PhantomIndex_SLAVE_COARSE, -36);
+    _masters.set(OscWrapperMulti::PhantomIndex_SLAVE_COARSE, -36);
     _osc.set_keyboard_pitch(0.f);
     _osc.tick(64);
     EXPECT_EQ(p.get_slave_pitch(),
@@ -262,7 +270,7 @@ TEST_F(OscWrapperMultiTest, LinkPitchDecidesWhetherKeysMovePlayback)
     const dsp::OscSampleSyncMip& p = _osc.use_wrapper_step().use_osc();
     for (const double link : {0.0, 1.0, 0.5})
     {
-        _osc.set_phantom_val(OscWrapperMulti::PhantomIndex_LINK_PITCH, link);
+        _masters.set(OscWrapperMulti::PhantomIndex_LINK_PITCH, link);
         _osc.set_keyboard_pitch(60.f);
         _osc.tick(64);
         const double period_60 = p.get_period().get_val_dbl();
@@ -281,7 +289,7 @@ TEST_F(OscWrapperMultiTest, SyncSpeedZeroKeepsTheRestartPosition)
 {
     TestSample spl(1000, 44100.f, zero());
     setup(_osc, spl, 44100.f, OscWrapperMulti::PBK_MODE_SYNC, OscWrapperMulti::SYNC_STYLE_STEP);
-    _osc.set_phantom_val(OscWrapperMulti::PhantomIndex_SYNC_POS, 0.25);
+    _masters.set(OscWrapperMulti::PhantomIndex_SYNC_POS, 0.25);
     _osc.reset_sync_pos();
     render(_osc, 64 * 50);
     EXPECT_EQ(_osc.get_sync_start(), FixedPoint(250.0));
@@ -295,11 +303,14 @@ TEST_F(OscWrapperMultiTest, PositiveSyncSpeedMovesAndWrapsTheRestartPosition)
 {
     TestSample spl(1000, 22050.f, zero());
     setup(_osc, spl, 44100.f, OscWrapperMulti::PBK_MODE_SYNC, OscWrapperMulti::SYNC_STYLE_FADE);
-    _osc.set_phantom_val(OscWrapperMulti::PhantomIndex_SYNC_SPEED, 1.5);
-    _osc.set_phantom_val(OscWrapperMulti::PhantomIndex_LINK_SPEED, 1.0);
+    _masters.set(OscWrapperMulti::PhantomIndex_SYNC_SPEED, 1.5);
+    _masters.set(OscWrapperMulti::PhantomIndex_LINK_SPEED, 1.0);
     _osc.set_keyboard_pitch(72.f);
     _osc.tick(64);
-    const FixedPoint speed(0.5 * 1.5 * std::exp(12.0 * 1.0 * OscWrapperMulti::LN2_DIV_12));
+    const double speed_val = _osc.get_phantom_val(OscWrapperMulti::PhantomIndex_SYNC_SPEED);
+    EXPECT_NEAR(speed_val, 1.5, 1e-5);
+    EXPECT_EQ(_osc.get_phantom_val(OscWrapperMulti::PhantomIndex_LINK_SPEED), 1.0);
+    const FixedPoint speed(0.5 * speed_val * std::exp(12.0 * 1.0 * OscWrapperMulti::LN2_DIV_12));
     EXPECT_EQ(_osc.get_sync_speed(), speed);
     FixedPoint expected;
     int        nbr_wrap = 0;
@@ -318,13 +329,33 @@ TEST_F(OscWrapperMultiTest, PositiveSyncSpeedMovesAndWrapsTheRestartPosition)
     EXPECT_EQ(nbr_wrap, 1);
 }
 
+// A negative speed moves the restart position back; before the start it wraps to the end.
+TEST_F(OscWrapperMultiTest, NegativeSyncSpeedWrapsBeforeTheStart)
+{
+    TestSample spl(1000, 44100.f, zero());
+    setup(_osc, spl, 44100.f, OscWrapperMulti::PBK_MODE_SYNC, OscWrapperMulti::SYNC_STYLE_STEP);
+    _masters.set(OscWrapperMulti::PhantomIndex_SYNC_POS, 0.01);
+    _masters.set(OscWrapperMulti::PhantomIndex_SYNC_SPEED, -1.0);
+    _osc.reset_sync_pos();
+    _osc.tick(64);
+    const FixedPoint start = _osc.get_sync_start();
+    const FixedPoint speed = _osc.get_sync_speed();
+    ASSERT_LT(speed.get_raw(), 0);
+    render(_osc, 64);
+    FixedPoint expected = start + FixedPoint::from_raw(speed.get_raw() * 64);
+    ASSERT_LT(expected.get_int_val(), 0);
+    expected.set_int_val(expected.get_int_val() + 1000);
+    EXPECT_EQ(_osc.get_sync_pos(), expected);
+    EXPECT_EQ(_osc.use_wrapper_step().use_osc().get_sync_pos(), expected);
+}
+
 // A new sync position moves only the sync start; the running position jumps at the next reset.
 TEST_F(OscWrapperMultiTest, SyncPositionChangeWaitsForTheNextReset)
 {
     TestSample spl(2000, 44100.f, zero());
     setup(_osc, spl, 44100.f, OscWrapperMulti::PBK_MODE_SYNC, OscWrapperMulti::SYNC_STYLE_STEP);
     render(_osc, 256);
-    _osc.set_phantom_val(OscWrapperMulti::PhantomIndex_SYNC_POS, 0.5);
+    _masters.set(OscWrapperMulti::PhantomIndex_SYNC_POS, 0.5);
     render(_osc, 256);
     EXPECT_EQ(_osc.get_sync_start(), FixedPoint(1000.0));
     EXPECT_EQ(_osc.get_sync_pos(), FixedPoint());
@@ -338,7 +369,7 @@ TEST_F(OscWrapperMultiTest, SyncPositionChangeWaitsForTheNextReset)
 struct WrapCase
 {
     const char* name;
-    double      frac;      // of the length, as sync position
+    long        pos;       // read position placed on the player, frames
     long        expected;  // read position before the block
 };
 
@@ -354,29 +385,42 @@ TEST_P(OscWrapperMultiWrap, ReadPositionWrapsIntoTheSample)
 {
     TestSample spl(1000, 44100.f, zero());
     setup(_osc, spl, 44100.f, OscWrapperMulti::PBK_MODE_NORMAL, OscWrapperMulti::SYNC_STYLE_STEP);
-    _osc.set_phantom_val(OscWrapperMulti::PhantomIndex_SYNC_POS, GetParam().frac);
-    _osc.reset_sync_pos();
+    render(_osc, 64);  // takes the restart of the set-up
+    _osc.use_cur_wrapper().do_set_slave_pos(FixedPoint(int32_t(GetParam().pos), 0));
     render(_osc, 10);  // note 60, step 1
     EXPECT_EQ(_osc.use_wrapper_norm().use_osc().get_slave_pos(),
               FixedPoint(int32_t(GetParam().expected + 10), 0));
-    EXPECT_EQ(_osc.get_sync_pos(), FixedPoint(int32_t(GetParam().expected), 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engine, OscWrapperMultiWrap,
-                         ::testing::Values(WrapCase{"Start", 0.0, 0}, WrapCase{"Inside", 0.3, 300},
-                                           WrapCase{"MinusLength", -1.0, 0},
-                                           WrapCase{"BeforeStart", -0.25, 750},
-                                           WrapCase{"AtEnd", 1.0, 0},
-                                           WrapCase{"PastEnd", 2.75, 750}),
+                         ::testing::Values(WrapCase{"Start", 0, 0}, WrapCase{"Inside", 300, 300},
+                                           WrapCase{"MinusLength", -1000, 0},
+                                           WrapCase{"BeforeStart", -250, 750},
+                                           WrapCase{"FarBeforeStart", -2250, 750},
+                                           WrapCase{"AtEnd", 1000, 0},
+                                           WrapCase{"PastEnd", 2750, 750}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A sync position at the very end restarts at the end, which the block wraps to 0.
+TEST_F(OscWrapperMultiTest, SyncStartAtTheEndWrapsToZero)
+{
+    TestSample spl(1000, 44100.f, zero());
+    setup(_osc, spl, 44100.f, OscWrapperMulti::PBK_MODE_NORMAL, OscWrapperMulti::SYNC_STYLE_STEP);
+    _masters.set(OscWrapperMulti::PhantomIndex_SYNC_POS, 1.0);
+    _osc.reset_sync_pos();
+    render(_osc, 10);
+    EXPECT_EQ(_osc.get_sync_start(), FixedPoint(1000.0));
+    EXPECT_EQ(_osc.use_wrapper_norm().use_osc().get_slave_pos(), FixedPoint(10.0));
+    EXPECT_EQ(_osc.get_sync_pos(), FixedPoint());
+}
 
 TEST_F(OscWrapperMultiTest, NewSampleResetsEveryPosition)
 {
     TestSample spl_a(3000, 44100.f, sine(77));
     TestSample spl_b(500, 22050.f, sine(50));
     setup(_osc, spl_a, 44100.f, OscWrapperMulti::PBK_MODE_SYNC, OscWrapperMulti::SYNC_STYLE_FADE);
-    _osc.set_phantom_val(OscWrapperMulti::PhantomIndex_SYNC_POS, 0.4);
-    _osc.set_phantom_val(OscWrapperMulti::PhantomIndex_SYNC_SPEED, 0.7);
+    _masters.set(OscWrapperMulti::PhantomIndex_SYNC_POS, 0.4);
+    _masters.set(OscWrapperMulti::PhantomIndex_SYNC_SPEED, 0.7);
     for (int m = 0; m < 3; ++m)
     {
         _osc.set_playback_mode(m == 2 ? 0 : 1);
@@ -395,10 +439,14 @@ TEST_F(OscWrapperMultiTest, NewSampleResetsEveryPosition)
               spl_b.use_sample_data().use_table(0));
     // The running restart position, the start and the speed follow the new sample at once.
     EXPECT_EQ(_osc.get_sync_pos(), FixedPoint());
-    EXPECT_EQ(_osc.get_sync_start(), FixedPoint(500 * 0.4));
-    EXPECT_EQ(_osc.get_sync_speed(), FixedPoint(0.7 * 22050.0 / 44100.0));
+    const double pos_val   = _osc.get_phantom_val(OscWrapperMulti::PhantomIndex_SYNC_POS);
+    const double speed_val = _osc.get_phantom_val(OscWrapperMulti::PhantomIndex_SYNC_SPEED);
+    EXPECT_NEAR(pos_val, 0.4, 1e-6);
+    EXPECT_NEAR(speed_val, 0.7, 1e-5);
+    EXPECT_EQ(_osc.get_sync_start(), FixedPoint(500 * pos_val));
+    EXPECT_EQ(_osc.get_sync_speed(), FixedPoint(speed_val * 22050.0 / 44100.0));
     render(_osc, 64);
-    FixedPoint expected = FixedPoint::from_raw(FixedPoint(0.35).get_raw() * 64);
+    FixedPoint expected = FixedPoint::from_raw(_osc.get_sync_speed().get_raw() * 64);
     EXPECT_EQ(_osc.get_sync_pos(), expected);
 }
 
@@ -407,8 +455,8 @@ TEST_F(OscWrapperMultiTest, RetriggerRestartsAtSyncStartWithClearedState)
 {
     TestSample spl(3000, 44100.f, sine(77));
     setup(_osc, spl, 44100.f, OscWrapperMulti::PBK_MODE_SYNC, OscWrapperMulti::SYNC_STYLE_STEP);
-    _osc.set_phantom_val(OscWrapperMulti::PhantomIndex_SYNC_POS, 0.5);
-    _osc.set_phantom_val(OscWrapperMulti::PhantomIndex_SYNC_SPEED, 0.3);
+    _masters.set(OscWrapperMulti::PhantomIndex_SYNC_POS, 0.5);
+    _masters.set(OscWrapperMulti::PhantomIndex_SYNC_SPEED, 0.3);
     render(_osc, 1000);
     _osc.reset_sync_pos();
     _osc.tick(0);
@@ -455,7 +503,7 @@ TEST_P(OscWrapperMultiMode, ModeAndStyleChooseTheWrapper)
     const ModeCase& c = GetParam();
     TestSample      spl(3000, 44100.f, sine(77));
     setup(_osc, spl, 44100.f, OscWrapperMulti::PBK_MODE_SYNC, OscWrapperMulti::SYNC_STYLE_STEP);
-    _osc.set_phantom_val(OscWrapperMulti::PhantomIndex_SLAVE_COARSE, 7);
+    _masters.set(OscWrapperMulti::PhantomIndex_SLAVE_COARSE, 7);
     _osc.set_keyboard_pitch(64.f);
     _osc.set_sync_style(c.style);
     _osc.set_playback_mode(c.mode);
@@ -570,8 +618,8 @@ TEST_F(OscWrapperMultiTest, ProcessAndTickAllocateNothing)
     {
         _osc.set_playback_mode(m == 2 ? 0 : 1);
         _osc.set_sync_style(m);
-        _osc.set_phantom_val(OscWrapperMulti::PhantomIndex_SYNC_SPEED, 0.1 * m);
-        _osc.set_phantom_val(OscWrapperMulti::PhantomIndex_LINK_PITCH, 0.5);
+        _masters.set(OscWrapperMulti::PhantomIndex_SYNC_SPEED, 0.1 * m);
+        _masters.set(OscWrapperMulti::PhantomIndex_LINK_PITCH, 0.5);
         _osc.kill_ramps();
         _osc.tick(64);
         for (int b = 0; b < 20; ++b) { _osc.process_block(buf, 64); }
@@ -621,8 +669,10 @@ private:
 // ranges, in blocks of 64 and 128, retriggering now and then.
 void run_random(int mode, int style, bool rear_flag, float spl_fs)
 {
-    ProtectedSample spl(2345, spl_fs, rear_flag, sine(97));
-    OscWrapperMulti osc;
+    ProtectedSample             spl(2345, spl_fs, rear_flag, sine(97));
+    tvx::test::OscMastersDouble masters;
+    OscWrapperMulti             osc;
+    masters.bind(osc);
     osc.set_sync_style(style);
     osc.set_sample_freq(44100.f);
     osc.set_sample_data(spl);
@@ -636,16 +686,16 @@ void run_random(int mode, int style, bool rear_flag, float spl_fs)
         if (blk % 16 == 0)
         {
             osc.set_keyboard_pitch(float(u(rng) * 140));
-            osc.set_phantom_val(PI::PhantomIndex_MASTER_COARSE, u(rng) * 72 - 36);
-            osc.set_phantom_val(PI::PhantomIndex_SLAVE_COARSE, u(rng) * 72 - 36);
-            osc.set_phantom_val(PI::PhantomIndex_SLAVE_FINE, u(rng) * 2 - 1);
-            osc.set_phantom_val(PI::PhantomIndex_SYNC_SPEED, u(rng) * 8 - 4);
-            osc.set_phantom_val(PI::PhantomIndex_LINK_PITCH, u(rng) * 2 - 1);
-            osc.set_phantom_val(PI::PhantomIndex_LINK_SPEED, u(rng) * 2);
+            masters.set(PI::PhantomIndex_MASTER_COARSE, u(rng) * 72 - 36);
+            masters.set(PI::PhantomIndex_SLAVE_COARSE, u(rng) * 72 - 36);
+            masters.set(PI::PhantomIndex_SLAVE_FINE, u(rng) * 2 - 1);
+            masters.set(PI::PhantomIndex_SYNC_SPEED, u(rng) * 8 - 4);
+            masters.set(PI::PhantomIndex_LINK_PITCH, u(rng) * 2 - 1);
+            masters.set(PI::PhantomIndex_LINK_SPEED, u(rng) * 2);
         }
         if (blk % 97 == 0)
         {
-            osc.set_phantom_val(PI::PhantomIndex_SYNC_POS, u(rng));
+            masters.set(PI::PhantomIndex_SYNC_POS, u(rng));
             osc.reset_sync_pos();
         }
         if (blk % 1001 == 0) { osc.kill_ramps(); }
@@ -762,8 +812,8 @@ TEST_F(OscWrapperMultiTest, FadeRestartsOnTheLoopAtFastSyncSpeed)
 {
     TestSample spl(2000, 44100.f, sine(77));
     setup(_osc, spl, 44100.f, OscWrapperMulti::PBK_MODE_SYNC, OscWrapperMulti::SYNC_STYLE_FADE);
-    _osc.set_phantom_val(OscWrapperMulti::PhantomIndex_SYNC_SPEED, 4.0);
-    _osc.set_phantom_val(OscWrapperMulti::PhantomIndex_LINK_SPEED, 2.0);
+    _masters.set(OscWrapperMulti::PhantomIndex_SYNC_SPEED, 4.0);
+    _masters.set(OscWrapperMulti::PhantomIndex_LINK_SPEED, 2.0);
     _osc.set_keyboard_pitch(96.f);  // 4 x 2^6 = 256 frames per output sample
     const dsp::OscSampleSyncFadeMip& fade = _osc.use_wrapper_fade().use_osc();
     for (int b = 0; b < 500; ++b)
@@ -782,7 +832,8 @@ TEST_F(OscWrapperMultiTest, FadeRestartsOnTheLoopAtFastSyncSpeed)
     EXPECT_GT(_osc.get_sync_speed().get_int_val(), 200);
 }
 
-// Each value raises the flag of its group; the next tick acts on it and lowers it.
+// Each per-voice copy raises the flag of its group; the oscillator's tick acts on it and lowers
+// it.
 TEST_F(OscWrapperMultiTest, ValueRaisesItsFlagUntilTheNextTick)
 {
     const OscWrapperMulti::Flag flag_arr[] = {
@@ -793,7 +844,9 @@ TEST_F(OscWrapperMultiTest, ValueRaisesItsFlagUntilTheNextTick)
     for (int i = 0; i < OscWrapperMulti::PhantomIndex_NBR_ELT; ++i)
     {
         _osc.tick(64);
-        _osc.set_phantom_val(OscWrapperMulti::PhantomIndex(i), 0.5);
+        _masters.set(OscWrapperMulti::PhantomIndex(i), 0.5);
+        // The copy notices the change at its own tick, inside the oscillator's.
+        _osc.use_phantom(OscWrapperMulti::PhantomIndex(i)).tick(64);
         for (int f = 0; f < OscWrapperMulti::Flag_NBR_ELT; ++f)
         {
             EXPECT_EQ(_osc.is_flag_raised(OscWrapperMulti::Flag(f)), f == flag_arr[i]) << i;
@@ -808,9 +861,146 @@ TEST_F(OscWrapperMultiTest, SyncSpeedFollowsTheOutputRate)
 {
     TestSample spl(1000, 44100.f, zero());
     setup(_osc, spl, 44100.f, OscWrapperMulti::PBK_MODE_SYNC, OscWrapperMulti::SYNC_STYLE_STEP);
-    _osc.set_phantom_val(OscWrapperMulti::PhantomIndex_SYNC_SPEED, 2.0);
+    _masters.set(OscWrapperMulti::PhantomIndex_SYNC_SPEED, 2.0);
     _osc.tick(64);
-    EXPECT_EQ(_osc.get_sync_speed(), FixedPoint(2.0));
+    const double speed_val = _osc.get_phantom_val(OscWrapperMulti::PhantomIndex_SYNC_SPEED);
+    EXPECT_NEAR(speed_val, 2.0, 1e-5);
+    EXPECT_EQ(_osc.get_sync_speed(), FixedPoint(speed_val));
     _osc.set_sample_freq(88200.f);
-    EXPECT_EQ(_osc.get_sync_speed(), FixedPoint(1.0));
+    EXPECT_EQ(_osc.get_sync_speed(), FixedPoint(0.5 * speed_val));
+}
+
+// The copies are bound in index order to the oscillator's parameters and follow the tempo.
+TEST_F(OscWrapperMultiTest, InitBindsCopiesToParametersAndTempo)
+{
+    tvx::test::ZdmDspDouble& dsp = _masters.use_dsp();
+    ASSERT_EQ(dsp.get_nbr_tempo(), 2 * OscWrapperMulti::PhantomIndex_NBR_ELT);
+    for (int i = 0; i < OscWrapperMulti::PhantomIndex_NBR_ELT; ++i)
+    {
+        ParamPhantomBase& ph = _osc.use_phantom(PI(i));
+        EXPECT_EQ(ph.get_master(), &_masters.use(PI(i))) << i;
+        EXPECT_EQ(&dsp.use_tempo(OscWrapperMulti::PhantomIndex_NBR_ELT + i),
+                  static_cast<mppi::TempoParamBase*>(&ph))
+            << i;
+    }
+    EXPECT_NE(dynamic_cast<ParamPhantomSyncSpd*>(&_osc.use_phantom(PI::PhantomIndex_SYNC_SPEED)),
+              nullptr);
+    using Coarse = ParamPhantomAdditive<50, 1>;
+    EXPECT_NE(dynamic_cast<Coarse*>(&_osc.use_phantom(PI::PhantomIndex_SLAVE_COARSE)), nullptr);
+}
+
+// A note starts the copies' envelopes: an envelope on the slave coarse transposition moves the
+// playback pitch while the note holds, and leaves it with the release.
+TEST_F(OscWrapperMultiTest, NoteDrivesTheCopiesEnvelopes)
+{
+    TestSample spl(1000, 44100.f, zero());
+    setup(_osc, spl, 44100.f, OscWrapperMulti::PBK_MODE_SYNC, OscWrapperMulti::SYNC_STYLE_STEP);
+    mppi::AdsrModWrapper& adsr = _masters.use(PI::PhantomIndex_SLAVE_COARSE).use_adsr();
+    adsr.use_amount()->set_val_nat(0.24);  // 12 semitones
+    adsr.use_sus_time()->set_val_nat(256.0);
+    adsr.use_sus_lvl()->set_val_nat(1.0);
+    _osc.update_env(PI::PhantomIndex_SLAVE_COARSE);
+    _osc.tick(64);
+    EXPECT_EQ(_osc.get_pbk_pitch(), 0);
+
+    _osc.note_on(60, 1.f);
+    _osc.tick(64);
+    EXPECT_NEAR(_osc.get_phantom_val(PI::PhantomIndex_SLAVE_COARSE), 12.0, 0.01);
+    EXPECT_NEAR(_osc.get_pbk_pitch(), 65536, 100);
+
+    _osc.note_off();
+    _osc.tick(64);
+    _osc.tick(64);
+    EXPECT_NEAR(_osc.get_phantom_val(PI::PhantomIndex_SLAVE_COARSE), 0.0, 1e-6);
+    EXPECT_EQ(_osc.get_pbk_pitch(), 0);
+}
+
+// update_lfo refreshes only the copy asked for; its resync then restarts it at each note.
+TEST_F(OscWrapperMultiTest, LfoSettingsReachTheCopyAskedFor)
+{
+    mppi::LfoModWrapper& lfo = _masters.use(PI::PhantomIndex_SYNC_POS).use_lfo();
+    lfo.use_depth()->set_val_nat(0.5);
+    lfo.use_resync()->set_val_nat(0.25);
+    _osc.update_lfo(PI::PhantomIndex_LINK_PITCH);
+    EXPECT_FALSE(_osc.use_phantom(PI::PhantomIndex_SYNC_POS).is_lfo_running());
+    _osc.update_lfo(PI::PhantomIndex_SYNC_POS);
+    const ParamPhantomBase& ph = _osc.use_phantom(PI::PhantomIndex_SYNC_POS);
+    EXPECT_TRUE(ph.is_lfo_running());
+    for (int note = 0; note < 2; ++note)
+    {
+        _osc.note_on(60 + note, 1.f);
+        EXPECT_NEAR(ph.get_cur_phase(), 0.25f, 1e-6);
+        for (int b = 0; b < 20; ++b) { _osc.tick(64); }
+        EXPECT_GT(std::fabs(ph.get_cur_phase() - 0.25f), 0.01f);
+    }
+}
+
+// With the copies' own inertia, a reset ends their glides: kill_ramps those of the pitches and
+// links, a sync reset only those of the sync position and speed.
+TEST_F(OscWrapperMultiTest, ResetsEndTheCopiesGlides)
+{
+    TestSample spl(1000, 44100.f, zero());
+    setup(_osc, spl, 44100.f, OscWrapperMulti::PBK_MODE_SYNC, OscWrapperMulti::SYNC_STYLE_STEP);
+    _osc.tick(64);
+    for (int i = 0; i < OscWrapperMulti::PhantomIndex_NBR_ELT; ++i)
+    {
+        _osc.use_phantom(PI(i)).set_inertia_time(0.1f);
+    }
+    _masters.set(PI::PhantomIndex_MASTER_COARSE, 12.0);
+    _masters.set(PI::PhantomIndex_SYNC_POS, 0.5);
+    _osc.tick(64);
+    EXPECT_LT(_osc.get_phantom_val(PI::PhantomIndex_MASTER_COARSE), 1.0);  // gliding
+    EXPECT_LT(_osc.get_phantom_val(PI::PhantomIndex_SYNC_POS), 0.1);
+
+    _osc.reset_sync_pos();
+    _osc.tick(64);
+    EXPECT_LT(_osc.get_phantom_val(PI::PhantomIndex_MASTER_COARSE), 1.0);
+    EXPECT_NEAR(_osc.get_phantom_val(PI::PhantomIndex_SYNC_POS), 0.5, 1e-6);
+    EXPECT_EQ(_osc.get_sync_pos(), FixedPoint(500.0));
+
+    _osc.kill_ramps();
+    _osc.tick(64);
+    EXPECT_NEAR(_osc.get_phantom_val(PI::PhantomIndex_MASTER_COARSE), 12.0, 1e-5);
+    EXPECT_FLOAT_EQ(_osc.get_pitch(),
+                    float(60 + _osc.get_phantom_val(PI::PhantomIndex_MASTER_COARSE)));
+
+    _masters.set(PI::PhantomIndex_LINK_SPEED, 2.0);
+    _osc.tick(64);
+    EXPECT_LT(_osc.get_phantom_val(PI::PhantomIndex_LINK_SPEED), 0.1);
+    _osc.clear_buffers();
+    EXPECT_NEAR(_osc.get_phantom_val(PI::PhantomIndex_LINK_SPEED), 2.0, 1e-6);
+}
+
+// The editor writes the oscillator's parameters while the audio thread renders.
+class OscWrapperMultiConcurrency : public OscWrapperMultiTest
+{
+};
+
+TEST_F(OscWrapperMultiConcurrency, WriterAgainstRendering)
+{
+    TestSample spl(1000, 44100.f, sine(77));
+    setup(_osc, spl, 44100.f, OscWrapperMulti::PBK_MODE_SYNC, OscWrapperMulti::SYNC_STYLE_FADE);
+    std::atomic<bool> done{false};
+    std::thread       writer(
+        [&]
+        {
+            for (int i = 0; i <= 2000; ++i)
+            {
+                const double x = double(i % 100) / 100;
+                _masters.set(PI::PhantomIndex_MASTER_COARSE, 72 * x - 36);
+                _masters.set(PI::PhantomIndex_SYNC_POS, x);
+                _masters.use(PI::PhantomIndex_SYNC_POS).set_phase(float(x));
+            }
+            done.store(true);
+        });
+    alignas(16) float buf[64];
+    while (!done.load())
+    {
+        ASSERT_TRUE(_osc.process_block(buf, 64));
+        ASSERT_GE(_osc.get_pitch(), 60.f - 36.f);
+        ASSERT_LE(_osc.get_pitch(), 60.f + 36.f);
+    }
+    writer.join();
+    _osc.process_block(buf, 64);
+    EXPECT_NEAR(_osc.get_phantom_val(PI::PhantomIndex_SYNC_POS), 0.0, 1e-6);
 }

@@ -1,0 +1,264 @@
+#include "engine/voice/ParamPhantom.h"
+
+#include "dsp/dyn/AdsrRC.h"
+#include "engine/voice/FullZdmParamBase.h"
+#include "mppi/mod/LfoWfShape.h"
+#include "mppi/mod/MidiModParam.h"
+#include "mppi/units/TimeUnit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <typeinfo>
+
+void ParamPhantomBase::set_master_param(FullZdmParamBase& master, mppi::TimeUnit& unit)
+{
+    _master_ptr = &master;
+    _unit_ptr   = &unit;
+    set_master_param_post();
+}
+
+double ParamPhantomBase::read_sub(const mppi::NormalizedParamInterface* param_ptr) const noexcept
+{
+    return (param_ptr != nullptr) ? param_ptr->get_mod_val(_voice) : 0.0;
+}
+
+double ParamPhantomBase::beats_to_time(double beats) const noexcept
+{
+    return _unit_ptr->convert_beats_to_time(beats);
+}
+
+void ParamPhantomBase::update_lfo() noexcept
+{
+    mppi::LfoModWrapper& m_lfo = _master_ptr->use_lfo();
+
+    _lfo.set_period(float(beats_to_time(read_sub(m_lfo.use_period()))));
+
+    // A depth turned on restarts the LFO.
+    const float d = float(read_sub(m_lfo.use_depth()));
+    if (_lfo_depth <= ACTIVE_THRESHOLD && d > ACTIVE_THRESHOLD) { _lfo.set_phase(0.0); }
+    _lfo_depth        = d;
+    _lfo_running_flag = std::fabs(d) > ACTIVE_THRESHOLD;
+
+    const int wf =
+        mppi::ParamLfoWf::WF_TYPE[mppi::ParamLfoWf::get_wf_index(read_sub(m_lfo.use_wf()))];
+    const mppi::LfoWfShape shape = mppi::lfo_wf_shape(wf);
+    _lfo_sign                    = shape.sign;
+    if (shape.shape != _lfo.get_type()) { _lfo.set_type(shape.shape); }
+
+    if (m_lfo.use_snh() != nullptr)
+    {
+        const float snh = float(read_sub(m_lfo.use_snh()));
+        if (snh != _lfo._snh)
+        {
+            _lfo._snh = snh;
+            _lfo.update_snh();
+        }
+    }
+    if (m_lfo.use_smooth() != nullptr)
+    {
+        const float smooth = float(read_sub(m_lfo.use_smooth()));
+        if (smooth != _lfo._smooth)
+        {
+            _lfo._smooth = smooth;
+            _lfo.update_smooth();
+        }
+    }
+
+    const float r = (m_lfo.use_resync() != nullptr) ? float(read_sub(m_lfo.use_resync())) : 1.f;
+    _follow_flag  = (r >= RESYNC_OFF);
+    if (!_follow_flag) { _start_phase = r; }
+
+    if (_follow_flag && m_lfo.is_phase_pending()) { _lfo.set_phase(m_lfo.get_pending_phase()); }
+
+    _dirty_flag = true;
+}
+
+void ParamPhantomBase::update_adsr() noexcept
+{
+    mppi::AdsrModWrapper& m_adsr = _master_ptr->use_adsr();
+    _env.set_attack_time(float(beats_to_time(read_sub(m_adsr.use_attack()))));
+    _env.set_decay_time(float(beats_to_time(read_sub(m_adsr.use_decay()))));
+    _env.set_sustain_time(float(beats_to_time(read_sub(m_adsr.use_sus_time()))));
+    _env.set_sustain_level(float(read_sub(m_adsr.use_sus_lvl())));
+    _env.set_release_time(float(beats_to_time(read_sub(m_adsr.use_release()))));
+
+    _adsr_amount               = float(read_sub(m_adsr.use_amount()));
+    const bool was_active_flag = _adsr_active_flag;
+    _adsr_active_flag          = std::fabs(_adsr_amount) > ACTIVE_THRESHOLD;
+    if (was_active_flag && !_adsr_active_flag) { _env.clear_buffers(); }
+    _velo_sens  = float(read_sub(m_adsr.use_velo()));
+    _dirty_flag = true;
+}
+
+void ParamPhantomBase::update_time()
+{
+    update_adsr();
+    _dirty_flag = true;
+}
+
+void ParamPhantomBase::set_phase(float phase)
+{
+    _lfo.set_phase(phase);
+    _dirty_flag = true;
+}
+
+float ParamPhantomBase::get_cur_phase() const { return float(_lfo.use_osc().get_phase()); }
+
+void ParamPhantomBase::set_sample_freq(float fs) noexcept
+{
+    _env.set_sample_freq(fs);
+    _lfo.set_sample_freq(fs);
+    _inertia.set_sample_freq(fs);
+}
+
+void ParamPhantomBase::note_on(int voice, float velo)
+{
+    _voice = voice;
+    if (!_follow_flag) { set_phase(_start_phase); }
+    if (_adsr_active_flag)
+    {
+        _env.note_on();
+        _velo = velo;
+    }
+    _dirty_flag = true;
+    finish_step();
+}
+
+void ParamPhantomBase::note_off() noexcept { _env.note_off(); }
+
+void ParamPhantomBase::tick(long nbr_spl)
+{
+    const mppi::NormalizedParamInterface& param = *_master_ptr->use_param();
+
+    // NaN lands on the top.
+    const float v = param.get_val();
+    const float b = (v >= 0.f) ? std::min(v, 1.f) : (v < 0.f) ? 0.f : 1.f;
+    if (b != _inertia.get_target())
+    {
+        _inertia.set_val(b);
+        _dirty_flag = true;  // with no inertia time the value jumps without a ramp
+    }
+    if (_inertia.is_ramping())
+    {
+        _inertia.tick(nbr_spl);
+        _dirty_flag = true;
+    }
+
+    if (_adsr_active_flag) { _env.skip_block(nbr_spl); }
+    if (_lfo_running_flag) { _lfo.tick(nbr_spl); }
+
+    const float x = param.get_mod(_voice);
+    if (x != _midi_mod)
+    {
+        _midi_mod   = x;
+        _dirty_flag = true;
+    }
+
+    finish_step();
+}
+
+void ParamPhantomBase::kill_ramps()
+{
+    _env.kill_ramps();
+    _inertia.jump_to_target();
+    _dirty_flag = true;
+    finish_step();
+}
+
+void ParamPhantomBase::clear_buffers()
+{
+    _lfo.clear_buffers();
+    _env.clear_buffers();
+    kill_ramps();
+}
+
+void ParamPhantomBase::finish_step()
+{
+    float env = 0.f;
+    if (_adsr_active_flag)
+    {
+        env         = float(_env.get_val() * ((_velo - 1) * _velo_sens + 1));
+        _dirty_flag = true;
+    }
+    float lfo = 0.f;
+    if (_lfo_depth > 0.f)
+    {
+        lfo = _follow_flag ? _master_ptr->use_lfo().get_raw_val() : _lfo.get_val() * _lfo_sign;
+        _dirty_flag = true;
+    }
+    if (_dirty_flag)
+    {
+        _dirty_flag = false;
+        _val        = compute_val(float(_inertia.get_val()), lfo, env);
+        notify_listener();
+    }
+}
+
+template <class Modifier> void ParamPhantomMod<Modifier>::set_master_param_post()
+{
+    _modifier._owner_ptr = _master_ptr;
+    _modifier._param_ptr = _master_ptr->use_param();
+    _master_ptr->compute_min_max(_modifier._min_val, _modifier._max_val);
+}
+
+template class ParamPhantomMod<ParModAdditive<1, 1>>;
+template class ParamPhantomMod<ParModAdditive<50, 1>>;
+template class ParamPhantomMod<ParModMulExp<2, 1>>;
+template class ParamPhantomMod<ParModMulExp<100, 12>>;
+
+void ParamPhantomVca::update_adsr() noexcept
+{
+    mppi::AdsrModWrapper& m_adsr = _master_ptr->use_adsr();
+    if (_env_rc_ptr != nullptr)
+    {
+        dsp::AdsrRC& env  = *_env_rc_ptr;
+        auto         secs = [this](const mppi::NormalizedParamInterface* p)
+        { return std::max(float(beats_to_time(read_sub(p))), MIN_TIME); };
+        env.set_attack_time(secs(m_adsr.use_attack()));
+        env.set_decay_time(secs(m_adsr.use_decay()));
+        const double sus_beats = read_sub(m_adsr.use_sus_time());
+        env.set_sustain_time((sus_beats >= ENDLESS_BEATS) ? ENDLESS_SUSTAIN
+                                                          : secs(m_adsr.use_sus_time()));
+        env.set_sustain_level(float(read_sub(m_adsr.use_sus_lvl())));
+        env.set_release_time(secs(m_adsr.use_release()));
+    }
+    _velo_amount = read_sub(m_adsr.use_velo());
+    _dirty_flag  = true;
+}
+
+double ParamPhantomVca::compute_val(float base, float lfo, float /*env*/)
+{
+    const float  m = lfo * _lfo_depth + _midi_mod;
+    const double v = _master_ptr->use_param()->denormalize_val(base) * double(fast_exp2(4 * m));
+    if (!(v >= 0)) { return 0; }
+    return std::min(v, MAX_VAL);
+}
+
+double ParamPhantomSyncSpd::shape(double x) noexcept { return (std::pow(256.0, x) - 1) / 255; }
+
+double ParamPhantomSyncSpd::compute_val(float base, float lfo, float env)
+{
+    const mppi::NormalizedParamInterface& param = *_master_ptr->use_param();
+    const auto&                           midi  = dynamic_cast<const mppi::MidiModParam&>(param);
+
+    double w = midi.get_mod_unscaled(_voice);
+    double s = midi.get_sensibility();
+    if (s < 0)
+    {
+        w = -w;
+        s = -s;
+    }
+    double e   = env;
+    double amt = _adsr_amount;
+    if (amt < 0)
+    {
+        e   = -e;
+        amt = -amt;
+    }
+    const double term_midi = w * shape(s);
+    const double term_lfo  = double(lfo) * shape(_lfo_depth);
+    const double term_env  = e * shape(amt);
+    const double v         = param.denormalize_val(base) + 2 * (term_midi + (term_lfo + term_env));
+    if (v < -MAX_VAL) { return -MAX_VAL; }
+    return std::min(v, MAX_VAL);
+}

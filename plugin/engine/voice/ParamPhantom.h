@@ -1,0 +1,180 @@
+#pragma once
+
+#include "dsp/dyn/AdsrLin.h"
+#include "dsp/dyn/ParamInertia.h"
+#include "dsp/lfo/LfoModule.h"
+#include "engine/voice/ParModifier.h"
+#include "mppi/core/NotifierInterface.h"
+#include "mppi/mod/LfoParamBase.h"
+#include "mppi/units/TempoParamBase.h"
+
+namespace dsp
+{
+class AdsrRC;
+}
+
+namespace mppi
+{
+class MidiModParam;
+class TimeUnit;
+}  // namespace mppi
+
+class FullZdmParamBase;
+
+// Per-voice copy of a full parameter, its master: reads the master's value and its LFO and
+// envelope settings, but runs its own LFO, envelope and smoother and reads its own voice's MIDI
+// modulation, so each note gets its own modulated value. The value is recomputed only when
+// something moved; each recomputation notifies the listener, which the owner sets before the
+// first tick. Audio thread only, except binding.
+class ParamPhantomBase : public mppi::TempoParamBase,
+                         public mppi::LfoParamBase,
+                         public mppi::NotifierInterface
+{
+public:
+    static constexpr float ACTIVE_THRESHOLD = 0.001f;
+    static constexpr float RESYNC_OFF       = 0.99f;  // from here on the master's LFO is shared
+
+    ParamPhantomBase()                                   = default;
+    ParamPhantomBase(const ParamPhantomBase&)            = delete;
+    ParamPhantomBase& operator=(const ParamPhantomBase&) = delete;
+    ~ParamPhantomBase() override                         = default;
+
+    void         set_master_param(FullZdmParamBase& master, mppi::TimeUnit& unit);  // [main]
+    virtual void set_master_param_post() = 0;
+
+    void note_on(int voice, float velo);
+    void note_off() noexcept;
+    void tick(long nbr_spl);
+    void kill_ramps();
+    void clear_buffers();
+
+    void         update_lfo() noexcept;   // the master's LFO settings changed
+    virtual void update_adsr() noexcept;  // the master's envelope settings changed
+    void         update_time() override;  // tempo changed
+
+    void  set_phase(float phase) override;
+    float get_cur_phase() const override;
+
+    void set_sample_freq(float fs) noexcept;
+    void set_inertia_time(float t) noexcept { _inertia.set_inertia_time(t); }
+
+    double get_val() const noexcept { return _val; }
+
+    FullZdmParamBase*        get_master() const noexcept { return _master_ptr; }
+    const dsp::AdsrLin&      use_env() const noexcept { return _env; }
+    const dsp::LfoModule&    use_lfo() const noexcept { return _lfo; }
+    const dsp::ParamInertia& use_inertia() const noexcept { return _inertia; }
+    float                    get_lfo_sign() const noexcept { return _lfo_sign; }
+    float                    get_lfo_depth() const noexcept { return _lfo_depth; }
+    float                    get_adsr_amount() const noexcept { return _adsr_amount; }
+    float                    get_midi_mod() const noexcept { return _midi_mod; }
+    float                    get_velo() const noexcept { return _velo; }
+    float                    get_velo_sens() const noexcept { return _velo_sens; }
+    int                      get_voice() const noexcept { return _voice; }
+    bool                     is_following_master_lfo() const noexcept { return _follow_flag; }
+    bool                     is_lfo_running() const noexcept { return _lfo_running_flag; }
+    bool                     is_adsr_active() const noexcept { return _adsr_active_flag; }
+    float                    get_start_phase() const noexcept { return _start_phase; }
+
+protected:
+    virtual double compute_val(float base, float lfo, float env) = 0;
+
+    // The master's sub-parameter value for this voice.
+    double read_sub(const mppi::NormalizedParamInterface* param_ptr) const noexcept;
+    double beats_to_time(double beats) const noexcept;
+
+    FullZdmParamBase* _master_ptr = nullptr;
+    mppi::TimeUnit*   _unit_ptr   = nullptr;
+    dsp::AdsrLin      _env;
+    dsp::LfoModule    _lfo;
+    dsp::ParamInertia _inertia;
+    float             _lfo_sign         = 1.f;
+    float             _lfo_depth        = 0.f;
+    float             _adsr_amount      = 0.f;
+    float             _midi_mod         = 0.f;
+    float             _velo             = 1.f;
+    float             _velo_sens        = 0.f;
+    int               _voice            = -1;
+    double            _val              = 0.0;
+    bool              _dirty_flag       = true;
+    bool              _follow_flag      = true;
+    bool              _lfo_running_flag = false;
+    bool              _adsr_active_flag = false;
+    float             _start_phase      = 0.f;
+
+private:
+    void finish_step();  // envelope and LFO contributions, then the value when dirty
+};
+
+// A kind that combines like its master's modifier, within the master's natural range.
+template <class Modifier> class ParamPhantomMod : public ParamPhantomBase
+{
+public:
+    void   set_master_param_post() override;
+    double get_min_val() const noexcept { return _modifier._min_val; }
+    double get_max_val() const noexcept { return _modifier._max_val; }
+
+protected:
+    double compute_val(float base, float lfo, float env) override
+    {
+        const float m = (lfo * _lfo_depth + env * _adsr_amount) + _midi_mod;
+        return _modifier.modulate(base, m);
+    }
+
+private:
+    Modifier _modifier;
+};
+
+// Adds the modulation in natural units, A/B per unit (semitones for the coarse transpositions).
+template <int A, int B> class ParamPhantomAdditive : public ParamPhantomMod<ParModAdditive<A, B>>
+{
+};
+
+// Multiplies by 2^(m A/B) with the engine's fast exponential.
+template <int A, int B> class ParamPhantomMulExp : public ParamPhantomMod<ParModMulExp<A, B>>
+{
+};
+
+// The voice volume: its envelope is the voice's amplitude envelope, which it sets up; its own
+// stays off. Value base 2^(4m), 0..4.
+class ParamPhantomVca : public ParamPhantomBase
+{
+public:
+    static constexpr float  MIN_TIME        = 0.0001f;  // s
+    static constexpr double ENDLESS_BEATS   = 256;
+    static constexpr float  ENDLESS_SUSTAIN = 1999.f;  // s
+    static constexpr double MAX_VAL         = 4;
+
+    void   set_master_param_post() override {}
+    void   update_adsr() noexcept override;
+    void   set_env(dsp::AdsrRC& env) noexcept { _env_rc_ptr = &env; }
+    double get_amount() const noexcept { return _velo_amount; }
+
+protected:
+    double compute_val(float base, float lfo, float env) override;
+
+private:
+    double       _velo_amount = 0;
+    dsp::AdsrRC* _env_rc_ptr  = nullptr;
+};
+
+// The oscillator's sync speed: each modulation source adds up to 2 on a curve that is finer
+// near 0, (256^x - 1) / 255 of its depth. The master's parameter must take MIDI modulation.
+class ParamPhantomSyncSpd : public ParamPhantomBase
+{
+public:
+    static constexpr double MAX_VAL = 4;
+
+    void set_master_param_post() override {}
+
+    static double shape(double x) noexcept;  // (256^x - 1) / 255
+
+protected:
+    // std::bad_cast when the master's parameter takes no MIDI modulation.
+    double compute_val(float base, float lfo, float env) override;
+};
+
+extern template class ParamPhantomMod<ParModAdditive<1, 1>>;
+extern template class ParamPhantomMod<ParModAdditive<50, 1>>;
+extern template class ParamPhantomMod<ParModMulExp<2, 1>>;
+extern template class ParamPhantomMod<ParModMulExp<100, 12>>;

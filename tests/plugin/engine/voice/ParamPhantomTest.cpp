@@ -1,0 +1,584 @@
+#include "engine/voice/ParamPhantom.h"
+
+#include "dsp/dyn/AdsrRC.h"
+#include "engine/voice/FullZdmParam.h"
+#include "engine/voice/ParamFilter.h"
+#include "engine/voice/ParamOsc.h"
+#include "engine/voice/ParamTempo.h"
+#include "engine/voice/ParamVoice.h"
+#include "mppi/mod/LfoWfShape.h"
+#include "mppi/mod/ModChannel.h"
+#include "mppi/mod/ModSrc.h"
+#include "mppi/units/FreqUnit.h"
+
+#include "ZdmDspDouble.h"
+#include "support/AllocGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <typeinfo>
+
+namespace
+{
+
+using ParamSptr = basic::SharedPtr<mppi::NormalizedParamInterface>;
+
+class CountingListener : public mppi::NotifiedInterface
+{
+public:
+    int  _count = 0;
+    void notify(mppi::NotifierInterface&) override { ++_count; }
+};
+
+// The computation of a kind on chosen LFO and envelope inputs.
+template <class P> class Exposed : public P
+{
+public:
+    using P::compute_val;
+};
+
+constexpr float FS = 1000.f;  // 0.1 s of inertia is 100 samples
+
+// A master full parameter in a registry, a phantom bound to it, MIDI modulation on demand.
+class ParamPhantomFixture : public ::testing::Test
+{
+protected:
+    tvx::test::ZdmDspDouble           _dsp;
+    mppi::ModChannel                  _trig_chn;
+    mppi::ModSrc                      _trig_src;
+    mppi::ModChannel                  _midi_chn;
+    mppi::ModSrc                      _midi_src;
+    mppi::FreqUnit                    _freq;
+    CountingListener                  _owner;
+    CountingListener                  _listener;
+    std::unique_ptr<FullZdmParamBase> _master;
+    ParamSptr                         _param;
+
+    void SetUp() override
+    {
+        _trig_chn.set_source(&_trig_src);
+        _dsp.get_time_unit().set_tempo(120.0);
+    }
+
+    template <typename M> FullZdmParamBase& make_master(ParamSptr param)
+    {
+        auto full = std::make_unique<FullZdmParam<M>>();
+        full->set_notified(&_owner);
+        full->init(param, _dsp, 100, _trig_chn);
+        full->set_sample_freq(FS);
+        full->set_default_state(param->get_val_nat());
+        _param  = param;
+        _master = std::move(full);
+        return *_master;
+    }
+
+    template <typename P, typename... Args> static ParamSptr make_param(double def, Args&&... args)
+    {
+        auto* p = new P(std::forward<Args>(args)...);
+        p->init(def, 0);
+        return ParamSptr(p);
+    }
+
+    void bind(ParamPhantomBase& ph, float fs = FS)
+    {
+        ph.set_notified(&_listener);
+        ph.set_master_param(*_master, _dsp.get_time_unit());
+        ph.set_sample_freq(fs);
+        ph.update_lfo();
+        ph.update_adsr();
+        ph.tick(0);
+        ph.kill_ramps();  // no glide from the value before binding
+    }
+
+    // MIDI modulation of the master's parameter: source x through the straight curve.
+    void modulate(float x, float sens)
+    {
+        auto& midi = dynamic_cast<mppi::MidiModParam&>(*_param);
+        if (_midi_chn.get_nbr_dest() == 0)
+        {
+            _midi_chn.set_source(&_midi_src);
+            _midi_chn.add_dest(&midi.use_dest(0));
+        }
+        midi.set_sensibility(sens);
+        _midi_src.set_val(x);
+        _midi_chn.value_changed();
+    }
+
+    mppi::LfoModWrapper&  lfo() { return _master->use_lfo(); }
+    mppi::AdsrModWrapper& adsr() { return _master->use_adsr(); }
+};
+
+struct KindCase
+{
+    const char* name;
+    int         kind;
+    double      from;
+    double      to;
+};
+
+void PrintTo(const KindCase& c, std::ostream* os) { *os << c.name; }
+
+class ParamPhantomKind : public ParamPhantomFixture, public ::testing::WithParamInterface<KindCase>
+{
+protected:
+    std::unique_ptr<ParamPhantomBase> make_kind(int kind)
+    {
+        switch (kind)
+        {
+        case 0:
+            make_master<ParModAdditive<1, 1>>(make_param<ParamOscLinkP2Pr>(GetParam().from, 0));
+            return std::make_unique<ParamPhantomAdditive<1, 1>>();
+        case 1:
+            make_master<ParModAdditive<50, 1>>(
+                make_param<ParamOscTranspCoarse>(GetParam().from, 0, "Master"));
+            return std::make_unique<ParamPhantomAdditive<50, 1>>();
+        case 2:
+            make_master<ParModMulExp<2, 1>>(make_param<ParamFilterCutoff>(GetParam().from, _freq));
+            return std::make_unique<ParamPhantomMulExp<2, 1>>();
+        case 3:
+            make_master<ParModMulExp<100, 12>>(
+                make_param<ParamFilterCutoff>(GetParam().from, _freq));
+            return std::make_unique<ParamPhantomMulExp<100, 12>>();
+        case 4:
+            make_master<ParModAdditive<1, 1>>(make_param<ParamVoiceVol>(GetParam().from));
+            return std::make_unique<ParamPhantomVca>();
+        default:
+            make_master<ParModAdditive<1, 1>>(make_param<ParamOscSyncPosSpeed>(GetParam().from, 0));
+            return std::make_unique<ParamPhantomSyncSpd>();
+        }
+    }
+};
+
+// Unmodulated, the value is the master's natural value; a change glides over 0.1 s.
+TEST_P(ParamPhantomKind, FollowsMasterValueThroughInertia)
+{
+    const KindCase& c  = GetParam();
+    auto            ph = make_kind(c.kind);
+    bind(*ph);
+    EXPECT_NEAR(ph->get_val(), c.from, 1e-5 * (1 + std::fabs(c.from)));
+
+    const float n0 = _param->get_val();
+    _param->set_val_nat(c.to);
+    const float n1 = _param->get_val();
+    for (int k = 1; k <= 4; ++k)
+    {
+        _listener._count = 0;
+        ph->tick(25);
+        EXPECT_EQ(_listener._count, 1) << k;
+        const double n = n0 + (n1 - n0) * k / 4.0;
+        EXPECT_NEAR(ph->get_val(), _param->denormalize_val(float(n)), 1e-4 * (1 + std::fabs(c.to)))
+            << k;
+    }
+    ph->tick(25);  // the last step may land one tick late
+    EXPECT_NEAR(ph->get_val(), c.to, 1e-5 * (1 + std::fabs(c.to)));
+    _listener._count = 0;
+    ph->tick(25);
+    EXPECT_EQ(_listener._count, 0);  // nothing moved: nothing recomputed
+}
+
+INSTANTIATE_TEST_SUITE_P(Engine, ParamPhantomKind,
+                         ::testing::Values(KindCase{"Additive", 0, -0.5, 0.75},
+                                           KindCase{"AdditiveSemitones", 1, 12.0, -24.0},
+                                           KindCase{"MulExpOctaves", 2, 640.0, 5000.0},
+                                           KindCase{"MulExpCutoff", 3, 100.0, 20.0},
+                                           KindCase{"Vca", 4, 1.0, 3.0},
+                                           KindCase{"SyncSpeed", 5, -2.0, 0.5}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct WfCase
+{
+    int   wf;
+    int   shape;
+    float sign;
+};
+
+TEST_F(ParamPhantomFixture, WaveformTableGivesShapeAndSign)
+{
+    make_master<ParModAdditive<1, 1>>(make_param<ParamOscLinkP2Pr>(0.0, 0));
+    ParamPhantomAdditive<1, 1> ph;
+    bind(ph);
+    const WfCase case_arr[] = {{0, 0, 1.f},  {1, 1, 1.f},  {2, 2, 1.f}, {3, 3, 1.f}, {4, 4, 1.f},
+                               {5, 3, -1.f}, {6, 4, -1.f}, {7, 9, 1.f}, {8, 6, 1.f}, {9, 7, 1.f}};
+    for (const WfCase& c : case_arr)
+    {
+        lfo().use_wf()->set_val_nat(c.wf);
+        ph.update_lfo();
+        EXPECT_EQ(ph.use_lfo().get_type(), c.shape) << c.wf;
+        EXPECT_EQ(ph.get_lfo_sign(), c.sign) << c.wf;
+    }
+    EXPECT_EQ(mppi::lfo_wf_shape(10).shape, 0);
+    EXPECT_EQ(mppi::lfo_wf_shape(-1).shape, 0);
+    EXPECT_EQ(mppi::lfo_wf_shape(-1).sign, 1.f);
+}
+
+// Resync off: every voice shares the master's LFO output.
+TEST_F(ParamPhantomFixture, ResyncOffFollowsMasterLfo)
+{
+    make_master<ParModAdditive<1, 1>>(make_param<ParamOscLinkP2Pr>(0.0, 0));
+    lfo().use_depth()->set_val_nat(0.5);
+    lfo().use_period()->set_val_nat(0.5);
+    lfo().use_resync()->set_val_nat(0.99);
+    ParamPhantomAdditive<1, 1> ph;
+    bind(ph);
+    ph.note_on(3, 1.f);
+    EXPECT_TRUE(ph.is_following_master_lfo());
+    int nbr_nonzero = 0;
+    for (int i = 0; i < 40; ++i)
+    {
+        _master->tick(16);
+        ph.tick(16);
+        const double expected = double(lfo().get_raw_val() * 0.5f);
+        ASSERT_NEAR(ph.get_val(), expected, 1e-6) << i;
+        nbr_nonzero += (std::fabs(expected) > 0.01);
+    }
+    EXPECT_GT(nbr_nonzero, 20);
+}
+
+// Resync 0.5: the voice's own LFO restarts at phase 0.5 at every note.
+TEST_F(ParamPhantomFixture, ResyncRestartsOwnLfoAtEachNote)
+{
+    make_master<ParModAdditive<1, 1>>(make_param<ParamOscLinkP2Pr>(0.0, 0));
+    lfo().use_depth()->set_val_nat(1.0);
+    lfo().use_wf()->set_val_nat(5);  // inverted saw
+    lfo().use_resync()->set_val_nat(0.5);
+    ParamPhantomAdditive<1, 1> ph;
+    bind(ph);
+    EXPECT_FALSE(ph.is_following_master_lfo());
+    EXPECT_EQ(ph.get_start_phase(), 0.5f);
+    for (int note = 0; note < 2; ++note)
+    {
+        ph.note_on(0, 1.f);
+        EXPECT_NEAR(ph.get_cur_phase(), 0.5f, 1e-6) << note;
+        EXPECT_NEAR(ph.get_val(), -ph.use_lfo().get_val(), 1e-6);
+        for (int i = 0; i < 10; ++i) { ph.tick(32); }
+        EXPECT_GT(std::fabs(ph.get_cur_phase() - 0.5f), 0.1f);
+        EXPECT_NEAR(ph.get_val(), -ph.use_lfo().get_val(), 1e-6);
+    }
+}
+
+TEST_F(ParamPhantomFixture, DepthTurnedOnRestartsLfo)
+{
+    make_master<ParModAdditive<1, 1>>(make_param<ParamOscLinkP2Pr>(0.0, 0));
+    lfo().use_resync()->set_val_nat(0.3);
+    ParamPhantomAdditive<1, 1> ph;
+    bind(ph);
+    ph.set_phase(0.4f);
+    lfo().use_depth()->set_val_nat(0.001);  // not above the threshold: no restart
+    ph.update_lfo();
+    EXPECT_NEAR(ph.get_cur_phase(), 0.4f, 1e-6);
+    EXPECT_FALSE(ph.is_lfo_running());
+    lfo().use_depth()->set_val_nat(0.5);
+    ph.update_lfo();
+    EXPECT_EQ(ph.get_cur_phase(), 0.f);
+    EXPECT_TRUE(ph.is_lfo_running());
+    ph.set_phase(0.6f);
+    lfo().use_depth()->set_val_nat(0.8);  // already on: keeps its phase
+    ph.update_lfo();
+    EXPECT_NEAR(ph.get_cur_phase(), 0.6f, 1e-6);
+}
+
+// A phase set on the master and not yet taken by its tick reaches voices that follow it.
+TEST_F(ParamPhantomFixture, PendingMasterPhaseReachesFollowers)
+{
+    make_master<ParModAdditive<1, 1>>(make_param<ParamOscLinkP2Pr>(0.0, 0));
+    ParamPhantomAdditive<1, 1> ph;
+    bind(ph);
+    _master->set_phase(0.7f);
+    ph.update_lfo();
+    EXPECT_NEAR(ph.get_cur_phase(), 0.7f, 1e-6);
+}
+
+// The longest sustain (256 beats, the sub-parameter's top): the base envelope holds it in beats
+// at the tempo, the volume's envelope 1999 s.
+TEST_F(ParamPhantomFixture, LongSustainInBeatsAndVcaEndless)
+{
+    constexpr float fs = 100.f;
+    make_master<ParModAdditive<1, 1>>(make_param<ParamVoiceVol>(1.0));
+    adsr().use_amount()->set_val_nat(1.0);
+    adsr().use_sus_time()->set_val_nat(300.0);  // kept at 256
+    adsr().use_sus_lvl()->set_val_nat(1.0);
+    _dsp.get_time_unit().set_tempo(200.0);  // 76.8 s
+
+    ParamPhantomAdditive<1, 1> ph;
+    bind(ph, fs);
+    ph.note_on(0, 1.f);
+    long t = 0;
+    while (ph.use_env().get_cur_section() != dsp::AdsrLin::Section_SUSTAIN && t < 100)
+    {
+        ph.tick(1);
+        ++t;
+    }
+    const long sus_start = t;
+    while (ph.use_env().get_cur_section() == dsp::AdsrLin::Section_SUSTAIN && t < 100000)
+    {
+        ph.tick(1);
+        ++t;
+    }
+    EXPECT_NEAR(double(t - sus_start) / fs, 256 * 60 / 200.0, 0.02);
+
+    dsp::AdsrRC     env;
+    ParamPhantomVca vca;
+    vca.set_env(env);
+    bind(vca, fs);
+    EXPECT_EQ(env.get_sustain_time(), 1999.f);
+    EXPECT_FALSE(vca.is_adsr_active());  // the voice's envelope runs instead
+    adsr().use_sus_time()->set_val_nat(255.0);
+    vca.update_adsr();
+    EXPECT_FLOAT_EQ(env.get_sustain_time(), 255.f * 60 / 200);
+}
+
+TEST_F(ParamPhantomFixture, VcaTimesStayAboveTheMinimum)
+{
+    make_master<ParModAdditive<1, 1>>(make_param<ParamVoiceVol>(1.0));
+    adsr().use_velo()->set_val_nat(0.25);
+    dsp::AdsrRC     env;
+    ParamPhantomVca vca;
+    vca.set_env(env);
+    bind(vca);
+    EXPECT_EQ(env.get_attack_time(), 0.0001f);
+    EXPECT_EQ(env.get_decay_time(), 0.0001f);
+    EXPECT_EQ(env.get_release_time(), 0.0001f);
+    EXPECT_EQ(vca.get_amount(), adsr().use_velo()->get_mod_val(-1));
+    adsr().use_attack()->set_val_nat(1.0);  // 0.5 s at 120 BPM
+    vca.update_adsr();
+    EXPECT_FLOAT_EQ(env.get_attack_time(), 0.5f);
+}
+
+struct VcaCase
+{
+    const char* name;
+    float       m;
+    double      expected;
+};
+
+void PrintTo(const VcaCase& c, std::ostream* os) { *os << c.name; }
+
+class ParamPhantomVcaValue : public ParamPhantomFixture,
+                             public ::testing::WithParamInterface<VcaCase>
+{
+};
+
+// base 2^(4m), clamped to [0, 4].
+TEST_P(ParamPhantomVcaValue, ExponentialOfModulationClamped)
+{
+    make_master<ParModAdditive<1, 1>>(make_param<ParamVoiceVol>(1.0));
+    const double    base = _param->denormalize_val(_param->get_val());
+    ParamPhantomVca vca;
+    bind(vca);
+    modulate(1.f, GetParam().m);
+    vca.tick(16);
+    EXPECT_NEAR(vca.get_val(), std::min(4.0, base * GetParam().expected), 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engine, ParamPhantomVcaValue,
+    ::testing::Values(VcaCase{"None", 0.f, 1.0}, VcaCase{"Quarter", 0.25f, 2.0},
+                      VcaCase{"MinusQuarter", -0.25f, 0.5}, VcaCase{"Half", 0.5f, 4.0},
+                      VcaCase{"ClampedAtFour", 1.f, 16.0},
+                      VcaCase{"EighthIsTheQuadratic", 0.125f, double(1.4166667f)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Negative exponents of the VCA stay at or above 0 and the value never goes negative.
+TEST_F(ParamPhantomFixture, VcaNeverBelowZero)
+{
+    make_master<ParModAdditive<1, 1>>(make_param<ParamVoiceVol>(1.0));
+    ParamPhantomVca vca;
+    bind(vca);
+    modulate(1.f, -40.f);
+    vca.tick(16);
+    EXPECT_EQ(vca.get_val(), 0.0);
+}
+
+struct VeloCase
+{
+    float  velo;
+    float  sens;
+    double expected;  // envelope contribution at full sustain, amount 0.5
+};
+
+TEST_F(ParamPhantomFixture, VelocityScalesEnvelopeBySensitivity)
+{
+    make_master<ParModAdditive<1, 1>>(make_param<ParamOscLinkP2Pr>(0.0, 0));
+    adsr().use_amount()->set_val_nat(0.5);
+    adsr().use_sus_lvl()->set_val_nat(1.0);
+    adsr().use_sus_time()->set_val_nat(256.0);
+    const VeloCase case_arr[] = {
+        {0.5f, 1.f, 0.25}, {0.5f, 0.f, 0.5}, {1.f, 1.f, 0.5}, {0.25f, 0.5f, 0.5 * 0.625}};
+    for (const VeloCase& c : case_arr)
+    {
+        adsr().use_velo()->set_val_nat(c.sens);
+        ParamPhantomAdditive<1, 1> ph;
+        bind(ph);
+        EXPECT_EQ(ph.get_velo_sens(), float(adsr().use_velo()->get_mod_val(-1)));
+        ph.note_on(0, c.velo);
+        for (int i = 0; i < 10; ++i) { ph.tick(16); }
+        // The sustain falls slowly over its 128 s.
+        EXPECT_NEAR(ph.get_val(), c.expected * ph.use_env().get_val(), 1e-6)
+            << c.velo << " " << c.sens;
+        EXPECT_GT(ph.use_env().get_val(), 0.99);
+        ph.note_off();
+        for (int i = 0; i < 10; ++i) { ph.tick(16); }
+        EXPECT_NEAR(ph.get_val(), 0.0, 1e-5);
+    }
+}
+
+// Turning the amount off clears the envelope, so a later turn-on starts from rest.
+TEST_F(ParamPhantomFixture, AmountOffClearsEnvelope)
+{
+    make_master<ParModAdditive<1, 1>>(make_param<ParamOscLinkP2Pr>(0.0, 0));
+    adsr().use_amount()->set_val_nat(0.5);
+    ParamPhantomAdditive<1, 1> ph;
+    bind(ph);
+    ph.note_on(0, 1.f);
+    ph.tick(16);
+    EXPECT_NE(ph.use_env().get_cur_section(), dsp::AdsrLin::Section_OFF);
+    adsr().use_amount()->set_val_nat(0.0);
+    ph.update_adsr();
+    EXPECT_EQ(ph.use_env().get_cur_section(), dsp::AdsrLin::Section_OFF);
+    EXPECT_EQ(ph.use_env().get_val(), 0.0);
+}
+
+struct SyncCase
+{
+    const char* name;
+    double      base;
+    float       lfo;
+    float       env;
+    float       depth;
+    float       amount;
+    float       sens;
+    double      expected;
+};
+
+void PrintTo(const SyncCase& c, std::ostream* os) { *os << c.name; }
+
+class ParamPhantomSyncSpdValue : public ParamPhantomFixture,
+                                 public ::testing::WithParamInterface<SyncCase>
+{
+};
+
+// Every source adds 2 (256^depth - 1) / 255 of itself; the sum is clamped to [-4, 4].
+TEST_P(ParamPhantomSyncSpdValue, SourcesOnTheirCurves)
+{
+    const SyncCase& c = GetParam();
+    make_master<ParModAdditive<1, 1>>(make_param<ParamOscSyncPosSpeed>(c.base, 0));
+    lfo().use_depth()->set_val_nat(c.depth);
+    adsr().use_amount()->set_val_nat(c.amount);
+    Exposed<ParamPhantomSyncSpd> ph;
+    bind(ph);
+    modulate(1.f, c.sens);
+    ph.tick(1);
+    const double base = _param->denormalize_val(_param->get_val());
+    EXPECT_NEAR(ph.compute_val(_param->get_val(), c.lfo, c.env), c.expected + (base - c.base),
+                1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engine, ParamPhantomSyncSpdValue,
+    ::testing::Values(SyncCase{"AllOneAddsSix", -4.0, 1.f, 1.f, 1.f, 1.f, 1.f, 2.0},
+                      SyncCase{"AllOneClampsAtFour", 0.0, 1.f, 1.f, 1.f, 1.f, 1.f, 4.0},
+                      SyncCase{"AllMinusClampsAtMinusFour", 0.0, -1.f, 1.f, 1.f, -1.f, -1.f, -4.0},
+                      SyncCase{"NegativeAmountFlipsEnvelope", 1.0, 0.f, 1.f, 0.f, -1.f, 0.f, -1.0},
+                      SyncCase{"HalfDepthOnTheCurve", 0.0, 1.f, 0.f, 0.5f, 0.f, 0.f,
+                               2 * 15.0 / 255},
+                      SyncCase{"NothingGivesBase", 1.5, 0.f, 0.f, 0.f, 0.f, 0.f, 1.5}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ParamPhantomFixture, SyncSpeedNeedsMidiModulatedMaster)
+{
+    auto* tempo = new ParamTempo;
+    tempo->init(120.0, 0, _dsp.get_time_unit());
+    make_master<ParModAdditive<1, 1>>(ParamSptr(tempo));
+    ParamPhantomSyncSpd ph;
+    ph.set_notified(&_listener);
+    ph.set_master_param(*_master, _dsp.get_time_unit());
+    EXPECT_THROW(ph.tick(16), std::bad_cast);
+}
+
+TEST_F(ParamPhantomFixture, AdditiveRangeIsTheMastersRange)
+{
+    make_master<ParModAdditive<50, 1>>(make_param<ParamOscTranspCoarse>(30.0, 0, "Master"));
+    ParamPhantomAdditive<50, 1> ph;
+    bind(ph);
+    EXPECT_EQ(ph.get_min_val(), -36.0);
+    EXPECT_EQ(ph.get_max_val(), 36.0);
+    modulate(1.f, 0.5f);  // +25 semitones
+    ph.tick(16);
+    ph.kill_ramps();
+    EXPECT_EQ(ph.get_val(), 36.0);
+}
+
+// Polyphonic MIDI modulation: each phantom reads its own voice.
+TEST_F(ParamPhantomFixture, EachVoiceReadsItsOwnMidiValue)
+{
+    auto& full = dynamic_cast<FullZdmParam<ParModAdditive<1, 1>>&>(
+        make_master<ParModAdditive<1, 1>>(make_param<ParamOscLinkP2Pr>(0.0, 0)));
+    full.set_poly_mode(true);
+    ParamPhantomAdditive<1, 1> ph_a;
+    ParamPhantomAdditive<1, 1> ph_b;
+    bind(ph_a);
+    bind(ph_b);
+    ph_a.note_on(2, 1.f);
+    ph_b.note_on(5, 1.f);
+    auto& midi = dynamic_cast<mppi::MidiModParam&>(*_param);
+    _midi_chn.set_source(&_midi_src);
+    _midi_chn.add_dest(&midi.use_dest(0));
+    midi.set_sensibility(1.f);
+    for (const auto& [voice, x] : {std::pair{2, 0.25f}, std::pair{5, 0.5f}})
+    {
+        _midi_src.set_voice(voice);
+        _midi_src.set_val(x);
+        _midi_chn.value_changed();
+    }
+    ph_a.tick(16);
+    ph_b.tick(16);
+    EXPECT_NEAR(ph_a.get_val(), 0.25, 1e-6);
+    EXPECT_NEAR(ph_b.get_val(), 0.5, 1e-6);
+}
+
+TEST_F(ParamPhantomFixture, TickAllocatesNothing)
+{
+    make_master<ParModMulExp<100, 12>>(make_param<ParamFilterCutoff>(640.0, _freq));
+    lfo().use_depth()->set_val_nat(0.5);
+    lfo().use_resync()->set_val_nat(0.2);
+    adsr().use_amount()->set_val_nat(0.5);
+    ParamPhantomMulExp<100, 12> ph;
+    bind(ph);
+    modulate(0.5f, 0.3f);
+    _param->set_val_nat(2000.0);
+    tvx::test::AllocGuard guard;
+    ph.note_on(1, 0.8f);
+    for (int i = 0; i < 50; ++i) { ph.tick(64); }
+    ph.update_lfo();
+    ph.update_adsr();
+    ph.note_off();
+    ph.tick(64);
+    ph.clear_buffers();
+    EXPECT_EQ(guard.get_count(), 0u);
+    EXPECT_GE(ph.get_val(), 20.0);
+}
+
+}  // namespace
+
+namespace
+{
+
+// With no inertia time the smoother jumps without a ramp: the change must still be taken.
+TEST_F(ParamPhantomFixture, WithoutInertiaChangeArrivesAtNextTick)
+{
+    make_master<ParModAdditive<1, 1>>(make_param<ParamOscLinkP2Pr>(0.0, 0));
+    ParamPhantomAdditive<1, 1> ph;
+    bind(ph);
+    ph.set_inertia_time(0.f);
+    _param->set_val_nat(0.5);
+    _listener._count = 0;
+    ph.tick(16);
+    EXPECT_NEAR(ph.get_val(), 0.5, 1e-6);
+    EXPECT_EQ(_listener._count, 1);
+}
+
+}  // namespace
