@@ -28,6 +28,7 @@ int SampleLoadObj::try_load_file(bool& opened_flag)
     loader->set_info(_pathname.c_str(), _chn);
     opened_flag = loader->is_opened_correctly();
     if (!opened_flag) { return -1; }
+    ++_nbr_reads;
 
     _sample_freq = float(loader->get_info().samplerate);
     _sample_data.init(loader->get_length());
@@ -42,6 +43,7 @@ void SampleLoadObj::do_load()
     int  attempt    = 0;
     int  ret        = -1;
     bool retry_flag = false;
+    _nbr_reads      = 0;
     try
     {
         for (;;)

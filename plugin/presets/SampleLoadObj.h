@@ -35,6 +35,8 @@ public:
     float       get_sample_freq() const noexcept { return _sample_freq; }
     // The result of the last load: 0, or the last error code (-1: no candidate opened).
     int get_load_result() const noexcept { return _load_result; }
+    // Files opened and read during the last load (a read error earns one more try).
+    int get_nbr_reads() const noexcept { return _nbr_reads; }
 
     const dsp::SampleDataMip& use_sample_data() const noexcept { return _sample_data.data(); }
     dsp::SampleDataMip&       use_sample_data() noexcept { return _sample_data.data(); }
@@ -58,6 +60,7 @@ protected:
     dsp::SplLoadMonoData<dsp::SampleDataMip> _sample_data{MARGIN_BEFORE, MARGIN_AFTER};
     float                                    _sample_freq = 0.f;  // Hz, 0 until loaded
     int                                      _load_result = 0;
+    int                                      _nbr_reads   = 0;
 
 private:
     int try_load_file(bool& opened_flag);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "basic/BkgLoadObjInterface.h"
 #include "dsp/osc/SplLoadObjInfo.h"
 #include "presets/SampleLoadObj.h"
 #include "presets/SplPathTweakerInterface.h"
@@ -8,6 +9,19 @@
 
 namespace tvx::test
 {
+
+// A description of another kind than the sample loader's.
+class FakeInfo : public basic::BkgLoadObjInfoInterface
+{
+public:
+    explicit FakeInfo(long key) : _key(key) {}
+
+protected:
+    long do_get_key() const override { return _key; }
+
+private:
+    long _key;
+};
 
 // A path tweaker that knows no other folder.
 class NoPathTweaker : public SplPathTweakerInterface
