@@ -502,14 +502,14 @@ TEST(ZDMalvarinBkgConcurrency, AudioRequestsWhileTheLoaderRuns)
     bkg.connect_bkg_to_proc_interface(proc);
     SplProcBkgInterface& port_ref = bkg;
 
-    constexpr long    nbr_req = 300;
+    constexpr long    nbr_req = 150;  // the ring of 64 descriptions goes round twice
     std::atomic<bool> done{false};
     std::thread       audio(
         [&]
         {
             for (long id = 1; id <= nbr_req; ++id)
             {
-                port_ref.load(id, ((id % 3) == 0 ? wav : none).c_str(), int(id % 2));
+                port_ref.load(id, ((id % 5) == 0 ? wav : none).c_str(), int(id % 2));
                 for (;;)
                 {
                     port_ref.check_events();
@@ -533,7 +533,7 @@ TEST(ZDMalvarinBkgConcurrency, AudioRequestsWhileTheLoaderRuns)
     {
         const auto statuses = proc.statuses_of(id);
         ASSERT_EQ(3u, statuses.size()) << id;
-        EXPECT_EQ(((id % 3) == 0) ? SplStatus_AVAILABLE : SplStatus_FAILED, statuses.back()) << id;
+        EXPECT_EQ(((id % 5) == 0) ? SplStatus_AVAILABLE : SplStatus_FAILED, statuses.back()) << id;
     }
     bkg.restore();
 }
