@@ -1,5 +1,12 @@
 // Reads every file of the generated factory set back through libsndfile and measures it; the
 // expectations come from the description, the measurements from the files alone.
+#include "dsp/osc/SplLoadObjInfo.h"
+#include "presets/SampleLoadObj.h"
+#include "presets/SampleLoader.h"
+#include "presets/SplBkgProcInterface.h"
+#include "presets/SplPathTweakerInterface.h"
+#include "presets/TotalSampleObject.h"
+#include "presets/ZDMalvarinBkg.h"
 #include "samples/SampleDesc.h"
 #include "support/TempDir.h"
 #include "sys/FileOp.h"
@@ -149,6 +156,64 @@ std::set<std::string> wav_files(const std::string& folder)
     return name_arr;
 }
 
+// Sets TVX_LOCAL_LIBRARY for the life of the object, then puts back what was there.
+class LocalLibraryScope
+{
+public:
+    explicit LocalLibraryScope(const char* dir_0)
+    {
+        const char* old_ptr = std::getenv("TVX_LOCAL_LIBRARY");
+        _had_old_flag       = (old_ptr != nullptr);
+        if (_had_old_flag) { _old = old_ptr; }
+        ::setenv("TVX_LOCAL_LIBRARY", dir_0, 1);
+    }
+    ~LocalLibraryScope()
+    {
+        if (_had_old_flag) { ::setenv("TVX_LOCAL_LIBRARY", _old.c_str(), 1); }
+        else { ::unsetenv("TVX_LOCAL_LIBRARY"); }
+    }
+    LocalLibraryScope(const LocalLibraryScope&)            = delete;
+    LocalLibraryScope& operator=(const LocalLibraryScope&) = delete;
+
+private:
+    bool        _had_old_flag = false;
+    std::string _old;
+};
+
+// The sample loader looks nowhere else for these tests.
+class NoTweaker : public SplPathTweakerInterface
+{
+protected:
+    bool do_tweak_path(std::string&, const int&) override { return false; }
+};
+
+struct Report
+{
+    long           id;
+    SplStatus      status;
+    SampleLoadObj* obj_ptr;
+};
+
+class RecordingProc : public SplBkgProcInterface
+{
+public:
+    std::vector<Report> _report_arr;
+
+protected:
+    void do_report_sample_status(long id, SplStatus status, SampleLoadObj* obj_ptr) override
+    {
+        _report_arr.push_back({id, status, obj_ptr});
+    }
+    void do_connect_proc_to_bkg_interface(SplProcBkgInterface&) override {}
+};
+
+// The mip mapper's 16-bit value of a sample read as a float.
+short to_16_bit(double x)
+{
+    const double v = std::floor(double(float(x)) * 32768.0 + 0.5);
+    return short(std::clamp(v, -32768.0, 32767.0));
+}
+
 }  // namespace
 
 TEST(FactorySet, HoldsTwentyFourToThirtyTwoFilesUnderSixteenMegabytes)
@@ -215,6 +280,62 @@ TEST(FactorySet, LocalLibraryLookupFindsTheSet)
         EXPECT_TRUE(fs::is_regular_file(dir + "Vantrel/TessaronVX/samples/" + file_name(d)))
             << d.name;
     }
+}
+
+// A stored sample path whose folder is gone: the background part finds each file by its name in
+// lookup folder 1, the plug-in directory's "samples" folder, here in the build-tree local Library.
+TEST(FactorySet, MissingFolderFindsEachFileInTheFactoryFolder)
+{
+    std::string plugin_dir;
+    {
+        LocalLibraryScope scope(TVX_BUILD_LOCAL_LIBRARY);
+        plugin_dir =
+            zel::sys::FileRefFactory::find_folder(zel::sys::FileRefFactory::Folder_LOCAL_LIBRARY);
+    }
+    if (!plugin_dir.empty() && plugin_dir.back() != '/') { plugin_dir += '/'; }
+    plugin_dir += "Vantrel/TessaronVX";
+    const std::string factory = sys::FileOp::conv_path_sys_to_port(plugin_dir + "/samples");
+
+    ZDMalvarinBkg     bkg;
+    TotalSampleObject total(bkg);
+    RecordingProc     proc;
+    bkg.set_spl_loader(total.use_spl_loader());
+    bkg.connect_bkg_to_proc_interface(proc);
+    SplGuiBkgInterface&  gui  = bkg;
+    SplProcBkgInterface& port = bkg;
+    gui.set_preset_path(ZDMalvarinBkg::PresetDirLookup_FACTORY, factory.c_str());
+
+    const auto&                       set = get_set();
+    std::map<long, const SampleDesc*> id_map;
+    for (const auto& d : set)
+    {
+        const std::string stored = sys::FileOp::conv_path_sys_to_port(
+            std::string(TVX_TEST_SCRATCH) + "/gone/" + file_name(d));
+        const long id = gui.make_key(stored.c_str(), 0);
+        id_map[id]    = &d;
+        port.load(id, stored.c_str(), 0);
+    }
+    std::map<long, SampleLoadObj*> done_map;
+    for (int pass = 0; pass < 100 && done_map.size() < set.size(); ++pass)
+    {
+        bkg.process();
+        port.check_events();
+        for (const Report& r : proc._report_arr)
+        {
+            if (r.status == SplStatus_FAILED) { ADD_FAILURE() << id_map[r.id]->name; }
+            if (r.status == SplStatus_AVAILABLE) { done_map[r.id] = r.obj_ptr; }
+        }
+        proc._report_arr.clear();
+    }
+    ASSERT_EQ(set.size(), done_map.size());
+    for (const auto& [id, obj_ptr] : done_map)
+    {
+        const SampleDesc& d = *id_map[id];
+        EXPECT_EQ(factory + "^/" + file_name(d), obj_ptr->get_pathname()) << d.name;
+        EXPECT_EQ(float(d.rate), obj_ptr->get_sample_freq()) << d.name;
+        EXPECT_EQ(d.frames, obj_ptr->use_sample_data().get_len(0)) << d.name;
+    }
+    bkg.restore();
 }
 
 TEST(FactorySet, TwoRunsWriteIdenticalBytes)
@@ -333,6 +454,40 @@ TEST_P(FactoryFile, WrapIsNoLargerThanTheLargestStepInside)
             inside = std::max(inside, std::fabs(x[i] - x[i - 1]));
         }
         EXPECT_LE(std::fabs(x.front() - x.back()), inside);
+    }
+}
+
+// Each channel the oscillators may ask for loads through the product's own loader with the
+// file's rate, length and channel count, and holds that channel's values.
+TEST_P(FactoryFile, LoadsThroughTheProductLoader)
+{
+    const SampleDesc& d = GetParam();
+    const std::string port =
+        sys::FileOp::conv_path_sys_to_port(TVX_LOCAL_SAMPLE_DIR "/" + file_name(d));
+    {
+        SampleLoader loader;
+        loader.set_info(port.c_str(), 0);
+        ASSERT_TRUE(loader.is_opened_correctly()) << d.name;
+        EXPECT_EQ(d.channels, loader.get_nbr_channels());
+        EXPECT_EQ(d.rate, loader.get_info().samplerate);
+    }
+    NoTweaker tweaker;
+    for (int chn = 0; chn < d.channels; ++chn)
+    {
+        dsp::SplLoadObjInfo info;
+        info.set_info(chn + 1, port.c_str(), chn);
+        SampleLoadObj               obj(info, tweaker);
+        basic::BkgLoadObjInterface& bkg_obj = obj;
+        bkg_obj.load();
+        ASSERT_EQ(basic::BkgLoadObjInterface::AVAILABLE, bkg_obj.get_state()) << d.name << chn;
+        EXPECT_EQ(float(d.rate), obj.get_sample_freq());
+        ASSERT_EQ(d.frames, obj.use_sample_data().get_len(0));
+        const short* table = obj.use_sample_data().use_table(0);
+        const auto&  x     = _audio.chn_arr[std::size_t(chn)];
+        for (std::size_t i = 0; i < x.size(); ++i)
+        {
+            ASSERT_EQ(to_16_bit(x[i]), table[i]) << d.name << " channel " << chn << " frame " << i;
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include "presets/SampleLoadObj.h"
 
 #include "OscMastersDouble.h"
+#include "SampleObjDouble.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,7 +23,7 @@ constexpr long  BLOCK_LEN = 64;
 constexpr float FS        = 44100.f;
 
 // A looped saw-like wave of 20000 frames, every level filled, guard zones included.
-class BenchSample : public SampleLoadObj
+class BenchSample : public tvx::test::MemorySampleObj
 {
 public:
     BenchSample()

@@ -7,6 +7,7 @@
 #include "engine/CpuOpt.h"
 
 #include "OscMastersDouble.h"
+#include "SampleObjDouble.h"
 #include "support/AllocGuard.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +40,7 @@ constexpr int GUARD_AFTER  = dsp::SampleDataMip::GUARD_AFTER;
 constexpr int NBR_LEVELS   = dsp::SampleDataMip::NBR_LEVELS;
 
 // A sample filled in memory, guard zones included, as the loader will deliver it.
-class TestSample : public SampleLoadObj
+class TestSample : public tvx::test::MemorySampleObj
 {
 public:
     TestSample(long len, float fs, const ValFnc& fnc)
@@ -632,7 +633,7 @@ namespace
 
 // Each level in its own mapping between two inaccessible pages, its guard zones touching one
 // of them: any read past the guard zones on that side faults.
-class ProtectedSample : public SampleLoadObj
+class ProtectedSample : public tvx::test::MemorySampleObj
 {
 public:
     ProtectedSample(long len, float fs, bool rear_flag, const ValFnc& fnc)

@@ -1,0 +1,89 @@
+// Sample files chosen by users: whatever the bytes, a load ends AVAILABLE with data of the
+// file's length or FAILED, and nothing is read past the file or the sample's buffers.
+#include "dsp/osc/SplLoadObjInfo.h"
+#include "presets/SampleLoadObj.h"
+#include "presets/SampleLoader.h"
+#include "presets/SplPathTweakerInterface.h"
+#include "sys/FileOp.h"
+
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace
+{
+
+class NoTweaker : public SplPathTweakerInterface
+{
+protected:
+    bool do_tweak_path(std::string&, const int&) override { return false; }
+};
+
+// The format allows 2^30 frames from a few bytes of header; a full load is tried on files that
+// announce a length a fuzzing run can hold, the reading path alone on the others.
+constexpr long MAX_FULL_LOAD = 1L << 20;
+
+std::string write_temp(const std::uint8_t* data, std::size_t size)
+{
+    char      path[] = "/tmp/tvx_fuzz_spl_XXXXXX";
+    const int fd     = ::mkstemp(path);
+    if (fd < 0) { std::abort(); }
+    std::size_t done = 0;
+    while (done < size)
+    {
+        const ssize_t n = ::write(fd, data + done, size - done);
+        if (n <= 0) { std::abort(); }
+        done += std::size_t(n);
+    }
+    ::close(fd);
+    return path;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string sys_path = write_temp(data, size);
+    const std::string port     = sys::FileOp::conv_path_sys_to_port(sys_path);
+
+    long length = -1;
+    {
+        SampleLoader loader;
+        loader.set_info(port.c_str(), 1);
+        if (loader.is_opened_correctly())
+        {
+            length = loader.get_length();
+            if (length < 1 || loader.get_nbr_channels() < 1 || loader.get_nbr_channels() > 2)
+            {
+                std::abort();
+            }
+            float buf[700];
+            if (loader.restart(-333) == 0) { loader.get_block(buf, 700); }
+        }
+    }
+
+    if (length >= 1 && length <= MAX_FULL_LOAD)
+    {
+        NoTweaker           tweaker;
+        dsp::SplLoadObjInfo info;
+        info.set_info(1, port.c_str(), 1);
+        SampleLoadObj               obj(info, tweaker);
+        basic::BkgLoadObjInterface& bkg_obj = obj;
+        bkg_obj.load();
+        const auto state = bkg_obj.get_state();
+        if (state == basic::BkgLoadObjInterface::AVAILABLE)
+        {
+            if (obj.use_sample_data().get_len(0) != length || obj.get_load_result() != 0)
+            {
+                std::abort();
+            }
+        }
+        else if (state != basic::BkgLoadObjInterface::FAILED) { std::abort(); }
+    }
+    ::unlink(sys_path.c_str());
+    return 0;
+}

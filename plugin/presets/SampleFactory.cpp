@@ -1,0 +1,16 @@
+#include "presets/SampleFactory.h"
+
+#include "dsp/osc/SplLoadObjInfo.h"
+#include "presets/SampleLoadObj.h"
+
+basic::BkgLoadObjInterface* SampleFactory::do_create(const basic::BkgLoadObjInfoInterface& info)
+{
+    try
+    {
+        return new SampleLoadObj(dynamic_cast<const dsp::SplLoadObjInfo&>(info), _tweaker);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
+}
