@@ -6,6 +6,7 @@
 
 #include "ApicBytes.h"
 #include "PicFixture.h"
+#include "support/AllocGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -295,6 +296,20 @@ TEST(FontPrint, BufferSmallerThanTheViewIsNotOverrun)
     // A piece reaching past the sheet and the buffer is cut to both.
     font.blit_char(Rect(-5, -5, 500, 500), Coord2D(-1, -1), buf, 0xFFFFFF);
     EXPECT_TRUE(buf.guards_intact());
+}
+
+// Redraws happen tile by tile: once the frame has mapped its text, printing allocates nothing.
+TEST(FontPrint, AllocatesNothingOnceTheTextIsMapped)
+{
+    const MaskSheet    sheet(ab_widths());
+    const UnicolorFont font(sheet.size, sheet.mask.data());
+    TestBuffer         buf(Coord2D(20, 3), bgra(0, 0, 0, 0));
+    const TextFrame    frame = make_frame("ABBA BAAB ABAB", {20, 3}, 1);
+    frame.get_mapped_text();
+    tvx::test::AllocGuard guard;
+    font.print(Rect(0, 0, 20, 3), buf, frame);
+    font.print(Rect(3, 1, 23, 4), buf, frame);
+    EXPECT_EQ(guard.get_count(), 0u);
 }
 
 TEST(UnicolorFont, CoverageBlendsTheTextColour)
