@@ -51,7 +51,8 @@ ApicFile::ApicFile(const char* name_0)
 {
     void* data_ptr = nullptr;
     long  size     = 0;
-    sys::ResourceManager::use_instance().get_resource(data_ptr, size, "apic2", name_0);
+    sys::ResourceManager::use_instance().get_resource(data_ptr, size, "apic2",
+                                                      (name_0 == nullptr) ? "" : name_0);
     _data_ptr  = static_cast<const uint8_t*>(data_ptr);
     _data_size = size;
     check(name_0);

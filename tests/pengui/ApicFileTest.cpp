@@ -167,15 +167,15 @@ TEST(ApicFile, ShortResourceIsRefusedBeforeItsHeaderIsRead)
     EXPECT_NO_THROW(ApicFile("pic", bytes.data(), 36));
 }
 
-TEST(ApicFile, FlagIsPrintedInUpperCaseHex)
+// Stored resources may carry any non-zero flag; only 0 (a byte-swapped resource) is refused.
+TEST(ApicFile, AnyNonZeroFlagIsAccepted)
 {
-    // A flag the reader accepts is not printed; a rejected one is only ever 0 on this build,
-    // so the hex form shows in the digit.
-    EXPECT_EQ(error_of(apic_bytes(with(hdr(0, 24, 0, 0), [](ApicHeader& h) { h.flag = 0; }), 0)),
-              "Wrong apic platform endian. Name = pic : 0");
-    EXPECT_EQ(
-        error_of(apic_bytes(with(hdr(0, 24, 0, 0), [](ApicHeader& h) { h.flag = 0xABCD; }), 0)),
-        "");
+    for (uint32_t flag : {1u, 0xABCDu, 0x80000000u, 0xFFFFFFFFu})
+    {
+        ApicHeader h = hdr(0, 24, 0, 0);
+        h.flag       = flag;
+        EXPECT_EQ(error_of(apic_bytes(h, 0)), "") << flag;
+    }
 }
 
 // Drawing looks palette colours up unchecked: an index past the palette would read past it.
