@@ -108,8 +108,8 @@ void FontInterface::print(const Rect& r, RenderingBufferInterface& buf,
     }
 }
 
-bool FontInterface::clip_piece(const Rect& src, const Coord2D& pos,
-                               const RenderingBufferInterface& buf, Piece& piece) const noexcept
+bool FontInterface::clip_span(const Rect& src, const Coord2D& pos,
+                              const RenderingBufferInterface& buf, Span& span) const noexcept
 {
     using Pos       = long long;
     Pos       sx1   = src.x1;
@@ -127,7 +127,7 @@ bool FontInterface::clip_piece(const Rect& src, const Coord2D& pos,
     const Pos w   = std::min(sx2 - sx1, Pos(buf.get_size().x) - dx);
     const Pos h   = std::min(sy2 - sy1, Pos(buf.get_size().y) - dy);
     if (w <= 0 || h <= 0) { return false; }
-    piece = Piece{int(sx1), int(sy1), int(dx), int(dy), int(w), int(h)};
+    span = Span{int(sx1), int(sy1), int(dx), int(dy), int(w), int(h)};
     return true;
 }
 

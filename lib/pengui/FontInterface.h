@@ -73,8 +73,8 @@ protected:
         _char_list.push_back(CharDim{_pic_size.x - run_start, run_start});
     }
 
-    // The part of a piece that lies in the sheet's glyph rows and in the buffer.
-    struct Piece
+    // The part of a drawn span that lies in the sheet's glyph rows and in the buffer.
+    struct Span
     {
         int src_x = 0;
         int src_y = 0;
@@ -83,8 +83,8 @@ protected:
         int w     = 0;
         int h     = 0;
     };
-    bool clip_piece(const Rect& src, const Coord2D& pos, const RenderingBufferInterface& buf,
-                    Piece& piece) const noexcept;
+    bool clip_span(const Rect& src, const Coord2D& pos, const RenderingBufferInterface& buf,
+                   Span& span) const noexcept;
 
 private:
     CharList _char_list;

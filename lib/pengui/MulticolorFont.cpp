@@ -14,8 +14,8 @@ MulticolorFont::MulticolorFont(const Coord2D& pic_size, const AlphaP* pix_ptr,
 void MulticolorFont::blit_char(const Rect& src, const Coord2D& pos, RenderingBufferInterface& buf,
                                long /*color*/) const
 {
-    Piece p;
-    if (!clip_piece(src, pos, buf, p)) { return; }
+    Span p;
+    if (!clip_span(src, pos, buf, p)) { return; }
     const int     sheet_w = get_pic_size().x;
     const int     buf_w   = buf.get_size().x;
     const AlphaP* s_ptr   = _pix_ptr + ptrdiff_t(p.src_y) * sheet_w + p.src_x;

@@ -13,8 +13,8 @@ UnicolorFont::UnicolorFont(const Coord2D& pic_size, const uint8_t* mask_ptr)
 void UnicolorFont::blit_char(const Rect& src, const Coord2D& pos, RenderingBufferInterface& buf,
                              long color) const
 {
-    Piece p;
-    if (!clip_piece(src, pos, buf, p)) { return; }
+    Span p;
+    if (!clip_span(src, pos, buf, p)) { return; }
     const int      red     = int((color >> 16) & 255);
     const int      green   = int((color >> 8) & 255);
     const int      blue    = int(color & 255);
