@@ -293,7 +293,7 @@ TEST(FontPrint, BufferSmallerThanTheViewIsNotOverrun)
     font.print(Rect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX), buf,
                make_frame("AB", {INT32_MAX, INT32_MAX}, 1));
     EXPECT_EQ(buf.pixels(), before);
-    // A piece reaching past the sheet and the buffer is cut to both.
+    // A span reaching past the sheet and the buffer is cut to both.
     font.blit_char(Rect(-5, -5, 500, 500), Coord2D(-1, -1), buf, 0xFFFFFF);
     EXPECT_TRUE(buf.guards_intact());
 }
