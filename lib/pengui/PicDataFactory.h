@@ -3,9 +3,10 @@
 namespace pengui
 {
 
+class ApicFile;
 class PicDataInterface;
 
-// Makes picture data from a picture resource name. One process-wide factory; main thread only.
+// Makes picture data from an "apic2" picture resource. One process-wide factory; main thread only.
 class PicDataFactory
 {
 public:
@@ -17,12 +18,15 @@ public:
         PicDataFactory* ptr = use_installed();
         return (ptr != nullptr) ? *ptr : use_default();
     }
-    // Replaces the factory (a test double, the apic reader); null restores the built-in one.
+    // Replaces the factory (a test double); null restores the built-in one.
     static void install(PicDataFactory* factory_ptr) noexcept { use_installed() = factory_ptr; }
 
-    // New picture data the caller owns, or null when the resource cannot be read or decoded. The
-    // built-in factory decodes no format yet, so it answers null.
-    virtual PicDataInterface* create(const char* /*name_0*/) { return nullptr; }
+    // New picture data the caller owns, pointing into the resource's bytes. Throws
+    // std::runtime_error when the resource is missing, damaged or not a picture.
+    virtual PicDataInterface* create(const char* name_0);
+
+    // The picture data of a validated resource; the name labels the errors.
+    static PicDataInterface* create_from(const ApicFile& file, const char* name_0);
 
 private:
     static PicDataFactory*& use_installed() noexcept

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -23,13 +24,19 @@ public:
         if (_known.count(name_0) == 0) { return nullptr; }
         return new pengui::PicData24(pengui::Coord2D(10, 20), _pixels.data());
     }
-    std::set<std::string>            _known;
-    std::vector<std::string>         _asked;
-    std::vector<pengui::AlphaRGB>    _pixels = std::vector<pengui::AlphaRGB>(10 * 20);
+    std::set<std::string>         _known;
+    std::vector<std::string>      _asked;
+    std::vector<pengui::AlphaRGB> _pixels = std::vector<pengui::AlphaRGB>(10 * 20);
 };
 
 class FakeFont : public pengui::FontInterface
 {
+public:
+    FakeFont() : FontInterface(pengui::Coord2D(1, 1)) {}
+    void blit_char(const pengui::Rect&, const pengui::Coord2D&, pengui::RenderingBufferInterface&,
+                   long) const override
+    {
+    }
 };
 
 class FakeFontFactory : public pengui::FontFactory
@@ -144,13 +151,15 @@ TEST_F(GraphRscMixinFixture, FontsLoadUntilTheFirstMissingOne)
     EXPECT_EQ(_rsc.get_font(2), nullptr);
 }
 
-TEST(PicDataFactory, BuiltInFactoryDecodesNothingYet)
+// The built-in factories read the bundle; a missing picture stops the table with the resource
+// manager's exception.
+TEST(PicDataFactory, BuiltInFactoryPassesAMissingResourceOn)
 {
-    EXPECT_EQ(pengui::PicDataFactory::get_instance().create("any"), nullptr);
-    EXPECT_EQ(pengui::FontFactory::get_instance().create("any"), nullptr);
     mppi::GraphRscMixin             rsc;
-    const mppi::GraphRscMixinPicRef table[] = {{"builtin_a", 0, 0}};
-    EXPECT_EQ(rsc.graph_rsc_load_pic(table, 1), -1);
+    const mppi::GraphRscMixinPicRef table[] = {{"builtin_missing_a", 0, 0}};
+    EXPECT_THROW(rsc.graph_rsc_load_pic(table, 1), std::runtime_error);
+    const char* fonts[] = {"builtin_missing_font"};
+    EXPECT_THROW(rsc.graph_rsc_load_font(fonts, 1), std::runtime_error);
 }
 
 }  // namespace
