@@ -38,7 +38,8 @@ BandsLinkStage::BandsLinkStage(mppi::PluginInternal& registry) : _registry(regis
 
 int BandsLinkStage::init(BandStage** band_arr, int, mppi::ModChannel& mod_chn)
 {
-    _band_0_ptr = band_arr[0];
+    _band_0_ptr          = band_arr[0];
+    _band_0_dly_flag_ptr = &_band_0_ptr->use_delay_link_notification();
 
     _dly_link_ptr  = make_switch<zd_lib::ParamDlyTimeLinkFlag>(_registry);
     _freq_link_ptr = make_switch<zd_lib::ParamCutoffLinkFlag>(_registry);
@@ -97,7 +98,13 @@ void BandsLinkStage::update_params(bool force_flag) noexcept
         freq_flag = true;
     }
     if (freq_flag) { notify_freq_changed(); }
-    if (delay_flag) { notify_delay_changed(); }
+    if (delay_flag)
+    {
+        // The first band plays a quarter of its own time while linked, so switching the link
+        // changes its delay too, not only the other bands'.
+        _band_0_dly_flag_ptr->set();
+        notify_delay_changed();
+    }
 }
 
 void BandsLinkStage::clear_buffers()

@@ -100,10 +100,11 @@ private:
     };
 
     mppi::PluginInternal&         _registry;
-    BandStage*                    _band_0_ptr    = nullptr;
-    zd_lib::ParamDlyTimeLinkFlag* _dly_link_ptr  = nullptr;  // the registry owns them
-    zd_lib::ParamCutoffLinkFlag*  _freq_link_ptr = nullptr;
-    zd_lib::ParamCutoffLinkMode*  _freq_mode_ptr = nullptr;
+    BandStage*                    _band_0_ptr          = nullptr;
+    mppi::NotificationFlag*       _band_0_dly_flag_ptr = nullptr;
+    zd_lib::ParamDlyTimeLinkFlag* _dly_link_ptr        = nullptr;  // the registry owns them
+    zd_lib::ParamCutoffLinkFlag*  _freq_link_ptr       = nullptr;
+    zd_lib::ParamCutoffLinkMode*  _freq_mode_ptr       = nullptr;
     RatioParam                    _ratio_param;
     mppi::NotificationFlag        _delay_chg_flag;
     mppi::NotificationFlag        _freq_chg_flag;
