@@ -3,6 +3,7 @@
 #include "basic/SharedPtr.h"
 #include "basic/fnc.h"
 #include "engine/fx/BandStage.h"
+#include "engine/fx/SwitchParamMaker.h"
 #include "mppi/core/PluginInternal.h"
 #include "zd_lib/param/ParamFxGlobal.h"
 
@@ -16,14 +17,6 @@ constexpr float RATIO_INERTIA_TIME = 0.05f;  // s
 bool is_on(const mppi::NormalizedParamInterface& param)
 {
     return basic::round_int(param.get_val_nat()) == 1;
-}
-
-template <typename T> T* make_switch(mppi::PluginInternal& registry)
-{
-    basic::SharedPtr<T> sptr(new T);
-    sptr->init(0.0, 0);
-    registry.register_param(sptr);
-    return sptr.get();
 }
 
 }  // namespace
@@ -41,9 +34,9 @@ int BandsLinkStage::init(BandStage** band_arr, int, mppi::ModChannel& mod_chn)
     _band_0_ptr          = band_arr[0];
     _band_0_dly_flag_ptr = &_band_0_ptr->use_delay_link_notification();
 
-    _dly_link_ptr  = make_switch<zd_lib::ParamDlyTimeLinkFlag>(_registry);
-    _freq_link_ptr = make_switch<zd_lib::ParamCutoffLinkFlag>(_registry);
-    _freq_mode_ptr = make_switch<zd_lib::ParamCutoffLinkMode>(_registry);
+    _dly_link_ptr  = make_switch_param<zd_lib::ParamDlyTimeLinkFlag>(_registry);
+    _freq_link_ptr = make_switch_param<zd_lib::ParamCutoffLinkFlag>(_registry);
+    _freq_mode_ptr = make_switch_param<zd_lib::ParamCutoffLinkMode>(_registry);
 
     auto*                                            ratio_ptr = new zd_lib::ParamCutoffLinkVal;
     basic::SharedPtr<mppi::NormalizedParamInterface> ratio_sptr(ratio_ptr);
