@@ -2,6 +2,7 @@
 
 #include "basic/SharedPtr.h"
 #include "engine/AudioBus.h"
+#include "engine/fx/SwitchParamMaker.h"
 #include "mppi/core/PluginInternal.h"
 #include "zd_lib/param/ParamFxGlobal.h"
 
@@ -15,23 +16,15 @@ constexpr int32_t W1   = AudioBusIdx_BAND_WORK_1;
 // Exactly 1: a value that only rounds to on does not count.
 bool is_on(const mppi::NormalizedParamInterface& param) { return param.get_val_nat() == 1.0; }
 
-template <typename T> T* make_flag(mppi::PluginInternal& registry)
-{
-    basic::SharedPtr<T> sptr(new T);
-    sptr->init(0.0, 0);
-    registry.register_param(sptr);
-    return sptr.get();
-}
-
 }  // namespace
 
 BandsPathStage::BandsPathStage(mppi::PluginInternal& registry) : _registry(registry) {}
 
 int BandsPathStage::init()
 {
-    _global_ptr  = make_flag<zd_lib::ParamSerialFlagGlobal>(_registry);
-    _flag_12_ptr = make_flag<zd_lib::ParamSerialFlag12>(_registry);
-    _flag_34_ptr = make_flag<zd_lib::ParamSerialFlag34>(_registry);
+    _global_ptr  = make_switch_param<zd_lib::ParamSerialFlagGlobal>(_registry);
+    _flag_12_ptr = make_switch_param<zd_lib::ParamSerialFlag12>(_registry);
+    _flag_34_ptr = make_switch_param<zd_lib::ParamSerialFlag34>(_registry);
     _global_ptr->set_notified(&_change_flag);
     _flag_12_ptr->set_notified(&_change_flag);
     _flag_34_ptr->set_notified(&_change_flag);

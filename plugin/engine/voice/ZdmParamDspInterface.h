@@ -6,8 +6,9 @@
 
 namespace mppi
 {
+class FreqUnit;
 class NormalizedParamInterface;
-}
+}  // namespace mppi
 
 class FullZdmParamBase;
 
@@ -41,4 +42,6 @@ public:
                          get_zdm_param(const mppi::NormalizedParamInterface* param_ptr) const = 0;
     virtual MutatorList& use_param_mutator_list()                                             = 0;
     virtual const SharedMutators& use_shared_mutators() const                                 = 0;
+    // The unit cutoff texts are shown in, when the DSP object has one. [main]
+    virtual mppi::FreqUnit* get_freq_unit() noexcept { return nullptr; }
 };
