@@ -1,4 +1,6 @@
 #include "pengui/headless/HeadlessSurface.h"
+#include "WindowFixture.h"
+
 #include "pengui/headless/HeadlessBackend.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
@@ -6,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 namespace pengui
@@ -78,6 +83,28 @@ TEST(HeadlessSurface, UnwritablePngIsReportedAndLeavesNoFile)
     EXPECT_EQ(log.get_lines().size(), 2u);
     EXPECT_TRUE(tvx::test::read_file(dir.get_path() + "/empty.png").empty());
     EXPECT_TRUE(tvx::test::read_file(dir.get_path() + "/empty.png.tmp").empty());
+}
+
+TEST(HeadlessSurface, FailedComparisonLeavesAPngOfTheSurface)
+{
+    HeadlessSurface surf(Coord2D(4, 3));
+    surf.fill(0x000001);
+    const std::string name = "HeadlessSurfaceComparisonProbe";
+    const std::string path = (std::filesystem::current_path() / (name + ".png")).string();
+    std::remove(path.c_str());
+    EXPECT_TRUE(test::surface_matches(
+        surf, [](int, int) { return 0x000001u; }, name));
+    EXPECT_TRUE(tvx::test::read_file(path).empty());  // written only on a mismatch
+
+    const ::testing::AssertionResult r = test::surface_matches(
+        surf, [](int x, int) { return (x == 3) ? 0u : 0x000001u; }, name);
+    EXPECT_FALSE(r);
+    EXPECT_NE(std::string(r.message()).find("pixel (3, 0)"), std::string::npos) << r.message();
+    const std::vector<uint8_t> bytes = read_bytes(path);
+    sys::PngImage              img;
+    EXPECT_EQ(img.decode(bytes.data(), bytes.size()), 0);
+    EXPECT_EQ(img.get_width(), 4u);
+    std::remove(path.c_str());
 }
 
 }  // namespace
