@@ -1,12 +1,8 @@
 #include "pengui/headless/HeadlessSurface.h"
 
-#include "zel/zdbg/LogCall.h"
-
-#include <png.h>
+#include "sys/PngWriter.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
 
 namespace pengui
 {
@@ -59,13 +55,6 @@ void HeadlessSurface::fill(uint32_t rgb) noexcept
 
 int HeadlessSurface::write_png(const std::string& path) const
 {
-    if (_size.x <= 0 || _size.y <= 0)
-    {
-        zel::zdbg::log_write(zel::zdbg::Debugger::Level_ERROR,
-                             "HeadlessSurface::write_png : empty frame buffer, %1% not written",
-                             path.c_str());
-        return -1;
-    }
     std::vector<uint8_t> rgb;
     rgb.reserve(_pix_arr.size() * 3);
     for (const AlphaRGB& p : _pix_arr)
@@ -74,26 +63,7 @@ int HeadlessSurface::write_png(const std::string& path) const
         rgb.push_back(p.g);
         rgb.push_back(p.b);
     }
-    png_image image;
-    std::memset(&image, 0, sizeof(image));
-    image.version = PNG_IMAGE_VERSION;
-    image.width   = png_uint_32(_size.x);
-    image.height  = png_uint_32(_size.y);
-    image.format  = PNG_FORMAT_RGB;
-    // A picture left from an earlier run stays whole until the new one is complete.
-    const std::string tmp_path = path + ".tmp";
-    const bool        ok_flag =
-        png_image_write_to_file(&image, tmp_path.c_str(), 0, rgb.data(), 0, nullptr) != 0 &&
-        std::rename(tmp_path.c_str(), path.c_str()) == 0;
-    png_image_free(&image);
-    if (!ok_flag)
-    {
-        std::remove(tmp_path.c_str());
-        zel::zdbg::log_write(zel::zdbg::Debugger::Level_ERROR,
-                             "HeadlessSurface::write_png : can't write %1%", path.c_str());
-        return -1;
-    }
-    return 0;
+    return sys::write_png_rgb(path, uint32_t(_size.x), uint32_t(_size.y), rgb.data());
 }
 
 }  // namespace pengui
