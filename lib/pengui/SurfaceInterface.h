@@ -18,7 +18,7 @@ public:
 
     // Shows the top-left size.x x size.y pixels of a tile whose rows are row_len pixels apart,
     // with the tile's top-left pixel at window position pos. Whatever falls outside the surface
-    // is left out.
+    // is left out; rows shorter than size.x show nothing.
     virtual void    show_tile(const AlphaRGB* tile_ptr, int row_len, const Coord2D& pos,
                               const Coord2D& size) noexcept = 0;
     virtual Coord2D get_size() const noexcept               = 0;

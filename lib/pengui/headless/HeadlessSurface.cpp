@@ -16,7 +16,8 @@ HeadlessSurface::HeadlessSurface(const Coord2D& size)
 void HeadlessSurface::show_tile(const AlphaRGB* tile_ptr, int row_len, const Coord2D& pos,
                                 const Coord2D& size) noexcept
 {
-    if (tile_ptr == nullptr) { return; }
+    // Rows shorter than the tile's width would read into the next row or before the first.
+    if (tile_ptr == nullptr || row_len < size.x) { return; }
     // Clip the tile to the frame buffer; 64-bit sums, since positions come from any caller.
     const int64_t x_beg = std::max<int64_t>(pos.x, 0);
     const int64_t y_beg = std::max<int64_t>(pos.y, 0);

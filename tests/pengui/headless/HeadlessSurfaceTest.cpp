@@ -48,7 +48,9 @@ TEST(HeadlessSurface, TileRowsFollowTheirStride)
     EXPECT_EQ(surf.get_rgb(4, 2), 0u);
     EXPECT_EQ(surf.get_rgb(-1, 0), 0u);  // outside reads as black
     EXPECT_EQ(surf.get_rgb(5, 0), 0u);
-    surf.show_tile(nullptr, 8, Coord2D(0, 0), Coord2D(5, 4));  // ignored
+    surf.show_tile(nullptr, 8, Coord2D(0, 0), Coord2D(5, 4));      // ignored
+    surf.show_tile(tile.data(), 1, Coord2D(0, 0), Coord2D(2, 2));  // rows too short: ignored
+    EXPECT_EQ(surf.get_rgb(1, 0), 0u);
 }
 
 TEST(HeadlessSurface, PngHoldsTheShownPixels)
