@@ -58,7 +58,9 @@ INSTANTIATE_TEST_SUITE_P(
         MergeCase{"Contained", {0, 0, 10, 10}, {2, 2, 8, 8}, true, {0, 0, 10, 10}},
         MergeCase{"StackedRows", {0, 0, 10, 10}, {0, 10, 10, 30}, true, {0, 0, 10, 30}},
         MergeCase{"CornerTouch", {0, 0, 10, 10}, {10, 10, 20, 20}, false, {}},
-        MergeCase{"Same", {3, 4, 5, 6}, {3, 4, 5, 6}, true, {3, 4, 5, 6}}),
+        MergeCase{"Same", {3, 4, 5, 6}, {3, 4, 5, 6}, true, {3, 4, 5, 6}},
+        // The union is exactly one pixel larger than the two together.
+        MergeCase{"OnePixelShortOfTheUnion", {0, 0, 2, 1}, {0, 1, 1, 2}, false, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct SequenceCase
@@ -98,6 +100,10 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceCase{"LaterPairMergesBehindAnUnmergedFirst",
                      {{0, 0, 5, 5}, {50, 0, 60, 10}, {60, 0, 70, 10}},
                      {{0, 0, 5, 5}, {50, 0, 70, 10}}},
+        // f could take either later rectangle: the first one in input order wins.
+        SequenceCase{"FirstMatchingRectangleWins",
+                     {{0, 0, 10, 10}, {10, 0, 20, 10}, {0, 10, 10, 20}},
+                     {{0, 0, 20, 10}, {0, 10, 10, 20}}},
         SequenceCase{"Empty", {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -187,6 +193,8 @@ TEST(RectCatManager, RectanglePushedDuringAPassLandsInTheNextPass)
 
     ASSERT_EQ(mgr->get_nbr_rect(), 1);
     EXPECT_EQ(mgr->get_rect(0), Rect(50, 50, 60, 60));
+    EXPECT_EQ(mgr->get_nbr_rect(), 0);  // each set is emptied when it starts collecting again
+    EXPECT_EQ(mgr->get_nbr_rect(), 0);
 }
 
 }  // namespace
