@@ -3,7 +3,7 @@
 #include "mppi/core/PropertyName.h"
 #include "mppi/core/TimeInfo.h"
 #include "mppi/support/FakeGui.h"
-#include "mppi/support/ManualClock.h"
+#include "support/ManualClock.h"
 #include "mppi/support/TestHost.h"
 
 #include "support/AllocGuard.h"

@@ -2,7 +2,7 @@
 
 #include "mppi/param/ParamReserved.h"
 #include "mppi/support/FakeGui.h"
-#include "mppi/support/ManualClock.h"
+#include "support/ManualClock.h"
 #include "mppi/support/PluginInternalDouble.h"
 #include "mppi/support/TestHost.h"
 

@@ -7,7 +7,7 @@
 #include "mppi/core/WritePriority.h"
 #include "mppi/gui/NumParamMgrInterface2.h"
 #include "mppi/support/FakeGui.h"
-#include "mppi/support/ManualClock.h"
+#include "support/ManualClock.h"
 #include "mppi/support/RecordingControl.h"
 #include "mppi/support/TestHost.h"
 

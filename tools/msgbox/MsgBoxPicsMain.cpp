@@ -1,0 +1,25 @@
+// tvx-msgboxpics <folder>: draws the simple message box's pictures into the folder.
+#include "msgbox/MsgBoxArt.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf(stderr, "usage: tvx-msgboxpics <folder>\n");
+        return 2;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(argv[1], ec);
+    std::string err;
+    if (ec || !msgboxart::write_msgbox_pictures(argv[1], err))
+    {
+        std::fprintf(stderr, "tvx-msgboxpics: %s\n", ec ? ec.message().c_str() : err.c_str());
+        return 1;
+    }
+    return 0;
+}
