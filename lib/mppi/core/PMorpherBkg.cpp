@@ -12,6 +12,7 @@ namespace mppi
 
 void PMorpherBkg::init()
 {
+    _reported.set_nbr_param(0);  // all values 0, also after an earlier init
     _reported.set_nbr_param((_dsp_ptr != nullptr) ? _dsp_ptr->get_nbr_param() : 0);
     // The first pass takes the snapshot the first morph is compared with.
     _resync_flag = true;

@@ -10,9 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -234,6 +236,40 @@ TEST(MalvParamMgr, LoopVariantHasAllOctaves)
     EXPECT_TRUE(mgr.get_activity());
     EXPECT_TRUE(mgr.get_kbd_loop());
     EXPECT_EQ(mgr.get_base_key(), 36);  // kept
+}
+
+// The editor writes the keyboard parameters and the host changes the tempo while the audio thread
+// ticks; the last values reach the manager at the tick after the writes.
+TEST(MalvParamMgrConcurrency, EditorWritesAndTempoWhileTicking)
+{
+    RecordingMalvMgr mgr;
+    mgr.init();
+    MalvDsp dsp;
+    dsp.init_malv(mgr, 3, false);
+
+    std::atomic<bool> done_flag{false};
+    std::thread       editor(
+        [&]
+        {
+            for (int i = 0; i < 2000; ++i)
+            {
+                dsp.use_hp_dsp_mgr().set_param(mppi::hp::MALV_MODE, float(i % 7) / 6);
+                dsp.use_hp_dsp_mgr().set_param(mppi::hp::MALV_OFFSET, float(i % 10) / 10);
+                dsp.get_time_unit().set_tempo(60.0 + i % 120);
+                dsp.update_tempo_malv();
+            }
+            dsp.use_hp_dsp_mgr().set_param(mppi::hp::MALV_MODE, 1.f);
+            dsp.use_hp_dsp_mgr().set_param(mppi::hp::MALV_OFFSET, 0.5f);  // octave 4
+            dsp.get_time_unit().set_tempo(60.0);
+            dsp.update_tempo_malv();
+            done_flag.store(true);
+        });
+    while (!done_flag.load()) { dsp.tick_malv(64); }
+    editor.join();
+    dsp.tick_malv(64);
+    EXPECT_EQ(mgr.get_mode(), 6);
+    EXPECT_EQ(mgr.get_base_key(), 48);
+    EXPECT_NEAR(mgr.get_max_morph_time(), 2.f, 1e-5f);
 }
 
 // ---- the DSP part
