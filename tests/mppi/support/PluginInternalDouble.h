@@ -18,12 +18,57 @@
 namespace tvx::test
 {
 
+// A plain parameter of a chosen kind: continuous or stepped, morphable or not. Its natural value
+// is its normalised value.
+class KindParam : public mppi::NormalizedParamInterface
+{
+public:
+    KindParam(int range_type, bool morphable_flag)
+        : _range_type(range_type), _morphable_flag(morphable_flag)
+    {
+    }
+
+    void   get_name(char* txt_0, long max_len) const override { copy(txt_0, max_len, "Kind"); }
+    void   get_unit(char* txt_0, long max_len) const override { copy(txt_0, max_len, ""); }
+    int    get_range_type() const override { return _range_type; }
+    bool   is_morphable() const override { return _morphable_flag; }
+    double denormalize_val(float val) const override { return val; }
+    float  normalize_val(double val) const override { return float(val); }
+
+protected:
+    void do_print_val(char* txt_0, long max_len, double) const override
+    {
+        copy(txt_0, max_len, "");
+    }
+    double do_scan_val(const char*, bool&) const override { return 0.0; }
+
+private:
+    static void copy(char* txt_0, long max_len, const char* src_0)
+    {
+        if (max_len < 1) { return; }
+        std::string(src_0).copy(txt_0, size_t(max_len - 1));
+        txt_0[std::min(long(std::string(src_0).size()), max_len - 1)] = '\0';
+    }
+
+    int  _range_type;
+    bool _morphable_flag;
+};
+
 // The real parameter registry with only as much of a DSP part around it as tests need: its host
 // parameters are the registered ones, it applies programs to them and it answers "plugin_name".
 class PluginInternalDouble : public virtual mppi::PluginInternal
 {
 public:
     std::string _plugin_name = "Tessaron VX";
+
+    // Registers a KindParam with its default value; returns its index.
+    int add_kind_param(int range_type, bool morphable_flag, float val)
+    {
+        auto* param_ptr = new KindParam(range_type, morphable_flag);
+        param_ptr->init(val, 0);
+        register_param(basic::SharedPtr<mppi::NormalizedParamInterface>(param_ptr));
+        return get_next_param_id() - 1;
+    }
 
     std::string name_of(int index) const
     {

@@ -92,6 +92,7 @@ bool TestHost::set_param_pi(long index, float val, int priority)
     if (!_priority_list.get(int(index), sys::get_time_stamp(), priority)) { return false; }
     // Stores both values, runs the set hook and notifies the receiver.
     _dsp.get_param_ref(int(index)).set_val(val);
+    _pi_write_arr.push_back({index, val, priority});
     if (_gui_ptr != nullptr) { _gui_ptr->set_param(int(index), val, priority); }
     return true;
 }

@@ -168,6 +168,7 @@ public:
     };
 
     std::vector<ParamCall>   _host_report_arr;   // values that reached the host's controls
+    std::vector<ParamCall>   _pi_write_arr;      // granted set_param_pi writes
     std::vector<ProgramCall> _program_call_arr;  // set_program_pi_and_host calls
 
 private:

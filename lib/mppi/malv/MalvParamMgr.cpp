@@ -1,0 +1,128 @@
+#include "mppi/malv/MalvParamMgr.h"
+
+#include "basic/fnc.h"
+#include "mppi/core/PluginInternal.h"
+#include "mppi/hp/HPDspMgrInterface.h"
+#include "mppi/malv/MalvAlgoMgrMultiInterface.h"
+#include "mppi/malv/ParamMKbdMidiCh.h"
+#include "mppi/malv/ParamMKbdMode.h"
+#include "mppi/malv/ParamMKbdOffset.h"
+#include "mppi/malv/ParamMKbdSensit.h"
+#include "mppi/malv/ParamMKbdTime.h"
+#include "mppi/units/TimeUnit.h"
+
+namespace mppi
+{
+
+namespace
+{
+
+constexpr double DEFAULT_MORPH_TIME_BEATS = 2.0;
+
+}  // namespace
+
+void MalvParamMgr::init(PluginInternal& pi, HPDspMgrInterface& hp, int octave, bool loop_flag)
+{
+    using TimeParam = ParamMKbdTime<TimeUnit::BasicUnitType_BEATS>;
+
+    _loop_flag     = loop_flag;
+    _time_unit_ptr = &pi.get_time_unit();
+
+    // All five exist before any is registered, so a failure leaves the hidden list as it was.
+    basic::SharedPtr<NormalizedParamInterface> mode_sptr(new ParamMKbdMode(_mgr));
+    basic::SharedPtr<NormalizedParamInterface> chn_sptr(new ParamMKbdMidiCh);
+    basic::SharedPtr<NormalizedParamInterface> offset_sptr(
+        loop_flag ? static_cast<NormalizedParamInterface*>(new ParamMKbdOffsetLoop)
+                  : static_cast<NormalizedParamInterface*>(new ParamMKbdOffset));
+    basic::SharedPtr<NormalizedParamInterface> sensit_sptr(new ParamMKbdSensit);
+    TimeParam*                                 time_ptr = new TimeParam;
+    basic::SharedPtr<NormalizedParamInterface> time_sptr(time_ptr);
+
+    hp.register_param(mode_sptr);
+    hp.register_param(chn_sptr);
+    hp.register_param(offset_sptr);
+    hp.register_param(sensit_sptr);
+    hp.register_param(time_sptr);
+
+    _mode_sptr   = mode_sptr;
+    _chn_sptr    = chn_sptr;
+    _offset_sptr = offset_sptr;
+    _sensit_sptr = sensit_sptr;
+    _time_sptr   = time_sptr;
+    for (NormalizedParamInterface* param_ptr :
+         {_mode_sptr.get(), _chn_sptr.get(), _offset_sptr.get(), _sensit_sptr.get(),
+          _time_sptr.get()})
+    {
+        param_ptr->set_notified(this);
+    }
+
+    _mode_sptr->init(0.0, 0);
+    _chn_sptr->init(-1.0, 0);
+    _offset_sptr->init(double(octave), 0);
+    _sensit_sptr->init(1.0, 0);
+    time_ptr->init(DEFAULT_MORPH_TIME_BEATS, 0, *_time_unit_ptr);
+}
+
+void MalvParamMgr::restore()
+{
+    // The hidden list may keep the parameters after this manager is gone: no link back to it.
+    for (NormalizedParamInterface* param_ptr :
+         {_mode_sptr.get(), _chn_sptr.get(), _offset_sptr.get(), _sensit_sptr.get(),
+          _time_sptr.get()})
+    {
+        if (param_ptr != nullptr && param_ptr->get_notified() == this)
+        {
+            param_ptr->set_notified(nullptr);
+        }
+    }
+    _mode_sptr     = basic::SharedPtr<NormalizedParamInterface>();
+    _chn_sptr      = basic::SharedPtr<NormalizedParamInterface>();
+    _offset_sptr   = basic::SharedPtr<NormalizedParamInterface>();
+    _sensit_sptr   = basic::SharedPtr<NormalizedParamInterface>();
+    _time_sptr     = basic::SharedPtr<NormalizedParamInterface>();
+    _time_unit_ptr = nullptr;
+}
+
+void MalvParamMgr::notify(NotifierInterface&)
+{
+    _changed_flag.store(true, std::memory_order_relaxed);
+}
+
+void MalvParamMgr::update_time() noexcept { _changed_flag.store(true, std::memory_order_relaxed); }
+
+void MalvParamMgr::tick()
+{
+    // Cleared first: a change made while the update runs is applied at the next tick.
+    if (_changed_flag.exchange(false, std::memory_order_relaxed)) { update_param(); }
+}
+
+void MalvParamMgr::update_param()
+{
+    if (!_mode_sptr || _time_unit_ptr == nullptr) { return; }  // before init or after restore
+
+    const int    mode   = basic::round_int(_mode_sptr->get_val_nat());
+    const int    chn    = basic::round_int(_chn_sptr->get_val_nat());
+    const int    offset = basic::round_int(_offset_sptr->get_val_nat());
+    const float  sensit = float(_sensit_sptr->get_val_nat());
+    const double beats  = _time_sptr->get_val_nat();
+    const double sec    = _time_unit_ptr->convert_beats_to_time(beats);
+
+    if (offset == OFFSET_OFF) { _mgr.set_activity(false); }
+    else if (offset == OFFSET_ALL)
+    {
+        _mgr.set_activity(true);
+        _mgr.set_kbd_loop(true);
+    }
+    else
+    {
+        _mgr.set_base_key(12 * offset);
+        _mgr.set_kbd_loop(false);
+        _mgr.set_activity(true);
+    }
+    _mgr.set_mode(mode);
+    _mgr.set_channel(chn);
+    _mgr.set_sensitivity(sensit);
+    _mgr.set_max_morph_time(float(sec));
+}
+
+}  // namespace mppi
