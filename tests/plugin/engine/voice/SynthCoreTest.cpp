@@ -137,6 +137,9 @@ TEST_F(SynthCoreTest, RegistersTheSynthIds)
     EXPECT_EQ(_dsp.name_of(117), "Osc 2 Master Transp Coarse");
     EXPECT_EQ(_dsp.name_of(405), "Polyphony Mode");
     EXPECT_EQ(_dsp.name_of(390), "VCA");
+    EXPECT_EQ(_dsp.name_of(234), "Voice Filter Cutoff");
+    EXPECT_EQ(_dsp.name_of(248), "Voice Filter Reso");
+    EXPECT_EQ(_dsp.name_of(319), "Noise Gain");
     EXPECT_EQ(_dsp.name_of(233), "Voice Filter type");
     EXPECT_EQ(_dsp.name_of(262), "Osc Sub Brightness Type");
     ASSERT_EQ(_hp.get_nbr_param(), 1);
@@ -166,6 +169,7 @@ TEST_F(SynthCoreTest, DefaultStateDiffersFromRegisteredDefaults)
     start();
     EXPECT_EQ(vca.get_val_nat(), 1.0);
     EXPECT_EQ(vca.get_default_val(), reg_def);
+    EXPECT_NEAR(vca.denormalize_val(vca.get_default_val()), 0.251189, 1e-5);
     for (const int id : {85, 99, 201, 215})
     {
         EXPECT_EQ(_dsp.get_param_ref(id).get_val_nat(), 0.0);
@@ -177,6 +181,9 @@ TEST_F(SynthCoreTest, PolyVoicesStealLowestScore)
 {
     start(4);
     for (int n = 0; n < 4; ++n) { on(0, 60 + n); }
+    EXPECT_EQ(active(), (std::vector<int>{0, 1, 2, 3}));
+    on(0, 65);  // equal scores: the lowest index
+    EXPECT_EQ(_core.use_voice(0).get_note_id(), 65);
     EXPECT_EQ(active(), (std::vector<int>{0, 1, 2, 3}));
     off(0, 61);  // voice 1 released: lowest score
     on(0, 70);
@@ -197,11 +204,34 @@ TEST_F(SynthCoreTest, MonoFallsBackToHeldNote)
     on(0, 60);
     on(0, 64);
     EXPECT_EQ(active(), (std::vector<int>{0}));
+    _dsp.get_param_ref(404).set_val_nat(0.5);
+    _core.tick(64);
     off(0, 64);
     EXPECT_EQ(_core.use_voice(0).get_note_id(), 60);
     EXPECT_TRUE(_core.use_voice(0).is_key_on());
+    EXPECT_TRUE(_core.use_voice(0).use_glide().is_ramping());  // back to 60 with portamento
+    EXPECT_EQ(_core.use_voice(0).get_cur_base_pitch(), 64.f);
     off(0, 60);
     EXPECT_FALSE(_core.use_voice(0).is_key_on());
+    on(0, 67);  // after the release: no glide
+    EXPECT_EQ(_core.use_voice(0).get_cur_base_pitch(), 67.f);
+}
+
+TEST_F(SynthCoreTest, HandledEventsLetTheChainGoOn)
+{
+    start();
+    using R = mppi::MidiReceiverInterface::Result;
+    EXPECT_EQ(_core.send_midi_note_on(0, 60, 60.f, 0.f, 1.f, false), R::Result_USED);
+    EXPECT_EQ(_core.send_midi_velo(0, 60, 0.5f), R::Result_USED);
+    EXPECT_EQ(_core.send_midi_pitch_bend(0, 0.5f), R::Result_USED);
+    EXPECT_EQ(_core.send_midi_note_off(0, 60, 1.f), R::Result_USED);
+    EXPECT_EQ(_core.send_midi_chn_cmd(0, 11, 7, 100), R::Result_USED);
+    EXPECT_EQ(_core.send_midi_program_change(0, 3), R::Result_IGNORED);
+    // Out-of-range channels and notes reach no array and no voice.
+    EXPECT_EQ(_core.send_midi_note_on(16, 60, 60.f, 0.f, 1.f, false), R::Result_USED);
+    EXPECT_EQ(_core.send_midi_note_on(0, 128, 128.f, 0.f, 1.f, false), R::Result_USED);
+    EXPECT_EQ(_core.send_midi_pitch_bend(-1, 1.f), R::Result_USED);
+    EXPECT_EQ(_core.use_voice(1).is_active(), false);
 }
 
 TEST_F(SynthCoreTest, ControllersAndBend)
