@@ -7,6 +7,7 @@
 #include "mppi/support/PluginInternalDouble.h"
 
 #include <map>
+#include <vector>
 
 namespace tvx::test
 {
@@ -39,6 +40,13 @@ public:
     }
     MutatorList&          use_param_mutator_list() override { return _mut_list; }
     const SharedMutators& use_shared_mutators() const override { return _shared; }
+    void                  notify_trig_mode(int mode) override { _trig_mode_arr.push_back(mode); }
+    void post_gui_kbd_all_notes_off() noexcept override { ++_gui_all_notes_off_count; }
+    void post_gui_kbd_pitch_bend(float semitones) noexcept override { _gui_bend = semitones; }
+
+    std::vector<int> _trig_mode_arr;  // modes notified, in order
+    int              _gui_all_notes_off_count = 0;
+    float            _gui_bend                = 0.f;
 
     std::map<const mppi::NormalizedParamInterface*, FullZdmParamBase*> _zdm_map;
     MutatorList                                                        _mut_list;

@@ -44,4 +44,10 @@ public:
     virtual const SharedMutators& use_shared_mutators() const                                 = 0;
     // The unit cutoff texts are shown in, when the DSP object has one. [main]
     virtual mppi::FreqUnit* get_freq_unit() noexcept { return nullptr; }
+
+    // The synth's polyphony mode changed (0 Poly, 1 Legato, 2 Mono). [audio]
+    virtual void notify_trig_mode(int mode) = 0;
+    // What the editor's keyboard must show, queued for the editor; never waits. [audio]
+    virtual void post_gui_kbd_all_notes_off() noexcept             = 0;
+    virtual void post_gui_kbd_pitch_bend(float semitones) noexcept = 0;
 };

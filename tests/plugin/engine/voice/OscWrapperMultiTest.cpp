@@ -7,7 +7,7 @@
 #include "engine/CpuOpt.h"
 
 #include "OscMastersDouble.h"
-#include "SampleObjDouble.h"
+#include "SampleDouble.h"
 #include "support/AllocGuard.h"
 
 #include <gtest/gtest.h>
@@ -33,45 +33,15 @@ using PI = OscWrapperMulti::PhantomIndex;
 namespace
 {
 
-using ValFnc = std::function<short(int level, long index)>;
+using tvx::test::SampleValFnc;
+using TestSample = tvx::test::SampleDouble;
 
 constexpr int GUARD_BEFORE = dsp::SampleDataMip::GUARD_BEFORE;
 constexpr int GUARD_AFTER  = dsp::SampleDataMip::GUARD_AFTER;
 constexpr int NBR_LEVELS   = dsp::SampleDataMip::NBR_LEVELS;
 
-// A sample filled in memory, guard zones included, as the loader will deliver it.
-class TestSample : public tvx::test::MemorySampleObj
-{
-public:
-    TestSample(long len, float fs, const ValFnc& fnc)
-    {
-        _sample_freq = fs;
-        _sample_data.init(len);
-        const dsp::SampleDataMip& d = use_sample_data();
-        for (int k = 0; k < NBR_LEVELS; ++k)
-        {
-            for (long i = -GUARD_BEFORE; i < d.get_len(k) + GUARD_AFTER; ++i)
-            {
-                d.use_table(k)[i] = fnc(k, i);
-            }
-        }
-    }
-};
-
-// Sine of period `period` level-0 frames; level k holds every 2^k-th value.
-ValFnc sine(double period, double amp = 8000)
-{
-    return [=](int level, long i)
-    {
-        const double x = double(i) * double(1L << level);
-        return static_cast<short>(std::lround(amp * std::sin(2 * std::numbers::pi * x / period)));
-    };
-}
-
-ValFnc zero()
-{
-    return [](int, long) { return short(0); };
-}
+SampleValFnc sine(double period, double amp = 8000) { return tvx::test::sample_sine(period, amp); }
+SampleValFnc zero() { return tvx::test::sample_zero(); }
 
 // Mean period in output samples from the rising zero crossings of the second half.
 double measure_period(const std::vector<float>& y)
@@ -636,7 +606,7 @@ namespace
 class ProtectedSample : public tvx::test::MemorySampleObj
 {
 public:
-    ProtectedSample(long len, float fs, bool rear_flag, const ValFnc& fnc)
+    ProtectedSample(long len, float fs, bool rear_flag, const SampleValFnc& fnc)
     {
         _sample_freq   = fs;
         const long pg  = sysconf(_SC_PAGESIZE);

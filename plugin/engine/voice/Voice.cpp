@@ -1,0 +1,495 @@
+#include "engine/voice/Voice.h"
+
+#include "engine/CpuOpt.h"
+#include "engine/FastExp2.h"
+#include "engine/voice/FullZdmParamBase.h"
+#include "engine/voice/SynthGroup.h"
+#include "engine/voice/VoiceOwnerInterface.h"
+
+#include "mppi/core/PluginInternal.h"
+
+#include <cmath>
+
+namespace
+{
+
+constexpr dsp::Filter2p::Type filter_type_of[Voice::FilterMode_NBR_ELT] = {
+    dsp::Filter2p::Type_LOW_PASS, dsp::Filter2p::Type_HIGH_PASS, dsp::Filter2p::Type_BAND_PASS};
+
+bool is_osc(int osc) noexcept { return osc == 0 || osc == 1; }
+
+}  // namespace
+
+Voice::Voice() noexcept
+    : _phantom_arr{&_ph_cutoff,     &_ph_reso,     &_ph_sub_brightness, &_ph_sub_gain,
+                   &_ph_sub_coarse, &_ph_sub_fine, &_ph_noise_gain,     &_ph_noise_color,
+                   &_ph_noise_bal,  &_ph_spread,   &_ph_osc_bal,        &_ph_vca}
+{
+    _glide.set_inertia_time(0.f);
+    _ph_vca.set_env(_env);
+    for (dsp::Filter2p& f : _filter_arr)
+    {
+        f._type = dsp::Filter2p::Type_LOW_PASS;
+        f.update_eq();
+    }
+}
+
+void Voice::set_core(VoiceOwnerInterface& core, int index) noexcept
+{
+    _core_ptr = &core;
+    _index    = index;
+}
+
+void Voice::set_buffers(AudioBus& bus) noexcept
+{
+    _bus_ptr = &bus;
+    _sub.set_buffers(bus);
+    if (_core_ptr != nullptr) { _noise.init(bus, *_core_ptr); }
+}
+
+void Voice::init_phantom_params(mppi::PluginInternal& pi, FullZdmParamBase** osc1,
+                                FullZdmParamBase** osc2, FullZdmParamBase** voice)
+{
+    _osc_arr[0].init(pi, osc1);
+    _osc_arr[1].init(pi, osc2);
+    mppi::TimeUnit& unit = pi.get_time_unit();
+    for (int i = 0; i < PhantomIndex_NBR_ELT; ++i)
+    {
+        _phantom_arr[i]->set_notified(&_flag_arr[i]);
+        _flag_arr[i].set_notified(&_parent_flag);
+    }
+    for (int i = 0; i < PhantomIndex_NBR_ELT; ++i)
+    {
+        // Also runs the kind's set_master_param_post().
+        _phantom_arr[i]->set_master_param(*voice[i], unit);
+    }
+    for (ParamPhantomBase* ph : _phantom_arr) { pi.register_tempo(*ph); }
+    _bound_flag = true;
+    // Defined modulator state before the first tick.
+    for (ParamPhantomBase* ph : _phantom_arr) { ph->clear_buffers(); }
+    for (OscWrapperMulti& osc : _osc_arr) { osc.set_sync_style(OscWrapperMulti::SYNC_STYLE_STEP); }
+}
+
+void Voice::set_sample_freq(float fs) noexcept
+{
+    _sample_freq = fs;
+    for (OscWrapperMulti& osc : _osc_arr) { osc.set_sample_freq(fs); }
+    _sub.set_sample_freq(fs);
+    _noise.set_sample_freq(fs);
+    for (ParamPhantomBase* ph : _phantom_arr) { ph->set_sample_freq(fs); }
+    _env.set_sample_freq(fs);
+    _filter_arr[0]._sample_freq = fs;
+    _filter_arr[0].update_eq();
+    copy_filter_to_right();
+    _glide.set_sample_freq(fs);
+}
+
+void Voice::set_steptable(const OscWrapperSync::StepTable& table) noexcept
+{
+    for (OscWrapperMulti& osc : _osc_arr) { osc.set_steptable(table); }
+}
+
+void Voice::set_sample_data(int osc, const SampleLoadObj& spl) noexcept
+{
+    if (is_osc(osc)) { _osc_arr[osc].set_sample_data(spl); }
+}
+
+void Voice::remove_sample_data(int osc) noexcept
+{
+    if (is_osc(osc)) { _osc_arr[osc].remove_sample_data(); }
+}
+
+void Voice::set_loop(int osc, bool loop_flag) noexcept
+{
+    if (is_osc(osc)) { _osc_arr[osc].set_loop(loop_flag); }
+}
+
+void Voice::set_autogain(int osc, double amount) noexcept
+{
+    if (is_osc(osc)) { _osc_arr[osc].set_autogain(amount); }
+}
+
+void Voice::set_playback_mode(int osc, int mode) noexcept
+{
+    if (is_osc(osc)) { _osc_arr[osc].set_playback_mode(mode); }
+}
+
+void Voice::set_sync_style(int osc, int style) noexcept
+{
+    if (is_osc(osc)) { _osc_arr[osc].set_sync_style(style); }
+}
+
+void Voice::set_filter_type(int mode) noexcept
+{
+    if (mode < 0 || mode >= FilterMode_NBR_ELT) { return; }
+    _filter_arr[0]._type = filter_type_of[mode];
+    _filter_arr[0].update_eq();
+    copy_filter_to_right();
+}
+
+void Voice::set_sub_filter_type(int mode) noexcept
+{
+    if (mode < 0 || mode >= FilterMode_NBR_ELT) { return; }
+    _sub.set_filter_type(filter_type_of[mode]);
+}
+
+void Voice::set_noise_stereo(bool flag) noexcept { _noise.set_stereo(flag); }
+
+void Voice::set_note_on(int group, int note, float pitch, float glide_time, float velo,
+                        bool retrigger_flag) noexcept
+{
+    _group_id = group;
+    _note_id  = note;
+    _velo     = velo;
+    _velo_sq  = velo * velo;
+
+    SynthGroup* grp_ptr   = (_core_ptr != nullptr) ? &_core_ptr->use_group(group) : nullptr;
+    _pitch_bend           = (grp_ptr != nullptr) ? grp_ptr->get_pitch_bend() : 0.f;
+    bool  was_active_flag = false;
+    float from            = pitch;
+    if (grp_ptr != nullptr && grp_ptr->is_latest_note_on_voice_available())
+    {
+        // Continue from the nearest sounding pitch: a glide between keys, not from the last
+        // note this voice happened to play.
+        const int src   = grp_ptr->get_closest_note_on_voice(pitch);
+        from            = grp_ptr->use_voice(src).get_cur_base_pitch();
+        was_active_flag = _active_flag;
+        if (!retrigger_flag)
+        {
+            retrigger_flag = !grp_ptr->use_voice(grp_ptr->get_latest_note_on_voice()).is_key_on();
+        }
+    }
+    else { retrigger_flag = true; }
+    _glide.set_inertia_time(0.f);
+    _glide.set_val(from);
+    _glide.set_inertia_time(glide_time);
+
+    _active_flag = true;
+    _key_on_flag = true;
+    _glide.set_val(pitch);
+    update_pitch();
+
+    if (retrigger_flag)
+    {
+        for (OscWrapperMulti& osc : _osc_arr) { osc.note_on(note, velo); }
+        if (_bound_flag)
+        {
+            for (ParamPhantomBase* ph : _phantom_arr) { ph->note_on(note, velo); }
+        }
+    }
+
+    if (!was_active_flag)
+    {
+        for (dsp::Filter2p& f : _filter_arr) { f.clear_buffers(); }
+        _noise.clear_buffers();  // colour filters, and no fade-in of the noise
+        _env.clear_buffers();
+        _fresh_start_flag = true;
+        for (OscWrapperMulti& osc : _osc_arr) { osc.kill_ramps(); }
+    }
+    else if (retrigger_flag)
+    {
+        for (OscWrapperMulti& osc : _osc_arr) { osc.reset_sync_pos(); }
+    }
+
+    _vca_target = compute_vca();
+    if (retrigger_flag) { _env.note_on(); }
+}
+
+void Voice::set_note_off(float /*velo*/) noexcept
+{
+    _key_on_flag = false;
+    _env.note_off();
+    if (_bound_flag)
+    {
+        for (ParamPhantomBase* ph : _phantom_arr) { ph->note_off(); }
+    }
+}
+
+void Voice::set_pitch_bend(float semitones) noexcept
+{
+    _pitch_bend = semitones;
+    update_pitch();
+}
+
+void Voice::deactivate() noexcept
+{
+    _key_on_flag = false;
+    _active_flag = false;
+    _group_id    = -1;
+    _note_id     = -1;
+}
+
+SynthGroup& Voice::use_group() noexcept { return _core_ptr->use_group(_group_id); }
+
+ParamPhantomBase* Voice::find_phantom(Category cat, int index) noexcept
+{
+    if (!_bound_flag || index < 0) { return nullptr; }
+    if (cat == Category_VOICE)
+    {
+        return (index < PhantomIndex_NBR_ELT) ? _phantom_arr[index] : nullptr;
+    }
+    if (is_osc(cat) && index < OscWrapperMulti::PhantomIndex_NBR_ELT)
+    {
+        return &_osc_arr[cat].use_phantom(OscWrapperMulti::PhantomIndex(index));
+    }
+    return nullptr;
+}
+
+void Voice::update_lfo(Category cat, int index) noexcept
+{
+    if (ParamPhantomBase* ph = find_phantom(cat, index)) { ph->update_lfo(); }
+}
+
+void Voice::update_env(Category cat, int index) noexcept
+{
+    if (ParamPhantomBase* ph = find_phantom(cat, index)) { ph->update_adsr(); }
+}
+
+ParamPhantomBase& Voice::use_phantom(Category cat, int index) noexcept
+{
+    if (cat == Category_VOICE) { return *_phantom_arr[index]; }
+    return _osc_arr[cat].use_phantom(OscWrapperMulti::PhantomIndex(index));
+}
+
+void Voice::update_filter_cutoff() noexcept
+{
+    const float f0     = float(get_ph_val(PhantomIndex_CUTOFF));
+    _filter_arr[0]._f0 = f0;
+    _filter_arr[0].update_eq();
+    copy_filter_to_right();
+    _sub.set_filter_freq(f0);
+}
+
+void Voice::update_filter_reso() noexcept
+{
+    const float q         = float(get_ph_val(PhantomIndex_RESO));
+    _filter_arr[0]._val_1 = q;
+    _filter_arr[0]._val_2 = q;
+    _filter_arr[0].update_eq();
+    copy_filter_to_right();
+}
+
+void Voice::update_sub_brightness() noexcept
+{
+    _sub.set_brightness(float(get_ph_val(PhantomIndex_SUB_BRIGHTNESS)));
+}
+
+void Voice::update_sub_gain() noexcept { _sub.set_amp(float(get_ph_val(PhantomIndex_SUB_GAIN))); }
+
+void Voice::update_sub_transp_coarse() noexcept
+{
+    _sub_coarse_ratio = fast_exp2(float(get_ph_val(PhantomIndex_SUB_COARSE)) * (1.f / 12));
+    update_sub_osc_freq();
+}
+
+void Voice::update_sub_transp_fine() noexcept
+{
+    _sub_fine_ratio = fast_exp2(float(get_ph_val(PhantomIndex_SUB_FINE)) * (1.f / 12));
+    update_sub_osc_freq();
+}
+
+void Voice::update_sub_osc_freq() noexcept
+{
+    _sub.set_osc_freq(_note_freq * _sub_coarse_ratio * _sub_fine_ratio);
+}
+
+void Voice::update_noise_gain() noexcept
+{
+    _noise.set_volume(float(get_ph_val(PhantomIndex_NOISE_GAIN)));
+}
+
+void Voice::update_noise_color() noexcept
+{
+    _noise.set_color(float(get_ph_val(PhantomIndex_NOISE_COLOR)));
+}
+
+void Voice::update_noise_bal() noexcept
+{
+    _noise.set_balance(float(get_ph_val(PhantomIndex_NOISE_BAL)));
+}
+
+void Voice::update_osc_spread() noexcept { update_sb_matrix(); }
+
+void Voice::update_osc_bal() noexcept
+{
+    const float v = float(get_ph_val(PhantomIndex_OSC_BAL));
+    if (v >= 0) { _bal_mat = {1.f - v, v, 0.f, 1.f}; }
+    else { _bal_mat = {1.f, 0.f, -v, 1.f + v}; }
+    update_sb_matrix();
+}
+
+void Voice::update_sb_matrix() noexcept
+{
+    const float s = float(get_ph_val(PhantomIndex_SPREAD));
+    const auto& b = _bal_mat;
+    _sb_mat.l2l   = b[0] + s * (b[2] - b[0]);
+    _sb_mat.l2r   = b[1] + s * (b[3] - b[1]);
+    _sb_mat.r2l   = b[2] - s * (b[2] - b[0]);
+    _sb_mat.r2r   = b[3] - s * (b[3] - b[1]);
+}
+
+float Voice::compute_vca() const noexcept
+{
+    const double vca    = get_ph_val(PhantomIndex_VCA);
+    const double amount = _ph_vca.get_amount();
+    return float(vca * (amount * (double(_velo_sq) - 1) + 1));
+}
+
+void Voice::update_vca() noexcept { _vca_target = compute_vca(); }
+
+void Voice::update_pitch() noexcept
+{
+    const float p = float(_glide.get_val()) + _pitch_bend;
+    for (OscWrapperMulti& osc : _osc_arr) { osc.set_keyboard_pitch(p); }
+    // Exact, unlike the gains: the sub must stay in tune with the sample oscillators.
+    _note_freq = float(std::exp2((double(p) + double(NOTE_FREQ_OFFSET)) / 12));
+    update_sub_osc_freq();
+}
+
+void Voice::tick(long nbr_spl) noexcept
+{
+    if (_glide.is_ramping())
+    {
+        _glide.tick(nbr_spl);
+        update_pitch();
+    }
+    if (!_bound_flag) { return; }
+
+    for (ParamPhantomBase* ph : _phantom_arr) { ph->tick(nbr_spl); }
+    if (_fresh_start_flag)
+    {
+        for (ParamPhantomBase* ph : _phantom_arr) { ph->kill_ramps(); }
+    }
+
+    if (_parent_flag())
+    {
+        _parent_flag.reset();
+        auto take = [this](PhantomIndex i)
+        {
+            if (!_flag_arr[i]()) { return false; }
+            _flag_arr[i].reset();
+            return true;
+        };
+        if (take(PhantomIndex_CUTOFF)) { update_filter_cutoff(); }
+        if (take(PhantomIndex_RESO)) { update_filter_reso(); }
+        if (take(PhantomIndex_SUB_BRIGHTNESS)) { update_sub_brightness(); }
+        if (take(PhantomIndex_SUB_GAIN)) { update_sub_gain(); }
+        if (take(PhantomIndex_SUB_COARSE)) { update_sub_transp_coarse(); }
+        if (take(PhantomIndex_SUB_FINE)) { update_sub_transp_fine(); }
+        if (take(PhantomIndex_SPREAD)) { update_sb_matrix(); }
+        if (take(PhantomIndex_OSC_BAL)) { update_osc_bal(); }
+        if (take(PhantomIndex_NOISE_GAIN)) { update_noise_gain(); }
+        if (take(PhantomIndex_NOISE_COLOR)) { update_noise_color(); }
+        if (take(PhantomIndex_NOISE_BAL)) { update_noise_bal(); }
+        if (take(PhantomIndex_VCA)) { update_vca(); }
+    }
+
+    if (_fresh_start_flag)
+    {
+        _fresh_start_flag = false;
+        _sub.kill_ramps();
+        _noise.kill_ramps();
+        _vca_cur = _vca_target;
+    }
+}
+
+void Voice::process_block(long nbr_spl) noexcept
+{
+    if (nbr_spl <= 0 || _bus_ptr == nullptr) { return; }
+    if (nbr_spl > AudioBusBuf::size()) { nbr_spl = AudioBusBuf::size(); }
+    AudioBus& bus = *_bus_ptr;
+    float*    l   = bus[AudioBusIdx_OSC_1].data();
+    float*    r   = bus[AudioBusIdx_OSC_2].data();
+
+    tick(nbr_spl);
+    const bool r1     = _osc_arr[0].process_block(l, nbr_spl);
+    const bool r2     = _osc_arr[1].process_block(r, nbr_spl);
+    const bool sub_on = _core_ptr != nullptr && _core_ptr->is_using_sub();
+    if (sub_on) { _sub.generate_sound(nbr_spl, r1); }
+    if (r1 || r2) { CpuOpt::copy_mat_2_2_vlrauto(l, r, l, r, nbr_spl, _sb_mat_old, _sb_mat); }
+    _noise.filter_block(nbr_spl);
+    // Buffer 2 holds this voice's sub only when it was generated just now.
+    if (sub_on) { _sub.mix_sub_into_osc_1(nbr_spl); }
+    _filter_arr[0].process_block(l, nbr_spl);
+    _filter_arr[1].process_block(r, nbr_spl);
+
+    if (sub_on) { apply_vol_env_sub(nbr_spl); }
+    else { apply_vol_env_no_sub(nbr_spl); }
+
+    CpuOpt::mix_2_2(bus[AudioBusIdx_SUM_L].data(), bus[AudioBusIdx_SUM_R].data(), l, r, nbr_spl);
+    if (sub_on)
+    {
+        CpuOpt::mix_1_1(bus[AudioBusIdx_SUB_SUM].data(), bus[AudioBusIdx_SUB].data(), nbr_spl);
+    }
+
+    if (!_key_on_flag && _env.get_cur_section() == dsp::AdsrRC::Section_OFF) { deactivate(); }
+    _sb_mat_old = _sb_mat;
+    _vca_cur    = _vca_target;
+}
+
+// Envelope times the VCA ramp, per sample; the sub also enters the product of the voices.
+template <bool SUB> void Voice::apply_vol_env(long nbr_spl) noexcept
+{
+    float* const l    = (*_bus_ptr)[AudioBusIdx_OSC_1].data();
+    float* const r    = (*_bus_ptr)[AudioBusIdx_OSC_2].data();
+    float* const s    = (*_bus_ptr)[AudioBusIdx_SUB].data();
+    float* const p    = (*_bus_ptr)[AudioBusIdx_SUB_PROD].data();
+    const float  step = (_vca_target - _vca_cur) / float(nbr_spl);
+    for (long i = 0; i < nbr_spl; ++i)
+    {
+        const float g = _env.process_sample() * (_vca_cur + float(i) * step);
+        l[i] *= g;
+        r[i] *= g;
+        if constexpr (SUB)
+        {
+            s[i] *= g;
+            p[i] *= 1.f + s[i];
+        }
+    }
+}
+
+void Voice::apply_vol_env_sub(long nbr_spl) noexcept { apply_vol_env<true>(nbr_spl); }
+
+void Voice::apply_vol_env_no_sub(long nbr_spl) noexcept { apply_vol_env<false>(nbr_spl); }
+
+float Voice::do_evaluate_activity() noexcept
+{
+    if (!_active_flag) { return 0.f; }
+    return (_key_on_flag ? 0.5f : 0.f) + 0.5f * std::fabs(_env.get_val());
+}
+
+void Voice::copy_filter_to_right() noexcept
+{
+    const dsp::Filter2p& src = _filter_arr[0];
+    dsp::Filter2p&       dst = _filter_arr[1];
+    dst._type                = src._type;
+    dst._val_1               = src._val_1;
+    dst._val_2               = src._val_2;
+    dst._f0                  = src._f0;
+    dst._sample_freq         = src._sample_freq;
+    for (int k = 0; k < 3; ++k)
+    {
+        dst._sb[k] = src._sb[k];
+        dst._sa[k] = src._sa[k];
+        dst._b[k]  = src._b[k];
+        dst._a[k]  = src._a[k];
+    }
+}
+
+void Voice::clear_buffers() noexcept
+{
+    for (OscWrapperMulti& osc : _osc_arr) { osc.clear_buffers(); }
+    _sub.clear_buffers();
+    _noise.clear_buffers();
+    if (_bound_flag)
+    {
+        for (ParamPhantomBase* ph : _phantom_arr) { ph->clear_buffers(); }
+    }
+    for (dsp::Filter2p& f : _filter_arr) { f.clear_buffers(); }
+}
+
+void Voice::clear_buffers_filters() noexcept
+{
+    for (dsp::Filter2p& f : _filter_arr) { f.clear_buffers(); }
+    _noise.clear_buffers();
+}

@@ -1,0 +1,522 @@
+#include "engine/voice/Voice.h"
+
+#include "SampleDouble.h"
+#include "VoiceRigDouble.h"
+#include "support/AllocGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using tvx::test::SampleDouble;
+using tvx::test::VoiceRigDouble;
+using VI  = Voice::PhantomIndex;
+using Sec = dsp::AdsrSection::Section;
+
+constexpr float FS  = 44100.f;
+constexpr long  BLK = 64;
+
+std::vector<float> copy_buf(const AudioBusBuf& b, long n = BLK)
+{
+    return std::vector<float>(b.data(), b.data() + n);
+}
+
+double energy(const std::vector<float>& x, long from, long to)
+{
+    double e = 0;
+    for (long i = from; i < to; ++i) { e += double(x[i]) * x[i]; }
+    return e;
+}
+
+// A rig whose voice 0 plays a synthetic sine sample on oscillator 1 (and 2 when asked), the
+// noise and the sub off unless a test turns them on.
+class VoiceFixture : public ::testing::Test
+{
+protected:
+    VoiceFixture() : _spl(4000, FS, tvx::test::sample_sine(100, 8000)) {}
+
+    void load(VoiceRigDouble& rig, bool osc_2_flag)
+    {
+        for (int v = 0; v < VoiceRigDouble::NBR_VOICES; ++v)
+        {
+            rig.use_voice(v).set_sample_data(0, _spl);
+            rig.use_voice(v).set_playback_mode(0, OscWrapperMulti::PBK_MODE_NORMAL);
+            if (osc_2_flag)
+            {
+                rig.use_voice(v).set_sample_data(1, _spl);
+                rig.use_voice(v).set_playback_mode(1, OscWrapperMulti::PBK_MODE_NORMAL);
+            }
+        }
+    }
+
+    // One block of voice 0 alone; buses 0 and 1 hold its channels afterwards.
+    void voice_block(VoiceRigDouble& rig, Voice& v, long n = BLK)
+    {
+        rig.new_sub_block();
+        v.process_block(n);
+    }
+
+    SampleDouble   _spl;
+    VoiceRigDouble _rig;
+    Voice&         _v = _rig.use_voice(0);
+};
+
+struct MatrixCase
+{
+    const char*      name;
+    float            bal;
+    float            spread;
+    dsp::StereoLevel mat;
+};
+
+void PrintTo(const MatrixCase& c, std::ostream* os) { *os << c.name; }
+
+class VoiceMatrix : public VoiceFixture, public ::testing::WithParamInterface<MatrixCase>
+{
+};
+
+// Oscillator 1 alone: left and right are its two matrix gains through identical filters and the
+// same envelope, so their ratio is the gains' ratio once the matrix no longer ramps.
+TEST_P(VoiceMatrix, BalanceAndSpreadSetTheMatrix)
+{
+    const MatrixCase& c = GetParam();
+    load(_rig, false);
+    _rig.masters().set(VI::PhantomIndex_OSC_BAL, c.bal);
+    _rig.masters().set(VI::PhantomIndex_SPREAD, c.spread);
+    _rig.note_on(0, 0, 60);
+    for (int b = 0; b < 20; ++b) { voice_block(_rig, _v); }
+    const dsp::StereoLevel& m = _v.get_stereo_matrix();
+    EXPECT_FLOAT_EQ(m.l2l, c.mat.l2l);
+    EXPECT_FLOAT_EQ(m.l2r, c.mat.l2r);
+    EXPECT_FLOAT_EQ(m.r2l, c.mat.r2l);
+    EXPECT_FLOAT_EQ(m.r2r, c.mat.r2r);
+    const dsp::StereoLevel& p = _v.get_prev_stereo_matrix();
+    EXPECT_EQ(p.l2l, m.l2l);
+    EXPECT_EQ(p.r2r, m.r2r);
+
+    const auto l = copy_buf(_rig.bus()[AudioBusIdx_OSC_1]);
+    const auto r = copy_buf(_rig.bus()[AudioBusIdx_OSC_2]);
+    ASSERT_GT(energy(l, 0, BLK) + energy(r, 0, BLK), 1e-6);
+    for (long i = 0; i < BLK; ++i) { EXPECT_NEAR(l[i] * c.mat.l2r, r[i] * c.mat.l2l, 1e-7f) << i; }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engine, VoiceMatrix,
+    ::testing::Values(MatrixCase{"Straight", 0.f, 0.f, {1.f, 0.f, 0.f, 1.f}},
+                      MatrixCase{"BalancePositive", 0.25f, 0.f, {0.75f, 0.25f, 0.f, 1.f}},
+                      MatrixCase{"BalanceNegative", -0.25f, 0.f, {1.f, 0.f, 0.25f, 0.75f}},
+                      MatrixCase{"SpreadSwaps", 0.f, 1.f, {0.f, 1.f, 1.f, 0.f}},
+                      MatrixCase{"SpreadHalf", 0.f, 0.5f, {0.5f, 0.5f, 0.5f, 0.5f}},
+                      MatrixCase{"BalanceAndSpread", 0.5f, 0.5f, {0.25f, 0.75f, 0.25f, 0.75f}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Both oscillators, spread 0.5: the two channels carry the same signal.
+TEST_F(VoiceFixture, HalfSpreadGivesBothSidesTheSameSignal)
+{
+    load(_rig, true);
+    _rig.osc_masters(1).set(OscWrapperMulti::PhantomIndex_MASTER_COARSE, 7.0);
+    _rig.masters().set(VI::PhantomIndex_SPREAD, 0.5);
+    _rig.note_on(0, 0, 60);
+    for (int b = 0; b < 20; ++b) { voice_block(_rig, _v); }  // past the first block's ramp
+    const auto l = copy_buf(_rig.bus()[AudioBusIdx_OSC_1]);
+    const auto r = copy_buf(_rig.bus()[AudioBusIdx_OSC_2]);
+    ASSERT_GT(energy(l, 0, BLK), 1e-6);
+    for (long i = 0; i < BLK; ++i) { EXPECT_EQ(l[i], r[i]) << i; }
+}
+
+// A balance change ramps over the next block: the right channel starts near its old gain 0.
+TEST_F(VoiceFixture, MatrixRampsFromThePreviousBlock)
+{
+    load(_rig, false);
+    _rig.note_on(0, 0, 60);
+    for (int b = 0; b < 3; ++b) { voice_block(_rig, _v); }
+    _rig.masters().set(VI::PhantomIndex_OSC_BAL, 0.5);
+    voice_block(_rig, _v);
+    const auto   l     = copy_buf(_rig.bus()[AudioBusIdx_OSC_1]);
+    const auto   r     = copy_buf(_rig.bus()[AudioBusIdx_OSC_2]);
+    const double first = energy(r, 0, 16) / energy(l, 0, 16);
+    const double last  = energy(r, 48, 64) / energy(l, 48, 64);
+    EXPECT_LT(first, 0.2);
+    EXPECT_GT(last, 4 * first);
+}
+
+// Without samples the matrix is not applied: balance 1 would otherwise mute the left noise.
+TEST_F(VoiceFixture, WithoutSamplesOnlyNoiseAndSubReachTheChannels)
+{
+    _rig.masters().set(VI::PhantomIndex_OSC_BAL, 1.0);
+    _rig.masters().set(VI::PhantomIndex_NOISE_GAIN, 0.5);
+    _rig.note_on(0, 0, 60);
+    for (int b = 0; b < 2; ++b) { voice_block(_rig, _v); }
+    EXPECT_GT(energy(copy_buf(_rig.bus()[AudioBusIdx_OSC_1]), 0, BLK), 1e-8);
+    EXPECT_GT(energy(copy_buf(_rig.bus()[AudioBusIdx_OSC_2]), 0, BLK), 1e-8);
+
+    // Sub alone, on a fresh voice: left only.
+    _rig.masters().set(VI::PhantomIndex_NOISE_GAIN, 0.0);
+    _rig.masters().set(VI::PhantomIndex_SUB_GAIN, 1.0);
+    _rig._sub_flag = true;
+    _rig.note_on(1, 1, 60);
+    for (int b = 0; b < 3; ++b) { voice_block(_rig, _rig.use_voice(1)); }
+    EXPECT_GT(energy(copy_buf(_rig.bus()[AudioBusIdx_OSC_1]), 0, BLK), 1e-6);
+    for (const float x : copy_buf(_rig.bus()[AudioBusIdx_OSC_2])) { EXPECT_EQ(x, 0.f); }
+}
+
+// Without the sub in use the voice leaves the sub buffers alone; with it, it sums and
+// multiplies into them.
+TEST_F(VoiceFixture, SubBuffersOnlyWhileTheSubIsUsed)
+{
+    load(_rig, false);
+    _rig.masters().set(VI::PhantomIndex_SUB_GAIN, 0.5);
+    _rig.note_on(0, 0, 48);
+    for (const int b : {AudioBusIdx_SUB, AudioBusIdx_SUB_SUM, AudioBusIdx_SUB_PROD})
+    {
+        std::fill_n(_rig.bus()[b].data(), AudioBusBuf::size(), 7.f);
+    }
+    voice_block(_rig, _v);
+    for (const int b : {AudioBusIdx_SUB, AudioBusIdx_SUB_SUM, AudioBusIdx_SUB_PROD})
+    {
+        for (long i = 0; i < AudioBusBuf::size(); ++i) { ASSERT_EQ(_rig.bus()[b][i], 7.f) << b; }
+    }
+
+    _rig._sub_flag = true;
+    std::fill_n(_rig.bus()[AudioBusIdx_SUB_SUM].data(), AudioBusBuf::size(), 0.25f);
+    std::fill_n(_rig.bus()[AudioBusIdx_SUB_PROD].data(), AudioBusBuf::size(), -1.f);
+    voice_block(_rig, _v);
+    const auto s = copy_buf(_rig.bus()[AudioBusIdx_SUB]);
+    ASSERT_GT(energy(s, 0, BLK), 1e-8);
+    for (long i = 0; i < BLK; ++i)
+    {
+        EXPECT_EQ(_rig.bus()[AudioBusIdx_SUB_SUM][i], 0.25f + s[i]) << i;
+        EXPECT_EQ(_rig.bus()[AudioBusIdx_SUB_PROD][i], -(1.f + s[i])) << i;
+    }
+}
+
+TEST_F(VoiceFixture, ChannelsAddIntoTheVoiceSums)
+{
+    load(_rig, true);
+    _rig.masters().set(VI::PhantomIndex_OSC_BAL, -0.3);
+    _rig.note_on(0, 0, 60);
+    voice_block(_rig, _v);
+    std::fill_n(_rig.bus()[AudioBusIdx_SUM_L].data(), AudioBusBuf::size(), 0.125f);
+    std::fill_n(_rig.bus()[AudioBusIdx_SUM_R].data(), AudioBusBuf::size(), -0.5f);
+    voice_block(_rig, _v);
+    for (long i = 0; i < BLK; ++i)
+    {
+        EXPECT_EQ(_rig.bus()[AudioBusIdx_SUM_L][i], 0.125f + _rig.bus()[AudioBusIdx_OSC_1][i]);
+        EXPECT_EQ(_rig.bus()[AudioBusIdx_SUM_R][i], -0.5f + _rig.bus()[AudioBusIdx_OSC_2][i]);
+    }
+    EXPECT_EQ(_rig.bus()[AudioBusIdx_SUM_L][BLK], 0.125f);
+}
+
+// Two rigs play the same note; one changes a gain. The ratio of their outputs is the gain curve.
+class VoiceTwin : public VoiceFixture
+{
+protected:
+    VoiceTwin()
+    {
+        load(_rig, false);
+        load(_twin, false);
+    }
+
+    std::vector<float> ratio()
+    {
+        std::vector<float> q(BLK);
+        for (long i = 0; i < BLK; ++i)
+        {
+            const float a = _rig_out[i];
+            q[i]          = (std::fabs(a) > 1e-4f) ? _twin.bus()[AudioBusIdx_OSC_1][i] / a : NAN;
+        }
+        return q;
+    }
+
+    void both_blocks()
+    {
+        voice_block(_rig, _v);
+        _rig_out = copy_buf(_rig.bus()[AudioBusIdx_OSC_1]);
+        voice_block(_twin, _tv);
+    }
+
+    void expect_ratio(float from, float to)
+    {
+        const auto q = ratio();
+        int        n = 0;
+        for (long i = 0; i < BLK; ++i)
+        {
+            if (std::isnan(q[i])) { continue; }
+            EXPECT_NEAR(q[i], from + float(i) * (to - from) / BLK, 2e-4f) << i;
+            ++n;
+        }
+        EXPECT_GT(n, BLK / 2);
+    }
+
+    VoiceRigDouble     _twin;
+    Voice&             _tv = _twin.use_voice(0);
+    std::vector<float> _rig_out;
+};
+
+TEST_F(VoiceTwin, VcaChangeRampsOverOneBlock)
+{
+    _rig.note_on(0, 0, 60);
+    _twin.note_on(0, 0, 60);
+    for (int b = 0; b < 3; ++b) { both_blocks(); }
+    _twin.masters().set(VI::PhantomIndex_VCA, 0.5);
+    both_blocks();
+    expect_ratio(1.f, 0.5f);
+    both_blocks();
+    expect_ratio(0.5f, 0.5f);
+}
+
+// A voice starting from idle takes its VCA at once, without a ramp from the last note's.
+TEST_F(VoiceTwin, IdleVoiceStartsWithoutFadeIn)
+{
+    _twin.masters().set(VI::PhantomIndex_VCA, 0.5);
+    _rig.note_on(0, 0, 60);
+    _twin.note_on(0, 0, 60);
+    both_blocks();
+    expect_ratio(0.5f, 0.5f);
+    EXPECT_FALSE(_tv.is_fresh_start());
+    EXPECT_EQ(_tv.get_vca_current(), _tv.get_vca_target());
+}
+
+// A copy with a glide time of its own jumps to its master's value when its voice starts.
+TEST_F(VoiceFixture, IdleVoiceCopiesJumpToTheirValues)
+{
+    _v.use_phantom(Voice::Category_VOICE, VI::PhantomIndex_CUTOFF).set_inertia_time(1.f);
+    _rig.masters().set(VI::PhantomIndex_CUTOFF, 4000.0);
+    _rig.note_on(0, 0, 60);
+    voice_block(_rig, _v);
+    EXPECT_NEAR(_v.use_filter(0)._f0, 4000.f, 0.5f);
+    // While the voice plays, a change glides.
+    _rig.masters().set(VI::PhantomIndex_CUTOFF, 8000.0);
+    voice_block(_rig, _v);
+    EXPECT_LT(_v.use_filter(0)._f0, 4500.f);
+    EXPECT_GT(_v.use_filter(0)._f0, 4000.5f);
+    EXPECT_EQ(_v.use_filter(1)._f0, _v.use_filter(0)._f0);
+}
+
+TEST_F(VoiceFixture, FirstNoteOfAGroupPlaysAtItsPitchAtOnce)
+{
+    _rig.note_on(0, 4, 64, 1.f);
+    EXPECT_EQ(_v.get_cur_base_pitch(), 64.f);
+    EXPECT_FALSE(_v.use_glide().is_ramping());
+    EXPECT_EQ(_v.use_env().get_cur_section(), Sec::Section_ATTACK);
+    EXPECT_TRUE(_v.is_active());
+    EXPECT_TRUE(_v.is_key_on());
+    EXPECT_EQ(_v.get_group_id(), 4);
+    EXPECT_EQ(_v.get_note_id(), 64);
+    EXPECT_EQ(&_v.use_group(), &_rig.group(4));
+}
+
+class VoiceLegato : public VoiceFixture
+{
+protected:
+    void SetUp() override
+    {
+        load(_rig, false);
+        // The cutoff copy runs an envelope of its own.
+        mppi::AdsrModWrapper& adsr = _rig.masters().use(VI::PhantomIndex_CUTOFF).use_adsr();
+        adsr.use_amount()->set_val_nat(0.5);
+        adsr.use_sus_time()->set_val_nat(ParamPhantomVca::ENDLESS_BEATS);
+        _v.update_env(Voice::Category_VOICE, VI::PhantomIndex_CUTOFF);
+        _rig.note_on(0, 0, 60);
+        for (int b = 0; b < 200; ++b) { voice_block(_rig, _v); }
+        ASSERT_NE(amp_sec(), Sec::Section_ATTACK);
+        ASSERT_NE(cutoff_sec(), Sec::Section_ATTACK);
+        ASSERT_NE(cutoff_sec(), Sec::Section_OFF);
+    }
+
+    Sec amp_sec() const { return _v.use_env().get_cur_section(); }
+    Sec cutoff_sec()
+    {
+        return _v.use_phantom(Voice::Category_VOICE, VI::PhantomIndex_CUTOFF)
+            .use_env()
+            .get_cur_section();
+    }
+};
+
+TEST_F(VoiceLegato, HeldKeyGlidesWithoutRestart)
+{
+    const Sec amp = amp_sec();
+    const Sec cut = cutoff_sec();
+    _rig.note_on(0, 0, 67, 0.1f, 1.f, false);
+    EXPECT_EQ(_v.get_cur_base_pitch(), 60.f);
+    EXPECT_TRUE(_v.use_glide().is_ramping());
+    EXPECT_EQ(amp_sec(), amp);
+    EXPECT_EQ(cutoff_sec(), cut);
+    for (int b = 0; b < 35; ++b) { voice_block(_rig, _v); }  // 0.05 s
+    EXPECT_GT(_v.get_cur_base_pitch(), 62.f);
+    EXPECT_LT(_v.get_cur_base_pitch(), 65.f);
+    for (int b = 0; b < 70; ++b) { voice_block(_rig, _v); }
+    EXPECT_EQ(_v.get_cur_base_pitch(), 67.f);
+    EXPECT_NEAR(_v.get_note_freq(), 440.f * std::exp2(-2.f / 12), 1e-3f);
+}
+
+TEST_F(VoiceLegato, RetriggerRestartsTheEnvelopes)
+{
+    _rig.note_on(0, 0, 67, 0.1f, 1.f, true);
+    EXPECT_EQ(_v.get_cur_base_pitch(), 60.f);  // still glides from the held key
+    EXPECT_EQ(amp_sec(), Sec::Section_ATTACK);
+    EXPECT_EQ(cutoff_sec(), Sec::Section_ATTACK);
+}
+
+// The glide starts at the key-on voice nearest to the new pitch, not at this voice's last note.
+TEST_F(VoiceLegato, GlideStartsFromTheNearestKeyOnVoice)
+{
+    _rig.note_on(1, 0, 80);
+    _rig.note_on(2, 0, 40);
+    _rig.use_voice(2).set_note_off(1.f);
+    _rig.note_on(3, 0, 75, 0.5f);
+    EXPECT_EQ(_rig.use_voice(3).get_cur_base_pitch(), 80.f);
+}
+
+// Retrigger off to an idle voice while the group's latest key is held: active but silent until
+// its key is released.
+TEST_F(VoiceLegato, IdleVoiceWithoutRetriggerStaysSilent)
+{
+    Voice& v1 = _rig.use_voice(1);
+    _rig.note_on(1, 0, 64, 0.f, 1.f, false);
+    EXPECT_TRUE(v1.is_active());
+    EXPECT_EQ(v1.use_env().get_cur_section(), Sec::Section_OFF);
+    for (int b = 0; b < 3; ++b)
+    {
+        voice_block(_rig, v1);
+        for (long i = 0; i < BLK; ++i) { ASSERT_EQ(_rig.bus()[AudioBusIdx_OSC_1][i], 0.f); }
+    }
+    EXPECT_TRUE(v1.is_active());
+    v1.set_note_off(1.f);
+    voice_block(_rig, v1);
+    EXPECT_FALSE(v1.is_active());
+    EXPECT_EQ(v1.get_group_id(), -1);
+    EXPECT_EQ(v1.get_note_id(), -1);
+}
+
+TEST_F(VoiceFixture, ReleasedVoiceLivesUntilItsEnvelopeEnds)
+{
+    load(_rig, false);
+    _rig.note_on(0, 0, 60);
+    for (int b = 0; b < 20; ++b) { voice_block(_rig, _v); }
+    const float lvl = _v.use_env().get_val();
+    ASSERT_GT(lvl, 0.f);
+    EXPECT_FLOAT_EQ(_v.evaluate_activity(), 0.5f + 0.5f * lvl);
+    _v.set_note_off(0.f);
+    EXPECT_FALSE(_v.is_key_on());
+    EXPECT_FLOAT_EQ(_v.evaluate_activity(), 0.5f * lvl);
+    int blocks = 0;
+    while (_v.is_active() && blocks < 100000)
+    {
+        voice_block(_rig, _v);
+        ++blocks;
+        if (_v.is_active()) { ASSERT_NE(_v.use_env().get_cur_section(), Sec::Section_OFF); }
+    }
+    EXPECT_FALSE(_v.is_active());
+    EXPECT_GT(blocks, 1);
+    EXPECT_EQ(_v.evaluate_activity(), 0.f);
+}
+
+TEST_F(VoiceFixture, NoteFrequencyFollowsPitchAndBend)
+{
+    struct Row
+    {
+        int   note;
+        float bend;
+    };
+    for (const Row r : {Row{69, 0.f}, Row{57, 0.f}, Row{60, 0.5f}, Row{0, 0.f}, Row{127, -2.f}})
+    {
+        _rig.group(1).set_pitch_bend(r.bend);
+        _rig.note_on(1, 1, r.note);
+        Voice&       v   = _rig.use_voice(1);
+        const double ref = 440.0 * std::exp2((r.note + r.bend - 69.0) / 12);
+        EXPECT_NEAR(v.get_note_freq(), ref, ref * 1e-6) << r.note;
+        v.set_pitch_bend(r.bend + 1.f);
+        const double up = 440.0 * std::exp2((r.note + r.bend + 1.0 - 69.0) / 12);
+        EXPECT_NEAR(v.get_note_freq(), up, up * 1e-6) << r.note;
+    }
+    _rig.group(1).set_pitch_bend(0.f);
+    _rig.note_on(2, 1, 69);
+    EXPECT_FLOAT_EQ(_rig.use_voice(2).get_note_freq(), 440.f);
+}
+
+TEST_F(VoiceFixture, FilterTypeMapNeverGivesTheResonator)
+{
+    using T = dsp::Filter2p::Type;
+    struct Row
+    {
+        int mode;
+        T   type;
+    };
+    for (const Row r :
+         {Row{0, T::Type_LOW_PASS}, Row{1, T::Type_HIGH_PASS}, Row{2, T::Type_BAND_PASS},
+          Row{3, T::Type_BAND_PASS}, Row{-1, T::Type_BAND_PASS}})
+    {
+        _v.set_filter_type(r.mode);
+        EXPECT_EQ(_v.use_filter(0)._type, r.type) << r.mode;
+        EXPECT_EQ(_v.use_filter(1)._type, r.type) << r.mode;
+        EXPECT_EQ(_v.use_filter(1)._b[0], _v.use_filter(0)._b[0]) << r.mode;
+        EXPECT_EQ(_v.use_filter(1)._a[2], _v.use_filter(0)._a[2]) << r.mode;
+    }
+}
+
+// Halfway through a 1 s glide the rate doubles: the rest still takes 0.5 s.
+TEST_F(VoiceFixture, SampleRateChangeKeepsGlideSeconds)
+{
+    _rig.note_on(0, 0, 60);
+    _rig.note_on(0, 0, 72, 1.f, 1.f, false);
+    for (long s = 0; s < 22050; s += 50) { voice_block(_rig, _v, 50); }
+    EXPECT_NEAR(_v.get_cur_base_pitch(), 66.f, 0.01f);
+    _v.set_sample_freq(2 * FS);
+    for (long s = 0; s < 22050; s += 50) { voice_block(_rig, _v, 50); }
+    EXPECT_NEAR(_v.get_cur_base_pitch(), 69.f, 0.01f);
+}
+
+TEST_F(VoiceFixture, ClearBuffersKeepsNoteState)
+{
+    load(_rig, false);
+    _rig.note_on(0, 0, 60);
+    for (int b = 0; b < 5; ++b) { voice_block(_rig, _v); }
+    const float lvl = _v.use_env().get_val();
+    _v.clear_buffers();
+    EXPECT_TRUE(_v.is_active());
+    EXPECT_TRUE(_v.is_key_on());
+    EXPECT_EQ(_v.use_env().get_val(), lvl);
+    _v.deactivate();
+    EXPECT_FALSE(_v.is_active());
+    EXPECT_FALSE(_v.is_key_on());
+    EXPECT_EQ(_v.get_group_id(), -1);
+}
+
+TEST_F(VoiceFixture, RenderingAndNotesAllocateNothing)
+{
+    load(_rig, true);
+    _rig._sub_flag = true;
+    _rig.masters().set(VI::PhantomIndex_NOISE_GAIN, 0.5);
+    _rig.masters().set(VI::PhantomIndex_SUB_GAIN, 0.5);
+    _rig.use_voice(1).set_noise_stereo(true);
+    tvx::test::AllocGuard guard;
+    _rig.note_on(0, 0, 60);
+    _rig.note_on(1, 0, 64, 0.2f, 0.5f, false);
+    for (int b = 0; b < 10; ++b) { _rig.render(BLK); }
+    _rig.use_voice(1).set_pitch_bend(1.f);
+    _rig.use_voice(0).set_note_off(0.f);
+    for (int b = 0; b < 10; ++b) { _rig.render(2 * BLK); }
+    _rig.use_voice(1).clear_buffers();
+    EXPECT_EQ(guard.get_count(), 0u);
+}
+
+// Voices in one sub-block share the noise: it is made once per channel.
+TEST_F(VoiceFixture, VoicesShareTheNoiseOfASubBlock)
+{
+    _rig.masters().set(VI::PhantomIndex_NOISE_GAIN, 0.5);
+    _rig.note_on(0, 0, 60);
+    _rig.note_on(1, 0, 64);
+    _rig.render(BLK);
+    EXPECT_EQ(_rig._noise_gen_count, 1);
+}
+
+}  // namespace
