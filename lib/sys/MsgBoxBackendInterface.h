@@ -54,6 +54,9 @@ public:
     virtual bool        is_button_down()          = 0;
     virtual void        set_arrow_cursor()        = 0;
     virtual uint32_t    get_tick_count()          = 0;  // 1/60 s
+    // Lets about one tick pass while nothing happens; a window back end waits on its
+    // connection here instead of spinning.
+    virtual void sleep_tick() {}
 
     virtual void begin_update() = 0;
     virtual void end_update()   = 0;
@@ -76,6 +79,10 @@ public:
     // 0 and a window, or a negative status and no window.
     virtual int create_window(std::unique_ptr<MsgBoxWindowInterface>& window_uptr,
                               const std::string& title, int width, int height) = 0;
+
+    // False when nobody could answer a box (a headless back end with nothing scripted): the box
+    // then answers its default button at once and opens no window.
+    virtual bool can_wait_for_user() { return true; }
 };
 
 // The installed back end, or null: headless, where every box answers its default button at

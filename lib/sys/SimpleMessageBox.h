@@ -20,7 +20,8 @@ public:
     SimpleMessageBox()          = default;
     virtual ~SimpleMessageBox() = default;
 
-    // Without a window back end (headless), logs and answers default_button without waiting.
+    // Without a window back end, or with one nobody can answer (headless with nothing scripted),
+    // logs and answers default_button without waiting.
     // A missing picture throws std::runtime_error from the resource manager.
     int ask(const std::string& title, const std::string& text, Type type, int default_button);
 };

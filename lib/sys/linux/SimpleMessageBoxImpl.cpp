@@ -59,7 +59,8 @@ int SimpleMessageBoxImpl::do_ask(const std::string& title, const std::string& te
     _text          = text;
     default_button = std::clamp(default_button, 0, get_nbr_buttons() - 1);
 
-    if (use_msg_box_backend() == nullptr)
+    MsgBoxBackendInterface* backend_ptr = use_msg_box_backend();
+    if (backend_ptr == nullptr || !backend_ptr->can_wait_for_user())
     {
         zel::zdbg::log_write(zel::zdbg::Debugger::Level_INFO,
                              "SimpleMessageBoxImpl::do_ask no window, answers button %1%",
@@ -244,7 +245,7 @@ void SimpleMessageBoxImpl::wait(uint32_t ticks)
 {
     if (!_window_uptr) { return; }
     const uint32_t end = _window_uptr->get_tick_count() + ticks;
-    while (_window_uptr->get_tick_count() <= end) {}
+    while (_window_uptr->get_tick_count() <= end) { _window_uptr->sleep_tick(); }
 }
 
 }  // namespace sys

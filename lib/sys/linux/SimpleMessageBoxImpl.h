@@ -36,8 +36,8 @@ public:
     SimpleMessageBoxImpl(const SimpleMessageBoxImpl&)            = delete;
     SimpleMessageBoxImpl& operator=(const SimpleMessageBoxImpl&) = delete;
 
-    // The chosen button; the default button at once when no window back end is installed;
-    // the negative status when the window cannot be made.
+    // The chosen button; the default button at once when no window back end can wait for an
+    // answer; the negative status when the window cannot be made.
     int do_ask(const std::string& title, const std::string& text, int type, int default_button);
 
     int  create_window(const std::string& title);
