@@ -414,7 +414,14 @@ void SynthCore::tick_voice_section() noexcept
 {
     if (!_voice_top_flag()) { return; }
     _voice_top_flag.reset();
-    auto raised = [this](VoiceGroup g) { return _voice_group_flag_arr[g](); };
+    // Each group flag is lowered before its values are read: a write that lands later keeps
+    // it raised for the next tick instead of being lost.
+    auto raised = [this](VoiceGroup g)
+    {
+        if (!_voice_group_flag_arr[g]()) { return false; }
+        _voice_group_flag_arr[g].reset();
+        return true;
+    };
     if (raised(VoiceGroup_FILTER))
     {
         update_filter_type(false);
@@ -460,7 +467,6 @@ void SynthCore::tick(long nbr_spl) noexcept
         update_polyphony();
     }
     for (FullZdmParamBase* m : _voice_member_arr) { m->tick(nbr_spl); }
-    for (auto& f : _voice_group_flag_arr) { f.reset(); }
 }
 
 void SynthCore::update_auto_gain(int k) noexcept
