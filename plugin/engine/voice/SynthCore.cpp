@@ -601,6 +601,12 @@ int SynthCore::do_send_midi_note_off(int chn, int note, float velo)
     if (_poly_mode == PolyMode_MONO || h < 0) { apply_note_off_now(chn, note, velo); }
     if (h < 0)
     {
+        // No key is held on any channel. Through the shared keyboard a voice of another
+        // channel may have fallen back to a note of this one; it would hang.
+        for (int i = 0; i < _polyphony; ++i)
+        {
+            if (_voice_arr[i].is_key_on()) { _voice_arr[i].set_note_off(velo); }
+        }
         _no_glide_flag = true;
         return Result_USED;
     }

@@ -567,6 +567,34 @@ TEST_F(SynthCoreTest, MonoReleaseOfTheOlderKeyKeepsTheNewer)
     EXPECT_EQ(_core.use_kbd_mono().get_last_note(), 64);
 }
 
+// Keys on two channels share the mono keyboard: once every key is up, no voice is left held.
+TEST_F(SynthCoreTest, MonoKeysOnTwoChannelsLeaveNoVoiceHeld)
+{
+    struct Row
+    {
+        const char* name;
+        int         mode;
+        int         first_off_chn;  // released first: 0 holds 60, 1 holds 64
+    };
+    for (const Row r : {Row{"MonoOlderFirst", 2, 0}, Row{"MonoNewerFirst", 2, 1},
+                        Row{"LegatoOlderFirst", 1, 0}, Row{"LegatoNewerFirst", 1, 1}})
+    {
+        start();
+        _dsp.get_param_ref(405).set_val_nat(r.mode);
+        _core.tick(64);
+        on(0, 60);
+        on(1, 64);
+        off(r.first_off_chn, (r.first_off_chn == 0) ? 60 : 64);
+        off(1 - r.first_off_chn, (r.first_off_chn == 0) ? 64 : 60);
+        EXPECT_EQ(_core.use_kbd_mono().get_last_note(), -1) << r.name;
+        for (int i = 0; i < SynthCore::NBR_VOICES; ++i)
+        {
+            EXPECT_FALSE(_core.use_voice(i).is_key_on()) << r.name << " voice " << i;
+        }
+        _core.send_midi_chn_cmd(0, 11, 120, 0);
+    }
+}
+
 TEST_F(SynthCoreTest, VoicesShareOneNoisePerSubBlock)
 {
     start();
