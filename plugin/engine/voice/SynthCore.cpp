@@ -414,7 +414,14 @@ void SynthCore::tick_voice_section() noexcept
 {
     if (!_voice_top_flag()) { return; }
     _voice_top_flag.reset();
-    auto raised = [this](VoiceGroup g) { return _voice_group_flag_arr[g](); };
+    // Each group flag is lowered before its values are read: a write that lands later keeps
+    // it raised for the next tick instead of being lost.
+    auto raised = [this](VoiceGroup g)
+    {
+        if (!_voice_group_flag_arr[g]()) { return false; }
+        _voice_group_flag_arr[g].reset();
+        return true;
+    };
     if (raised(VoiceGroup_FILTER))
     {
         update_filter_type(false);
@@ -460,7 +467,6 @@ void SynthCore::tick(long nbr_spl) noexcept
         update_polyphony();
     }
     for (FullZdmParamBase* m : _voice_member_arr) { m->tick(nbr_spl); }
-    for (auto& f : _voice_group_flag_arr) { f.reset(); }
 }
 
 void SynthCore::update_auto_gain(int k) noexcept
@@ -595,6 +601,12 @@ int SynthCore::do_send_midi_note_off(int chn, int note, float velo)
     if (_poly_mode == PolyMode_MONO || h < 0) { apply_note_off_now(chn, note, velo); }
     if (h < 0)
     {
+        // No key is held on any channel. Through the shared keyboard a voice of another
+        // channel may have fallen back to a note of this one; it would hang.
+        for (int i = 0; i < _polyphony; ++i)
+        {
+            if (_voice_arr[i].is_key_on()) { _voice_arr[i].set_note_off(velo); }
+        }
         _no_glide_flag = true;
         return Result_USED;
     }

@@ -342,6 +342,34 @@ TEST_F(SynthCoreConcurrency, KeyboardLinkFlipsWhileAudioRuns)
     EXPECT_EQ(_dsp._gui_all_notes_off_count, before);
 }
 
+// Editor writes of the voice-section switches while the audio thread ticks: the last value of
+// each reaches the voices once the writes stop.
+TEST_F(SynthCoreConcurrency, SwitchesWrittenWhileTickingAllArrive)
+{
+    start();
+    std::atomic<bool> done{false};
+    std::thread       editor(
+        [&]
+        {
+            for (int i = 0; i < 2000; ++i)
+            {
+                _dsp.get_param_ref(233).set_val_nat(i % 3);
+                _dsp.get_param_ref(361).set_val_nat(i % 2);
+                _dsp.get_param_ref(404).set_val_nat(0.001 * (i % 100));
+            }
+            _dsp.get_param_ref(233).set_val_nat(2);
+            _dsp.get_param_ref(361).set_val_nat(1);
+            _dsp.get_param_ref(404).set_val_nat(0.25);
+            done = true;
+        });
+    while (!done.load()) { _core.tick(16); }
+    editor.join();
+    _core.tick(16);
+    EXPECT_EQ(_core.use_voice(0).use_filter(0)._type, dsp::Filter2p::Type_BAND_PASS);
+    EXPECT_TRUE(_core.use_voice(0).use_noise().is_stereo());
+    EXPECT_FLOAT_EQ(_core.get_porta_time(), 0.25f);
+}
+
 }  // namespace
 
 namespace
@@ -539,6 +567,34 @@ TEST_F(SynthCoreTest, MonoReleaseOfTheOlderKeyKeepsTheNewer)
     EXPECT_EQ(_core.use_kbd_mono().get_last_note(), 64);
 }
 
+// Keys on two channels share the mono keyboard: once every key is up, no voice is left held.
+TEST_F(SynthCoreTest, MonoKeysOnTwoChannelsLeaveNoVoiceHeld)
+{
+    struct Row
+    {
+        const char* name;
+        int         mode;
+        int         first_off_chn;  // released first: 0 holds 60, 1 holds 64
+    };
+    for (const Row r : {Row{"MonoOlderFirst", 2, 0}, Row{"MonoNewerFirst", 2, 1},
+                        Row{"LegatoOlderFirst", 1, 0}, Row{"LegatoNewerFirst", 1, 1}})
+    {
+        start();
+        _dsp.get_param_ref(405).set_val_nat(r.mode);
+        _core.tick(64);
+        on(0, 60);
+        on(1, 64);
+        off(r.first_off_chn, (r.first_off_chn == 0) ? 60 : 64);
+        off(1 - r.first_off_chn, (r.first_off_chn == 0) ? 64 : 60);
+        EXPECT_EQ(_core.use_kbd_mono().get_last_note(), -1) << r.name;
+        for (int i = 0; i < SynthCore::NBR_VOICES; ++i)
+        {
+            EXPECT_FALSE(_core.use_voice(i).is_key_on()) << r.name << " voice " << i;
+        }
+        _core.send_midi_chn_cmd(0, 11, 120, 0);
+    }
+}
+
 TEST_F(SynthCoreTest, VoicesShareOneNoisePerSubBlock)
 {
     start();
@@ -586,6 +642,63 @@ TEST_F(SynthCoreTest, EditorKeyboardGetsRecordsOnlyWhileAttached)
     _core.release_all_notes_auto();
     EXPECT_EQ(_dsp._gui_bend, 1.5f);
     EXPECT_EQ(_dsp._gui_all_notes_off_count, 2);
+}
+
+}  // namespace
+
+namespace
+{
+
+// Writes one parameter from inside the core's tick, after the voice section has read its
+// values: an editor write that lands at that moment.
+class WriteDuringTick : public mppi::ModProbeInterface
+{
+public:
+    mppi::NormalizedParamInterface* _param_ptr = nullptr;
+    double                          _val_nat   = 0.0;
+    void                            tick(int, float, float) override
+    {
+        if (_param_ptr == nullptr) { return; }
+        _param_ptr->set_val_nat(_val_nat);
+        _param_ptr = nullptr;
+    }
+};
+
+struct LateWriteRow
+{
+    const char* name;
+    int         id;
+    double      val_nat;
+    bool (*applied)(SynthCore& core);
+};
+
+// A switch written while the core ticks reaches the voices by the following ticks.
+TEST_F(SynthCoreTest, WriteDuringTickIsNotLost)
+{
+    const LateWriteRow rows[] = {
+        {"FilterType", 233, 2.0,
+         [](SynthCore& c)
+         { return c.use_voice(0).use_filter(0)._type == dsp::Filter2p::Type_BAND_PASS; }},
+        {"NoiseStereo", 361, 1.0,
+         [](SynthCore& c) { return c.use_voice(0).use_noise().is_stereo(); }},
+        {"PortaTime", 404, 0.5, [](SynthCore& c) { return c.get_porta_time() == 0.5f; }},
+        {"PolyMode", 405, 2.0, [](SynthCore& c) { return c.get_poly_mode() == 2; }},
+    };
+    for (const LateWriteRow& r : rows)
+    {
+        start();
+        WriteDuringTick probe;
+        _core.use_voice_member(Voice::PhantomIndex_CUTOFF).set_main_probe(probe);
+        // A change in the same group makes the tick read the group's values first.
+        _dsp.get_param_ref(234).set_val_nat(2000.0);
+        probe._param_ptr = &_dsp.get_param_ref(r.id);
+        probe._val_nat   = r.val_nat;
+        _core.tick(64);
+        ASSERT_EQ(probe._param_ptr, nullptr) << r.name;
+        for (int t = 0; t < 3; ++t) { _core.tick(64); }
+        _core.use_voice_member(Voice::PhantomIndex_CUTOFF).remove_main_probe();
+        EXPECT_TRUE(r.applied(_core)) << r.name;
+    }
 }
 
 }  // namespace
