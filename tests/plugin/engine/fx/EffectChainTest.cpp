@@ -18,6 +18,7 @@
 #include "zd_lib/param/ParamVoiceOut.h"
 
 #include "ChainRig.h"
+#include "SampleDouble.h"
 #include "support/AllocGuard.h"
 
 #include <gtest/gtest.h>
@@ -150,6 +151,56 @@ TEST_F(EffectRegistration, IdsFollowTheSynthCoreUpTo1216)
     EXPECT_EQ(&_hp.use_param_ref(1), _fx.use_master_vol_2());
     EXPECT_EQ(typeid(_hp.use_param_ref(1)), typeid(zd_lib::ParamMasterVol));
     EXPECT_EQ(_hp.use_param_ref(1).get_val_nat(), 0.5);
+}
+
+// One sub-block in the DSP object's order: mix preparation, the synth core told whether the
+// subs are needed, the synth core, the mix, the effect.
+TEST_F(EffectRegistration, SynthNotesReachTheOutputThroughMixAndEffect)
+{
+    tvx::test::SampleDouble spl(4000, ChainRig::FS, tvx::test::sample_sine(100, 8000));
+    _core.set_default_state();
+    _mix.set_default_state();
+    _fx.set_default_state();
+    _core.set_sample_freq(ChainRig::FS);
+    _mix.set_sample_freq(ChainRig::FS);
+    _fx.set_sample_freq(ChainRig::FS);
+    _fx.clear_buffers();
+    _core.set_sample_data(0, spl);
+    _core.set_sample_data(1, spl);
+    _dsp.get_param_ref(319).set_val_nat(0.5);  // noise
+    _dsp.get_param_ref(277).set_val_nat(0.5);  // sub
+    AudioBus&  bus = _store[0];
+    const auto run = [&](int nbr_blk)
+    {
+        double sum = 0;
+        for (int k = 0; k < nbr_blk; ++k)
+        {
+            _mix.process_block_pre(BLK);
+            _core.set_sub_usage_from_mixer(_mix.is_using_sub());
+            _core.tick(BLK);
+            _core.process_block(BLK);
+            _mix.process_block(BLK);
+            _fx.process_block_stereo(BLK);
+            for (long i = 0; i < BLK; ++i)
+            {
+                const float l = bus[AudioBusIdx_FINAL_L][size_t(i)];
+                EXPECT_TRUE(std::isfinite(l));
+                sum += double(l) * l;
+            }
+        }
+        return std::sqrt(sum / double(nbr_blk * BLK));
+    };
+    _core.tick(BLK);  // the polyphony arrives with the first tick
+    _core.send_midi_note_on(0, 60, 60.f, 0.f, 1.f, false);
+    EXPECT_GT(run(100), 1e-3);
+    for (int j = 0; j < 16; ++j)
+    {
+        _dsp.get_param_ref(406 + 14 * j).set_val_nat(0);
+        _mix.use_gain_param(j / 4, j % 4).set_inertia_time(0.f);
+    }
+    run(200);  // the bands' delay memories and filters empty out
+    EXPECT_FALSE(_mix.is_using_sub());
+    EXPECT_LT(run(10), 1e-6);
 }
 
 // Four tones on the four source buses, one per band by the default matrix; band 0 sits left
