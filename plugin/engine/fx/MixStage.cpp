@@ -161,6 +161,7 @@ bool MixStage::check_sub_activity() const noexcept
 
 void MixStage::process_block(long nbr_spl) noexcept
 {
+    if (nbr_spl < 1) { return; }  // an empty block would still get the offsets
     process_detection(nbr_spl);
 
     if (_ramp_flag)

@@ -236,6 +236,16 @@ INSTANTIATE_TEST_SUITE_P(Lengths, MixStageOffsets,
                                            OffsetRow{"Three", 3}, OffsetRow{"One", 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(MixStageTest, EmptyBlockLeavesBandsAndRampAlone)
+{
+    _rig.fill(AudioBusIdx_BAND_0, 0.5f);
+    _rig.set_gain(0, 0, 1.0);
+    _rig.run(0);
+    EXPECT_EQ(_rig.band(0)[0], 0.5f);
+    EXPECT_TRUE(_rig._mix.is_ramping());
+    EXPECT_EQ(_rig._mix.get_ramp_pos(), 0);
+}
+
 TEST_F(MixStageTest, SourceMetersReadZeroWhileOff)
 {
     const float lvl[4] = {0.5f, 0.25f, 0.125f, 1.f};
