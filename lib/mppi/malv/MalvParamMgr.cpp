@@ -11,6 +11,9 @@
 #include "mppi/malv/ParamMKbdTime.h"
 #include "mppi/units/TimeUnit.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace mppi
 {
 
@@ -18,6 +21,14 @@ namespace
 {
 
 constexpr double DEFAULT_MORPH_TIME_BEATS = 2.0;
+constexpr double MAX_MORPH_TIME_BEATS     = 256.0;
+constexpr int    OFFSET_MAX               = 9;  // highest octave of the zone
+
+// val clamped to [lo, hi]; NaN gives def.
+template <typename T> T in_range(T val, T lo, T hi, T def) noexcept
+{
+    return std::isnan(val) ? def : std::clamp(val, lo, hi);
+}
 
 }  // namespace
 
@@ -100,12 +111,22 @@ void MalvParamMgr::update_param()
 {
     if (!_mode_sptr || _time_unit_ptr == nullptr) { return; }  // before init or after restore
 
-    const int    mode   = basic::round_int(_mode_sptr->get_val_nat());
-    const int    chn    = basic::round_int(_chn_sptr->get_val_nat());
-    const int    offset = basic::round_int(_offset_sptr->get_val_nat());
-    const float  sensit = float(_sensit_sptr->get_val_nat());
-    const double beats  = _time_sptr->get_val_nat();
-    const double sec    = _time_unit_ptr->convert_beats_to_time(beats);
+    // Restored states write the hidden values unchecked: each one is brought into its range
+    // (NaN to the low end or the default), so no zone arithmetic overflows and no mode, channel
+    // or time outside the range reaches the manager.
+    const int max_mode = std::max(_mgr.get_nbr_modes() - 1, 0);
+    const int mode     = std::clamp(basic::round_int(_mode_sptr->get_val_nat()), 0, max_mode);
+    const int chn      = std::clamp(basic::round_int(_chn_sptr->get_val_nat()), -1, 15);
+    // A NaN offset switches the zone off, also where "All" would be the low end.
+    const double offset_nat = _offset_sptr->get_val_nat();
+    const int    offset     = std::isnan(offset_nat)
+                                  ? OFFSET_OFF
+                                  : std::clamp(basic::round_int(offset_nat),
+                                        _loop_flag ? OFFSET_ALL : OFFSET_OFF, OFFSET_MAX);
+    const float  sensit     = in_range(float(_sensit_sptr->get_val_nat()), 0.f, 1.f, 1.f);
+    const double beats =
+        in_range(_time_sptr->get_val_nat(), 0.0, MAX_MORPH_TIME_BEATS, DEFAULT_MORPH_TIME_BEATS);
+    const double sec = _time_unit_ptr->convert_beats_to_time(beats);
 
     if (offset == OFFSET_OFF) { _mgr.set_activity(false); }
     else if (offset == OFFSET_ALL)

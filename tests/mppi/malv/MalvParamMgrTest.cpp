@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -193,6 +194,61 @@ INSTANTIATE_TEST_SUITE_P(Malv, MalvParamChannel,
                                            ChannelCase{"Last", 1.f, 15, "16"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Values restored from a damaged state reach the hidden list unchecked; the manager only ever
+// gets values of each parameter's range.
+struct DamagedCase
+{
+    const char* name;
+    int         index;
+    float       norm;
+    int         mode;
+    int         chn;
+    int         base_key;
+    bool        active_flag;
+    float       sensit;
+    float       sec;
+};
+
+class MalvParamDamaged : public MalvParamFixture, public ::testing::WithParamInterface<DamagedCase>
+{
+};
+
+TEST_P(MalvParamDamaged, ManagerGetsValuesOfTheRange)
+{
+    const DamagedCase& c = GetParam();
+    write(c.index, c.norm);
+    _dsp.tick_malv(64);
+    EXPECT_EQ(_mgr.get_mode(), c.mode);
+    EXPECT_EQ(_mgr.get_channel(), c.chn);
+    EXPECT_EQ(_mgr.get_base_key(), c.base_key);
+    EXPECT_EQ(_mgr.get_activity(), c.active_flag);
+    EXPECT_EQ(_mgr.get_sensitivity(), c.sensit);
+    EXPECT_NEAR(_mgr.get_max_morph_time(), c.sec, 1e-4f);
+}
+
+constexpr float NOT_A_NUMBER = std::numeric_limits<float>::quiet_NaN();
+
+INSTANTIATE_TEST_SUITE_P(
+    Malv, MalvParamDamaged,
+    ::testing::Values(
+        DamagedCase{"OffsetNotANumber", mppi::hp::MALV_OFFSET, NOT_A_NUMBER, 0, -1, 0, false, 1.f,
+                    1.f},
+        DamagedCase{"OffsetAboveRange", mppi::hp::MALV_OFFSET, 5.f, 0, -1, 108, true, 1.f, 1.f},
+        DamagedCase{"OffsetBelowRange", mppi::hp::MALV_OFFSET, -3.f, 0, -1, 0, false, 1.f, 1.f},
+        DamagedCase{"ModeAboveRange", mppi::hp::MALV_MODE, 3.f, 6, -1, 36, true, 1.f, 1.f},
+        DamagedCase{"ModeNotANumber", mppi::hp::MALV_MODE, NOT_A_NUMBER, 0, -1, 36, true, 1.f, 1.f},
+        DamagedCase{"ChannelAboveRange", mppi::hp::MALV_MIDI_CH, 2.f, 0, 15, 36, true, 1.f, 1.f},
+        DamagedCase{"ChannelNotANumber", mppi::hp::MALV_MIDI_CH, NOT_A_NUMBER, 0, -1, 36, true, 1.f,
+                    1.f},
+        DamagedCase{"SensitivityNotANumber", mppi::hp::MALV_SENSIT, NOT_A_NUMBER, 0, -1, 36, true,
+                    1.f, 1.f},
+        DamagedCase{"SensitivityAboveRange", mppi::hp::MALV_SENSIT, 4.f, 0, -1, 36, true, 1.f, 1.f},
+        DamagedCase{"SensitivityBelowRange", mppi::hp::MALV_SENSIT, -1.f, 0, -1, 36, true, 0.f,
+                    1.f},
+        DamagedCase{"TimeNotANumber", mppi::hp::MALV_TIME, NOT_A_NUMBER, 0, -1, 36, true, 1.f, 1.f},
+        DamagedCase{"TimeAboveRange", mppi::hp::MALV_TIME, 2.f, 0, -1, 36, true, 1.f, 128.f}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(MalvParamFixture, SeveralChangesBetweenTicksGiveOneUpdate)
 {
     write(mppi::hp::MALV_MODE, 1.f);
@@ -240,6 +296,18 @@ TEST(MalvParamMgr, LoopVariantHasAllOctaves)
 
 // The editor writes the keyboard parameters and the host changes the tempo while the audio thread
 // ticks; the last values reach the manager at the tick after the writes.
+TEST(MalvParamMgr, LoopVariantSwitchesTheZoneOffForANotANumberOffset)
+{
+    RecordingMalvMgr mgr;
+    mgr.init();
+    MalvDsp dsp;
+    dsp.init_malv(mgr, 3, true);
+    dsp.use_hp_dsp_mgr().set_param(mppi::hp::MALV_OFFSET, std::numeric_limits<float>::quiet_NaN());
+    dsp.tick_malv(64);
+    EXPECT_FALSE(mgr.get_activity());  // not "All": no note is taken from the synth
+    EXPECT_FALSE(mgr.get_kbd_loop());
+}
+
 TEST(MalvParamMgrConcurrency, EditorWritesAndTempoWhileTicking)
 {
     RecordingMalvMgr mgr;
