@@ -5,6 +5,7 @@
 #include "engine/interim/SplDsp.h"
 #include "engine/interim/ZdmDspPresetStLd.h"
 #include "engine/voice/ZdmParamDspInterface.h"
+#include "presets/TotalSampleObject.h"
 
 #include "basic/LockFreeRingFifo.h"
 #include "basic/SharedPtr.h"
@@ -38,7 +39,6 @@ class Effect;
 class MixStage;
 class ParamTempo;
 class SynthCore;
-class TotalSampleObject;
 class ZDMalvarinBkg;
 class ZdmMalvAlgoMgr;
 
