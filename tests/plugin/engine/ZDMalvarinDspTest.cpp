@@ -10,6 +10,8 @@
 #include "mppi/core/BkgContainer.h"
 #include "mppi/midi/MidiGuiKbdMgrInterface.h"
 #include "mppi/mod/LfoParamBase.h"
+#include "mppi/mod/MidiModParam.h"
+#include "mppi/mpc/MPCMgrInterface.h"
 #include "mppi/param/PinProperty.h"
 
 #include "DspRig.h"
@@ -527,7 +529,7 @@ TEST(ZDMalvarinDspBlock, DefaultStateClearsTheBusAtTheNextBlock)
     rig.render(64);
     ASSERT_EQ(bus[11][5], 3.f);  // the band work buffers belong to the effect
     rig.dsp().set_default_state();
-    bus[11][5]    = 3.f;
+    bus[11][5] = 3.f;
     rig.render(64);
     EXPECT_EQ(bus[11][5], 0.f);
 }
@@ -539,7 +541,7 @@ TEST(ZDMalvarinDspSound, NoteWithASamplePlaysInStereo)
     DspRig rig;
     ASSERT_EQ(rig._init_ret, 0);
     tvx::test::SampleDouble spl(4000, DspRig::FS, tvx::test::sample_sine(100, 8000));
-    SynthCore& core = *rig.dsp().use_synth_core();
+    SynthCore&              core = *rig.dsp().use_synth_core();
     core.set_sample_data(0, spl);
     core.set_sample_data(1, spl);
     rig.note_on(0, 60);
@@ -762,6 +764,33 @@ TEST(ZDMalvarinDspConcurrency, EditorRequestsWhileTheAudioThreadRenders)
     dsp.set_gui_kbd_mgr(nullptr);
     rig.render(64);
     EXPECT_EQ(dsp.use_synth_core()->get_ovrspl(), dsp.get_ovrspl());
+}
+
+}  // namespace
+
+namespace
+{
+
+// ---- MIDI control ----
+
+TEST(ZDMalvarinDspMidiControl, AssignmentActsFromTheNextBlock)
+{
+    DspRig rig;
+    ASSERT_EQ(rig._init_ret, 0);
+    ZDMalvarinDsp&      dsp      = rig.dsp();
+    constexpr int       CUTOFF   = 234;
+    mppi::MidiModParam* midi_ptr = dsp.get_midi_mod_param(CUTOFF);
+    ASSERT_NE(midi_ptr, nullptr);
+    mppi::MPCMgrInterface& mgr = dsp.use_mpc_mgr();
+    mgr.set_param_sens(CUTOFF, 1.0);
+    mgr.set_param_src(CUTOFF, 6);  // modulation wheel
+    EXPECT_EQ(mgr.get_param_src(CUTOFF), 6);
+    EXPECT_EQ(midi_ptr->get_mod(-1), 0.f);
+    dsp.set_time_stamp(0);
+    dsp.send_midi_cc(0, 1, 127);
+    dsp.send_midi_cc(0, 33, 127);
+    rig.render(64);
+    EXPECT_GT(midi_ptr->get_mod(-1), 0.99f);
 }
 
 }  // namespace
