@@ -794,3 +794,104 @@ TEST(ZDMalvarinDspMidiControl, AssignmentActsFromTheNextBlock)
 }
 
 }  // namespace
+
+namespace
+{
+
+// The test host's services with chosen results for init and the background thread start.
+class CodeHost : public mppi::HostDspInterface
+{
+public:
+    explicit CodeHost(mppi::HostDspInterface& base) : _base(base) {}
+
+    int    init() override { return _init_ret; }
+    double get_property(const char* name_0) const override { return _base.get_property(name_0); }
+    void   get_time_info(mppi::TimeInfo& info) const override { _base.get_time_info(info); }
+    bool   is_input_connected(int pin, int chn) const override
+    {
+        return _base.is_input_connected(pin, chn);
+    }
+    bool is_output_connected(int pin, int chn) const override
+    {
+        return _base.is_output_connected(pin, chn);
+    }
+    mppi::MidiMgr* use_midi_interface() override { return _base.use_midi_interface(); }
+    bool           is_param_free(int index, int priority) override
+    {
+        return _base.is_param_free(index, priority);
+    }
+    bool reserve_param(int index, int priority) override
+    {
+        return _base.reserve_param(index, priority);
+    }
+    void release_param(int index, int priority) override { _base.release_param(index, priority); }
+    bool set_param(int index, float val, int priority) override
+    {
+        return _base.set_param(index, val, priority);
+    }
+    void set_param_host_only(int index, float val, int priority) override
+    {
+        _base.set_param_host_only(index, val, priority);
+    }
+    bool set_param_pi_only(int index, float val, int priority) override
+    {
+        return _base.set_param_pi_only(index, val, priority);
+    }
+    void set_program(const mppi::ProgramSlot& prog, int priority) override
+    {
+        _base.set_program(prog, priority);
+    }
+    const int* use_param_reorder() override { return _base.use_param_reorder(); }
+    void       update_bank(const mppi::BankManager& bank) override { _base.update_bank(bank); }
+
+    int _init_ret  = 0;
+    int _start_ret = 0;
+
+protected:
+    int         do_start_bkg_thread() override { return _start_ret; }
+    void        do_stop_bkg_thread() override { _base.stop_bkg_thread(); }
+    std::string do_get_plugin_dir() override { return _base.get_plugin_dir(); }
+
+private:
+    mppi::HostDspInterface& _base;
+};
+
+struct HostCodeCase
+{
+    const char* _name_0;
+    int         _init_ret;
+    int         _start_ret;
+    int         _expected;
+    int         _nbr_param;      // registered when init returns
+    int         _nbr_receivers;  // in the chain when init returns
+};
+
+class ZDMalvarinDspHostCode : public ::testing::TestWithParam<HostCodeCase>
+{
+};
+
+TEST_P(ZDMalvarinDspHostCode, InitStopsAtTheHostsCode)
+{
+    const HostCodeCase& c = GetParam();
+    DspRig              rig(true, false);
+    CodeHost            host(rig.host().use_host_dsp());
+    host._init_ret  = c._init_ret;
+    host._start_ret = c._start_ret;
+    rig.dsp().set_host(host);
+    rig.start();
+    EXPECT_EQ(rig._init_ret, c._expected);
+    EXPECT_EQ(rig.dsp().get_next_param_id(), c._nbr_param);
+    EXPECT_EQ(rig.dsp().use_midi_queue().get_nbr_receivers(), c._nbr_receivers);
+    rig.dsp().restore();
+    rig._init_ret = -100;
+    rig.dsp().set_host(rig.host().use_host_dsp());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ZDMalvarinDspHostCode,
+                         ::testing::Values(HostCodeCase{"HostInitFails", -7, 0, -7, 0, 0},
+                                           HostCodeCase{"BackgroundStartFails", 0, -9, -9, 1216, 6},
+                                           HostCodeCase{"AllSucceed", 0, 0, 0, 1216, 6}),
+                         [](const ::testing::TestParamInfo<HostCodeCase>& i)
+                         { return std::string(i.param._name_0); });
+
+}  // namespace
