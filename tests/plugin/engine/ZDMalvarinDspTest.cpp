@@ -88,6 +88,7 @@ TEST(ZDMalvarinDspInit, InitRegistersAndWiresEverything)
     EXPECT_EQ(dsp.use_hp_dsp_mgr().get_nbr_param(), 3656);
     EXPECT_EQ(dsp.use_midi_queue().get_nbr_receivers(), 6);
     EXPECT_TRUE(rig.host().is_bkg_running());
+    EXPECT_EQ(rig._bkg.get_nbr_bkg(), 2);  // meta-patch loader and morpher workers
 
     // NRPN 1216 + i drives the phase of LFO i, one LFO per 14-id block.
     ASSERT_EQ(dsp.get_nbr_lfo(), 85);
@@ -182,6 +183,7 @@ TEST(ZDMalvarinDspInit, RestoreUndoesInitAndInitSucceedsAgain)
     EXPECT_EQ(dsp.get_next_param_id(), 1216);
     EXPECT_EQ(dsp.use_hp_dsp_mgr().get_nbr_param(), 3656);
     EXPECT_EQ(dsp.use_midi_queue().get_nbr_receivers(), 6);
+    EXPECT_EQ(rig._bkg.get_nbr_bkg(), 2);
     rig.render(64);
 }
 
