@@ -39,6 +39,44 @@ void BankManager::reserve_memory(long nbr_param, long nbr_extra_byte)
     }
 }
 
+void BankManager::reserve_bank(int nbr_prog, long nbr_param, long nbr_extra_byte)
+{
+    const size_t nbr = size_t(std::max(nbr_prog, 0));
+    _prog_arr.reserve(nbr);
+    // Parked programs beyond the reservation are let go; the rest must fit every program held.
+    while (_prog_arr.size() + _parked_arr.size() > nbr && !_parked_arr.empty())
+    {
+        _parked_arr.pop_back();
+    }
+    _parked_arr.reserve(std::max(nbr, _prog_arr.size()));
+    while (_prog_arr.size() + _parked_arr.size() < nbr) { _parked_arr.emplace_back(); }
+    reserve_memory(nbr_param, nbr_extra_byte);
+    for (ProgramSlot& prog : _parked_arr)
+    {
+        prog.reserve_nbr_param(nbr_param);
+        prog.reserve_extra_byte_size(nbr_extra_byte);
+    }
+}
+
+void BankManager::set_nbr_prog_parked(int nbr)
+{
+    const size_t target = size_t(std::max(nbr, 0));
+    while (_prog_arr.size() > target)
+    {
+        _parked_arr.push_back(std::move(_prog_arr.back()));
+        _prog_arr.pop_back();
+    }
+    while (_prog_arr.size() < target)
+    {
+        if (_parked_arr.empty()) { _prog_arr.emplace_back(); }
+        else
+        {
+            _prog_arr.push_back(std::move(_parked_arr.back()));
+            _parked_arr.pop_back();
+        }
+    }
+}
+
 long BankManager::get_slot_size() const noexcept
 {
     // Every slot must hold its program: a larger program behind program 0 would otherwise be

@@ -35,6 +35,14 @@ public:
 
     // Capacity in every program held now.
     void reserve_memory(long nbr_param, long nbr_extra_byte);
+    // Room for nbr_prog programs of that capacity: the list itself and, behind the programs held
+    // now, parked programs. Together with set_nbr_prog_parked, a bank of up to nbr_prog such
+    // programs is then copied in without allocating. Installing a bank by assignment, swap or
+    // image reading may drop the room: reserve again after it.
+    void reserve_bank(int nbr_prog, long nbr_param, long nbr_extra_byte);
+    // set_nbr_prog that moves programs to and from the parked ones; allocates only beyond the
+    // reserved count. The programs keep their old content.
+    void set_nbr_prog_parked(int nbr);
 
     static constexpr long get_header_size() noexcept { return 8; }
     // The largest program image, which is program 0's in a bank of programs of one size; 0 for
@@ -49,6 +57,7 @@ public:
 
 private:
     std::vector<ProgramSlot> _prog_arr;
+    std::vector<ProgramSlot> _parked_arr;  // reserved programs beyond the count
 };
 
 }  // namespace mppi

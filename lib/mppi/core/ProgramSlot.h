@@ -29,7 +29,10 @@ public:
     ProgramSlot();
     ProgramSlot(const ProgramSlot& other);
     ProgramSlot& operator=(const ProgramSlot& other);
-    ~ProgramSlot() override = default;
+    // Moves take the storage along, so a parked program keeps its reserved room.
+    ProgramSlot(ProgramSlot&& other) noexcept            = default;
+    ProgramSlot& operator=(ProgramSlot&& other) noexcept = default;
+    ~ProgramSlot() override                              = default;
 
     // Validates the whole image first: on an error the program is left as it was.
     int         read_from_memory(const unsigned char* src_ptr, long len) override;

@@ -319,3 +319,41 @@ TEST(BankImageMutation, EveryByteFlipIsRefusedOrReadWhole)
     }
     EXPECT_GT(nbr_refused, 0);
 }
+
+TEST(BankManager, ParkedProgramsLetBanksGrowAndShrinkWithoutAllocating)
+{
+    mppi::BankManager bank(12);
+    bank.reserve_bank(12, 1280, 17812);
+    const int counts[] = {1, 12, 5, 7, 12, 2, 1};
+    for (int nbr : counts)
+    {
+        tvx::test::AllocGuard guard;
+        bank.set_nbr_prog_parked(nbr);
+        for (int i = 0; i < nbr; ++i)
+        {
+            bank[i].set_nbr_param(1216);
+            bank[i].set_extra_byte_size(16788);
+        }
+        EXPECT_EQ(guard.get_count(), 0u) << nbr;
+        EXPECT_EQ(bank.get_nbr_prog(), nbr);
+    }
+}
+
+TEST(BankManager, ParkedProgramsKeepTheirContent)
+{
+    mppi::BankManager bank(3);
+    bank.reserve_bank(3, 16, 0);
+    for (int i = 0; i < 3; ++i)
+    {
+        bank[i].set_nbr_param(2);
+        bank[i][0] = float(i);
+    }
+    bank.set_nbr_prog_parked(1);
+    bank.set_nbr_prog_parked(3);
+    EXPECT_EQ(bank[2][0], 2.f);
+    EXPECT_EQ(bank[1][0], 1.f);
+    // Beyond the reservation the bank still grows, with default programs.
+    bank.set_nbr_prog_parked(5);
+    EXPECT_EQ(bank.get_nbr_prog(), 5);
+    EXPECT_EQ(bank[4].get_nbr_param(), 0);
+}
