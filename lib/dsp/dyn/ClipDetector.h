@@ -7,8 +7,8 @@ namespace dsp
 {
 
 // Latches when a sample goes beyond full scale while detection is on. The audio thread feeds it;
-// the GUI thread switches detection and reads then clears the latch on each refresh. A clip that
-// lands between that read and the clear is not shown.
+// the GUI thread switches detection and takes the latch on each refresh with read_and_clear, one
+// atomic exchange, so that no clip landing between a read and a clear is lost.
 class ClipDetector
 {
 public:
@@ -27,7 +27,12 @@ public:
     void clear_state() noexcept
     {
         _clipping_flag.store(false, std::memory_order_relaxed);
-    }                                           // [gui]
+    }  // [gui]
+    // [gui] The latch as it was, cleared in the same step.
+    bool read_and_clear() noexcept
+    {
+        return _clipping_flag.exchange(false, std::memory_order_relaxed);
+    }
     void activate_detection(bool on) noexcept;  // [gui] off also clears the latch
 
 private:

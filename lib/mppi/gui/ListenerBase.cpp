@@ -18,12 +18,24 @@ void ListenerBase::update_display()
     if (has_ci() && _param_ptr != nullptr) { use_ci().set_val_auto(_param_ptr->get_val(), 1); }
 }
 
+bool ListenerBase::can_num_val_be_changed(int priority)
+{
+    return !is_bound() || _host_ptr->is_param_free(_param_index, priority);
+}
+
+bool ListenerBase::reserve_num_val(int priority)
+{
+    return !is_bound() || _host_ptr->reserve_param(_param_index, priority);
+}
+
+void ListenerBase::release_num_val(int priority)
+{
+    if (is_bound()) { _host_ptr->release_param(_param_index, priority); }
+}
+
 double ListenerBase::change_num_val_user(double val, int priority)
 {
-    if (_host_ptr != nullptr && _param_index >= 0)
-    {
-        _host_ptr->set_param(_param_index, float(val), priority);
-    }
+    if (is_bound()) { _host_ptr->set_param(_param_index, float(val), priority); }
     return val;
 }
 

@@ -26,10 +26,17 @@ public:
     // Shows the parameter's value on the control, as an automatic change with flag 1.
     virtual void update_display();
 
+    // Write arbitration by the host at the control's priority. Unbound (no host or no
+    // parameter), the listener allows everything and writes nothing.
+    bool can_num_val_be_changed(int priority) override;
+    bool reserve_num_val(int priority) override;
+    void release_num_val(int priority) override;
     // Writes the value to the parameter; returns it unchanged.
     double change_num_val_user(double val, int priority) override;
 
 private:
+    bool is_bound() const noexcept { return _host_ptr != nullptr && _param_index >= 0; }
+
     MetaControlList*          _mcl_ptr     = nullptr;
     HostGuiInterface*         _host_ptr    = nullptr;
     int                       _param_index = -1;

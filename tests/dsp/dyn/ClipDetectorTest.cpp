@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -61,4 +62,43 @@ TEST(ClipDetectorConcurrency, LatchAndSwitchCrossThreadsWithoutRaces)
     audio.join();
     c.process_block(block.data(), 64);
     EXPECT_TRUE(c.is_clipping());
+}
+
+TEST(ClipDetector, ReadAndClearTakesTheLatch)
+{
+    ClipDetector c;
+    c.activate_detection(true);
+    EXPECT_FALSE(c.read_and_clear());
+    c.process_sample(1.5f);
+    EXPECT_TRUE(c.read_and_clear());
+    EXPECT_FALSE(c.is_clipping());
+    EXPECT_FALSE(c.read_and_clear());
+}
+
+// Each clip waits until the previous one was taken: a clip set between a separate read and clear
+// would be lost and the hand-over would stall, so every one must arrive.
+TEST(ClipDetectorConcurrency, ReadAndClearLosesNoClip)
+{
+    constexpr int     NBR_CLIPS = 2000;
+    ClipDetector      c;
+    std::atomic<int>  taken{0};
+    std::atomic<bool> stop{false};
+    c.activate_detection(true);
+    std::thread audio(
+        [&]
+        {
+            for (int i = 0; i < NBR_CLIPS && !stop.load(); ++i)
+            {
+                while (taken.load() < i && !stop.load()) { std::this_thread::yield(); }
+                c.process_sample(2.f);
+            }
+        });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (taken.load() < NBR_CLIPS && std::chrono::steady_clock::now() < deadline)
+    {
+        if (c.read_and_clear()) { taken.fetch_add(1); }
+    }
+    stop.store(true);
+    audio.join();
+    EXPECT_EQ(taken.load(), NBR_CLIPS);
 }

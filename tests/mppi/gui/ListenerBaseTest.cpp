@@ -227,3 +227,120 @@ TEST(MasterMgr, ConstructorsAndAccessors)
 }
 
 }  // namespace
+
+namespace
+{
+
+// One control bound to parameter 0 of a host that arbitrates with the real write-priority list on
+// the manual clock. Host automation arrives through the DSP-side host services.
+class ListenerArbitration : public ::testing::Test
+{
+protected:
+    ListenerArbitration()
+    {
+        _listener.set_host(_host.use_host_gui());
+        _listener.associate_param(0, _dsp.get_param_ref(0));
+        _ctrl.set_listener(&_listener);
+    }
+
+    bool automate(float val)
+    {
+        return _host.use_host_dsp().set_param(0, val, mppi::prio::HOST_AUTOMATION);
+    }
+
+    tvx::test::ManualClock _clock;
+    tvx::test::FakeDsp     _dsp{2};
+    tvx::test::TestHost    _host{_dsp};
+    RecordingControl       _ctrl;
+    mppi::ListenerBase     _listener;
+};
+
+TEST_F(ListenerArbitration, HeldKnobRefusesAutomationUntilTheRelease)
+{
+    // A drag renews its reservation on every 0.03 s tick for a whole second.
+    for (int tick = 0; tick < 34; ++tick)
+    {
+        ASSERT_TRUE(_ctrl.reserve_val(mppi::prio::USER_EDIT));
+        _clock.advance(0.03);
+        ASSERT_FALSE(automate(0.75f)) << tick;
+    }
+    EXPECT_TRUE(_ctrl.set_val_user(0.25, mppi::prio::USER_EDIT));
+    _ctrl.release_val(mppi::prio::USER_EDIT);
+    EXPECT_TRUE(automate(0.75f));  // right after the release
+    EXPECT_EQ(_dsp.get_param_ref(0).get_val(), 0.75f);
+}
+
+TEST_F(ListenerArbitration, TypedWriteKeepsAutomationOutForHalfASecond)
+{
+    ASSERT_TRUE(_ctrl.set_val_user(0.25, mppi::prio::USER_EDIT));
+    EXPECT_EQ(_dsp.get_param_ref(0).get_val(), 0.25f);
+    _clock.advance(0.25);
+    EXPECT_FALSE(automate(0.75f));
+    _clock.advance(0.25);
+    EXPECT_FALSE(automate(0.75f));  // exactly 0.5 s: not yet more than the hold time
+    _clock.advance(1e-6);
+    EXPECT_TRUE(automate(0.75f));
+    EXPECT_EQ(_dsp.get_param_ref(0).get_val(), 0.75f);
+}
+
+TEST_F(ListenerArbitration, UpdateDisplayWaitsWhileTheParameterIsHeld)
+{
+    _dsp.get_param_ref(0).set_val(0.25f);
+    _listener.update_display();
+    EXPECT_EQ(_ctrl.get_val(), 0.25);
+
+    ASSERT_TRUE(_ctrl.reserve_val(mppi::prio::USER_EDIT));
+    _dsp.get_param_ref(0).set_val(0.5f);
+    _clock.advance(0.4);
+    _listener.update_display();
+    EXPECT_EQ(_ctrl.get_val(), 0.25);  // held at 200 less than 0.5 s ago
+
+    _clock.advance(0.2);
+    _listener.update_display();
+    EXPECT_EQ(_ctrl.get_val(), 0.5);
+}
+
+TEST_F(ListenerArbitration, LowerPriorityUserWriteIsRefusedAndLeavesTheControl)
+{
+    ASSERT_TRUE(_ctrl.set_val_user(0.25, mppi::prio::USER_EDIT));
+    EXPECT_FALSE(_ctrl.set_val_user(0.5, mppi::prio::POT_BRAKING));
+    EXPECT_EQ(_ctrl.get_val(), 0.25);
+    EXPECT_EQ(_dsp.get_param_ref(0).get_val(), 0.25f);
+    EXPECT_FALSE(_ctrl.reserve_val(mppi::prio::DISPLAY_REFRESH));
+}
+
+TEST_F(ListenerArbitration, ReleaseAtAnotherPriorityKeepsTheHold)
+{
+    ASSERT_TRUE(_ctrl.reserve_val(mppi::prio::USER_EDIT));
+    _ctrl.release_val(mppi::prio::POT_BRAKING);
+    EXPECT_FALSE(automate(0.5f));
+}
+
+TEST(ListenerBase, ChangeNumValUserReturnsItsInputExactly)
+{
+    tvx::test::FakeDsp  dsp(1);
+    tvx::test::TestHost host(dsp);
+    mppi::ListenerBase  listener;
+    listener.set_host(host.use_host_gui());
+    listener.associate_param(0, dsp.get_param_ref(0));
+    for (double v : {0.1, 1.0 / 3, 0.123456789012345678, 0.0, 1.0})
+    {
+        EXPECT_EQ(listener.change_num_val_user(v, mppi::prio::USER_EDIT), v);
+        EXPECT_EQ(dsp.get_param_ref(0).get_val(), float(v));
+    }
+}
+
+TEST(ListenerBase, UnboundListenerAllowsAndWritesNothing)
+{
+    RecordingControl   ctrl;
+    mppi::ListenerBase listener;
+    ctrl.set_listener(&listener);
+    EXPECT_EQ(listener.get_param_index(), -1);
+    EXPECT_EQ(listener.get_host(), nullptr);
+    EXPECT_TRUE(ctrl.reserve_val(mppi::prio::USER_EDIT));
+    EXPECT_TRUE(ctrl.set_val_user(0.5, mppi::prio::USER_EDIT));
+    ctrl.release_val(mppi::prio::USER_EDIT);
+    EXPECT_EQ(ctrl.get_val(), 0.5);
+}
+
+}  // namespace

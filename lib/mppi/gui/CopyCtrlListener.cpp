@@ -1,0 +1,14 @@
+#include "mppi/gui/CopyCtrlListener.h"
+
+#include "mppi/core/CopyPasteInterface.h"
+#include "pengui/PushButton.h"
+
+namespace mppi
+{
+
+void CopyCtrlListener::send_custom_event(long event, void*)
+{
+    if (event == pengui::PushButton::Event_PRESSED && _cp_ptr != nullptr) { _cp_ptr->copy(); }
+}
+
+}  // namespace mppi
