@@ -1,4 +1,5 @@
 #include "PicFixture.h"
+#include "SolidPic.h"
 #include "support/AllocGuard.h"
 
 #include "pengui/GraphicMessage.h"
@@ -258,23 +259,6 @@ TEST_F(ScrScrollDispFixture, ScrollAndRedrawAllocateNothing)
     disp.clear_buffers();
     EXPECT_EQ(guard.get_count(), 0u);
 }
-
-// A solid picture with its hot point.
-class SolidPic
-{
-public:
-    SolidPic(const Coord2D& size, AlphaRGB color, const Coord2D& hot)
-        : _pix(size_t(size.x * size.y), color), _data(size, _pix.data())
-    {
-        pic.set_data(_data);
-        pic.set_hot(hot);
-    }
-    Picture pic;
-
-private:
-    std::vector<AlphaRGB> _pix;
-    PicData24             _data;
-};
 
 TEST(ScrScrollCtrl, GraduationThenDisplayThenScreen)
 {

@@ -1,4 +1,5 @@
 #include "PicFixture.h"
+#include "SolidPic.h"
 #include "WindowFixture.h"
 #include "support/ManualClock.h"
 
@@ -66,23 +67,6 @@ public:
         events.push_back(e);
         EXPECT_EQ(data_ptr, nullptr);
     }
-};
-
-// A one-colour 24-bit picture with its hot point.
-class SolidPic
-{
-public:
-    SolidPic(const Coord2D& size, AlphaRGB color, const Coord2D& hot = Coord2D(0, 0))
-        : _pix(size_t(size.x * size.y), color), _data(size, _pix.data())
-    {
-        pic.set_data(_data);
-        pic.set_hot(hot);
-    }
-    Picture pic;
-
-private:
-    std::vector<AlphaRGB> _pix;
-    PicData24             _data;
 };
 
 const AlphaRGB RED   = bgra(0, 0, 255, 0);
