@@ -532,6 +532,29 @@ TEST_F(ScrollBarFixture, RemovedArrowsAreNeitherDrawnNorHit)
     EXPECT_EQ(frame_pix(*buf, -5), GREY);
 }
 
+TEST_F(ScrollBarFixture, WindowRedrawShowsTheBarOnTheSurface)
+{
+    bar.set_slider_bkg_pic(track.pic);
+    bar.set_slider_pic(slider.pic);
+    bar.set_arrow_dec_pic_up(dec_up.pic);
+    window.use_rect_mgr().get_nbr_rect();
+    bar.invalidate_all();
+    window.idle();
+    const HeadlessSurface& surf = window.use_surface();
+    EXPECT_EQ(surf.get_rgb(X + 8, Y - 5), 0xFF0000u);   // decrease arrow
+    EXPECT_EQ(surf.get_rgb(X + 8, Y + 10), 0x00FF00u);  // track
+    EXPECT_EQ(surf.get_rgb(X + 8, Y + 40), 0x0000FFu);  // slider
+    EXPECT_EQ(surf.get_rgb(X + 8, Y + 60), 0x00FF00u);
+
+    // A drag to the end moves the slider there at the next pass.
+    click_at(35);
+    move_to(35);
+    move_to(200);
+    window.idle();
+    EXPECT_EQ(surf.get_rgb(X + 8, Y + 40), 0x00FF00u);
+    EXPECT_EQ(surf.get_rgb(X + 8, Y + 90), 0x0000FFu);
+}
+
 TEST_F(ScrollBarFixture, SettersInvalidateTheBar)
 {
     window.use_rect_mgr().get_nbr_rect();  // empties the store
