@@ -1,6 +1,7 @@
 #include "PicFixture.h"
 #include "SolidPic.h"
 #include "WindowFixture.h"
+#include "support/AllocGuard.h"
 #include "support/ManualClock.h"
 
 #include "pengui/CtrlGroupItem.h"
@@ -553,6 +554,29 @@ TEST_F(ScrollBarFixture, WindowRedrawShowsTheBarOnTheSurface)
     window.idle();
     EXPECT_EQ(surf.get_rgb(X + 8, Y + 40), 0x00FF00u);
     EXPECT_EQ(surf.get_rgb(X + 8, Y + 90), 0x0000FFu);
+}
+
+TEST_F(ScrollBarFixture, DrawingAndSteppingAllocateNothing)
+{
+    set_arrows();
+    bar.set_slider_bkg_pic(track.pic);
+    bar.set_slider_pic(slider.pic);
+    TestBuffer buf(Coord2D(16, 120), GREY);
+    Redraw     m(buf, Rect(X, Y - 10, X + 16, Y + 110));
+    click_at(105);
+    bar.send_message(m);
+    spy.events.reserve(64);  // the spy's own record
+    tvx::test::AllocGuard guard;
+    for (int k = 0; k < 20; ++k)
+    {
+        clock.advance(0.05);
+        Notify n(bar.get_timer_id(), clock.now());
+        bar.send_message(n);
+        bar.set_slider_pos(k);
+        bar.send_message(m);
+    }
+    EXPECT_EQ(guard.get_count(), 0u);
+    EXPECT_GT(spy.events.size(), 5u);
 }
 
 TEST_F(ScrollBarFixture, SettersInvalidateTheBar)
