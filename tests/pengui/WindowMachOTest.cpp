@@ -1,10 +1,13 @@
 #include "WindowMachOFixture.h"
 
 #include "ControlSpy.h"
+#include "pengui/BackgroundNodeInterface.h"
 #include "pengui/GraphicMessage.h"
 #include "pengui/MenuRequest.h"
 #include "pengui/RectRingMpsc.h"
 #include "pengui/RenderingBufferMachO.h"
+#include "pengui/TextLineEditorMachO.h"
+#include "pengui/headless/HeadlessSurface.h"
 #include "support/LogCapture.h"
 #include "support/ManualClock.h"
 
@@ -622,6 +625,98 @@ TEST(WindowMachOConcurrency, InvalidationsFromSeveralThreadsWhileIdling)
     stopper.join();
     win.idle();
     EXPECT_EQ(0, win.get_nbr_queued_invalidations());
+}
+
+}  // namespace
+}  // namespace pengui::test
+
+namespace pengui::test
+{
+namespace
+{
+
+// --- Window events ---------------------------------------------------------------------------
+
+// Paints every tile it is asked for in one colour.
+class PaintRoot : public BackgroundNodeInterface
+{
+public:
+    int nbr_redraw = 0;
+    int do_send_message(MessageInterface& msg) override
+    {
+        if (auto* d = dynamic_cast<Redraw*>(&msg))
+        {
+            ++nbr_redraw;
+            RenderingBufferInterface& buf = d->get_rend_buf_ref();
+            const int                 n   = buf.get_size().x * buf.get_size().y;
+            for (int i = 0; i < n; ++i) { buf.get_data_ptr()[i] = AlphaRGB{0x30, 0x20, 0x10, 0}; }
+        }
+        return 0;
+    }
+};
+
+using WindowMachOWindowEvents = WindowMachOFixture;
+
+PlatformEvent window_event(uint32_t kind)
+{
+    PlatformEvent ev;
+    ev.ev_class = PlatformEvent::CLASS_WINDOW;
+    ev.kind     = kind;
+    return ev;
+}
+
+TEST_F(WindowMachOWindowEvents, ExposureRedrawsAtOnce)
+{
+    PaintRoot bkg;
+    win.set_background_root(bkg);
+    open();
+    auto& surf = static_cast<HeadlessSurface&>(*win.use_surface());
+    EXPECT_EQ(0x102030u, surf.get_rgb(299, 199));
+    surf.fill(0);
+    for (uint32_t kind : {PlatformEvent::WINDOW_DRAW_CONTENT, PlatformEvent::WINDOW_SHOWN,
+                          PlatformEvent::WINDOW_BOUNDS_CHANGED})
+    {
+        surf.fill(0);
+        EXPECT_EQ(0, win.handle_event(window_event(kind)));
+        EXPECT_EQ(0x102030u, surf.get_rgb(0, 0)) << kind;
+        EXPECT_EQ(0x102030u, surf.get_rgb(299, 199)) << kind;
+        EXPECT_FALSE(win.use_rect_mgr().is_update_needed());
+    }
+}
+
+TEST_F(WindowMachOWindowEvents, ActivationInvalidatesWholeWindow)
+{
+    open();
+    EXPECT_EQ(0, win.handle_event(window_event(PlatformEvent::WINDOW_DEACTIVATED)));
+    EXPECT_FALSE(win.use_rect_mgr().is_update_needed());
+    EXPECT_EQ(0, win.handle_event(window_event(PlatformEvent::WINDOW_ACTIVATED)));
+    ASSERT_EQ(1, win.use_rect_mgr().get_nbr_rect());
+    EXPECT_EQ(Rect(0, 0, 300, 200), win.use_rect_mgr().get_rect(0));
+}
+
+TEST_F(WindowMachOWindowEvents, TextClassIsNotReadWithoutCompositing)
+{
+    open();
+    RecordingTarget  target;
+    TextInputRequest req(target, "", Rect(0, 0, 50, 20), "");
+    win.send_message(req);
+    PlatformEvent ev = key_event('a', PlatformEvent::TEXT_UNICODE_FOR_KEY);
+    ev.ev_class      = PlatformEvent::CLASS_TEXT;
+    EXPECT_EQ(0, win.handle_event(ev));
+    EXPECT_EQ("", win.get_current_text_line_editor()->get_edit_text());
+}
+
+TEST_F(WindowMachOWindowEvents, PumpWaitsForNextTimer)
+{
+    tvx::test::ManualClock clock(50.0);
+    open();
+    RecordingTarget a;
+    int             id = 0;
+    SetTimer        set(a, 2.f, id);
+    win.send_message(set);
+    backend.pump(win);
+    backend.pump(win);
+    EXPECT_DOUBLE_EQ(52.0, backend.get_last_wait_time());
 }
 
 }  // namespace

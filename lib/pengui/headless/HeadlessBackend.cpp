@@ -47,6 +47,7 @@ int HeadlessBackend::pump(WindowMachO& window)
 {
     int           nbr = 0;
     PlatformEvent ev;
+    wait_event_until(window.get_next_timer_time());
     while (next_event(ev))
     {
         window.handle_event(ev);

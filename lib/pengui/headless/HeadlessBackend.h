@@ -50,8 +50,9 @@ public:
     void   wait_event_until(double time_s) override { _last_wait_time = time_s; }
     double get_last_wait_time() const noexcept { return _last_wait_time; }
 
-    // One turn of the event loop: every waiting event to the window, then the timers due at the
-    // clock's time, then the window's idle pass. Answers the number of events delivered.
+    // One turn of the event loop: the wait for the next timer, every waiting event to the window,
+    // then the timers due at the clock's time, then the window's idle pass. Answers the number of
+    // events delivered.
     int pump(WindowMachO& window);
 
 private:
