@@ -1,15 +1,13 @@
 #include "pengui/CursorManager.h"
 
 #include "pengui/headless/HeadlessBackend.h"
-#include "support/TempDir.h"
+#include "support/TempPrefsDir.h"
 #include "sys/PersistentKeyList.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <sys/stat.h>
 
 namespace pengui::test
 {
@@ -110,22 +108,8 @@ TEST_F(CursorManagerTest, DestructionDuringCaptureShowsCursorAtSavedPlace)
 class PersistentMouseSettingsTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        const char* old_ptr = std::getenv("XDG_CONFIG_HOME");
-        _had_old_flag       = (old_ptr != nullptr);
-        if (_had_old_flag) { _old = old_ptr; }
-        _prefs = _dir.get_path() + "/prefs";
-        ::mkdir(_prefs.c_str(), 0700);
-        ::setenv("XDG_CONFIG_HOME", _prefs.c_str(), 1);
-        PersistentMouseSettings::get_instance().reset();
-    }
-    void TearDown() override
-    {
-        PersistentMouseSettings::get_instance().reset();
-        if (_had_old_flag) { ::setenv("XDG_CONFIG_HOME", _old.c_str(), 1); }
-        else { ::unsetenv("XDG_CONFIG_HOME"); }
-    }
+    void SetUp() override { PersistentMouseSettings::get_instance().reset(); }
+    void TearDown() override { PersistentMouseSettings::get_instance().reset(); }
 
     static std::string stored()
     {
@@ -141,10 +125,7 @@ protected:
         sys::PersistentKeyList("Vantrel", true).set_key("MouseCompatibility", v);
     }
 
-    tvx::test::TempDir _dir;
-    std::string        _prefs;
-    std::string        _old;
-    bool               _had_old_flag = false;
+    tvx::test::TempPrefsDir _prefs;
 };
 
 TEST_F(PersistentMouseSettingsTest, MissingKeyGivesEnhancedAndIsWritten)
@@ -203,7 +184,7 @@ TEST_F(PersistentMouseSettingsTest, ToggleThenUpdate)
 
 TEST_F(PersistentMouseSettingsTest, FailingWriteKeepsChoiceInMemory)
 {
-    ::setenv("XDG_CONFIG_HOME", (_dir.get_path() + "/gone").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (_prefs.get_dir_path() + "/gone").c_str(), 1);
     PersistentMouseSettings& s = PersistentMouseSettings::get_instance();
     s.set_mouse_behaviour(1);
     EXPECT_EQ(1, s.get_mouse_behaviour());
