@@ -9,6 +9,7 @@ namespace pengui
 {
 
 class MenuPresenterInterface;
+struct PlatformEvent;
 
 // The platform under the toolkit's windows: headless for tests and CI, X11 for real use.
 class BackendInterface
@@ -27,6 +28,17 @@ public:
     // The pointer's position and the main screen's size, in screen coordinates.
     virtual Coord2D get_mouse_pos() const   = 0;
     virtual Coord2D get_screen_size() const = 0;
+
+    // The pointer's look and place, asked by drags that hold it still.
+    virtual void hide_cursor()                   = 0;
+    virtual void show_cursor()                   = 0;
+    virtual void warp_cursor(const Coord2D& pos) = 0;
+    // Keyboard input to the plug-in's window (true) or back to the host (false).
+    virtual void set_keyboard_focus(bool flag) = 0;
+    // Takes the oldest waiting event; false when none waits.
+    virtual bool next_event(PlatformEvent& ev) = 0;
+    // Waits for an event at most until the time stamp (seconds), so timers fall due.
+    virtual void wait_event_until(double time_s) = 0;
 };
 
 }  // namespace pengui
