@@ -178,10 +178,13 @@ void SampleBanker::diff_id_list()
         }
         else if (a->_id == b->_id)
         {
-            b->_name_0   = a->_name_0;
-            b->_info_ptr = a->_info_ptr;
-            // Refused before: asked for again like a new sample.
-            if (b->_info_ptr == nullptr) { _added_list.push_back(*b); }
+            // Refused before: asked for again, from the new bank's name, like a new sample.
+            if (a->_info_ptr == nullptr) { _added_list.push_back(*b); }
+            else
+            {
+                b->_name_0   = a->_name_0;
+                b->_info_ptr = a->_info_ptr;
+            }
             ++a;
             ++b;
         }
