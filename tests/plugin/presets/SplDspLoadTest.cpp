@@ -223,18 +223,24 @@ TEST(SplDspConcurrency, MainThreadRequestsWhileTheAudioThreadChecksAndInstalls)
         if (i % 7 == 0) { r._spl.rescan_sample(id_arr[2]); }
         if (i % 11 == 0) { r._spl.rescan_all_bad_samples(); }
         r._bkg.process();
-        std::this_thread::yield();
+        // Blocks run far more often than idle passes: at most a few requests per block, so the
+        // loader's queues never overflow.
+        const int seen = nbr_blocks.load(std::memory_order_relaxed);
+        while (nbr_blocks.load(std::memory_order_relaxed) < seen + 2) { std::this_thread::yield(); }
     }
     while (nbr_blocks.load(std::memory_order_relaxed) < 10) { std::this_thread::yield(); }
     stop_flag.store(true, std::memory_order_release);
     audio.join();
 
+    r.idle(1);  // the ring may be full of requests the audio thread never reached
     r._spl.set_sample(0, id_arr[0], path_arr[0].c_str());
     r._spl.set_sample(1, id_arr[1], path_arr[1].c_str());
     r.idle(4);
     EXPECT_EQ(1000, r.slot_len(0));
     EXPECT_EQ(1400, r.slot_len(1));
     EXPECT_EQ(2, r._spl.get_nbr_samples());
+    EXPECT_EQ(SplStatus_AVAILABLE, r._spl.get_sample_status(id_arr[0]));
+    EXPECT_EQ(SplStatus_AVAILABLE, r._spl.get_sample_status(id_arr[1]));
 }
 
 }  // namespace
