@@ -8,6 +8,7 @@
 #include "sys/PersistentKeyList.h"
 #include "zel/zdbg/LogCall.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <typeinfo>
@@ -31,6 +32,9 @@ void ZDMalvarinBkg::do_process()
     {
         queued_arr[i] = _use_info_queued_arr[size_t(i)].load(std::memory_order_acquire);
     }
+    // Pairs with the fence after a release push: a pass that starts after the audio thread saw
+    // the previous count reads that release.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
     _spl_loader_ptr->process();
     for (int i = 0; i < NBR_USE_INFOS; ++i)
     {
@@ -39,6 +43,7 @@ void ZDMalvarinBkg::do_process()
             _use_info_queued_arr[size_t(i)].store(false, std::memory_order_release);
         }
     }
+    _nbr_passes.fetch_add(1, std::memory_order_seq_cst);
 }
 
 void ZDMalvarinBkg::do_set_dsp(mppi::DspInterface& dsp)
@@ -155,6 +160,13 @@ const dsp::SplLoadObjInfo* ZDMalvarinBkg::do_load(long id, const char* path_0, i
         _overflow_info.set_info(id, path_0, chn);
         return &_overflow_info;
     }
+    KeyFence* const fence_ptr = find_or_make_fence(id);
+    if (fence_ptr == nullptr)
+    {
+        // Its replies could not be told from those of a freed object: dropped like a full queue.
+        _overflow_info.set_info(id, path_0, chn);
+        return &_overflow_info;
+    }
     info_ptr->set_info(id, path_0, chn);
     if (_spl_loader_ptr != nullptr && _spl_loader_ptr->use_port(LOADER_PORT)
                                           .use_cli_to_svr()
@@ -162,25 +174,117 @@ const dsp::SplLoadObjInfo* ZDMalvarinBkg::do_load(long id, const char* path_0, i
     {
         const auto index = size_t(info_ptr - _use_info_arr.data());
         _use_info_queued_arr[index].store(true, std::memory_order_release);
+        ++fence_ptr->_nbr_acks_due;
     }
+    free_fence_if_idle(*fence_ptr);
     return info_ptr;
 }
 
 void ZDMalvarinBkg::do_dispose(long id)
 {
     if (_spl_loader_ptr == nullptr) { return; }
-    _spl_loader_ptr->use_port(LOADER_PORT)
-        .use_cli_to_svr()
-        .push(basic::BkgLoadMsg::make_cli_release(id));
+    if (!_spl_loader_ptr->use_port(LOADER_PORT)
+             .use_cli_to_svr()
+             .push(basic::BkgLoadMsg::make_cli_release(id)))
+    {
+        return;
+    }
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    KeyFence* const fence_ptr = find_or_make_fence(id);
+    if (fence_ptr == nullptr)
+    {
+        zel::zdbg::log_write_cache(zel::zdbg::Debugger::Level_ERROR,
+                                   "ZDMalvarinBkg::do_dispose() : No fence left for sample %1%.",
+                                   id);
+        return;
+    }
+    fence_ptr->_nbr_acks_old = fence_ptr->_nbr_acks_due;
+    // The pass under way may have read the ring before the push; the one after it has not.
+    fence_ptr->_pass_end = _nbr_passes.load(std::memory_order_seq_cst) + 2;
+}
+
+ZDMalvarinBkg::KeyFence* ZDMalvarinBkg::find_fence(long key) noexcept
+{
+    for (KeyFence& f : _fence_arr)
+    {
+        if (f._in_use_flag && f._key == key) { return &f; }
+    }
+    return nullptr;
+}
+
+ZDMalvarinBkg::KeyFence* ZDMalvarinBkg::find_or_make_fence(long key) noexcept
+{
+    KeyFence* const found_ptr = find_fence(key);
+    if (found_ptr != nullptr) { return found_ptr; }
+    for (KeyFence& f : _fence_arr)
+    {
+        if (!f._in_use_flag)
+        {
+            f              = KeyFence();
+            f._key         = key;
+            f._in_use_flag = true;
+            return &f;
+        }
+    }
+    return nullptr;
+}
+
+void ZDMalvarinBkg::free_fence_if_idle(KeyFence& fence) noexcept
+{
+    if (fence._nbr_acks_due <= 0 && fence._pass_end == 0) { fence._in_use_flag = false; }
+}
+
+bool ZDMalvarinBkg::let_reply_through(long key, bool ack_flag) noexcept
+{
+    KeyFence* const f = find_fence(key);
+    if (f == nullptr) { return true; }
+    bool through_flag = true;
+    if (ack_flag)
+    {
+        f->_nbr_acks_due = std::max(f->_nbr_acks_due - 1, 0);
+        if (f->_pass_end != 0)
+        {
+            if (f->_nbr_acks_old > 0)
+            {
+                --f->_nbr_acks_old;
+                through_flag = false;
+            }
+            else { f->_pass_end = 0; }  // answers a use sent after the release
+        }
+    }
+    else { through_flag = (f->_pass_end == 0); }
+    free_fence_if_idle(*f);
+    return through_flag;
+}
+
+void ZDMalvarinBkg::lift_fences(uint64_t nbr_passes) noexcept
+{
+    for (KeyFence& f : _fence_arr)
+    {
+        if (f._in_use_flag && f._pass_end != 0 && nbr_passes >= f._pass_end)
+        {
+            // Every reply about the freed object came before that pass ended, and is drained.
+            f._pass_end     = 0;
+            f._nbr_acks_old = 0;
+            free_fence_if_idle(f);
+        }
+    }
 }
 
 void ZDMalvarinBkg::do_check_events()
 {
     if (_spl_loader_ptr == nullptr) { return; }
-    auto&             ring = _spl_loader_ptr->use_port(LOADER_PORT).use_svr_to_cli();
+    auto& ring = _spl_loader_ptr->use_port(LOADER_PORT).use_svr_to_cli();
+    // Read before draining: replies of every pass counted here are in the ring by now.
+    const uint64_t    nbr_passes = _nbr_passes.load(std::memory_order_acquire);
     basic::BkgLoadMsg msg;
     while (ring.pop(msg))
     {
+        // Word 0 of every reply is the key.
+        if (!let_reply_through(msg.get_cli_key(), msg._type == basic::BkgLoadMsg::SVR_USE_ACK))
+        {
+            continue;
+        }
         switch (msg._type)
         {
         case basic::BkgLoadMsg::SVR_USE_ACK: process_msg_ack_use(msg.get_svr_use_ack()); break;
@@ -191,6 +295,7 @@ void ZDMalvarinBkg::do_check_events()
         default: break;
         }
     }
+    lift_fences(nbr_passes);
 }
 
 void ZDMalvarinBkg::process_msg_ack_use(const basic::BkgLoadMsgSvrUseAck& msg) noexcept
@@ -278,6 +383,7 @@ void ZDMalvarinBkg::restore()
     std::vector<dsp::SplLoadObjInfo>(NBR_USE_INFOS).swap(_use_info_arr);
     for (auto& queued : _use_info_queued_arr) { queued.store(false, std::memory_order_relaxed); }
     _next_use_info = 0;
+    _fence_arr.fill(KeyFence());
     _preset_path_arr.clear();
     _search_path_arr.clear();
     _spl_loader_ptr = nullptr;

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,7 @@ class ZDMalvarinBkg : public mppi::BkgContainer, public SplBkgInterface
 {
 public:
     static constexpr int  NBR_USE_INFOS       = 64;
+    static constexpr int  NBR_KEY_FENCES      = 128;
     static constexpr int  LOADER_PORT         = 0;
     static constexpr char SAMPLE_PATH_KEY_0[] = "sample_path";
 
@@ -99,6 +101,25 @@ protected:
 private:
     using UseInfoQueuedArr = std::array<std::atomic<bool>, NBR_USE_INFOS>;
 
+    // The loader frees an object in the pass that reads its release, while replies naming it
+    // may still wait in the port's ring. A disposed key is therefore fenced: its replies are
+    // dropped until the acknowledgement of a use sent after the release comes back, or until a
+    // whole loader pass has run after the release and its replies were drained. [audio]
+    struct KeyFence
+    {
+        long     _key          = 0;
+        int      _nbr_acks_due = 0;  // uses pushed whose acknowledgement has not come back
+        int      _nbr_acks_old = 0;  // of those, pushed before the last release
+        uint64_t _pass_end     = 0;  // fenced until this many passes ended; 0: not fenced
+        bool     _in_use_flag  = false;
+    };
+
+    KeyFence*   find_fence(long key) noexcept;
+    KeyFence*   find_or_make_fence(long key) noexcept;
+    bool        let_reply_through(long key, bool ack_flag) noexcept;
+    void        lift_fences(uint64_t nbr_passes) noexcept;
+    static void free_fence_if_idle(KeyFence& fence) noexcept;
+
     void                 check_user_defined_sample_dir();
     void                 read_user_defined_sample_dir();
     void                 store_user_defined_sample_dir(const char* dir_0);
@@ -117,8 +138,10 @@ private:
     // cleared by the main thread after that pass.
     UseInfoQueuedArr _use_info_queued_arr{};
     // Given back, and sent nowhere, when every description is still queued.
-    dsp::SplLoadObjInfo      _overflow_info;
-    std::vector<std::string> _preset_path_arr;  // portable form; entries may be empty
-    std::vector<std::string> _search_path_arr;  // portable form, in order of addition
-    std::string              _pref_path;
+    dsp::SplLoadObjInfo                  _overflow_info;
+    std::array<KeyFence, NBR_KEY_FENCES> _fence_arr;
+    std::atomic<uint64_t>                _nbr_passes{0};    // loader passes ended
+    std::vector<std::string>             _preset_path_arr;  // portable form; entries may be empty
+    std::vector<std::string>             _search_path_arr;  // portable form, in order of addition
+    std::string                          _pref_path;
 };

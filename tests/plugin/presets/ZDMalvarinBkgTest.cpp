@@ -196,6 +196,41 @@ TEST_F(ZDMalvarinBkgTest, DisposeEndsTheUse)
               _proc.statuses_of(3));
 }
 
+TEST_F(ZDMalvarinBkgTest, RepliesAboutAFreedSampleNeverReachTheDspSide)
+{
+    const std::string path = write("a.wav");
+    proc_port().load(3, path.c_str(), 0);
+    _bkg.process();          // loaded: its replies wait in the ring
+    proc_port().dispose(3);  // released before the DSP side read them
+    _bkg.process();          // the loader frees the sample here
+    proc_port().check_events();
+    EXPECT_TRUE(_proc.statuses_of(3).empty());
+
+    // Asked for again: the new sample's replies come through.
+    proc_port().load(3, path.c_str(), 0);
+    _bkg.process();
+    proc_port().check_events();
+    EXPECT_EQ((std::vector<SplStatus>{SplStatus_MISSING, SplStatus_LOADING, SplStatus_AVAILABLE}),
+              _proc.statuses_of(3));
+}
+
+TEST_F(ZDMalvarinBkgTest, ReleaseAndUseInOnePassKeepTheSampleAndItsReplies)
+{
+    const std::string path = write("a.wav");
+    proc_port().load(3, path.c_str(), 0);
+    _bkg.process();
+    proc_port().check_events();
+    ASSERT_EQ(SplStatus_AVAILABLE, _proc._report_arr.back().status);
+    SampleLoadObj* const obj_ptr = _proc._report_arr.back().obj_ptr;
+    _proc._report_arr.clear();
+
+    proc_port().dispose(3);
+    proc_port().load(3, path.c_str(), 0);
+    _bkg.process();
+    proc_port().check_events();
+    EXPECT_EQ((std::vector<Report>{{3, SplStatus_AVAILABLE, obj_ptr}}), _proc._report_arr);
+}
+
 TEST_F(ZDMalvarinBkgTest, FileMissingAtItsPathIsFoundInTheFactoryFolder)
 {
     write("factory/samples/Saw.wav");
