@@ -1,10 +1,11 @@
 #pragma once
 
 #include "engine/AudioBus.h"
-#include "engine/interim/SampleBanker.h"
-#include "engine/interim/SplDsp.h"
 #include "engine/interim/ZdmDspPresetStLd.h"
 #include "engine/voice/ZdmParamDspInterface.h"
+#include "presets/SampleBanker.h"
+#include "presets/SplDsp.h"
+#include "presets/SplDspOwnerInterface.h"
 #include "presets/TotalSampleObject.h"
 
 #include "basic/LockFreeRingFifo.h"
@@ -63,7 +64,8 @@ class ZDMalvarinDsp : public virtual mppi::DspInterface,
                       public mppi::MalvDspPart,
                       public mppi::SettingDspMixin,
                       public virtual mppi::MidiReceiverInterface,
-                      public ZdmParamDspInterface
+                      public ZdmParamDspInterface,
+                      public SplDspOwnerInterface
 {
 public:
     static constexpr int    NBR_PARAM        = 1216;
@@ -107,7 +109,7 @@ public:
     class SubBlockObserver
     {
     public:
-        virtual ~SubBlockObserver()                             = default;
+        virtual ~SubBlockObserver()                            = default;
         virtual void on_sub_block(long pos, long len) noexcept = 0;
     };
 
@@ -172,7 +174,10 @@ public:
     // [gui] The editor's own keyboard and wheels.
     mppi::MidiGuiFifo& use_gui_midi_fifo() noexcept { return _gui_midi_fifo; }
 
-    void set_sub_block_observer(SubBlockObserver* obs_ptr) noexcept { _observer_ptr = obs_ptr; }  // [main]
+    void set_sub_block_observer(SubBlockObserver* obs_ptr) noexcept
+    {
+        _observer_ptr = obs_ptr;
+    }                              // [main]
     void update_param() noexcept;  // [audio] a tempo change reaches the tempo-synced LFOs
     int  load_default_bank();
 
@@ -203,6 +208,9 @@ public:
     static double fold_tempo(double bpm) noexcept;
 
 protected:
+    // SplDspOwnerInterface: the core exists from construction to destruction.
+    SynthCore& do_use_synth_core() noexcept override { return *_synth_core_ptr; }
+
     // mppi::DspInterface
     void                          do_set_bkg(mppi::BkgInterface& bkg) override;
     mppi::BkgInterface*           do_get_bkg() const override;

@@ -47,6 +47,7 @@ public:
     SplDsp& operator=(const SplDsp&) = delete;
 
     void set_spl_loader(dsp::SplLoadMono& loader) noexcept;  // [main]
+    dsp::SplLoadMono* get_spl_loader() const noexcept { return _spl_loader_ptr; }
     // Back to the constructed state, except that waiting requests stay queued. [main]
     void restore() noexcept;
 

@@ -479,7 +479,8 @@ TEST(MetaPLoaderConcurrency, RequestsAndHandOverCrossThreadsWithoutLocks)
     std::thread       audio(
         [&]
         {
-            for (int i = 0; !stop_flag.load(); ++i)
+            // A loaded machine may start this thread late: it still sends its share.
+            for (int i = 0; i < 200 || !stop_flag.load(); ++i)
             {
                 dsp.use_loader().use_midi_filter().send_midi_program_change(i & 15, i % 3);
                 dsp.use_metapatch_loader_dsp()->post_load_check();

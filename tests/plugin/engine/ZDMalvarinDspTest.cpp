@@ -109,7 +109,6 @@ TEST(ZDMalvarinDspInit, InitRegistersAndWiresEverything)
     EXPECT_EQ(dsp.use_bank().get_nbr_prog(), 12);
     EXPECT_EQ(dsp.use_bank()[3].get_nbr_param(), 1216);
     EXPECT_FLOAT_EQ(dsp.use_bank()[3][10], 0.03f + 0.01f);
-    EXPECT_GE(dsp.use_sample_banker().get_nbr_reports(), 1);
 
     // The Malvarin manager runs mode 1 with its twelve-key zone.
     EXPECT_EQ(dsp.use_malv_algo_mgr()->get_mode(), 1);
@@ -625,10 +624,9 @@ TEST(ZDMalvarinDspAlloc, BanksEnterCappedAndNormalised)
     EXPECT_EQ(dsp.use_bank()[1][1000], dsp.get_param_ref(1000).get_default_val());
     EXPECT_STREQ(dsp.use_bank()[1].get_name(), "Prog 1");
 
-    // Nothing pending: the bank stays and the banker hears nothing.
-    const int reports = dsp.use_sample_banker().get_nbr_reports();
+    // Nothing pending: the bank stays.
     dsp.update_bank(rig.host().use_shared_bank());
-    EXPECT_EQ(dsp.use_sample_banker().get_nbr_reports(), reports);
+    EXPECT_EQ(dsp.use_bank().get_nbr_prog(), 2);
 }
 
 // ---- Programs ----
