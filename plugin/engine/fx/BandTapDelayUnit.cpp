@@ -8,6 +8,7 @@
 #include "mppi/units/TimeUnit.h"
 #include "zd_lib/param/ParamVoiceDlyTime.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -278,7 +279,8 @@ void BandTapDelayUnit::process_block_vt_xfade(float dst_ptr[], const float buf_p
 {
     for (long i = 0; i < nbr_spl; ++i)
     {
-        const float t   = _xfade_arr[size_t(trans_pos + i)];
+        // Past the table the fade has ended: its last entry is 1.
+        const float t   = _xfade_arr[size_t(std::min(trans_pos + i, long(TRANS_LEN - 1)))];
         const float w   = (fade == FadeType_IN) ? t : 1.f - t;
         const float val = read_tap(buf_ptr, uint32_t(mask), tap) * w;
         dst_ptr[i]      = add_flag ? dst_ptr[i] + val : val;
