@@ -3,6 +3,7 @@
 #include "basic/LocaleC.h"
 #include "mppi/core/PMorpher.h"
 #include "mppi/core/PMorpherBkg.h"
+#include "mppi/param/NormalizedParamInterface.h"
 #include "sys/PersistentKeyList.h"
 
 #include <cmath>
