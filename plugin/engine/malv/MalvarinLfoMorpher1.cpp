@@ -57,30 +57,27 @@ bool MalvarinLfoMorpher1::is_group_selected(int group) const noexcept
     return ((_selected >> group) & 1u) != 0;
 }
 
-void MalvarinLfoMorpher1::modulate_lfo_frequency(double factor)
+template <typename F> void MalvarinLfoMorpher1::for_each_selected_lfo(F&& fnc)
 {
-    mppi::DspInterface* dsp_ptr = use_toolkit().use_dsp();
     for (int g = 0; g < NBR_GROUPS; ++g)
     {
         if (!is_group_selected(g)) { continue; }
-        for (const LfoData& lfo : _group_arr[std::size_t(g)])
-        {
-            MalvarinLfoWriter::scale_freq(dsp_ptr, lfo._freq_param, factor);
-        }
+        for (const LfoData& lfo : _group_arr[std::size_t(g)]) { fnc(lfo); }
     }
+}
+
+void MalvarinLfoMorpher1::modulate_lfo_frequency(double factor)
+{
+    mppi::DspInterface* dsp_ptr = use_toolkit().use_dsp();
+    for_each_selected_lfo([dsp_ptr, factor](const LfoData& lfo)
+                          { MalvarinLfoWriter::scale_freq(dsp_ptr, lfo._freq_param, factor); });
 }
 
 void MalvarinLfoMorpher1::modulate_lfo_amp(float delta)
 {
     mppi::DspInterface* dsp_ptr = use_toolkit().use_dsp();
-    for (int g = 0; g < NBR_GROUPS; ++g)
-    {
-        if (!is_group_selected(g)) { continue; }
-        for (const LfoData& lfo : _group_arr[std::size_t(g)])
-        {
-            MalvarinLfoWriter::shift_amp(dsp_ptr, lfo._amp_param, delta);
-        }
-    }
+    for_each_selected_lfo([dsp_ptr, delta](const LfoData& lfo)
+                          { MalvarinLfoWriter::shift_amp(dsp_ptr, lfo._amp_param, delta); });
 }
 
 void MalvarinLfoMorpher1::do_send_key_down(int key, float)

@@ -76,6 +76,8 @@ protected:
     void do_restore() override {}
 
 private:
+    template <typename F> void for_each_selected_lfo(F&& fnc);
+
     std::array<std::vector<LfoData>, NBR_GROUPS> _group_arr;
     float                                        _last_modifier  = 0;
     bool                                         _switch_flag    = false;
