@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mppi/malv/PresetConsistencyInterface.h"
+#include "mppi/core/PresetConsistencyInterface.h"
 
 #include <array>
 
