@@ -272,6 +272,9 @@ void PotBehaviour::stop()
 void PotBehaviour::stop_mouse_capture()
 {
     if (!_captured_flag) { return; }
+    // Cleared first: the window answers the release with a capture loss, which must not read
+    // as someone else taking the mouse.
+    _captured_flag = false;
     if (_release_pos_flag)
     {
         _release_pos_flag = false;
@@ -283,7 +286,6 @@ void PotBehaviour::stop_mouse_capture()
         MouseRelease msg(_ctrl);
         send(msg);
     }
-    _captured_flag = false;
 }
 
 void PotBehaviour::drag_move_target_val(double delta)
