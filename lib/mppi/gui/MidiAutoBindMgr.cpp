@@ -44,6 +44,17 @@ MidiMgr* MidiAutoBindMgr::use_midi_mgr() const
 
 void MidiAutoBindMgr::activate_autobind(bool flag)
 {
+    if (flag && !_active_flag)
+    {
+        // A one-shot binding recorded before the switch-off belongs to the earlier learn; left in
+        // place it would end this one before it starts.
+        MidiMgr* mgr_ptr = use_midi_mgr();
+        if (mgr_ptr != nullptr && mgr_ptr->use_persistent_midi_settings().get_autobind_mode() ==
+                                      PersistentMidiSettings::AutobindMode_ONCE)
+        {
+            mgr_ptr->clear_latest_autobind_info();
+        }
+    }
     _active_flag = flag;
     update_autobind();
 }
