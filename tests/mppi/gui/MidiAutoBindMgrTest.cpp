@@ -40,15 +40,16 @@ protected:
         _midi.use_persistent_midi_settings().set_autobind_mode(mode);
         ASSERT_EQ(_midi.use_persistent_midi_settings().get_autobind_mode(), mode);
     }
-    // A mouse press on the control activates it.
-    void press(int i)
+    // A mouse press on a control activates it.
+    static void press(pengui::ControlInterface& ctrl)
     {
         const pengui::Coord2D p(0, 0);
         pengui::MouseClick    m(pengui::Rect(p, pengui::Coord2D(1, 1)), p,
                                 pengui::MouseMessage::PRIMARY, pengui::MouseMessage::NO_KEY,
                                 pengui::MouseMessage::RELEASED);
-        _ctrl_arr[i].send_message(m);
+        ctrl.send_message(m);
     }
+    void press(int i) { press(_ctrl_arr[i]); }
     // A controller arriving on the audio thread.
     void move_controller(int cc)
     {
@@ -205,10 +206,7 @@ TEST_F(AutoBindFixture, ListenerWithoutParameterClearsTheCandidate)
     _abm.activate_autobind(true);
     press(0);
     ASSERT_EQ(target(), 0);
-    const pengui::Coord2D p(0, 0);
-    pengui::MouseClick m(pengui::Rect(p, pengui::Coord2D(1, 1)), p, pengui::MouseMessage::PRIMARY,
-                         pengui::MouseMessage::NO_KEY, pengui::MouseMessage::RELEASED);
-    ctrl.send_message(m);
+    press(ctrl);
     EXPECT_EQ(_abm.get_autobind_candidate_index(), -1);
     EXPECT_EQ(_abm.get_autobind_candidate_ref(), nullptr);
     EXPECT_EQ(target(), -1);
