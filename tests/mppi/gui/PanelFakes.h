@@ -5,6 +5,7 @@
 #include "mppi/param/NormalizedParamInterface.h"
 #include "pengui/ControlInterface.h"
 #include "pengui/CtrlGroupItem.h"
+#include "pengui/TextBox.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -100,6 +101,20 @@ public:
     int                               _nbr_refresh = 0;
     int                               _nbr_stop    = 0;
     std::vector<std::pair<int, bool>> _highlight_arr;
+};
+
+// A text box that notes its name in a shared log each time it is redrawn, so tests see the order
+// in which a panel places its boxes.
+class LogTextBox : public pengui::TextBox
+{
+public:
+    LogTextBox(std::vector<std::string>& log, std::string name) : _log(log), _name(std::move(name))
+    {
+    }
+    void refresh_display() override { _log.push_back(_name); }
+
+    std::vector<std::string>& _log;
+    std::string               _name;
 };
 
 }  // namespace tvx::test
