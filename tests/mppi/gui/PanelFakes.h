@@ -5,6 +5,8 @@
 #include "mppi/param/NormalizedParamInterface.h"
 #include "pengui/ControlInterface.h"
 #include "pengui/CtrlGroupItem.h"
+#include "pengui/HighlightMixin.h"
+#include "pengui/PotInterface.h"
 #include "pengui/TextBox.h"
 
 #include <cstdio>
@@ -101,6 +103,38 @@ public:
     int                               _nbr_refresh = 0;
     int                               _nbr_stop    = 0;
     std::vector<std::pair<int, bool>> _highlight_arr;
+};
+
+// A pot that notes what a time listener does to it: its notch list, stop requests and redraws.
+class FakePot : public pengui::PotInterface, public virtual pengui::HighlightMixin
+{
+public:
+    void set_graduation_pic(const pengui::Picture&) override {}
+    void remove_graduation_pic() override {}
+    void set_mask_pic(const pengui::Picture&) override {}
+    void remove_mask_pic() override {}
+    void set_selection_pic(const pengui::Picture&) override {}
+    void remove_selection_pic() override {}
+    void set_notch_list(std::vector<double>& notch_list) override
+    {
+        _notch_ptr = &notch_list;
+        ++_nbr_notch_set;
+    }
+    void remove_notch_list() override
+    {
+        _notch_ptr = nullptr;
+        ++_nbr_notch_removed;
+    }
+    void set_notch_hardness(double) override {}
+    void set_transparency(float) override {}
+    void stop_user_action() override { ++_nbr_stop; }
+    void refresh_display() override { ++_nbr_refresh; }
+
+    std::vector<double>* _notch_ptr         = nullptr;
+    int                  _nbr_notch_set     = 0;
+    int                  _nbr_notch_removed = 0;
+    int                  _nbr_stop          = 0;
+    int                  _nbr_refresh       = 0;
 };
 
 // A text box that notes its name in a shared log each time it is redrawn, so tests see the order
