@@ -48,7 +48,8 @@ void ModParamMgr::print_name()
     const MetaControlList* mcl_ptr         = _master_mgr_ptr->use_mcl_ptr();
     if (mcl_ptr != nullptr && _main_index >= 0 && _main_index < mcl_ptr->size())
     {
-        const NormalizedParamInterface* main_ptr = (*mcl_ptr)[_main_index].use_param();
+        const MetaControl&              meta     = (*mcl_ptr)[_main_index];
+        const NormalizedParamInterface* main_ptr = meta.is_connected() ? meta.use_param() : nullptr;
         if (main_ptr != nullptr) { main_ptr->get_name(main_0, TXT_LEN); }
     }
     _tb_name_sptr->set_text(find_sub_name(sub_0, main_0));
