@@ -368,6 +368,12 @@ basic::SerializableInterface* ZDMalvarinDsp::do_get_serializer() const
     return const_cast<StateChunkSerializer*>(&_state_serializer);
 }
 
+mppi::BankConverterInterface* ZDMalvarinDsp::do_get_converter() const
+{
+    // Stateless: handing it out from a const object changes nothing.
+    return const_cast<BankConverter*>(&_converter);
+}
+
 void ZDMalvarinDsp::apply_state_program(const mppi::ProgramSlot& prog)
 {
     _state_prog_buf.write(prog);

@@ -3,6 +3,7 @@
 #include "engine/AudioBus.h"
 #include "engine/interim/ZdmDspPresetStLd.h"
 #include "engine/voice/ZdmParamDspInterface.h"
+#include "presets/BankConverter.h"
 #include "presets/SampleBanker.h"
 #include "presets/SplDsp.h"
 #include "presets/SplDspOwnerInterface.h"
@@ -231,7 +232,7 @@ protected:
     void                          do_set_bkg(mppi::BkgInterface& bkg) override;
     mppi::BkgInterface*           do_get_bkg() const override;
     basic::SerializableInterface* do_get_serializer() const override;
-    mppi::BankConverterInterface* do_get_converter() const override { return nullptr; }
+    mppi::BankConverterInterface* do_get_converter() const override;
     void                          do_set_program(const mppi::ProgramSlot& prog) override;
     void                          do_get_program(mppi::ProgramSlot& prog) override;
     int do_process_replacing(float** out_ptr_arr, const float** in_ptr_arr, long nbr_spl,
@@ -307,6 +308,7 @@ private:
     std::atomic<bool>                        _gui_refresh_flag{false};
     SubBlockObserver*                        _observer_ptr = nullptr;
     StateChunkSerializer                     _state_serializer{*this};
+    BankConverter                            _converter;
     basic::LockFreeBuffer<mppi::ProgramSlot> _state_prog_buf;
     // Keep the state writer and the audio thread's bank install apart without the audio
     // thread waiting: it leaves a bank pending while the writer reads the bank.

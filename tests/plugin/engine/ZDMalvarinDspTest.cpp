@@ -231,7 +231,8 @@ TEST(ZDMalvarinDspInit, AnswersItsPropertiesAndPins)
     EXPECT_EQ(out.get_chn_name(1), "Right output");
     EXPECT_EQ(&dsp.get_output_pin_prop(5), &out);
     EXPECT_EQ(dsp.get_input_pin_prop(0).get_nbr_chn(), 2);
-    EXPECT_EQ(dsp.get_converter(), nullptr);
+    // The product's converter checks the bank files the meta-patch loader reads.
+    EXPECT_NE(dynamic_cast<BankConverter*>(dsp.get_converter()), nullptr);
 }
 
 // ---- Block loop ----
