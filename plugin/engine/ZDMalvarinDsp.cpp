@@ -376,7 +376,7 @@ mppi::BankConverterInterface* ZDMalvarinDsp::do_get_converter() const
 
 void ZDMalvarinDsp::apply_state_program(const mppi::ProgramSlot& prog)
 {
-    _state_prog_buf.write(prog);
+    _preset_st_ld.set_program(prog);
 }
 
 void ZDMalvarinDsp::visit_state_bank(const std::function<void(const mppi::BankManager&)>& fnc)
@@ -639,11 +639,6 @@ void ZDMalvarinDsp::process_block(float** out_ptr_arr, long nbr_spl) noexcept
         all_notes_off_synth();
     }
     apply_tempo();
-    if (_state_prog_buf.has_new_data())
-    {
-        _state_prog_buf.read_with([this](const mppi::ProgramSlot& prog)
-                                  { _preset_st_ld.set_program(prog); });
-    }
 
     // 1
     use_metapatch_loader_dsp()->post_load_check();
