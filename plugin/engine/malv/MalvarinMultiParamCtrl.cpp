@@ -9,7 +9,33 @@
 
 void MalvarinMultiParamCtrl::add_param_to_key(int key, int param_index)
 {
-    _group_arr[size_t(key)].push_back(param_index);
+    _group_arr[std::size_t(key)].push_back(param_index);
+}
+
+void MalvarinMultiParamCtrl::add_product_groups()
+{
+    // Filter cutoff of the voice and of the four bands; ADSR amounts are their parameter + 7.
+    for (const int p : {234, 667, 808, 949, 1090}) { add_param_to_key(0, p); }
+    add_param_to_key(1, 241);
+    for (const int p : {29, 145}) { add_param_to_key(2, p); }  // slave coarse tuning
+    for (const int p : {241, 270}) { add_param_to_key(3, p); }
+    add_param_to_key(4, 263);                                   // sub brightness
+    for (const int p : {364, 378}) { add_param_to_key(6, p); }  // spread and balance LFO depths
+    // The sixteen mix-matrix gains are 406 + 14 j, four per key; LFO period and depth follow.
+    constexpr int GAIN_0 = 406;
+    constexpr int STEP   = 14;
+    for (int row = 0; row < 4; ++row)
+    {
+        for (int col = 0; col < 4; ++col)
+        {
+            add_param_to_key(5 + 2 * row, GAIN_0 + STEP * (4 * row + col));
+        }
+    }
+    for (int j = 0; j < 16; ++j)
+    {
+        add_param_to_key(8, GAIN_0 + STEP * j + 2);
+        add_param_to_key(10, GAIN_0 + STEP * j + 1);
+    }
 }
 
 void MalvarinMultiParamCtrl::select_group(int key) noexcept
@@ -46,7 +72,7 @@ void MalvarinMultiParamCtrl::modulate_param(float delta)
     for (int key = 0; key < NBR_KEYS; ++key)
     {
         if (!is_group_selected(key)) { continue; }
-        for (const int index : _group_arr[size_t(key)])
+        for (const int index : _group_arr[std::size_t(key)])
         {
             const float val = delta + dsp.get_param_ref(index).get_val();
             const float out = (val < 0) ? 0.f : std::min(1.f, val);

@@ -3,6 +3,7 @@
 #include "mppi/malv/MalvAlgoBase.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -15,8 +16,10 @@ public:
     static constexpr int NBR_KEYS = 12;
 
     // While the manager sets up, before any key. [main]
-    void                    add_param_to_key(int key, int param_index);
-    const std::vector<int>& use_group(int key) const { return _group_arr[size_t(key)]; }
+    void add_param_to_key(int key, int param_index);
+    // The product's twelve groups (61 entries; 241 is in two). [main]
+    void                    add_product_groups();
+    const std::vector<int>& use_group(int key) const { return _group_arr[std::size_t(key)]; }
 
     void select_group(int key) noexcept;
     void deselect_group(int key) noexcept;
