@@ -202,10 +202,15 @@ TEST_F(MutatePartFixture, NavigationKeysMorphWithoutMutating)
 // An empty zone changes nothing but still runs the check and morphs.
 TEST_F(MutatePartFixture, EmptyZoneStillChecksAndMorphs)
 {
-    _part.part_mutation(20, 0.5f);
+    _part.send_key_down(8, 0.f);
     EXPECT_TRUE(_rig._mutator._call_arr.empty());
     EXPECT_EQ(_check._nbr_check, 1);
     EXPECT_FLOAT_EQ(_part.use_work()[0], 0.5f);
+    EXPECT_EQ(_rig._morph._call_arr,
+              std::vector<MorphCall>{RecordingMorphCmd::start_of(_part.use_work(), 2.f)});
+    _part.part_mutation(20, 0.5f);  // no such zone
+    EXPECT_TRUE(_rig._mutator._call_arr.empty());
+    EXPECT_EQ(_check._nbr_check, 2);
 }
 
 TEST_F(MutatePartFixture, DemutationPutsTheZoneBack)

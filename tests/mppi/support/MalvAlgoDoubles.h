@@ -138,7 +138,7 @@ protected:
     }
 };
 
-// Zone z holds parameters 2z + 1 and 2z + 2; zones outside 0..8 hold none.
+// Zone z holds parameters 2z + 1 and 2z + 2; zone 8 and those outside 0..8 hold none.
 class PairZones : public mppi::MalvarinZoneInterface
 {
 public:
@@ -149,7 +149,7 @@ protected:
     {
         ++_nbr_call;
         param_set.deactivate_all();
-        if (zone >= 0 && zone <= 8)
+        if (zone >= 0 && zone < 8)
         {
             param_set.activate_elt(2 * zone + 1);
             param_set.activate_elt(2 * zone + 2);
