@@ -33,6 +33,8 @@ public:
     virtual void hide_cursor()                   = 0;
     virtual void show_cursor()                   = 0;
     virtual void warp_cursor(const Coord2D& pos) = 0;
+    // Held during a capture, so that a drag leaving the window still arrives.
+    virtual void grab_pointer(bool /*flag*/) {}
     // Keyboard input to the plug-in's window (true) or back to the host (false).
     virtual void set_keyboard_focus(bool flag) = 0;
     // Takes the oldest waiting event; false when none waits.
