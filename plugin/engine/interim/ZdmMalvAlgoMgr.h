@@ -1,8 +1,10 @@
 #pragma once
 
 #include "engine/malv/MalvarinMultiParamCtrl.h"
+#include "engine/malv/MalvarinMutPartZoneSel.h"
+#include "engine/malv/MalvarinMutatorTable.h"
+#include "engine/malv/PresetConsistency.h"
 #include "engine/voice/ZdmParamDspInterface.h"
-#include "mppi/core/PresetConsistencyInterface.h"
 #include "mppi/malv/MalvAlgoBase.h"
 #include "mppi/malv/MalvAlgoMgrMixin.h"
 #include "mppi/malv/MalvAlgoMgrMultiInterface.h"
@@ -11,8 +13,6 @@
 #include "mppi/malv/MalvarinMutatePart.h"
 #include "mppi/malv/MalvarinPresetBfKbd.h"
 #include "mppi/malv/MalvarinPresetKbd.h"
-#include "mppi/malv/MalvarinZoneInterface.h"
-#include "mppi/param/PresetMutator.h"
 
 #include <array>
 
@@ -26,10 +26,9 @@ class PMorpherCmdInterface;
 
 // Interim Malvarin algorithm manager: the seven modes by name, the mode switch, the preset
 // keyboards (modes 0 and 1), the multi-parameter control (4) and the two mutation algorithms (5
-// and 6); the two LFO modes take their zone and do nothing yet. It holds the mutation table with
-// its default rule, the four shared rules that full parameters install and the synth's stepped
-// rules. Threads as the mixin: the MIDI side and tick on the audio thread, the rest on the main
-// thread.
+// and 6) with the mutation table, the consistency repair and the zone selector; the two LFO modes
+// take their zone and do nothing yet. Threads as the mixin: the MIDI side and tick on the audio
+// thread, the rest on the main thread.
 class ZdmMalvAlgoMgr : public virtual mppi::MalvAlgoMgrMultiInterface,
                        public virtual mppi::MalvAlgoMgrMixin
 {
@@ -46,16 +45,19 @@ public:
               mppi::BankManager& bank, mppi::MalvLedMgrDspInterface& led_mgr);
     void restore();
 
-    ZdmParamDspInterface::MutatorList& use_mutator_list() noexcept { return _mut_list; }
-    mppi::PresetMutator<ZdmParamDspInterface::NBR_PARAM>& use_preset_mutator() noexcept
+    ZdmParamDspInterface::MutatorList& use_mutator_list() noexcept
     {
-        return _mut_list;
+        return _table.use_preset_mutator();
+    }
+    MalvarinMutatorTable::Mutator& use_preset_mutator() noexcept
+    {
+        return _table.use_preset_mutator();
     }
     mppi::MalvAlgoBase&     use_algo(int mode) noexcept { return *_algo_arr[size_t(mode)]; }
     MalvarinMultiParamCtrl& use_multi_param_ctrl() noexcept { return _multi; }
     const ZdmParamDspInterface::SharedMutators& use_shared_mutators() const noexcept
     {
-        return _shared;
+        return _table.use_shared_mutators();
     }
     const mppi::MalvToolkit& use_toolkit() const noexcept { return _toolkit; }
 
@@ -87,22 +89,6 @@ private:
         void do_restore() override {}
     };
 
-    // Leaves programs as they are until the product's repair is built.
-    class KeepConsistency : public mppi::PresetConsistencyInterface
-    {
-    protected:
-        void do_check_preset(mppi::ProgramSlot&) override {}
-    };
-
-    // The nine sound zones of part mutation: oscillators, sub, noise, voice, mix, the four bands.
-    class Zones : public mppi::MalvarinZoneInterface
-    {
-    protected:
-        void do_get_zone(int zone, basic::Subset& param_set) const override;
-    };
-
-    void init_mutator();
-
     mppi::MalvarinPresetKbd<KEY_RANGE>         _kbd;
     mppi::MalvarinPresetBfKbd<KEY_RANGE>       _bf_kbd;
     InertAlgo                                  _lfo_mw;
@@ -111,11 +97,10 @@ private:
     mppi::MalvarinMutate                       _mutate{ZdmParamDspInterface::NBR_PARAM};
     mppi::MalvarinMutatePart                   _mutate_part{ZdmParamDspInterface::NBR_PARAM};
     std::array<mppi::MalvAlgoBase*, NBR_MODES> _algo_arr;
-    KeepConsistency                            _consistency;
-    Zones                                      _zones;
+    PresetConsistency                          _consistency;
+    MalvarinMutPartZoneSel                     _zones;
     mppi::MalvToolkit                          _toolkit;
     mppi::MalvLedMgrDspInterface*              _led_ptr = nullptr;
-    mppi::PresetMutator<ZdmParamDspInterface::NBR_PARAM> _mut_list;
-    ZdmParamDspInterface::SharedMutators                 _shared;
-    int                                                  _mode = -1;
+    MalvarinMutatorTable                       _table;
+    int                                        _mode = -1;
 };
