@@ -1,6 +1,7 @@
 #include "PicFixture.h"
 #include "PotFixture.h"
 #include "SolidPic.h"
+#include "support/AllocGuard.h"
 
 #include "pengui/AlphaPicData24.h"
 #include "pengui/Knob.h"
@@ -450,6 +451,23 @@ TEST_F(KnobTest, DestroyedDuringDragLeavesNothingBehind)
     }
     EXPECT_EQ(0, window.nbr_timers());
     EXPECT_EQ(nullptr, window.get_mouse_capturer());
+}
+
+TEST_F(KnobTest, TicksAndMovesAllocateNothing)
+{
+    pot.set_listener(nullptr);
+    press(Coord2D(15, 10));
+    const int             id = pot.get_behaviour().get_timer_id();
+    tvx::test::AllocGuard guard;
+    for (int i = 1; i <= 20; ++i)
+    {
+        MouseMove mv(Rect(0, 0, 1, 1), Coord2D(i % 3, -2));
+        pot.send_message(mv);
+        Notify n(id, clock.now() + 0.03 * i);
+        pot.send_message(n);
+    }
+    EXPECT_EQ(0u, guard.get_count());
+    EXPECT_GT(pot.get_val(), 0.5);
 }
 
 // --- Through the headless platform window -------------------------------------------------
