@@ -73,7 +73,12 @@ void Fader::set_arrow_pic(const Picture& pic)
 
 void Fader::set_nbr_wheel_frames(int nbr) { _wheel_arr.resize(size_t(std::max(nbr, 0))); }
 
-void Fader::set_wheel_pic(int index, const Picture& pic) { _wheel_arr[size_t(index)] = pic; }
+// A wrong index from the caller is dropped rather than written past the strip.
+void Fader::set_wheel_pic(int index, const Picture& pic)
+{
+    if (index < 0 || index >= int(_wheel_arr.size())) { return; }
+    _wheel_arr[size_t(index)] = pic;
+}
 
 void Fader::set_notch_list(std::vector<double>& notch_list)
 {

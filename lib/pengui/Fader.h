@@ -54,7 +54,7 @@ public:
 
     // Keeps the frames there are and appends empty ones.
     void set_nbr_wheel_frames(int nbr);
-    // The index must name an existing frame.
+    // An index outside the strip is ignored.
     void set_wheel_pic(int index, const Picture& pic);
     void set_wheel_rel_pos(float pos) noexcept { _wheel_ref_pos = pos; }
     void set_wheel_pos_step_per_frame_cycle(float step) noexcept { _wheel_val_step = step; }

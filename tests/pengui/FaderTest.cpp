@@ -239,18 +239,33 @@ INSTANTIATE_TEST_SUITE_P(Rows, FaderWheel, ::testing::ValuesIn(wheel_rows),
 TEST_F(FaderTest, WheelOnFrameDrawsItAlone)
 {
     SolidPics pics(4);
-    FaderTest::pot.set_nbr_wheel_frames(2);
+    pot.set_nbr_wheel_frames(2);
+    pot.set_wheel_pic(0, pics[0]);
+    pot.set_wheel_pic(1, pics[1]);
     pot.set_nbr_wheel_frames(4);  // keeps frames, appends empty ones
-    for (int i = 0; i < 4; ++i) { pot.set_wheel_pic(i, pics[i]); }
+    pot.set_wheel_pic(2, pics[2]);
+    pot.set_wheel_pic(3, pics[3]);
+    pot.set_wheel_pic(4, pics[0]);  // outside the strip: ignored
     pot.set_wheel_pix_step_per_frame_cycle(8.f);
-    pot.set_val_auto(0.75, 1);
     pot.set_transparency(0.003f);  // not for the wheel
-    TestBuffer buf(Coord2D(10, 10), GREY);
-    Redraw     m(buf, Rect(POS.x, POS.y, POS.x + 10, POS.y + 10));
-    pot.send_message(m);
-    for (int y = 0; y < 10; ++y)
+    struct Row
     {
-        for (int x = 0; x < 10; ++x) { ASSERT_EQ(3, pics.find(buf, x, y)) << x << "," << y; }
+        double val;
+        int    frame;
+    };
+    for (const Row& row : {Row{0.0, 0}, Row{0.25, 1}, Row{0.75, 3}})
+    {
+        pot.set_val_auto(row.val, 1);
+        TestBuffer buf(Coord2D(10, 10), GREY);
+        Redraw     m(buf, Rect(POS.x, POS.y, POS.x + 10, POS.y + 10));
+        pot.send_message(m);
+        for (int y = 0; y < 10; ++y)
+        {
+            for (int x = 0; x < 10; ++x)
+            {
+                ASSERT_EQ(row.frame, pics.find(buf, x, y)) << row.val << " " << x << "," << y;
+            }
+        }
     }
     Fader::WheelFrame cur{};
     Fader::WheelFrame next{};
@@ -258,7 +273,7 @@ TEST_F(FaderTest, WheelOnFrameDrawsItAlone)
     EXPECT_FALSE(pot.compute_wheel(0.5, cur, next));
 }
 
-TEST_F(FaderTest, HandleDrawnAtHotPointAndTopLayerTravels)
+TEST_F(FaderTest, HandleDrawnAroundHotPoint)
 {
     pot.set_val_auto(0.5, 1);
     TestBuffer buf(Coord2D(40, 120), GREY);
