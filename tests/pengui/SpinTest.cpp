@@ -190,6 +190,24 @@ TEST_F(SpinTest, RefusedTimerGivesOneStepAndNoRepeat)
     EXPECT_EQ(nullptr, window.get_mouse_capturer());
 }
 
+TEST_F(SpinTest, RefusedTimerInFastStageEndsRepeatUntilRelease)
+{
+    press_at(Coord2D(5, 5));
+    for (int i = 1; i <= 20; ++i) { tick(0.1); }
+    window.timer_answer = -1;
+    window.up_log.clear();
+    tick(0.1);  // stage 2: the old timer goes, the new one is refused
+    EXPECT_EQ(Log({"clear", "set 0.03"}), window.up_log);
+    EXPECT_EQ(0, window.nbr_timers());
+    const double val = pot.get_val();
+    for (int i = 0; i < 10; ++i) { tick(0.03); }
+    EXPECT_EQ(val, pot.get_val());
+    release();
+    EXPECT_EQ(Log({"clear", "set 0.03", "clear", "release"}), window.up_log);
+    EXPECT_EQ(-1, pot.get_timer_id());
+    EXPECT_FALSE(pot.is_captured());
+}
+
 TEST_F(SpinTest, VetoEndsRepeat)
 {
     spy.veto = true;
