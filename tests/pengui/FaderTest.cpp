@@ -287,6 +287,44 @@ TEST_F(FaderTest, HandleDrawnAroundHotPoint)
     EXPECT_TRUE(buf.guards_intact());
 }
 
+struct SelectionRow
+{
+    const char* name;
+    bool        moving;
+    bool        to_top;
+    bool        over_handle;  // the selection's colour shows on the handle
+    bool        at_origin;    // it shows around the fader's position
+};
+
+const SelectionRow selection_rows[] = {
+    {"MovingUnderHandle", true, false, false, false},
+    {"MovingOnTop", true, true, true, false},
+    {"FixedOnTop", false, true, false, true},
+};
+
+class FaderSelection : public FaderTest, public ::testing::WithParamInterface<SelectionRow>
+{
+};
+
+TEST_P(FaderSelection, DrawnBeforeOrAfterHandle)
+{
+    const AlphaRGB blue = bgra(255, 0, 0, 0);
+    SolidPic       sel(Coord2D(30, 10), blue, Coord2D(15, 5));
+    pot.set_selection_pic(sel.pic);
+    pot.set_moving_selection_flag(GetParam().moving);
+    pot.set_selection_to_top(GetParam().to_top);
+    pot.set_val_auto(0.5, 1);
+    pot.activate();
+    TestBuffer buf(Coord2D(40, 120), GREY);
+    Redraw     m(buf, Rect(POS.x - 20, POS.y - 10, POS.x + 20, POS.y + 110));
+    pot.send_message(m);
+    EXPECT_EQ(GetParam().over_handle ? blue : RED, buf.at(20, 10 + 50));
+    EXPECT_EQ(GetParam().at_origin ? blue : GREY, buf.at(20, 10));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, FaderSelection, ::testing::ValuesIn(selection_rows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(FaderTest, DestroyedDuringDragLeavesNothingBehind)
 {
     auto other = std::make_unique<Fader>();
