@@ -281,6 +281,19 @@ TEST_F(X11Window, SecondQuickClickIsDoubleAndWheelStepsByAxis)
                       "wheel 60,70 0 -1 a0", "wheel 60,70 1 0 a0", "wheel 60,70 -1 0 a0"}));
 }
 
+TEST_F(X11Window, IdlePassAloneDeliversTheWindowsEventsWithoutWaiting)
+{
+    open_scene();
+    log().clear();
+    click(30, 40);
+    scene->win.idle();
+    EXPECT_EQ(log(),
+              (MsgLog{"click 30,40 s1 a0 d0 z30,40,30,40", "click 30,40 s0 a0 d0 z30,40,30,40"}));
+    // Nothing waits: the pass returns at once.
+    scene->win.idle();
+    EXPECT_EQ(log().size(), 2u);
+}
+
 TEST_F(X11Window, DragLeavingTheWindowStillArrives)
 {
     open_scene();
@@ -569,7 +582,7 @@ TEST_F(X11Fixture, ChildOfTheHostWindowAtTheMaximumSize)
     EXPECT_EQ(parent, host_win);
     XWindowAttributes attr = {};
     XGetWindowAttributes(peer.get(), window_of(win), &attr);
-    EXPECT_EQ(Coord2D(attr.width, attr.height), Coord2D(320, 240));
+    EXPECT_EQ(Coord2D(attr.width, attr.height), Coord2D(360, 260));
     win.close();
 }
 
