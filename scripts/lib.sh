@@ -3,7 +3,7 @@
 # Debian packages the build needs; a package joins this list in the change that first needs it.
 TVX_PACKAGES=(cmake make g++ pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev
               libsndfile1-dev clang libclang-rt-14-dev locales libfftw3-dev ccache
-              libpng-dev)
+              libpng-dev libx11-dev libxtst-dev xvfb xauth)
 
 tvx_install_packages()
 {

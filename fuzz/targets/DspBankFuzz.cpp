@@ -1,54 +1,22 @@
 // Banks handed to the DSP object from outside (host chunk, editor, bank files): whatever image
 // the bank reader accepts, the DSP part takes at most 12 programs of exactly 1216 values in
 // [0, 1] and keeps rendering.
-#include "dsprun/DspSession.h"
+#include "ScratchDspSession.h"
 
 #include "basic/LockFreeBuffer.h"
 #include "mppi/core/BankManager.h"
-#include "mppi/core/VtpbFileOp.h"
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <memory>
-#include <string>
 #include <vector>
-
-namespace
-{
-
-dsprun::DspSession& use_session()
-{
-    static std::unique_ptr<dsprun::DspSession> session_uptr;
-    if (!session_uptr)
-    {
-        char        tmpl[] = "/tmp/tvx_fuzz_dspbank_XXXXXX";
-        std::string root   = ::mkdtemp(tmpl);
-        for (const char* name_0 : {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
-        {
-            ::setenv(name_0, root.c_str(), 1);
-        }
-        const std::string bundle = root + "/T.bundle";
-        std::filesystem::create_directories(bundle + "/Contents/Resources/vtpb");
-        mppi::BankManager bank(1);
-        bank[0].set_nbr_param(1216);
-        mppi::VtpbFileOp::save_bank(
-            (bundle + "/Contents/Resources/vtpb/default_preset_bank.vtpb").c_str(), bank);
-        session_uptr = std::make_unique<dsprun::DspSession>(bundle);
-        if (session_uptr->start() != 0) { std::abort(); }
-    }
-    return *session_uptr;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     mppi::BankManager bank;
     if (bank.read_from_memory(data, long(size)) != 0) { return 0; }
-    dsprun::DspSession&                      session = use_session();
+    dsprun::DspSession&                      session = use_scratch_dsp_session();
     basic::LockFreeBuffer<mppi::BankManager> buf;
     buf.write(bank);
     ZDMalvarinDsp& dsp = session.use_dsp();

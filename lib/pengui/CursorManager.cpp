@@ -29,6 +29,7 @@ void CursorManager::capture(MouseCapture::TrackingType type)
     _tracking_type = type;
     if (type == MouseCapture::RELATIVE) { _saved_location = _location; }
     if (type == MouseCapture::ABSOLUTE_HIDDEN || type == MouseCapture::RELATIVE) { hide_mouse(); }
+    if (!_captured_flag) { _backend.grab_pointer(true); }
     _captured_flag = true;
 }
 
@@ -45,6 +46,7 @@ void CursorManager::release()
     {
         show_mouse();
     }
+    if (_captured_flag) { _backend.grab_pointer(false); }
     _captured_flag = false;
 }
 

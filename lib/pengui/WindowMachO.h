@@ -31,7 +31,8 @@ class TextLineEditorMachO;
 // The host's window that the plug-in draws in: where it lies on the screen. Given to open().
 struct HostWindow
 {
-    Rect global_bounds;  // the drawable area in screen coordinates
+    Rect          global_bounds;  // the drawable area in screen coordinates
+    unsigned long native_id = 0;  // the host's X11 window; 0: the plug-in opens a window of its own
 };
 
 // The plug-in window on a back end: routes the back end's events to the control tree, answers

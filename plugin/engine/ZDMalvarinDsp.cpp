@@ -32,6 +32,7 @@
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 #include <typeinfo>
 
 namespace
@@ -320,6 +321,13 @@ void ZDMalvarinDsp::send_scalar_msg(int id, float val)
 
 void ZDMalvarinDsp::update_bank(basic::LockFreeBuffer<mppi::BankManager>& bank_buf)
 {
+    _bank_install_flag.store(true);
+    if (_bank_visit_flag.load())
+    {
+        // The state writer is reading the bank: the bank stays pending for the next block.
+        _bank_install_flag.store(false);
+        return;
+    }
     const bool new_flag = bank_buf.read_with(
         [this](const mppi::BankManager& src)
         {
@@ -350,7 +358,46 @@ void ZDMalvarinDsp::update_bank(basic::LockFreeBuffer<mppi::BankManager>& bank_b
                 d.set_flags(s.get_flags());
             }
         });
+    _bank_install_flag.store(false);
     if (new_flag) { _sample_banker.reports_new_bank(_bank); }
+}
+
+basic::SerializableInterface* ZDMalvarinDsp::do_get_serializer() const
+{
+    // The serializer changes the DSP part only through its requests and hand-overs.
+    return const_cast<StateChunkSerializer*>(&_state_serializer);
+}
+
+mppi::BankConverterInterface* ZDMalvarinDsp::do_get_converter() const
+{
+    // Stateless: handing it out from a const object changes nothing.
+    return const_cast<BankConverter*>(&_converter);
+}
+
+void ZDMalvarinDsp::apply_state_program(const mppi::ProgramSlot& prog)
+{
+    _preset_st_ld.set_program(prog);
+}
+
+void ZDMalvarinDsp::visit_state_bank(const std::function<void(const mppi::BankManager&)>& fnc)
+{
+    _bank_visit_flag.store(true);
+    while (_bank_install_flag.load()) { std::this_thread::yield(); }
+    try
+    {
+        fnc(_bank);
+    }
+    catch (...)
+    {
+        _bank_visit_flag.store(false);
+        throw;
+    }
+    _bank_visit_flag.store(false);
+}
+
+void ZDMalvarinDsp::apply_state_bank(const mppi::BankManager& bank)
+{
+    if (_host_ptr != nullptr) { _host_ptr->update_bank(bank); }
 }
 
 double ZDMalvarinDsp::get_property(const char* name_0) const

@@ -1,13 +1,17 @@
 #pragma once
 
 #include "engine/AudioBus.h"
-#include "engine/interim/ZdmDspPresetStLd.h"
 #include "engine/voice/ZdmParamDspInterface.h"
+#include "presets/BankConverter.h"
 #include "presets/SampleBanker.h"
 #include "presets/SplDsp.h"
 #include "presets/SplDspOwnerInterface.h"
+#include "presets/StateChunkOwnerInterface.h"
+#include "presets/StateChunkSerializer.h"
 #include "presets/TotalSampleObject.h"
+#include "presets/ZdmDspPresetStLd.h"
 
+#include "basic/LockFreeBuffer.h"
 #include "basic/LockFreeRingFifo.h"
 #include "basic/SharedPtr.h"
 #include "mppi/core/BankManager.h"
@@ -29,6 +33,7 @@
 #include "mppi/units/FreqUnit.h"
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -52,7 +57,9 @@ class ZdmMalvAlgoMgr;
 // Threads: construction, init, set_default_state, restore and the program calls on the main
 // thread while no block runs. The block calls, update_bank and the MIDI input on the audio
 // thread. Requests from the editor or the host's idle thread (oversampling, panic, synth channel,
-// clear, tempo, editor attach) only store an atomic value that the next block takes. The editor
+// clear, tempo, editor attach) only store an atomic value that the next block takes. Programs
+// applied on the main thread reach the audio thread the same way (parameter flags, the sample
+// request ring, pending LFO phases); banks go through the host's hand-over. The editor
 // reads what its keyboard must show from the GUI update ring; its own keyboard and wheels come in
 // through the GUI MIDI ring.
 class ZDMalvarinDsp : public virtual mppi::DspInterface,
@@ -65,7 +72,8 @@ class ZDMalvarinDsp : public virtual mppi::DspInterface,
                       public mppi::SettingDspMixin,
                       public virtual mppi::MidiReceiverInterface,
                       public ZdmParamDspInterface,
-                      public SplDspOwnerInterface
+                      public SplDspOwnerInterface,
+                      public StateChunkOwnerInterface
 {
 public:
     static constexpr int    NBR_PARAM        = 1216;
@@ -158,11 +166,19 @@ public:
     void                  post_gui_kbd_pitch_bend(float semitones) noexcept override;
 
     // Requests taken by the next block. [any]
-    int  get_ovrspl() const noexcept { return _ovrspl.load(); }
-    void set_ovrspl(int ovrspl) noexcept;
+    int  get_ovrspl() const noexcept override { return _ovrspl.load(); }
+    void set_ovrspl(int ovrspl) noexcept override;
     void send_midi_panic_async() noexcept { _panic_req.store(true); }
-    int  get_synth_channel() const noexcept { return _synth_channel_req.load(); }
-    void set_synth_channel(int chn) noexcept;
+    int  get_synth_channel() const noexcept override { return _synth_channel_req.load(); }
+    void set_synth_channel(int chn) noexcept override;
+
+    // StateChunkOwnerInterface [main]
+    void get_state_program(mppi::ProgramSlot& prog) override { do_get_program(prog); }
+    void apply_state_program(const mppi::ProgramSlot& prog) override;
+    void visit_state_bank(const std::function<void(const mppi::BankManager&)>& fnc) override;
+    void apply_state_bank(const mppi::BankManager& bank) override;
+    mppi::HPDspMgrInterface& use_state_hp_mgr() override { return use_hp_dsp_mgr(); }
+    mppi::HPDspCmdInterface& use_state_hp_cmd() override { return use_hp_dsp_cmd(); }
     // [gui] The editor's keyboard on open, null on close. The audio thread only sees a flag.
     void set_gui_kbd_mgr(mppi::MidiGuiKbdMgrInterface* mgr_ptr) noexcept;
     bool is_gui_kbd_attached() const noexcept { return _gui_kbd_flag.load(); }
@@ -214,8 +230,8 @@ protected:
     // mppi::DspInterface
     void                          do_set_bkg(mppi::BkgInterface& bkg) override;
     mppi::BkgInterface*           do_get_bkg() const override;
-    basic::SerializableInterface* do_get_serializer() const override { return nullptr; }
-    mppi::BankConverterInterface* do_get_converter() const override { return nullptr; }
+    basic::SerializableInterface* do_get_serializer() const override;
+    mppi::BankConverterInterface* do_get_converter() const override;
     void                          do_set_program(const mppi::ProgramSlot& prog) override;
     void                          do_get_program(mppi::ProgramSlot& prog) override;
     int do_process_replacing(float** out_ptr_arr, const float** in_ptr_arr, long nbr_spl,
@@ -279,7 +295,7 @@ private:
     std::atomic<bool>                _gui_kbd_flag{false};
     mppi::MidiReceiverAsync2Sync<64> _midi_queue;
     mppi::MidiChannelFilter          _synth_channel;
-    ZdmDspPresetStLd                 _preset_st_ld;
+    ZdmDspPresetStLd                 _preset_st_ld;  // [main]
     std::atomic<int>                 _ovrspl{1};
     std::atomic<bool>                _ovrspl_changed{false};
     std::atomic<bool>                _panic_req{false};
@@ -290,4 +306,10 @@ private:
     basic::LockFreeRingFifo<GuiUpdate> _gui_update_fifo{GUI_UPDATE_SIZE};
     std::atomic<bool>                  _gui_refresh_flag{false};
     SubBlockObserver*                  _observer_ptr = nullptr;
+    StateChunkSerializer               _state_serializer{*this};
+    BankConverter                      _converter;
+    // Keep the state writer and the audio thread's bank install apart without the audio
+    // thread waiting: it leaves a bank pending while the writer reads the bank.
+    std::atomic<bool> _bank_visit_flag{false};
+    std::atomic<bool> _bank_install_flag{false};
 };

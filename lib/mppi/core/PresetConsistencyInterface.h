@@ -5,7 +5,8 @@ namespace mppi
 
 class ProgramSlot;
 
-// Corrects a program in place so that its values form a consistent preset.
+// Corrects a program in place so that its values form a consistent preset. Preset mutation runs
+// it on every program it makes, on the audio thread.
 class PresetConsistencyInterface
 {
 public:

@@ -19,6 +19,10 @@ public:
         _min_val = min_val;
         _max_val = max_val;
     }
+    float get_weight() const noexcept { return 1.f / _inv_weight; }
+    float get_mutation_probability() const noexcept { return _proba; }
+    float get_min() const noexcept { return _min_val; }
+    float get_max() const noexcept { return _max_val; }
 
 private:
     float _inv_weight = 0.5f;

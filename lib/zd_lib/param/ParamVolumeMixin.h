@@ -23,12 +23,15 @@ public:
     {
         basic::strncpy_0(txt_0, "dB", max_len);
     }
-    double denormalize_val(float val) const override
+    double denormalize_val(float val) const override { return conv_n_to_d(val); }
+    float  normalize_val(double val) const override { return conv_d_to_n(val); }
+
+    static double conv_n_to_d(float val) noexcept
     {
         // pow keeps both ends exact: 0 and MAXG
         return MAXG * (std::pow(RANGE + 1, double(val)) - 1) / RANGE;
     }
-    float normalize_val(double val) const override
+    static float conv_d_to_n(double val) noexcept
     {
         return float(std::log(val * (1.0 / MAXG) * RANGE + 1) / LOG_RANGE);
     }

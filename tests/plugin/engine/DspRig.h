@@ -2,6 +2,7 @@
 
 #include "engine/CpuOpt.h"
 #include "engine/ZDMalvarinDsp.h"
+#include "engine/voice/SynthCore.h"
 #include "presets/TotalSampleObject.h"
 #include "presets/ZDMalvarinBkg.h"
 

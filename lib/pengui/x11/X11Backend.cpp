@@ -1,0 +1,477 @@
+#include "pengui/x11/X11Backend.h"
+
+#include "pengui/WindowMachO.h"
+#include "pengui/x11/X11MenuPresenter.h"
+#include "pengui/x11/X11Surface.h"
+#include "sys/fnc.h"
+#include "zel/zdbg/LogCall.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <poll.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+
+namespace pengui
+{
+
+namespace
+{
+
+using zel::zdbg::Debugger;
+using zel::zdbg::log_write;
+
+std::atomic<int> nbr_errors{0};
+
+constexpr long POINTER_MASK = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
+
+int handle_error(Display* dpy, XErrorEvent* err_ptr)
+{
+    char txt[256] = {};
+    XGetErrorText(dpy, err_ptr->error_code, txt, int(sizeof(txt)));
+    ++nbr_errors;
+    char hex[32] = {};
+    std::snprintf(hex, sizeof(hex), "%lx", err_ptr->resourceid);
+    log_write(Debugger::Level_ERROR, "X11Backend: X error '%1%' (request %2%.%3%, resource 0x%4%)",
+              static_cast<const char*>(txt), int(err_ptr->request_code), int(err_ptr->minor_code),
+              static_cast<const char*>(hex));
+    return 0;
+}
+
+int handle_io_error(Display* /*dpy*/)
+{
+    log_write(Debugger::Level_ERROR, "X11Backend: connection to the X server lost");
+    return 0;
+}
+
+// Returning keeps the host alive: Xlib's own handler would end the process.
+void handle_io_error_exit(Display* /*dpy*/, void* user_ptr)
+{
+    static_cast<X11Backend*>(user_ptr)->mark_lost();
+}
+
+bool is_standard_masks(const Visual& v) noexcept
+{
+    return v.red_mask == 0xFF0000 && v.green_mask == 0x00FF00 && v.blue_mask == 0x0000FF;
+}
+
+uint32_t scale_to_mask(uint8_t c, uint32_t mask) noexcept
+{
+    if (mask == 0) { return 0; }
+    int shift = 0;
+    while (((mask >> shift) & 1) == 0) { ++shift; }
+    const uint32_t max = mask >> shift;
+    return ((uint32_t(c) * max + 127) / 255) << shift;
+}
+
+}  // namespace
+
+uint32_t X11PixelFormat::convert(uint8_t r, uint8_t g, uint8_t b) const noexcept
+{
+    return scale_to_mask(r, red_mask) | scale_to_mask(g, green_mask) | scale_to_mask(b, blue_mask);
+}
+
+std::unique_ptr<X11Backend> X11Backend::open(const char* display_name)
+{
+    // Installed before the first connection: an error must never reach Xlib's default handler.
+    XSetErrorHandler(&handle_error);
+    XSetIOErrorHandler(&handle_io_error);
+    const char* name =
+        (display_name != nullptr && display_name[0] != '\0') ? display_name : nullptr;
+    Display* dpy = XOpenDisplay(name);
+    if (dpy == nullptr)
+    {
+        log_write(Debugger::Level_INFO, "X11Backend: cannot open display '%1%'",
+                  (name != nullptr ? name : ""));
+        return nullptr;
+    }
+    return std::unique_ptr<X11Backend>(new X11Backend(dpy));
+}
+
+X11Backend::X11Backend(_XDisplay* dpy) : _dpy(dpy)
+{
+    XSetIOErrorExitHandler(_dpy, &handle_io_error_exit, this);
+    _screen = DefaultScreen(_dpy);
+    _root   = RootWindow(_dpy, _screen);
+
+    Visual* vis_ptr = DefaultVisual(_dpy, _screen);
+    _fmt.depth      = DefaultDepth(_dpy, _screen);
+    if (vis_ptr->c_class == TrueColor)
+    {
+        _visual_ok_flag                  = true;
+        _fmt.red_mask                    = uint32_t(vis_ptr->red_mask);
+        _fmt.green_mask                  = uint32_t(vis_ptr->green_mask);
+        _fmt.blue_mask                   = uint32_t(vis_ptr->blue_mask);
+        int                  nbr_formats = 0;
+        int                  bpp         = 0;
+        XPixmapFormatValues* fmt_arr     = XListPixmapFormats(_dpy, &nbr_formats);
+        for (int k = 0; k < nbr_formats; ++k)
+        {
+            if (fmt_arr[k].depth == _fmt.depth) { bpp = fmt_arr[k].bits_per_pixel; }
+        }
+        if (fmt_arr != nullptr) { XFree(fmt_arr); }
+        _fmt.direct_flag =
+            (bpp == 32 && is_standard_masks(*vis_ptr) && ImageByteOrder(_dpy) == LSBFirst);
+    }
+    else
+    {
+        log_write(Debugger::Level_ERROR,
+                  "X11Backend: the screen's visual is not TrueColor (class %1%), windows cannot "
+                  "be shown",
+                  int(vis_ptr->c_class));
+    }
+
+    // Held keys send presses only, so a repeat can be told from a new press.
+    Bool supported = False;
+    XkbSetDetectableAutoRepeat(_dpy, True, &supported);
+
+    static const char no_bits[1] = {0};
+    Pixmap            bitmap     = XCreateBitmapFromData(_dpy, _root, no_bits, 1, 1);
+    XColor            black      = {};
+    _blank_cursor                = XCreatePixmapCursor(_dpy, bitmap, bitmap, &black, &black, 0, 0);
+    XFreePixmap(_dpy, bitmap);
+
+    _menu_uptr = std::make_unique<X11MenuPresenter>(*this);
+    log_write(Debugger::Level_INFO, "X11Backend: display '%1%' opened", DisplayString(_dpy));
+}
+
+X11Backend::~X11Backend()
+{
+    _menu_uptr.reset();
+    if (_lost_flag) { return; }  // the connection is dead: nothing to say to it
+    if (_grab_flag) { XUngrabPointer(_dpy, CurrentTime); }
+    if (_blank_cursor != 0) { XFreeCursor(_dpy, _blank_cursor); }
+    XCloseDisplay(_dpy);
+}
+
+void X11Backend::mark_lost() noexcept
+{
+    _lost_flag = true;
+    _queue.clear();
+}
+
+int X11Backend::get_nbr_errors() noexcept { return nbr_errors.load(); }
+
+std::unique_ptr<SurfaceInterface> X11Backend::create_surface(const Coord2D& size)
+{
+    if (!_visual_ok_flag || _lost_flag) { return nullptr; }
+    return std::make_unique<X11Surface>(*this, size);
+}
+
+MenuPresenterInterface& X11Backend::use_menu_presenter() { return *_menu_uptr; }
+
+Coord2D X11Backend::get_mouse_pos() const
+{
+    if (_lost_flag) { return Coord2D(); }
+    Window       root_ret  = 0;
+    Window       child_ret = 0;
+    int          rx = 0, ry = 0, wx = 0, wy = 0;
+    unsigned int mask = 0;
+    XQueryPointer(_dpy, _root, &root_ret, &child_ret, &rx, &ry, &wx, &wy, &mask);
+    return Coord2D(rx, ry);
+}
+
+Coord2D X11Backend::get_screen_size() const
+{
+    if (_lost_flag) { return Coord2D(); }
+    return Coord2D(DisplayWidth(_dpy, _screen), DisplayHeight(_dpy, _screen));
+}
+
+void X11Backend::hide_cursor()
+{
+    _hidden_flag = true;
+    if (_lost_flag) { return; }
+    for (const auto& [win, surf_ptr] : _surface_map) { XDefineCursor(_dpy, win, _blank_cursor); }
+    // A grab shows its own cursor wherever the pointer goes.
+    if (_grab_flag) { XChangeActivePointerGrab(_dpy, POINTER_MASK, _blank_cursor, CurrentTime); }
+    XFlush(_dpy);
+}
+
+void X11Backend::show_cursor()
+{
+    _hidden_flag = false;
+    if (_lost_flag) { return; }
+    for (const auto& [win, surf_ptr] : _surface_map) { XUndefineCursor(_dpy, win); }
+    if (_grab_flag) { XChangeActivePointerGrab(_dpy, POINTER_MASK, None, CurrentTime); }
+    XFlush(_dpy);
+}
+
+void X11Backend::warp_cursor(const Coord2D& pos)
+{
+    if (_lost_flag) { return; }
+    _warp_serial       = NextRequest(_dpy);
+    _warp_pos          = pos;
+    _warp_pending_flag = true;
+    XWarpPointer(_dpy, None, _root, 0, 0, 0, 0, pos.x, pos.y);
+    XFlush(_dpy);
+}
+
+void X11Backend::grab_pointer(bool flag)
+{
+    if (_lost_flag) { return; }
+    if (flag)
+    {
+        if (_active_win == 0 || _surface_map.count(_active_win) == 0) { return; }
+        const int ret =
+            XGrabPointer(_dpy, _active_win, False, POINTER_MASK, GrabModeAsync, GrabModeAsync, None,
+                         _hidden_flag ? _blank_cursor : None, CurrentTime);
+        _grab_flag = (ret == GrabSuccess);
+        if (!_grab_flag)
+        {
+            log_write(Debugger::Level_WARNING, "X11Backend: pointer grab refused (%1%)", ret);
+        }
+    }
+    else if (_grab_flag)
+    {
+        XUngrabPointer(_dpy, CurrentTime);
+        _grab_flag = false;
+    }
+    XFlush(_dpy);
+}
+
+void X11Backend::set_keyboard_focus(bool flag)
+{
+    if (_lost_flag || flag == _focus_flag) { return; }
+    if (flag)
+    {
+        if (_active_win == 0 || _surface_map.count(_active_win) == 0) { return; }
+        Window prev   = 0;
+        int    revert = 0;
+        XGetInputFocus(_dpy, &prev, &revert);
+        _prev_focus = (prev == _active_win) ? 0 : prev;
+        XSetInputFocus(_dpy, _active_win, RevertToParent, CurrentTime);
+        _focus_flag = true;
+    }
+    else
+    {
+        // The window that had it before; it may have gone since (the error is only logged).
+        if (_prev_focus != 0) { XSetInputFocus(_dpy, _prev_focus, RevertToParent, CurrentTime); }
+        _prev_focus = 0;
+        _focus_flag = false;
+    }
+    XFlush(_dpy);
+}
+
+void X11Backend::register_surface(unsigned long win, X11Surface& surface)
+{
+    _surface_map[win] = &surface;
+    if (_hidden_flag && !_lost_flag) { XDefineCursor(_dpy, win, _blank_cursor); }
+}
+
+void X11Backend::unregister_surface(unsigned long win) noexcept
+{
+    _surface_map.erase(win);
+    std::erase_if(_queue, [win](const Queued& q) { return q.win == win; });
+    if (_active_win == win)
+    {
+        _active_win = 0;
+        // The pointer and keyboard come back when their window goes.
+        if (_grab_flag && !_lost_flag) { XUngrabPointer(_dpy, CurrentTime); }
+        _grab_flag  = false;
+        _focus_flag = false;
+        _prev_focus = 0;
+    }
+}
+
+void X11Backend::fetch_events()
+{
+    while (!_lost_flag && XPending(_dpy) > 0)
+    {
+        XEvent xev;
+        XNextEvent(_dpy, &xev);
+        translate(xev);
+    }
+}
+
+bool X11Backend::wait_connection(double timeout_s)
+{
+    if (_lost_flag) { return false; }
+    if (XPending(_dpy) > 0) { return true; }
+    pollfd pfd{ConnectionNumber(_dpy), POLLIN, 0};
+    int    timeout_ms = -1;
+    if (timeout_s < 3600.0) { timeout_ms = int(std::ceil(std::max(timeout_s, 0.0) * 1000.0)); }
+    int ret = 0;
+    do {
+        ret = poll(&pfd, 1, timeout_ms);
+    } while (ret < 0 && errno == EINTR);
+    return ret > 0;
+}
+
+void X11Backend::wait_event_until(double time_s)
+{
+    if (_lost_flag || !_queue.empty()) { return; }
+    wait_connection(time_s - sys::get_time_stamp());
+}
+
+void X11Backend::flush()
+{
+    if (!_lost_flag) { XFlush(_dpy); }
+}
+
+bool X11Backend::next_event(PlatformEvent& ev)
+{
+    if (_queue.empty()) { fetch_events(); }
+    if (_queue.empty()) { return false; }
+    ev = _queue.front().ev;
+    _queue.pop_front();
+    return true;
+}
+
+void X11Backend::translate(XEvent& xev)
+{
+    const Window win = xev.xany.window;
+    auto         it  = _surface_map.find(win);
+    if (it == _surface_map.end()) { return; }
+
+    Queued         q{win, PlatformEvent{}, 0, 0, false};
+    PlatformEvent& ev = q.ev;
+    switch (xev.type)
+    {
+    case Expose:
+        // The last of a series stands for all of them.
+        if (xev.xexpose.count != 0) { return; }
+        ev.ev_class = PlatformEvent::CLASS_WINDOW;
+        ev.kind     = PlatformEvent::WINDOW_DRAW_CONTENT;
+        break;
+    case MapNotify:
+        ev.ev_class = PlatformEvent::CLASS_WINDOW;
+        ev.kind     = PlatformEvent::WINDOW_SHOWN;
+        break;
+    case UnmapNotify:
+        // An unmapped window loses any grab; the cursor comes back with it.
+        if (_grab_flag && win == _active_win) { _grab_flag = false; }
+        return;
+    case ConfigureNotify:
+        ev.ev_class = PlatformEvent::CLASS_WINDOW;
+        ev.kind     = PlatformEvent::WINDOW_BOUNDS_CHANGED;
+        break;
+    case FocusIn:
+    case FocusOut:
+        // Grabs move the focus only for a moment.
+        if (xev.xfocus.mode == NotifyGrab || xev.xfocus.mode == NotifyUngrab) { return; }
+        ev.ev_class = PlatformEvent::CLASS_WINDOW;
+        ev.kind     = (xev.type == FocusIn) ? PlatformEvent::WINDOW_ACTIVATED
+                                            : PlatformEvent::WINDOW_DEACTIVATED;
+        break;
+    case ButtonPress:
+    case ButtonRelease:
+    {
+        const XButtonEvent& b = xev.xbutton;
+        _active_win           = win;
+        ev.ev_class           = PlatformEvent::CLASS_MOUSE;
+        ev.x                  = float(b.x_root);
+        ev.y                  = float(b.y_root);
+        ev.modifiers          = x11::map_modifiers(b.state);
+        if (x11::map_wheel(b.button, ev.wheel_axis, ev.wheel_delta))
+        {
+            if (xev.type == ButtonRelease) { return; }
+            ev.kind = PlatformEvent::MOUSE_WHEEL;
+        }
+        else
+        {
+            ev.button = x11::map_button(b.button);
+            if (ev.button == 0) { return; }
+            if (xev.type == ButtonPress)
+            {
+                ev.kind        = PlatformEvent::MOUSE_DOWN;
+                ev.click_count = _click_counter.press(b.button, b.time, b.x_root, b.y_root);
+            }
+            else { ev.kind = PlatformEvent::MOUSE_UP; }
+        }
+        q.org_x    = b.x_root - b.x;
+        q.org_y    = b.y_root - b.y;
+        q.org_flag = true;
+        break;
+    }
+    case MotionNotify:
+    {
+        const XMotionEvent& m = xev.xmotion;
+        if (_warp_pending_flag && xev.xany.serial >= _warp_serial)
+        {
+            _warp_pending_flag = false;
+            if (m.x_root == _warp_pos.x && m.y_root == _warp_pos.y) { return; }
+        }
+        ev.ev_class = PlatformEvent::CLASS_MOUSE;
+        ev.kind =
+            x11::is_dragging(m.state) ? PlatformEvent::MOUSE_DRAGGED : PlatformEvent::MOUSE_MOVED;
+        ev.x         = float(m.x_root);
+        ev.y         = float(m.y_root);
+        ev.modifiers = x11::map_modifiers(m.state);
+        q.org_x      = m.x_root - m.x;
+        q.org_y      = m.y_root - m.y;
+        q.org_flag   = true;
+        break;
+    }
+    case KeyPress:
+    {
+        char       typed[8]    = {};
+        KeySym     sym         = NoSymbol;
+        const int  len         = XLookupString(&xev.xkey, typed, int(sizeof(typed)), &sym, nullptr);
+        const char c           = x11::map_key(sym, typed, len);
+        const bool repeat_flag = !_key_down_set.insert(xev.xkey.keycode).second;
+        if (c == 0) { return; }
+        ev.ev_class  = PlatformEvent::CLASS_KEYBOARD;
+        ev.kind      = repeat_flag ? PlatformEvent::RAW_KEY_REPEAT : PlatformEvent::RAW_KEY_DOWN;
+        ev.character = c;
+        ev.key_code  = xev.xkey.keycode;
+        ev.modifiers = x11::map_modifiers(xev.xkey.state);
+        break;
+    }
+    case KeyRelease: _key_down_set.erase(xev.xkey.keycode); return;
+    default: return;
+    }
+    _queue.push_back(q);
+}
+
+void X11Backend::deliver_events(WindowMachO& window)
+{
+    if (_lost_flag) { return; }
+    fetch_events();
+    auto*               surf_ptr = dynamic_cast<X11Surface*>(window.use_surface());
+    const unsigned long win      = (surf_ptr != nullptr) ? surf_ptr->get_window() : 0;
+    if (win == 0) { return; }
+    // Events of this window in order; the others stay queued. A handler may run a modal loop
+    // that queues more: they are taken in the same pass.
+    std::deque<Queued> kept;
+    while (!_queue.empty())
+    {
+        const Queued q = _queue.front();
+        _queue.pop_front();
+        if (q.win != win)
+        {
+            kept.push_back(q);
+            continue;
+        }
+        HostWindow* host_ptr = window.get_mac_window_ref();
+        if (host_ptr == nullptr) { continue; }  // closed meanwhile
+        if (q.org_flag)
+        {
+            // The host may have moved the window: its place follows the pointer events.
+            Rect&     b  = host_ptr->global_bounds;
+            const int dx = q.org_x - b.x1;
+            const int dy = q.org_y - b.y1;
+            b            = Rect(b.x1 + dx, b.y1 + dy, b.x2 + dx, b.y2 + dy);
+        }
+        window.handle_event(q.ev);
+        ++_nbr_delivered;
+    }
+    for (Queued& q : kept) { _queue.push_back(q); }
+}
+
+int X11Backend::pump(WindowMachO& window)
+{
+    if (_lost_flag) { return 0; }
+    const int before = _nbr_delivered;
+    deliver_events(window);
+    window.fire_due_timers(sys::get_time_stamp());
+    window.idle();
+    flush();
+    return _nbr_delivered - before;
+}
+
+}  // namespace pengui

@@ -1,0 +1,688 @@
+#include "pengui/x11/X11Backend.h"
+
+#include "BandBackground.h"
+#include "WindowMachOFixture.h"
+#include "X11Fixture.h"
+#include "pengui/AlphaPicData24.h"
+#include "pengui/DefaultFont.h"
+#include "pengui/FontInterface.h"
+#include "pengui/GraphicMessage.h"
+#include "pengui/MenuDelimiter.h"
+#include "pengui/MenuItem.h"
+#include "pengui/MenuList.h"
+#include "pengui/MenuListenerInterface.h"
+#include "pengui/MenuMachO.h"
+#include "pengui/MenuRequest.h"
+#include "pengui/Picture.h"
+#include "pengui/RenderingBufferInterface.h"
+#include "pengui/TextFrame.h"
+#include "pengui/TextLineEditorMachO.h"
+#include "pengui/headless/HeadlessBackend.h"
+#include "pengui/headless/HeadlessSurface.h"
+#include "pengui/x11/BackendSelector.h"
+#include "pengui/x11/X11MenuPresenter.h"
+
+#include "support/LogCapture.h"
+#include "sys/fnc.h"
+
+#include <X11/keysym.h>
+
+#include <cmath>
+#include <csignal>
+#include <string>
+#include <vector>
+
+namespace pengui::test
+{
+namespace
+{
+
+constexpr Coord2D SCENE_SIZE{300, 200};
+
+// The control root of the scene: a line of text and a rotated alpha picture drawn into every
+// tile, and the mouse messages it gets, taking the capture of the given type on a press.
+class SceneRoot : public CtrlGroupNodeInterface
+{
+public:
+    SceneRoot() : _pix(size_t(60 * 12)), _data(Coord2D(60, 12), _pix.data())
+    {
+        for (int y = 0; y < 12; ++y)
+        {
+            for (int x = 0; x < 60; ++x)
+            {
+                _pix[size_t(y * 60 + x)] =
+                    AlphaRGB{uint8_t(40 + 3 * x), uint8_t(200 - 10 * y), 230, uint8_t(55 + 3 * x)};
+            }
+        }
+        _pic.set_data(_data);
+        _pic.set_hot(Coord2D(30, 6));
+        _frame.set_justification(TextFrame::Justification_LEFT);
+        _frame.set_font_color(0xFFFF40);
+        _frame.set_text("Cutoff 1.25 kHz");
+        const FontInterface& font = DefaultFont::use_instance();
+        const std::string&   txt  = _frame.get_mapped_text();
+        _frame.set_size(
+            Coord2D(int(font.compute_text_width(txt.data(), txt.size())), font.get_char_height()));
+    }
+
+    WindowMachO*               win_ptr      = nullptr;
+    bool                       capture_flag = false;
+    MouseCapture::TrackingType capture_type = MouseCapture::ABSOLUTE;
+    MsgLog                     log;
+    int                        nbr_draws = 0;
+
+    int do_send_message(MessageInterface& msg) override
+    {
+        if (auto* r = dynamic_cast<Redraw*>(&msg))
+        {
+            draw(r->get_rend_buf_ref(), r->get_dest_rect());
+            return 0;
+        }
+        const std::string s = describe(msg);
+        if (!s.empty()) { log.push_back(s); }
+        auto* c = dynamic_cast<MouseClick*>(&msg);
+        if (c != nullptr && capture_flag && win_ptr != nullptr)
+        {
+            if (c->get_state() != MouseMessage::RELEASED)
+            {
+                MouseCapture cap(*this, capture_type);
+                win_ptr->send_message(cap);
+            }
+            else
+            {
+                MouseRelease rel(*this);
+                win_ptr->send_message(rel);
+            }
+        }
+        return 0;
+    }
+
+private:
+    void draw(RenderingBufferInterface& buf, const Rect& d)
+    {
+        ++nbr_draws;
+        DefaultFont::use_instance().print(Rect(d.x1 - 20, d.y1 - 30, d.x2 - 20, d.y2 - 30), buf,
+                                          _frame);
+        const Coord2D size(d.x2 - d.x1, d.y2 - d.y1);
+        _pic.blit_rotate_alpha(float(d.x1 - 200), float(d.y1 - 60), size, 0.6f, buf, 1.0f);
+    }
+
+    std::vector<AlphaRGB> _pix;
+    AlphaPicData24        _data;
+    Picture               _pic;
+    TextFrame             _frame;
+};
+
+// The scene on one back end: the banded background, the root above and the window.
+struct Scene
+{
+    explicit Scene(BackendInterface& backend) : win(SCENE_SIZE, backend)
+    {
+        root.win_ptr = &win;
+        win.set_background_root(bkg.root);
+        win.set_ctrl_group_root(root);
+    }
+    int open_edit(RecordingTarget& target)
+    {
+        TextInputRequest req(target, "edit me", Rect(40, 150, 160, 168), "");
+        return win.send_message(req);
+    }
+
+    BandBackground bkg{SCENE_SIZE};
+    SceneRoot      root;
+    HostWindow     host{Rect(0, 0, SCENE_SIZE.x, SCENE_SIZE.y)};
+    WindowMachO    win;
+};
+
+// The scene as the headless back end draws it, with an edit field open.
+std::vector<uint32_t> headless_scene()
+{
+    HeadlessBackend backend;
+    Scene           scene(backend);
+    RecordingTarget target;
+    EXPECT_EQ(scene.win.open(&scene.host), 0);
+    EXPECT_EQ(scene.open_edit(target), 0);
+    backend.pump(scene.win);
+    auto&                 surf = static_cast<HeadlessSurface&>(*scene.win.use_surface());
+    std::vector<uint32_t> rgb;
+    for (int y = 0; y < SCENE_SIZE.y; ++y)
+    {
+        for (int x = 0; x < SCENE_SIZE.x; ++x) { rgb.push_back(surf.get_rgb(x, y)); }
+    }
+    scene.win.close();
+    return rgb;
+}
+
+class X11Window : public X11Fixture
+{
+protected:
+    // The scene in a top-level window at the screen's top-left corner, drawn once.
+    void open_scene()
+    {
+        scene = std::make_unique<Scene>(*backend);
+        ASSERT_EQ(scene->win.open(&scene->host), 0);
+        xwin = window_of(scene->win);
+        ASSERT_NE(xwin, 0u);
+        ASSERT_TRUE(pump_until(scene->win, [&] { return scene->root.nbr_draws > 0 && mapped(); }));
+        sync();
+        pump(scene->win);
+    }
+    bool mapped()
+    {
+        XWindowAttributes attr = {};
+        XGetWindowAttributes(peer.get(), xwin, &attr);
+        return attr.map_state == IsViewable;
+    }
+    size_t count_differences(const std::vector<uint32_t>& want)
+    {
+        const std::vector<uint32_t> shot = screenshot(xwin, SCENE_SIZE);
+        if (shot.size() != want.size()) { return want.size(); }
+        size_t n = 0;
+        for (size_t k = 0; k < shot.size(); ++k) { n += (shot[k] != as_shown(want[k])) ? 1 : 0; }
+        return n;
+    }
+    MsgLog& log() { return scene->root.log; }
+
+    std::unique_ptr<Scene> scene;
+    Window                 xwin = 0;
+};
+
+TEST_F(X11Window, ScreenshotEqualsTheHeadlessDrawingChannelForChannel)
+{
+    const std::vector<uint32_t> want = headless_scene();
+    open_scene();
+    RecordingTarget target;
+    ASSERT_EQ(scene->open_edit(target), 0);
+    pump(scene->win);
+    EXPECT_EQ(count_differences(want), 0u);
+}
+
+TEST_F(X11Window, UnmappedThenMappedAgainItIsRedrawn)
+{
+    open_scene();
+    XUnmapWindow(peer.get(), xwin);
+    sync();
+    pump(scene->win);
+    XMapWindow(peer.get(), xwin);
+    sync();
+    // Back on the screen with its background colour only, until the window draws again.
+    const std::vector<uint32_t> blank = screenshot(xwin, SCENE_SIZE);
+    ASSERT_FALSE(blank.empty());
+    EXPECT_EQ(blank[0], 0u);
+    const int draws = scene->root.nbr_draws;
+    ASSERT_TRUE(pump_until(scene->win, [&] { return scene->root.nbr_draws > draws; }));
+
+    HeadlessBackend headless;
+    Scene           ref(headless);
+    ASSERT_EQ(ref.win.open(&ref.host), 0);
+    headless.pump(ref.win);
+    std::vector<uint32_t> want;
+    auto&                 surf = static_cast<HeadlessSurface&>(*ref.win.use_surface());
+    for (int y = 0; y < SCENE_SIZE.y; ++y)
+    {
+        for (int x = 0; x < SCENE_SIZE.x; ++x) { want.push_back(surf.get_rgb(x, y)); }
+    }
+    EXPECT_EQ(count_differences(want), 0u);
+}
+
+struct ClickCase
+{
+    const char* name;
+    unsigned    x_button;
+    KeySym      modifier;  // NoSymbol: none
+    const char* expected;  // the press as the root sees it
+};
+
+void PrintTo(const ClickCase& c, std::ostream* os) { *os << c.name; }
+
+class X11Clicks : public X11Window, public ::testing::WithParamInterface<ClickCase>
+{
+};
+
+TEST_P(X11Clicks, ArriveWithPositionStateAndModifiers)
+{
+    const ClickCase& c = GetParam();
+    open_scene();
+    log().clear();
+    if (c.modifier != NoSymbol) { key(c.modifier, true); }
+    click(30, 40, c.x_button);
+    if (c.modifier != NoSymbol) { key(c.modifier, false); }
+    pump(scene->win);
+    ASSERT_EQ(log().size(), 2u);
+    EXPECT_EQ(log()[0], c.expected);
+    EXPECT_EQ(log()[1].substr(0, 15), "click 30,40 s0 ");
+}
+
+const ClickCase click_case_arr[] = {
+    {"Left", 1, NoSymbol, "click 30,40 s1 a0 d0 z30,40,30,40"},
+    {"RightIsSecondary", 3, NoSymbol, "click 30,40 s2 a0 d0 z30,40,30,40"},
+    {"MiddleIsThird", 2, NoSymbol, "click 30,40 s3 a0 d0 z30,40,30,40"},
+    {"Control", 1, XK_Control_L, "click 30,40 s1 a1 d0 z30,40,30,40"},
+    {"Shift", 1, XK_Shift_L, "click 30,40 s1 a2 d0 z30,40,30,40"},
+    {"AltIsOption", 1, XK_Alt_L, "click 30,40 s1 a4 d0 z30,40,30,40"},
+    {"SuperIsCommandSecondary", 1, XK_Super_L, "click 30,40 s2 a0 d0 z30,40,30,40"},
+};
+INSTANTIATE_TEST_SUITE_P(Rows, X11Clicks, ::testing::ValuesIn(click_case_arr),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(X11Window, SecondQuickClickIsDoubleAndWheelStepsByAxis)
+{
+    open_scene();
+    log().clear();
+    click(30, 40);
+    click(31, 41);
+    click(120, 40);  // too far from the last one
+    for (unsigned b : {4u, 5u, 6u, 7u}) { click(60, 70, b); }
+    pump(scene->win);
+    EXPECT_EQ(log(),
+              (MsgLog{"click 30,40 s1 a0 d0 z30,40,30,40", "click 30,40 s0 a0 d0 z30,40,30,40",
+                      "click 31,41 s1 a0 d1 z31,41,31,41", "click 31,41 s0 a0 d0 z31,41,31,41",
+                      "click 120,40 s1 a0 d0 z120,40,120,40",
+                      "click 120,40 s0 a0 d0 z120,40,120,40", "wheel 60,70 0 1 a0",
+                      "wheel 60,70 0 -1 a0", "wheel 60,70 1 0 a0", "wheel 60,70 -1 0 a0"}));
+}
+
+TEST_F(X11Window, IdlePassAloneDeliversTheWindowsEventsWithoutWaiting)
+{
+    open_scene();
+    log().clear();
+    click(30, 40);
+    scene->win.idle();
+    EXPECT_EQ(log(),
+              (MsgLog{"click 30,40 s1 a0 d0 z30,40,30,40", "click 30,40 s0 a0 d0 z30,40,30,40"}));
+    // Nothing waits: the pass returns at once.
+    scene->win.idle();
+    EXPECT_EQ(log().size(), 2u);
+}
+
+TEST_F(X11Window, WaitSleepsUntilTheNextEventOrTheTimeGiven)
+{
+    open_scene();
+    log().clear();
+    // Nothing comes: back when the time is up.
+    backend->wait_event_until(sys::get_time_stamp() + 0.02);
+    // The user clicks: a wait with no end returns as soon as the server speaks.
+    XTestFakeMotionEvent(peer.get(), -1, 30, 40, CurrentTime);
+    XTestFakeButtonEvent(peer.get(), 1, True, CurrentTime);
+    XSync(peer.get(), False);
+    backend->wait_event_until(1e12);
+    EXPECT_GE(backend->pump(scene->win), 1);
+    button(1, false);
+    pump(scene->win);
+    EXPECT_EQ(log().size(), 2u);
+}
+
+TEST_F(X11Window, FocusAndResizingBecomeWindowEvents)
+{
+    open_scene();
+    int draws = scene->root.nbr_draws;
+    XSetInputFocus(peer.get(), xwin, RevertToParent, CurrentTime);
+    sync();
+    EXPECT_TRUE(pump_until(scene->win, [&] { return scene->root.nbr_draws > draws; }));
+    draws = scene->root.nbr_draws;
+    XResizeWindow(peer.get(), xwin, 250, 150);
+    sync();
+    EXPECT_TRUE(pump_until(scene->win, [&] { return scene->root.nbr_draws > draws; }));
+}
+
+TEST_F(X11Window, DragLeavingTheWindowStillArrives)
+{
+    open_scene();
+    scene->root.capture_flag = true;
+    log().clear();
+    move(50, 50);
+    button(1, true);
+    pump(scene->win);
+    EXPECT_TRUE(backend->is_pointer_grabbed());
+    move(80, 60);
+    pump(scene->win);
+    move(450, 300);  // outside the window
+    pump(scene->win);
+    button(1, false);
+    pump(scene->win);
+    EXPECT_EQ(log(), (MsgLog{"click 50,50 s1 a0 d0 z50,50,50,50", "move 80,60", "move 450,300",
+                             "click 450,300 s0 a0 d0 z450,300,450,300", "lost"}));
+    EXPECT_FALSE(backend->is_pointer_grabbed());
+    EXPECT_FALSE(backend->is_cursor_hidden());
+}
+
+TEST_F(X11Window, RelativeDragGivesDeltasAndLeavesThePointerWhereItBegan)
+{
+    open_scene();
+    scene->root.capture_flag = true;
+    scene->root.capture_type = MouseCapture::RELATIVE;
+    log().clear();
+    move(100, 100);
+    button(1, true);
+    pump(scene->win);
+    EXPECT_TRUE(backend->is_cursor_hidden());
+    move(110, 105);
+    pump(scene->win);
+    EXPECT_EQ(pointer(), Coord2D(100, 100));
+    move(103, 100);
+    pump(scene->win);
+    move(100, 93);
+    pump(scene->win);
+    button(1, false);
+    pump(scene->win);
+    // The warps' own pointer moves never show up as movement.
+    EXPECT_EQ(log(), (MsgLog{"click 100,100 s1 a0 d0 z100,100,100,100", "move 10,5", "move 3,0",
+                             "move 0,-7", "click 0,0 s0 a0 d0 z0,0,0,0", "lost"}));
+    EXPECT_EQ(pointer(), Coord2D(100, 100));
+    EXPECT_FALSE(backend->is_cursor_hidden());
+    EXPECT_FALSE(backend->is_pointer_grabbed());
+}
+
+TEST_F(X11Window, CursorAndGrabComeBackWhenTheWindowGoes)
+{
+    open_scene();
+    scene->root.capture_flag = true;
+    scene->root.capture_type = MouseCapture::ABSOLUTE_HIDDEN;
+    move(100, 100);
+    button(1, true);
+    pump(scene->win);
+    ASSERT_TRUE(backend->is_cursor_hidden());
+    ASSERT_TRUE(backend->is_pointer_grabbed());
+    scene.reset();
+    sync();
+    EXPECT_FALSE(backend->is_cursor_hidden());
+    EXPECT_FALSE(backend->is_pointer_grabbed());
+    // No client holds the pointer any more: another one can take it.
+    EXPECT_EQ(XGrabPointer(peer.get(), DefaultRootWindow(peer.get()), False, ButtonPressMask,
+                           GrabModeAsync, GrabModeAsync, None, None, CurrentTime),
+              GrabSuccess);
+    button(1, false);
+}
+
+TEST_F(X11Window, TypingIntoAnEditFieldAndReturnValidateIt)
+{
+    open_scene();
+    RecordingTarget target;
+    ASSERT_EQ(scene->open_edit(target), 0);
+    pump(scene->win);
+    Window focus  = 0;
+    int    revert = 0;
+    XGetInputFocus(peer.get(), &focus, &revert);
+    EXPECT_EQ(focus, xwin);
+    for (KeySym s : {XK_x, XK_y, XK_BackSpace, XK_z, XK_Left, XK_1}) { type_key(s); }
+    pump(scene->win);
+    ASSERT_NE(scene->win.get_current_text_line_editor(), nullptr);
+    EXPECT_EQ(scene->win.get_current_text_line_editor()->get_edit_text(), "x1z");
+    type_key(XK_Return);
+    pump(scene->win);
+    EXPECT_EQ(target.log, (MsgLog{"finished 'x1z' 1"}));
+    EXPECT_EQ(scene->win.get_current_text_line_editor(), nullptr);
+}
+
+TEST_F(X11Window, KeypadEnterValidatesAndEscapeDiscards)
+{
+    open_scene();
+    RecordingTarget target;
+    ASSERT_EQ(scene->open_edit(target), 0);
+    pump(scene->win);
+    type_key(XK_a);
+    type_key(XK_KP_Enter);
+    pump(scene->win);
+    ASSERT_EQ(scene->open_edit(target), 0);
+    pump(scene->win);
+    type_key(XK_b);
+    type_key(XK_Escape);
+    pump(scene->win);
+    EXPECT_EQ(target.log, (MsgLog{"finished 'a' 1", "finished 'edit me' 0"}));
+}
+
+class CountListener : public MenuListenerInterface
+{
+public:
+    int count = 0;
+
+protected:
+    int do_act() override
+    {
+        ++count;
+        return 7;
+    }
+};
+
+// A menu with a title, a disabled line, a checked line, a separator and a sub-menu.
+class X11Menu : public X11Window
+{
+protected:
+    X11Menu()
+    {
+        plain.set_listener(plain_l);
+        off.set_listener(off_l);
+        checked.set_listener(checked_l);
+        inner.set_listener(inner_l);
+        sub.push_back(inner);
+        for (MenuNodeInterface* n :
+             std::vector<MenuNodeInterface*>{&title, &plain, &off, &checked, &sep, &sub})
+        {
+            list.push_back(*n);
+        }
+    }
+    // Opens the menu at the pointer placed at (100, 100); the hook plays the user.
+    int pop_up(std::function<void(const Rect& r)> user)
+    {
+        move(100, 100);
+        backend->use_x11_menu_presenter().set_shown_hook(std::move(user));
+        MenuRequest req(list, Coord2D(0, 0));
+        const int   ret = scene->win.send_message(req);
+        backend->use_x11_menu_presenter().set_shown_hook(nullptr);
+        return ret;
+    }
+    // Screen centre of line n of a menu whose rectangle is r.
+    static Coord2D line_centre(const Rect& r, int n)
+    {
+        int y = X11MenuPresenter::BORDER;
+        for (int k = 1; k < n; ++k)
+        {
+            y += (k == 5) ? X11MenuPresenter::SEPARATOR_HEIGHT : X11MenuPresenter::LINE_HEIGHT;
+        }
+        return Coord2D(r.x1 + 30, r.y1 + y + X11MenuPresenter::LINE_HEIGHT / 2);
+    }
+    void user_click(const Coord2D& p)
+    {
+        XTestFakeMotionEvent(peer.get(), -1, p.x, p.y, CurrentTime);
+        XTestFakeButtonEvent(peer.get(), 1, True, CurrentTime);
+        XTestFakeButtonEvent(peer.get(), 1, False, CurrentTime);
+        XSync(peer.get(), False);
+    }
+    int total() const { return plain_l.count + off_l.count + checked_l.count + inner_l.count; }
+
+    CountListener plain_l, off_l, checked_l, inner_l;
+    MenuDelimiter title{"Voices"};
+    MenuItem      plain{"Mono", false, true, false};
+    MenuItem      off{"Legato", true, true, false};
+    MenuItem      checked{"Poly", false, true, true};
+    MenuDelimiter sep;
+    MenuItem      inner{"Unison 4", false, true, false};
+    MenuList      sub{"Unison"};
+    MenuList      list;
+};
+
+TEST_F(X11Menu, ClickedLineRunsItsListener)
+{
+    open_scene();
+    Rect shown;
+    int  height = 0;
+    EXPECT_EQ(pop_up(
+                  [&](const Rect& r)
+                  {
+                      shown          = r;
+                      auto* menu_ptr = dynamic_cast<MenuMachO*>(scene->win.use_menu());
+                      height =
+                          backend->use_menu_presenter().get_menu_height(*menu_ptr->use_root_menu());
+                      user_click(line_centre(r, 4));
+                  }),
+              0);
+    // Placed where MenuMachO asked: the pointer less its offset.
+    EXPECT_EQ(shown.get_top_left(), Coord2D(95, 95));
+    EXPECT_EQ(shown.y2 - shown.y1, height);
+    EXPECT_EQ(checked_l.count, 1);
+    EXPECT_EQ(total(), 1);
+}
+
+TEST_F(X11Menu, SubMenuOpensOnHoverAndItsLineCanBeChosen)
+{
+    open_scene();
+    pop_up(
+        [&](const Rect& r)
+        {
+            const Coord2D opener = line_centre(r, 6);
+            XTestFakeMotionEvent(peer.get(), -1, opener.x, opener.y, CurrentTime);
+            const int top = opener.y - X11MenuPresenter::LINE_HEIGHT / 2;
+            user_click(Coord2D(r.x2 + 20, top + X11MenuPresenter::LINE_HEIGHT / 2));
+        });
+    EXPECT_EQ(inner_l.count, 1);
+    EXPECT_EQ(total(), 1);
+}
+
+struct DismissCase
+{
+    const char* name;
+    int         action;      // 0 title, 1 disabled line, 2 outside, 3 Escape
+    int         nbr_chosen;  // after a title or a disabled line the menu stays: "Mono" is taken
+};
+
+void PrintTo(const DismissCase& c, std::ostream* os) { *os << c.name; }
+
+class X11MenuDismiss : public X11Menu, public ::testing::WithParamInterface<DismissCase>
+{
+};
+
+TEST_P(X11MenuDismiss, OnlyLinesThatCanBeChosenAnswerAndOutsideOrEscapeDismiss)
+{
+    open_scene();
+    const DismissCase& c = GetParam();
+    EXPECT_EQ(pop_up(
+                  [&](const Rect& r)
+                  {
+                      switch (c.action)
+                      {
+                      case 0:
+                          user_click(line_centre(r, 1));
+                          user_click(line_centre(r, 2));
+                          break;
+                      case 1:
+                          user_click(line_centre(r, 3));
+                          user_click(line_centre(r, 2));
+                          break;
+                      case 2: user_click(Coord2D(r.x2 + 150, r.y2 + 100)); break;
+                      default:
+                      {
+                          const KeyCode esc = XKeysymToKeycode(peer.get(), XK_Escape);
+                          XTestFakeKeyEvent(peer.get(), esc, True, CurrentTime);
+                          XTestFakeKeyEvent(peer.get(), esc, False, CurrentTime);
+                          XSync(peer.get(), False);
+                      }
+                      }
+                  }),
+              0);
+    EXPECT_EQ(plain_l.count, c.nbr_chosen);
+    EXPECT_EQ(total(), c.nbr_chosen);
+    // The input is free again.
+    EXPECT_EQ(XGrabKeyboard(peer.get(), DefaultRootWindow(peer.get()), False, GrabModeAsync,
+                            GrabModeAsync, CurrentTime),
+              GrabSuccess);
+}
+
+const DismissCase dismiss_case_arr[] = {{"TitleStaysOpen", 0, 1},
+                                        {"DisabledStaysOpen", 1, 1},
+                                        {"ClickOutside", 2, 0},
+                                        {"Escape", 3, 0}};
+INSTANTIATE_TEST_SUITE_P(Rows, X11MenuDismiss, ::testing::ValuesIn(dismiss_case_arr),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(X11Fixture, ChildOfTheHostWindowAtTheMaximumSize)
+{
+    const Window host_win =
+        XCreateSimpleWindow(peer.get(), DefaultRootWindow(peer.get()), 20, 30, 500, 400, 0, 0, 0);
+    XMapWindow(peer.get(), host_win);
+    sync();
+    HostWindow  host{Rect(20, 30, 520, 430), host_win};
+    WindowMachO win(Coord2D(320, 240), *backend);
+    win.set_max_size(Coord2D(360, 260));
+    ASSERT_EQ(win.open(&host), 0);
+    sync();
+    Window       root = 0, parent = 0;
+    Window*      children = nullptr;
+    unsigned int nbr      = 0;
+    XQueryTree(peer.get(), window_of(win), &root, &parent, &children, &nbr);
+    if (children != nullptr) { XFree(children); }
+    EXPECT_EQ(parent, host_win);
+    XWindowAttributes attr = {};
+    XGetWindowAttributes(peer.get(), window_of(win), &attr);
+    EXPECT_EQ(Coord2D(attr.width, attr.height), Coord2D(360, 260));
+    win.close();
+}
+
+TEST_F(X11Fixture, XErrorsAreLoggedAndABadParentFailsTheOpen)
+{
+    tvx::test::LogCapture log;
+    const int             before = X11Backend::get_nbr_errors();
+    HostWindow            host{Rect(0, 0, 100, 100), 0x3FFFFFF};  // no such window
+    WindowMachO           win(Coord2D(100, 100), *backend);
+    EXPECT_EQ(win.open(&host), -1);
+    EXPECT_GT(X11Backend::get_nbr_errors(), before);
+    int n = 0;
+    for (const std::string& l : log.get_lines())
+    {
+        n += (l.find("X11Backend: X error") != std::string::npos) ? 1 : 0;
+    }
+    EXPECT_GE(n, 1);
+}
+
+TEST_F(X11Fixture, LostServerEndsNothingButTheBackEnd)
+{
+    HostWindow  host{Rect(0, 0, 100, 100)};
+    WindowMachO win(Coord2D(100, 100), *backend);
+    ASSERT_EQ(win.open(&host), 0);
+    server->stop();
+    for (int k = 0; k < 3 && !backend->is_lost(); ++k)
+    {
+        backend->pump(win);
+        backend->wait_connection(1.0);
+    }
+    EXPECT_TRUE(backend->is_lost());
+    EXPECT_EQ(backend->pump(win), 0);
+    backend->hide_cursor();
+    backend->warp_cursor(Coord2D(3, 3));
+    EXPECT_EQ(backend->create_surface(Coord2D(10, 10)), nullptr);
+    win.close();
+}
+
+TEST_F(X11Fixture, SelectorTakesX11WhenTheDisplayOpensAndHeadlessOtherwise)
+{
+    tvx::test::LogCapture log;
+    auto                  x11 = BackendSelector::create(server->get_display().c_str());
+    EXPECT_NE(dynamic_cast<X11Backend*>(x11.get()), nullptr);
+    auto none = BackendSelector::create(":65000");
+    EXPECT_NE(dynamic_cast<HeadlessBackend*>(none.get()), nullptr);
+    EXPECT_EQ(log.count("INFO", "BackendSelector: using X11"), 1);
+    EXPECT_EQ(
+        log.count("INFO", "BackendSelector: no usable X11 display, using the headless back end"),
+        1);
+}
+
+// A 16-bit screen stores 5, 6 and 5 bits: the back end converts, the picture stays the same
+// to the visual's precision.
+class X11Window16 : public X11Window
+{
+protected:
+    std::string get_screen_spec() const override { return "640x480x16"; }
+};
+
+TEST_F(X11Window16, OtherVisualIsConverted)
+{
+    ASSERT_FALSE(backend->get_pixel_format().direct_flag);
+    const std::vector<uint32_t> want = headless_scene();
+    open_scene();
+    RecordingTarget target;
+    ASSERT_EQ(scene->open_edit(target), 0);
+    pump(scene->win);
+    EXPECT_EQ(count_differences(want), 0u);
+}
+
+}  // namespace
+}  // namespace pengui::test

@@ -1,0 +1,146 @@
+#include "pengui/x11/X11MsgBox.h"
+
+#include "X11Fixture.h"
+#include "pengui/headless/HeadlessMsgBox.h"
+#include "pengui/headless/HeadlessSurface.h"
+#include "sys/ResourceManager.h"
+#include "sys/SimpleMessageBox.h"
+#include "sys/VarMac.h"
+
+#include <X11/Xutil.h>
+
+#include <string>
+#include <vector>
+
+namespace pengui::test
+{
+namespace
+{
+
+constexpr Coord2D BOX_SIZE{450, 240};
+constexpr Coord2D OK_CENTRE{378, 216};
+
+class X11MsgBoxTest : public X11Fixture
+{
+protected:
+    void SetUp() override
+    {
+        X11Fixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) { return; }
+        sys::VarMac::use_instance().set_plugin_path(TVX_BUNDLE_DIR);
+        sys::ResourceManager::use_instance().set_resource_method(
+            sys::ResourceManager::ResourceMethod_BUNDLE_SHARED_INDIVIDUAL_FILES);
+        box = std::make_unique<X11MsgBox>(*backend);
+        box->install();
+    }
+
+    // The same box drawn by the headless back end, answered by Return.
+    std::vector<uint32_t> headless_box(const std::string& title, const std::string& text)
+    {
+        HeadlessMsgBox        headless;
+        std::vector<uint32_t> rgb;
+        headless.install();
+        headless.key(13);
+        headless.set_present_fct(
+            [&](const HeadlessSurface& surf)
+            {
+                if (!rgb.empty()) { return; }
+                for (int y = 0; y < BOX_SIZE.y; ++y)
+                {
+                    for (int x = 0; x < BOX_SIZE.x; ++x) { rgb.push_back(surf.get_rgb(x, y)); }
+                }
+            });
+        sys::SimpleMessageBox().ask(title, text, sys::SimpleMessageBox::Type_OK, 0);
+        box->install();
+        return rgb;
+    }
+
+    std::unique_ptr<X11MsgBox> box;
+};
+
+TEST_F(X11MsgBoxTest, OpensWithItsTitleLooksAsHeadlessAndAnswersAClickOnOk)
+{
+    const std::string           title = "Bank \"Pads\" (read-only)";
+    const std::string           text  = "The bank could not be saved.\nIt is kept as it was.";
+    const std::vector<uint32_t> want  = headless_box(title, text);
+    ASSERT_EQ(want.size(), size_t(BOX_SIZE.x * BOX_SIZE.y));
+
+    Window                win = 0;
+    std::vector<uint32_t> shot;
+    std::string           shown_title;
+    XWindowAttributes     attr = {};
+    Coord2D               place;
+    box->set_present_fct(
+        [&](const X11Surface& surf)
+        {
+            if (win != 0) { return; }
+            win  = surf.get_window();
+            shot = screenshot(win, BOX_SIZE);
+            XGetWindowAttributes(peer.get(), win, &attr);
+            Window child = 0;
+            XTranslateCoordinates(peer.get(), win, DefaultRootWindow(peer.get()), 0, 0, &place.x,
+                                  &place.y, &child);
+            char* name_ptr = nullptr;
+            if (XFetchName(peer.get(), win, &name_ptr) != 0 && name_ptr != nullptr)
+            {
+                shown_title = name_ptr;
+                XFree(name_ptr);
+            }
+            // The user clicks OK once the box has waited a few ticks.
+        });
+    int clicked_at = 0;
+    box->set_idle_fct(
+        [&](int nbr_idle)
+        {
+            if (nbr_idle != 5) { return; }
+            clicked_at   = nbr_idle;
+            Window child = 0;
+            int    x = 0, y = 0;
+            XTranslateCoordinates(peer.get(), win, DefaultRootWindow(peer.get()), OK_CENTRE.x,
+                                  OK_CENTRE.y, &x, &y, &child);
+            XTestFakeMotionEvent(peer.get(), -1, x, y, CurrentTime);
+            XTestFakeButtonEvent(peer.get(), 1, True, CurrentTime);
+            XTestFakeButtonEvent(peer.get(), 1, False, CurrentTime);
+            XSync(peer.get(), False);
+        });
+
+    EXPECT_EQ(sys::SimpleMessageBox().ask(title, text, sys::SimpleMessageBox::Type_OK, 0), 0);
+    ASSERT_NE(win, 0u);
+    EXPECT_EQ(Coord2D(attr.width, attr.height), BOX_SIZE);
+    EXPECT_EQ(shown_title, title);
+    // The alert position of the 640 x 480 screen: centred, a third of the free height above.
+    EXPECT_EQ(place, Coord2D(95, 80));
+    ASSERT_EQ(shot.size(), want.size());
+    size_t diff = 0;
+    for (size_t k = 0; k < shot.size(); ++k) { diff += (shot[k] != as_shown(want[k])) ? 1 : 0; }
+    EXPECT_EQ(diff, 0u);
+    EXPECT_EQ(clicked_at, 5);
+    // Every empty turn of the box's loop waited on the connection first.
+    EXPECT_GE(box->get_nbr_null_events(), 5);
+    EXPECT_LE(box->get_nbr_null_events(), box->get_nbr_waits());
+    // The window is gone.
+    sync();
+    XWindowAttributes gone   = {};
+    const int         errors = X11Backend::get_nbr_errors();
+    XGetWindowAttributes(dpy(), win, &gone);
+    XSync(dpy(), False);
+    EXPECT_GT(X11Backend::get_nbr_errors(), errors);
+}
+
+TEST_F(X11MsgBoxTest, ReturnAnswersTheDefaultButton)
+{
+    box->set_idle_fct(
+        [&](int nbr_idle)
+        {
+            if (nbr_idle != 2) { return; }
+            const KeyCode kc = XKeysymToKeycode(peer.get(), XK_Return);
+            XTestFakeKeyEvent(peer.get(), kc, True, CurrentTime);
+            XTestFakeKeyEvent(peer.get(), kc, False, CurrentTime);
+            XSync(peer.get(), False);
+        });
+    EXPECT_EQ(
+        sys::SimpleMessageBox().ask("Title", "Replace?", sys::SimpleMessageBox::Type_YES_NO, 1), 1);
+}
+
+}  // namespace
+}  // namespace pengui::test

@@ -1,0 +1,200 @@
+#include "engine/ZDMalvarinDsp.h"
+
+#include "engine/voice/SynthCore.h"
+#include "presets/StateChunk.h"
+
+#include "basic/SerializableInterface.h"
+#include "mppi/core/BankManager.h"
+#include "mppi/core/ProgramSlot.h"
+
+#include "DspRig.h"
+#include "support/AllocGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+using Bytes = std::vector<unsigned char>;
+using tvx::test::DspRig;
+
+constexpr long MAX_SIZE = 282544;
+
+Bytes write_state(ZDMalvarinDsp& dsp)
+{
+    basic::SerializableInterface* ser_ptr = dsp.get_serializer();
+    Bytes                         img(size_t(ser_ptr->get_object_size()), 0x5A);
+    EXPECT_EQ(ser_ptr->write_to_memory(img.data()), 0);
+    return img;
+}
+
+int read_state(ZDMalvarinDsp& dsp, const Bytes& img)
+{
+    return dsp.get_serializer()->read_from_memory(img.data(), long(img.size()));
+}
+
+// A bank of 12 full-size programs handed to the DSP part as the editor would.
+void install_full_bank(DspRig& rig)
+{
+    mppi::BankManager bank = tvx::test::make_bank(12);
+    for (int p = 0; p < 12; ++p)
+    {
+        bank[p].set_extra_byte_size(16788);
+        bank[p].set_extra_byte(100, uint8_t(p + 1));
+    }
+    rig.host().update_bank_from_gui(bank);
+    rig.host().render();
+    rig.render(64);
+}
+
+class ZDMalvarinDspState : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_EQ(_rig._init_ret, 0); }
+
+    // The next host block: the pending bank first, then the block.
+    void block()
+    {
+        _rig.host().render();
+        _rig.render(64);
+    }
+
+    DspRig _rig;
+};
+
+TEST_F(ZDMalvarinDspState, FullBankFillsTheImageAndRoundTrips)
+{
+    ZDMalvarinDsp& dsp = _rig.dsp();
+    install_full_bank(_rig);
+    dsp.set_program_name("Before");
+    dsp.get_param_ref(390).set_val(0.125f);
+    dsp.use_hp_dsp_cmd().set_param(StateChunk::HP_SENSIT, 0.75f);
+    dsp.set_ovrspl(2);
+    dsp.set_synth_channel(6);
+    block();
+
+    EXPECT_EQ(dsp.get_serializer()->get_object_size(), MAX_SIZE);
+    const Bytes img = write_state(dsp);
+    EXPECT_EQ(std::memcmp(img.data() + MAX_SIZE - 44, "Malv", 4), 0);
+    EXPECT_EQ(img[size_t(MAX_SIZE - 36 + 4)], 2);
+    EXPECT_EQ(img[size_t(MAX_SIZE - 36 + 5)], 6);
+
+    // Change everything, then read the image back.
+    dsp.set_program_name("After");
+    dsp.get_param_ref(390).set_val(0.9f);
+    dsp.use_hp_dsp_cmd().set_param(StateChunk::HP_SENSIT, 0.1f);
+    dsp.set_ovrspl(1);
+    dsp.set_synth_channel(-1);
+    _rig.host().update_bank_from_gui(tvx::test::make_bank(3));
+    block();
+
+    EXPECT_EQ(read_state(dsp, img), 0);
+    EXPECT_EQ(dsp.get_program_name(), "Before");
+    block();
+    EXPECT_FLOAT_EQ(dsp.get_param_ref(390).get_val(), 0.125f);
+    EXPECT_FLOAT_EQ(dsp.use_hp_dsp_mgr().use_param_ref(StateChunk::HP_SENSIT).get_val(), 0.75f);
+    EXPECT_EQ(dsp.use_synth_core()->get_ovrspl(), 2);
+    EXPECT_EQ(dsp.get_synth_channel(), 6);
+    ASSERT_EQ(dsp.use_bank().get_nbr_prog(), 12);
+    EXPECT_EQ(dsp.use_bank()[11].get_extra_byte(100), 12);
+    const Bytes again = write_state(dsp);
+    const auto  diff  = std::mismatch(again.begin(), again.end(), img.begin());
+    EXPECT_EQ(diff.first - again.begin(), long(img.size()));
+}
+
+TEST_F(ZDMalvarinDspState, BankWaitsForTheHostsHandOver)
+{
+    ZDMalvarinDsp& dsp = _rig.dsp();
+    dsp.get_param_ref(404).set_val(0.5f);
+    const Bytes img = write_state(dsp);
+    dsp.get_param_ref(404).set_val(0.25f);
+    _rig.host().update_bank_from_gui(tvx::test::make_bank(2));
+    block();
+    ASSERT_EQ(dsp.use_bank().get_nbr_prog(), 2);
+
+    EXPECT_EQ(read_state(dsp, img), 0);
+    // The program is in the parameters, which the next block takes; the bank the audio thread
+    // reads stays until the host hands the new one over.
+    EXPECT_FLOAT_EQ(dsp.get_param_ref(404).get_val(), 0.5f);
+    EXPECT_EQ(dsp.use_bank().get_nbr_prog(), 2);
+    block();
+    EXPECT_EQ(dsp.use_bank().get_nbr_prog(), 12);
+}
+
+TEST_F(ZDMalvarinDspState, RefusedImageChangesNothing)
+{
+    ZDMalvarinDsp& dsp = _rig.dsp();
+    Bytes          img = write_state(dsp);
+    dsp.get_param_ref(404).set_val(0.75f);
+    // A second "Sett" where the zero tail starts.
+    const long tail = 72 + 21728 + 8 + 12 * (76 + 4 * 1216);
+    std::memcpy(img.data() + tail, "Sett", 4);
+    EXPECT_EQ(read_state(dsp, img), -3);
+    block();
+    EXPECT_FLOAT_EQ(dsp.get_param_ref(404).get_val(), 0.75f);
+    EXPECT_EQ(dsp.get_serializer()->read_from_memory(img.data(), 11), -1);
+    EXPECT_EQ(dsp.get_serializer()->read_from_memory(img.data(), 7), -4);
+}
+
+TEST(ZDMalvarinDspStateAlloc, BlockAfterReadingAnImageAllocatesNothing)
+{
+    DspRig rig;
+    ASSERT_EQ(rig._init_ret, 0);
+    ZDMalvarinDsp& dsp = rig.dsp();
+    const Bytes    img = write_state(dsp);
+    EXPECT_EQ(read_state(dsp, img), 0);
+    rig.host().render();  // the bank: its own hand-over is tested elsewhere
+    std::vector<float> l(64), r(64);
+    float*             out[2] = {l.data(), r.data()};
+    {
+        tvx::test::AllocGuard guard;
+        dsp.process_replacing(out, nullptr, 64, false);
+        EXPECT_EQ(guard.get_count(), 0u);
+    }
+}
+
+TEST(ZDMalvarinDspStateConcurrency, ImagesReadAndWrittenWhileTheAudioThreadRenders)
+{
+    DspRig rig;
+    ASSERT_EQ(rig._init_ret, 0);
+    ZDMalvarinDsp& dsp = rig.dsp();
+    dsp.get_param_ref(404).set_val(0.5f);
+    const Bytes       img_a = write_state(dsp);
+    std::atomic<bool> stop{false};
+
+    std::thread host_main(
+        [&]
+        {
+            Bytes img(static_cast<size_t>(MAX_SIZE), 0);
+            for (int k = 0; k < 40; ++k)
+            {
+                EXPECT_EQ(read_state(dsp, img_a), 0);
+                EXPECT_EQ(dsp.get_serializer()->write_to_memory(img.data()), 0);
+                EXPECT_EQ(std::memcmp(img.data(), "PIID", 4), 0);
+            }
+            stop.store(true);
+        });
+
+    int k = 0;
+    while (!stop.load() || k < 10)
+    {
+        rig.note_on(0, 50 + (k % 20), 5);
+        rig.note_off(0, 50 + ((k + 10) % 20), 30);
+        rig.host().render();
+        rig.render(64);
+        ++k;
+    }
+    host_main.join();
+    rig.host().render();
+    rig.render(64);
+    EXPECT_FLOAT_EQ(dsp.get_param_ref(404).get_val(), 0.5f);
+    EXPECT_EQ(dsp.use_bank().get_nbr_prog(), 12);
+}
+
+}  // namespace
