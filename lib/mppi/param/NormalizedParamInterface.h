@@ -59,6 +59,11 @@ public:
         do_print_val(txt_0, max_len, val);
     }
     double scan_val(const char* txt_0, bool& ok_flag) const { return do_scan_val(txt_0, ok_flag); }
+    // A natural value other than the current one, as the parameter prints it.
+    void print_val_nat(char* txt_0, long max_len, double val_nat) const
+    {
+        do_print_val(txt_0, max_len, val_nat);
+    }
 
     virtual double denormalize_val(float val) const = 0;
     virtual float  normalize_val(double val) const  = 0;

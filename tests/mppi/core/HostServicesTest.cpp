@@ -3,8 +3,8 @@
 #include "mppi/core/PropertyName.h"
 #include "mppi/core/TimeInfo.h"
 #include "mppi/support/FakeGui.h"
-#include "support/ManualClock.h"
 #include "mppi/support/TestHost.h"
+#include "support/ManualClock.h"
 
 #include "support/AllocGuard.h"
 #include "support/TempDir.h"

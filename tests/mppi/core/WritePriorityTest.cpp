@@ -2,9 +2,9 @@
 
 #include "mppi/param/ParamReserved.h"
 #include "mppi/support/FakeGui.h"
-#include "support/ManualClock.h"
 #include "mppi/support/PluginInternalDouble.h"
 #include "mppi/support/TestHost.h"
+#include "support/ManualClock.h"
 
 #include <gtest/gtest.h>
 
