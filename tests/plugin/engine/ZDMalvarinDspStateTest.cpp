@@ -171,10 +171,15 @@ TEST(ZDMalvarinDspStateConcurrency, ImagesReadAndWrittenWhileTheAudioThreadRende
     std::thread host_main(
         [&]
         {
-            Bytes img(static_cast<size_t>(MAX_SIZE), 0);
+            Bytes             img(static_cast<size_t>(MAX_SIZE), 0);
+            mppi::ProgramSlot prog;
             for (int k = 0; k < 40; ++k)
             {
                 EXPECT_EQ(read_state(dsp, img_a), 0);
+                // Programs from the editor too, with phases and parameters changing.
+                dsp.get_program(prog);
+                prog[277] = float(k % 4) * 0.25f;
+                dsp.set_program(prog);
                 EXPECT_EQ(dsp.get_serializer()->write_to_memory(img.data()), 0);
                 EXPECT_EQ(std::memcmp(img.data(), "PIID", 4), 0);
             }
