@@ -20,13 +20,14 @@ namespace
 
 constexpr int HP_POLYPHONY = 0;
 
-// An LFO's phase as the next block will see it: a phase still waiting counts.
+// An LFO's phase as the next block will see it: a phase still waiting counts. Read without
+// touching what the audio thread writes.
 float get_lfo_phase(mppi::LfoParamBase& lfo)
 {
     if (auto* full_ptr = dynamic_cast<FullZdmParamBase*>(&lfo))
     {
         const mppi::LfoModWrapper& w = full_ptr->use_lfo();
-        if (w.is_phase_pending()) { return w.get_pending_phase(); }
+        return w.is_phase_pending() ? w.get_pending_phase() : w.get_published_phase();
     }
     return lfo.get_cur_phase();
 }

@@ -189,6 +189,7 @@ void LfoModWrapper::do_tick(int nbr_spl, float& val, float& amount)
     }
     val    = _raw_val;
     amount = _amount;
+    _published_phase.store(float(_lfo.use_osc().get_phase()), std::memory_order_relaxed);
 }
 
 }  // namespace mppi

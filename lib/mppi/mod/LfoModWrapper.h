@@ -89,6 +89,11 @@ public:
     {
         return _pending_phase.load(std::memory_order_relaxed);
     }
+    // The phase as the last tick left it, for readers off the audio thread (program store). [any]
+    float get_published_phase() const noexcept
+    {
+        return _published_phase.load(std::memory_order_relaxed);
+    }
 
 protected:
     void do_tick(int nbr_spl, float& val, float& amount) override;  // [audio]
@@ -114,6 +119,7 @@ private:
     std::atomic<float> _pending_phase{0.f};
     std::atomic<bool>  _dirty_flag{true};
     std::atomic<bool>  _phase_pending_flag{false};
+    std::atomic<float> _published_phase{0.f};
 };
 
 }  // namespace mppi

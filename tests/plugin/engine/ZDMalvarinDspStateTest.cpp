@@ -2,10 +2,14 @@
 
 #include "engine/voice/SynthCore.h"
 #include "presets/StateChunk.h"
+#include "presets/ZdmPreset.h"
+#include "presets/ZdmPresetCodec.h"
 
 #include "basic/SerializableInterface.h"
 #include "mppi/core/BankManager.h"
+#include "mppi/core/PresetDescMidiMod.h"
 #include "mppi/core/ProgramSlot.h"
+#include "mppi/mpc/MPCMgrInterface.h"
 
 #include "DspRig.h"
 #include "support/AllocGuard.h"
@@ -72,6 +76,33 @@ TEST_F(ZDMalvarinDspState, FullBankFillsTheImageAndRoundTrips)
 {
     ZDMalvarinDsp& dsp = _rig.dsp();
     install_full_bank(_rig);
+    // A current program with a sample, MIDI modulations and LFO phases.
+    {
+        mppi::ProgramSlot prog;
+        dsp.get_program(prog);
+        ZdmPresetCodec codec;
+        ZdmPreset      preset;
+        codec.program_slot_to_zdm_preset(prog, preset);
+        preset.get_spl_set(0).set_activity(true);
+        preset.get_spl_set(0).set_id(31);
+        preset.get_spl_set(0).set_name("Lib/Choir.wav");
+        for (int i = 0; i < 85; ++i) { preset.set_lfo_phase(i, 0.005 * i); }
+        int n = 0;
+        for (int i = 1; i < 1216 && n < 3; ++i)
+        {
+            if (!dsp.use_mpc_mgr().is_param_midi(i)) { continue; }
+            mppi::PresetDescMidiMod mod;
+            mod.set_param(i);
+            mod.set_src(4);
+            mod.set_curve(0);
+            mod.set_lvl(0.25);
+            preset.set_midi_mod(n++, mod);
+        }
+        ASSERT_GT(n, 0);
+        preset.set_nbr_midi_mod(n);
+        codec.zdm_preset_to_program_slot(preset, prog);
+        dsp.set_program(prog);
+    }
     dsp.set_program_name("Before");
     dsp.get_param_ref(390).set_val(0.125f);
     dsp.use_hp_dsp_cmd().set_param(StateChunk::HP_SENSIT, 0.75f);
@@ -103,6 +134,10 @@ TEST_F(ZDMalvarinDspState, FullBankFillsTheImageAndRoundTrips)
     EXPECT_EQ(dsp.get_synth_channel(), 6);
     ASSERT_EQ(dsp.use_bank().get_nbr_prog(), 12);
     EXPECT_EQ(dsp.use_bank()[11].get_extra_byte(100), 12);
+    long        id     = 0;
+    const char* path_0 = nullptr;
+    ASSERT_TRUE(dsp.use_spl_dsp().get_requested_sample(0, id, path_0));
+    EXPECT_STREQ(path_0, "Lib/Choir.wav");
     const Bytes again = write_state(dsp);
     const auto  diff  = std::mismatch(again.begin(), again.end(), img.begin());
     EXPECT_EQ(diff.first - again.begin(), long(img.size()));
@@ -125,6 +160,38 @@ TEST_F(ZDMalvarinDspState, BankWaitsForTheHostsHandOver)
     EXPECT_EQ(dsp.use_bank().get_nbr_prog(), 2);
     block();
     EXPECT_EQ(dsp.use_bank().get_nbr_prog(), 12);
+}
+
+TEST_F(ZDMalvarinDspState, BankFromAnImageReachesTheSampleBankerOnTheAudioThread)
+{
+    ZDMalvarinDsp& dsp = _rig.dsp();
+    // Every program of the bank plays sample 55 on oscillator 0.
+    mppi::BankManager bank = tvx::test::make_bank(12);
+    ZdmPresetCodec    codec;
+    for (int p = 0; p < 12; ++p)
+    {
+        ZdmPreset preset;
+        codec.program_slot_to_zdm_preset(bank[p], preset);
+        preset.get_spl_set(0).set_activity(true);
+        preset.get_spl_set(0).set_id(55);
+        preset.get_spl_set(0).set_name("Lib/Organ.wav");
+        codec.zdm_preset_to_program_slot(preset, bank[p]);
+    }
+    _rig.host().update_bank_from_gui(bank);
+    block();
+    const Bytes img = write_state(dsp);
+
+    _rig.host().update_bank_from_gui(tvx::test::make_bank(2));
+    block();
+    EXPECT_FALSE(
+        SampleBanker::is_spl_in_preset_list(dsp.use_sample_banker().use_current_list(), 55));
+
+    EXPECT_EQ(read_state(dsp, img), 0);
+    EXPECT_FALSE(
+        SampleBanker::is_spl_in_preset_list(dsp.use_sample_banker().use_current_list(), 55));
+    block();
+    EXPECT_TRUE(
+        SampleBanker::is_spl_in_preset_list(dsp.use_sample_banker().use_current_list(), 55));
 }
 
 TEST_F(ZDMalvarinDspState, RefusedImageChangesNothing)
@@ -171,10 +238,15 @@ TEST(ZDMalvarinDspStateConcurrency, ImagesReadAndWrittenWhileTheAudioThreadRende
     std::thread host_main(
         [&]
         {
-            Bytes img(static_cast<size_t>(MAX_SIZE), 0);
+            Bytes             img(static_cast<size_t>(MAX_SIZE), 0);
+            mppi::ProgramSlot prog;
             for (int k = 0; k < 40; ++k)
             {
                 EXPECT_EQ(read_state(dsp, img_a), 0);
+                // Programs from the editor too, with phases and parameters changing.
+                dsp.get_program(prog);
+                prog[277] = float(k % 4) * 0.25f;
+                dsp.set_program(prog);
                 EXPECT_EQ(dsp.get_serializer()->write_to_memory(img.data()), 0);
                 EXPECT_EQ(std::memcmp(img.data(), "PIID", 4), 0);
             }
