@@ -4,7 +4,7 @@
 #include "engine/ZdmMPCPresetConf.h"
 #include "engine/fx/Effect.h"
 #include "engine/fx/MixStage.h"
-#include "engine/interim/ZdmMalvAlgoMgr.h"
+#include "engine/malv/ZdmMalvAlgoMgr.h"
 #include "engine/voice/ParamTempo.h"
 #include "engine/voice/SynthCore.h"
 #include "presets/TotalSampleObject.h"

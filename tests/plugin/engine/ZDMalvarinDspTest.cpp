@@ -1,7 +1,7 @@
 #include "engine/ZDMalvarinDsp.h"
 
 #include "engine/fx/MixStage.h"
-#include "engine/interim/ZdmMalvAlgoMgr.h"
+#include "engine/malv/ZdmMalvAlgoMgr.h"
 #include "engine/voice/ParamTempo.h"
 #include "engine/voice/SynthCore.h"
 #include "presets/PresetChunkPreformated.h"
@@ -10,6 +10,7 @@
 #include "basic/IffChunk.h"
 #include "basic/LockFreeBuffer.h"
 #include "mppi/core/BkgContainer.h"
+#include "mppi/malv/MalvAlgoBase.h"
 #include "mppi/midi/MidiGuiKbdMgrInterface.h"
 #include "mppi/mod/LfoParamBase.h"
 #include "mppi/mod/MidiModParam.h"
@@ -112,8 +113,10 @@ TEST(ZDMalvarinDspInit, InitRegistersAndWiresEverything)
     EXPECT_EQ(dsp.use_bank()[3].get_nbr_param(), 1216);
     EXPECT_FLOAT_EQ(dsp.use_bank()[3][10], 0.03f + 0.01f);
 
-    // The Malvarin manager runs mode 1 with its twelve-key zone.
-    EXPECT_EQ(dsp.use_malv_algo_mgr()->get_mode(), 1);
+    // The Malvarin manager runs mode 1's algorithm with its twelve-key zone; the mode itself is
+    // unset until the first mode change.
+    EXPECT_EQ(dsp.use_malv_algo_mgr()->get_mode(), -1);
+    EXPECT_EQ(dsp.use_malv_algo_mgr()->use_cur_algo(), &dsp.use_malv_algo_mgr()->use_algo(1));
     EXPECT_EQ(dsp.use_malv_algo_mgr()->get_key_range(), 12);
     EXPECT_NE(dsp.use_trigger_channel().get_source(), nullptr);
 }
@@ -158,7 +161,7 @@ TEST(ZDMalvarinDspInit, MissingDefaultBankStopsBeforeTheMidiControlAndTheChain)
     // Done: registration, MIDI binding and the Malvarin wiring.
     EXPECT_EQ(dsp.get_next_param_id(), 1216);
     EXPECT_EQ(dsp.get_nbr_lfo(), 85);
-    EXPECT_EQ(dsp.use_malv_algo_mgr()->get_mode(), 1);
+    EXPECT_EQ(dsp.use_malv_algo_mgr()->use_cur_algo(), &dsp.use_malv_algo_mgr()->use_algo(1));
     EXPECT_EQ(dsp.use_hp_dsp_mgr().get_nbr_param(), 7);
     // Not done: MIDI control, the chain, the background thread.
     EXPECT_EQ(dsp.use_midi_queue().get_nbr_receivers(), 0);

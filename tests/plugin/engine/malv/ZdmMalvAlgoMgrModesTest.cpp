@@ -1,9 +1,14 @@
-#include "engine/interim/ZdmMalvAlgoMgr.h"
+#include "engine/malv/ZdmMalvAlgoMgr.h"
 
 #include "engine/DspRig.h"
+#include "engine/malv/MalvarinMultiParamCtrl.h"
 #include "engine/malv/ParamMutatorDelayTime.h"
 #include "engine/malv/ParamMutatorP2.h"
 #include "engine/malv/ParamMutatorTranspCoarse.h"
+#include "mppi/malv/MalvarinMutate.h"
+#include "mppi/malv/MalvarinMutatePart.h"
+#include "mppi/malv/MalvarinPresetBfKbd.h"
+#include "mppi/malv/MalvarinPresetKbd.h"
 #include "support/AllocGuard.h"
 
 #include <gtest/gtest.h>
