@@ -4,17 +4,21 @@
 #include "mppi/support/RecordingControl.h"
 #include "support/TempPrefsDir.h"
 
+#include "gui/PanelFakes.h"
 #include "mppi/core/PMorpherDspPart.h"
+#include "mppi/gui/TimeNotchTables.h"
 #include "mppi/hp/HPGuiCmdInterface.h"
 #include "mppi/malv/MalvarinDensMenuMgr.h"
 #include "mppi/malv/MalvarinListenerChn.h"
 #include "mppi/malv/MalvarinListenerCtrl.h"
+#include "mppi/malv/MalvarinListenerCtrlNotch.h"
 #include "mppi/malv/MalvarinListenerSens.h"
 #include "mppi/malv/MalvarinListenerTb.h"
 #include "mppi/malv/MalvarinParamMgr.h"
 #include "mppi/malv/ParamMKbdMidiCh.h"
 #include "mppi/malv/ParamMKbdMode.h"
 #include "mppi/malv/ParamMKbdSensit.h"
+#include "mppi/malv/ParamMKbdTime.h"
 #include "pengui/MenuItem.h"
 #include "pengui/MenuList.h"
 #include "pengui/TextBox.h"
@@ -389,6 +393,47 @@ TEST_F(MalvarinKnobFixture, TypedValuesThatAreNotFiniteNeverReachTheParameter)
     type("7");  // beyond the range: the knob's end
     EXPECT_EQ(cmd.write_arr, (std::vector<RecCmd::Write>{{2, 1.f}}));
     EXPECT_EQ(tb.get_text(), "1.00");
+}
+
+using KbdTime   = mppi::ParamMKbdTime<mppi::TimeUnit::BasicUnitType_BEATS>;
+using TimeNotch = mppi::MalvarinListenerCtrlNotch<mppi::MalvarinListenerCtrl, KbdTime>;
+
+// The morph-time knob: snaps to the notches in beats, prints the unit into the holder's box.
+TEST(MalvarinListenerCtrlNotch, UnitSwitchesSetNotchesAndPrintTheUnit)
+{
+    KbdTime param;
+    param.init(1.0, 0);
+    RecCmd                 cmd;
+    mppi::MalvarinParamMgr holder;
+    pengui::TextBox        tb_val;
+    pengui::TextBox        tb_unit;
+    holder.set_tb_val(&tb_val);
+    holder.set_tb_unit(&tb_unit);
+    FakePot   pot;
+    TimeNotch lsn(mppi::TimeNotchTables::_morph_time_notch_list, 36);
+    lsn.set_cmd(cmd);
+    lsn.associate_param(6, param);
+    lsn.set_param_mgr(holder);
+    pot.set_listener(&lsn);
+
+    mppi::TimeUnit unit;
+    unit.set_unit(mppi::TimeUnit::UnitType_BEATS);
+    lsn.change_time_unit(unit);
+    EXPECT_EQ(pot._notch_ptr, &lsn.use_notch_pos_arr());
+    char txt[128];
+    param.get_unit(txt, sizeof(txt));
+    EXPECT_EQ(tb_unit.get_text(), txt);
+    lsn.update_display();
+    param.print_val(txt, sizeof(txt));
+    EXPECT_EQ(tb_val.get_text(), txt);
+
+    // Without a unit box the unit goes nowhere.
+    holder.set_tb_unit(nullptr);
+    tb_unit.set_text("kept");
+    unit.set_unit(mppi::TimeUnit::UnitType_MS);
+    lsn.change_time_unit(unit);
+    EXPECT_EQ(pot._notch_ptr, nullptr);
+    EXPECT_EQ(tb_unit.get_text(), "kept");
 }
 
 }  // namespace
