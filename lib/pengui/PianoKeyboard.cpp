@@ -2,6 +2,7 @@
 
 #include "basic/fnc.h"
 #include "pengui/GraphicMessage.h"
+#include "pengui/KeyVelocityCustomMapper.h"
 
 #include <algorithm>
 
@@ -88,7 +89,11 @@ void PianoKeyboard::set_key_hit_box(int desc, const BoundingBoxDefaultChecker& b
 
 void PianoKeyboard::set_velocity_mapper(int desc, const KeyVelocityDefaultMapper& mapper)
 {
-    if (is_desc(desc)) { _desc_arr[desc].velo_mapper = mapper; }
+    if (!is_desc(desc)) { return; }
+    KeyVelocityDefaultMapper& own = _desc_arr[desc].velo_mapper;
+    own                           = mapper;
+    // The caller's mapper may be a temporary: the custom mapper reads the box through our copy.
+    if (KeyVelocityCustomMapper* custom_ptr = own.get_custom_mapper()) { custom_ptr->set_def(own); }
 }
 
 void PianoKeyboard::send_key_event(Event event, int key, bool user_flag, float velo)

@@ -147,6 +147,8 @@ void PotBehaviour::update_target_from(double v) noexcept
 
 double PotBehaviour::notch_rule(double v, double t) const noexcept
 {
+    // No notch to go to: the target stays, even beyond an end, instead of falling to -1.
+    if (_notch_list_ptr->empty()) { return t; }
     const double c        = clamp_unit(v);
     double       cur_dist = FAR_DIST;
     if (t >= 0 && t <= 1) { cur_dist = std::fabs(c - t); }

@@ -193,6 +193,21 @@ TEST_F(PianoFixture, DragAcrossKeysReleasesEachAndSoundsTheNextWithItsOwnVelocit
     EXPECT_EQ(window.get_mouse_capturer(), nullptr);
 }
 
+// The caller's mapper is often a temporary: the custom mapper must read the keyboard's copy.
+TEST_F(PianoFixture, CustomMapperReadsTheBoxOfTheKeyboardsOwnCopy)
+{
+    BoxWidthMapper custom;
+    {
+        KeyVelocityDefaultMapper temp(Rect(0, 0, 8, 76));
+        temp.set_custom_mapper(custom);
+        kbd.set_velocity_mapper(0, temp);
+    }
+    EXPECT_EQ(custom.get_def(), &kbd.use_button_desc(0).velo_mapper);
+    press(2, 19);
+    release(2, 19);
+    EXPECT_EQ(rec.take(), (Events{"1 60 u 0.25", "2 60 u 1"}));
+}
+
 TEST_F(PianoFixture, OverlapHitsTheKeyEarlierInTheListWhichIsDrawnOnTop)
 {
     press(8, 20);

@@ -107,6 +107,22 @@ TEST_F(PotBehaviourFixture, EmptyNotchListKeepsTarget)
     EXPECT_DOUBLE_EQ(0.3, pot.get_target_val());
 }
 
+// A target beyond an end, left there by a secondary drag, must not fall to the far end.
+TEST_F(PotBehaviourFixture, EmptyNotchListKeepsATargetBeyondTheEnds)
+{
+    const std::vector<double> none;
+    pot.set_notch_list(none);
+    ASSERT_EQ(0, pot.start_dragging(0.3));
+    for (const double t : {1.4, -0.2})
+    {
+        pot.find_nearest_notch(0.8, t);
+        EXPECT_DOUBLE_EQ(t, pot.get_target_val());
+    }
+    EXPECT_DOUBLE_EQ(0.0, pot.get_final_val());
+    pot.find_nearest_notch(0.8, 1.4);
+    EXPECT_DOUBLE_EQ(1.0, pot.get_final_val());
+}
+
 // --- Raw value and target ------------------------------------------------------------------
 
 struct RawRow
