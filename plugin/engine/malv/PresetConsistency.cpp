@@ -185,8 +185,9 @@ void PresetConsistency::fix_vca_data() noexcept
     const double lvl_r = std::sqrt(sq(c) + sq(d) + sq(noise * (1 + nbal)));
     const double total = std::sqrt(sq(lvl_l) + 1 + sq(lvl_r) + (_poly_flag ? 1 : 0));
 
-    // The previous VCA plays no part: it follows from what the voice mixes.
-    const double vca = clamp(VCA_MAX / total, 0, VCA_MAX);
+    // The previous VCA plays no part: it follows from what the voice mixes. A voice value that
+    // is not a number gives no estimate, and the VCA must not take it over.
+    const double vca = std::isnan(total) ? _vca._val : clamp(VCA_MAX / total, 0, VCA_MAX);
     _vca._val        = vca;
     _src_lvl[0]      = lvl_l * vca;
     _src_lvl[1]      = lvl_r * vca;
@@ -218,6 +219,8 @@ void PresetConsistency::fix_band_filter_data() noexcept
     // One step per check, so that repeated mutations do not run a cutoff to the end.
     for (Band& band : _band)
     {
+        // A type that is not a finite number has no integer and names no filter.
+        if (!std::isfinite(band._filt_type._val)) { continue; }
         const int type   = int(band._filt_type._val);
         double&   cutoff = band._cutoff._val;
         if (type >= 7 && type <= 19)  // high-pass and band-pass

@@ -399,6 +399,40 @@ TEST(PresetConsistency, ShortProgramIsLeftAlone)
     for (int i = 0; i < 1000; ++i) { EXPECT_EQ(slot[i], before[i]) << i; }
 }
 
+// A value that is not a number (a live parameter the host set so) stays where it is: the
+// repair does not spread it to the VCA, the matrix or the master volume.
+TEST(PresetConsistency, NotANumberSpreadsToNoOtherValue)
+{
+    const int ids[] = {PC::ID_SUB_GAIN,
+                       PC::ID_SPREAD,
+                       PC::ID_BALANCE,
+                       PC::ID_NOISE_GAIN,
+                       PC::ID_NOISE_BALANCE,
+                       PC::ID_VCA,
+                       mix_id(1, 2),
+                       band_id(PC::ID_FILT_TYPE, 0),
+                       band_id(PC::ID_FILT_CUTOFF, 1),
+                       band_id(PC::ID_DIST_LVL, 2),
+                       band_id(PC::ID_DIST_DENSITY, 3),
+                       band_id(PC::ID_BAND_GAIN, 0),
+                       PC::ID_MASTER_VOL};
+    for (const int bad : ids)
+    {
+        for (const float bad_val : {std::nanf(""), INFINITY, -INFINITY})
+        {
+            Prog p = unity_inputs();
+            p.set(band_id(PC::ID_FILT_TYPE, 0), 3 / 29.f);  // low-pass: its cutoff repair runs
+            p.set_cutoff(0, 40);
+            p.set(bad, bad_val);
+            p.check();
+            for (int i = 0; i < PC::NBR_PARAM; ++i)
+            {
+                if (i != bad) { ASSERT_TRUE(std::isfinite(p._slot[i])) << bad << " to " << i; }
+            }
+        }
+    }
+}
+
 TEST(PresetConsistency, RepeatedChecksAllocateNothingAndKeepNoState)
 {
     PC   pc;
