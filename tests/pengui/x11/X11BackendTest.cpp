@@ -394,6 +394,32 @@ TEST_F(X11Window, CursorAndGrabComeBackWhenTheWindowGoes)
     button(1, false);
 }
 
+TEST_F(X11Window, BoxClosingWhileTheEditorHoldsTheKeyboardLeavesItsFocusToGiveBack)
+{
+    open_scene();
+    const Window other =
+        XCreateSimpleWindow(peer.get(), DefaultRootWindow(peer.get()), 400, 300, 50, 50, 0, 0, 0);
+    XMapWindow(peer.get(), other);
+    sync();
+    XSetInputFocus(peer.get(), other, RevertToParent, CurrentTime);
+    sync();
+    backend->set_keyboard_focus(true);
+    sync();
+    {
+        // A box of its own opens and closes while the edit runs.
+        X11Surface box(*backend, Coord2D(40, 30));
+        ASSERT_EQ(box.open_top_level(Coord2D(500, 10)), 0);
+        box.wait_mapped();
+    }
+    sync();
+    backend->set_keyboard_focus(false);
+    sync();
+    Window focus  = 0;
+    int    revert = 0;
+    XGetInputFocus(peer.get(), &focus, &revert);
+    EXPECT_EQ(focus, other);
+}
+
 TEST_F(X11Window, TypingIntoAnEditFieldAndReturnValidateIt)
 {
     open_scene();
