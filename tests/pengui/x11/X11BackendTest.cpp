@@ -549,6 +549,29 @@ TEST_F(X11Menu, ClickedLineRunsItsListener)
     EXPECT_EQ(total(), 1);
 }
 
+TEST_F(X11Menu, PointerHeldByAnotherClientDismissesTheMenuAtOnce)
+{
+    open_scene();
+    // Clicks outside could never reach the menu: it would stay up for good.
+    ASSERT_EQ(XGrabPointer(peer.get(), DefaultRootWindow(peer.get()), False, ButtonPressMask,
+                           GrabModeAsync, GrabModeAsync, None, None, CurrentTime),
+              GrabSuccess);
+    sync();
+    bool shown = false;
+    EXPECT_EQ(pop_up(
+                  [&](const Rect&)
+                  {
+                      shown = true;
+                      user_click(Coord2D(600, 450));
+                      type_key(XK_Escape);  // ends it when shown anyway
+                  }),
+              0);
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(total(), 0);
+    XUngrabPointer(peer.get(), CurrentTime);
+    sync();
+}
+
 TEST_F(X11Menu, SubMenuOpensOnHoverAndItsLineCanBeChosen)
 {
     open_scene();
