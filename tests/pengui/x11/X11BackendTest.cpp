@@ -269,8 +269,15 @@ TEST_F(X11Window, SecondQuickClickIsDoubleAndWheelStepsByAxis)
 {
     open_scene();
     log().clear();
-    click(30, 40);
-    click(31, 41);
+    // Both clicks in one batch: the server stamps them a few ms apart however loaded the machine,
+    // where round trips between them could pass the double-click interval.
+    for (const Coord2D& p : {Coord2D(30, 40), Coord2D(31, 41)})
+    {
+        XTestFakeMotionEvent(peer.get(), -1, p.x, p.y, CurrentTime);
+        XTestFakeButtonEvent(peer.get(), 1, True, CurrentTime);
+        XTestFakeButtonEvent(peer.get(), 1, False, CurrentTime);
+    }
+    sync();
     click(120, 40);  // too far from the last one
     for (unsigned b : {4u, 5u, 6u, 7u}) { click(60, 70, b); }
     pump(scene->win);
