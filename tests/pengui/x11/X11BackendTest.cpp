@@ -427,6 +427,25 @@ TEST_F(X11Window, BoxClosingWhileTheEditorHoldsTheKeyboardLeavesItsFocusToGiveBa
     EXPECT_EQ(focus, other);
 }
 
+TEST_F(X11Window, BoxClosingDuringADragKeepsTheEditorsGrab)
+{
+    open_scene();
+    backend->grab_pointer(true);
+    ASSERT_TRUE(backend->is_pointer_grabbed());
+    {
+        X11Surface box(*backend, Coord2D(40, 30));
+        ASSERT_EQ(box.open_top_level(Coord2D(500, 10)), 0);
+        box.wait_mapped();
+    }
+    sync();
+    EXPECT_TRUE(backend->is_pointer_grabbed());
+    // The server agrees: nobody else can take the pointer.
+    EXPECT_EQ(XGrabPointer(peer.get(), DefaultRootWindow(peer.get()), False, ButtonPressMask,
+                           GrabModeAsync, GrabModeAsync, None, None, CurrentTime),
+              AlreadyGrabbed);
+    backend->grab_pointer(false);
+}
+
 TEST_F(X11Window, TypingIntoAnEditFieldAndReturnValidateIt)
 {
     open_scene();
