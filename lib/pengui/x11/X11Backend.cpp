@@ -221,6 +221,7 @@ void X11Backend::grab_pointer(bool flag)
             XGrabPointer(_dpy, _active_win, False, POINTER_MASK, GrabModeAsync, GrabModeAsync, None,
                          _hidden_flag ? _blank_cursor : None, CurrentTime);
         _grab_flag = (ret == GrabSuccess);
+        _grab_win  = _active_win;
         if (!_grab_flag)
         {
             log_write(Debugger::Level_WARNING, "X11Backend: pointer grab refused (%1%)", ret);
@@ -246,6 +247,7 @@ void X11Backend::set_keyboard_focus(bool flag)
         _prev_focus = (prev == _active_win) ? 0 : prev;
         XSetInputFocus(_dpy, _active_win, RevertToParent, CurrentTime);
         _focus_flag = true;
+        _focus_win  = _active_win;
     }
     else
     {
@@ -267,12 +269,15 @@ void X11Backend::unregister_surface(unsigned long win) noexcept
 {
     _surface_map.erase(win);
     std::erase_if(_queue, [win](const Queued& q) { return q.win == win; });
-    if (_active_win == win)
+    if (_active_win == win) { _active_win = 0; }
+    // The pointer and keyboard come back when their window goes.
+    if (_grab_flag && _grab_win == win)
     {
-        _active_win = 0;
-        // The pointer and keyboard come back when their window goes.
-        if (_grab_flag && !_lost_flag) { XUngrabPointer(_dpy, CurrentTime); }
-        _grab_flag  = false;
+        if (!_lost_flag) { XUngrabPointer(_dpy, CurrentTime); }
+        _grab_flag = false;
+    }
+    if (_focus_flag && _focus_win == win)
+    {
         _focus_flag = false;
         _prev_focus = 0;
     }
@@ -344,7 +349,7 @@ void X11Backend::translate(XEvent& xev)
         break;
     case UnmapNotify:
         // An unmapped window loses any grab; the cursor comes back with it.
-        if (_grab_flag && win == _active_win) { _grab_flag = false; }
+        if (_grab_flag && win == _grab_win) { _grab_flag = false; }
         return;
     case ConfigureNotify:
         ev.ev_class = PlatformEvent::CLASS_WINDOW;

@@ -118,6 +118,9 @@ private:
     unsigned long  _active_win     = 0;
     unsigned long  _prev_focus     = 0;
     bool           _focus_flag     = false;
+    // Where the grab and the focus were taken: another window going leaves them alone.
+    unsigned long _grab_win  = 0;
+    unsigned long _focus_win = 0;
 
     // The pointer's own move to a warp's destination is not the user's.
     bool          _warp_pending_flag = false;

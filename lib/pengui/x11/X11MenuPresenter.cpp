@@ -241,6 +241,14 @@ long X11MenuPresenter::pop_up_menu_select(const PopupMenu& root, const Coord2D& 
                              "X11MenuPresenter: input grab refused (pointer %1%, keyboard %2%)",
                              ptr_ret, key_ret);
     }
+    if (ptr_ret != GrabSuccess)
+    {
+        // Clicks outside would go elsewhere and nothing could dismiss the menu.
+        if (key_ret == GrabSuccess) { XUngrabKeyboard(dpy, CurrentTime); }
+        pane_arr.clear();
+        _backend.flush();
+        return PopupMenu::NO_CHOICE;
+    }
     XSync(dpy, False);
     if (_shown_hook) { _shown_hook(pane_arr.front().rect); }
 

@@ -269,8 +269,15 @@ TEST_F(X11Window, SecondQuickClickIsDoubleAndWheelStepsByAxis)
 {
     open_scene();
     log().clear();
-    click(30, 40);
-    click(31, 41);
+    // Both clicks in one batch: the server stamps them a few ms apart however loaded the machine,
+    // where round trips between them could pass the double-click interval.
+    for (const Coord2D& p : {Coord2D(30, 40), Coord2D(31, 41)})
+    {
+        XTestFakeMotionEvent(peer.get(), -1, p.x, p.y, CurrentTime);
+        XTestFakeButtonEvent(peer.get(), 1, True, CurrentTime);
+        XTestFakeButtonEvent(peer.get(), 1, False, CurrentTime);
+    }
+    sync();
     click(120, 40);  // too far from the last one
     for (unsigned b : {4u, 5u, 6u, 7u}) { click(60, 70, b); }
     pump(scene->win);
@@ -392,6 +399,51 @@ TEST_F(X11Window, CursorAndGrabComeBackWhenTheWindowGoes)
                            GrabModeAsync, GrabModeAsync, None, None, CurrentTime),
               GrabSuccess);
     button(1, false);
+}
+
+TEST_F(X11Window, BoxClosingWhileTheEditorHoldsTheKeyboardLeavesItsFocusToGiveBack)
+{
+    open_scene();
+    const Window other =
+        XCreateSimpleWindow(peer.get(), DefaultRootWindow(peer.get()), 400, 300, 50, 50, 0, 0, 0);
+    XMapWindow(peer.get(), other);
+    sync();
+    XSetInputFocus(peer.get(), other, RevertToParent, CurrentTime);
+    sync();
+    backend->set_keyboard_focus(true);
+    sync();
+    {
+        // A box of its own opens and closes while the edit runs.
+        X11Surface box(*backend, Coord2D(40, 30));
+        ASSERT_EQ(box.open_top_level(Coord2D(500, 10)), 0);
+        box.wait_mapped();
+    }
+    sync();
+    backend->set_keyboard_focus(false);
+    sync();
+    Window focus  = 0;
+    int    revert = 0;
+    XGetInputFocus(peer.get(), &focus, &revert);
+    EXPECT_EQ(focus, other);
+}
+
+TEST_F(X11Window, BoxClosingDuringADragKeepsTheEditorsGrab)
+{
+    open_scene();
+    backend->grab_pointer(true);
+    ASSERT_TRUE(backend->is_pointer_grabbed());
+    {
+        X11Surface box(*backend, Coord2D(40, 30));
+        ASSERT_EQ(box.open_top_level(Coord2D(500, 10)), 0);
+        box.wait_mapped();
+    }
+    sync();
+    EXPECT_TRUE(backend->is_pointer_grabbed());
+    // The server agrees: nobody else can take the pointer.
+    EXPECT_EQ(XGrabPointer(peer.get(), DefaultRootWindow(peer.get()), False, ButtonPressMask,
+                           GrabModeAsync, GrabModeAsync, None, None, CurrentTime),
+              AlreadyGrabbed);
+    backend->grab_pointer(false);
 }
 
 TEST_F(X11Window, TypingIntoAnEditFieldAndReturnValidateIt)
@@ -521,6 +573,29 @@ TEST_F(X11Menu, ClickedLineRunsItsListener)
     EXPECT_EQ(shown.y2 - shown.y1, height);
     EXPECT_EQ(checked_l.count, 1);
     EXPECT_EQ(total(), 1);
+}
+
+TEST_F(X11Menu, PointerHeldByAnotherClientDismissesTheMenuAtOnce)
+{
+    open_scene();
+    // Clicks outside could never reach the menu: it would stay up for good.
+    ASSERT_EQ(XGrabPointer(peer.get(), DefaultRootWindow(peer.get()), False, ButtonPressMask,
+                           GrabModeAsync, GrabModeAsync, None, None, CurrentTime),
+              GrabSuccess);
+    sync();
+    bool shown = false;
+    EXPECT_EQ(pop_up(
+                  [&](const Rect&)
+                  {
+                      shown = true;
+                      user_click(Coord2D(600, 450));
+                      type_key(XK_Escape);  // ends it when shown anyway
+                  }),
+              0);
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(total(), 0);
+    XUngrabPointer(peer.get(), CurrentTime);
+    sync();
 }
 
 TEST_F(X11Menu, SubMenuOpensOnHoverAndItsLineCanBeChosen)
