@@ -35,6 +35,26 @@ int BankBuilder::find_param(const std::string& name) const
     return (it == _name_map.end()) ? -1 : it->second;
 }
 
+float BankBuilder::find_step(mppi::NormalizedParamInterface& param, const std::string& txt)
+{
+    if (param.get_range_type() != mppi::NormalizedParamInterface::RangeType_STEPPED) { return -1; }
+    // Some stepped parameters read no text (wave forms): their menu texts are matched instead.
+    // The object is not running, so the value may be borrowed for printing.
+    const float keep  = param.get_val();
+    float       found = -1;
+    for (int step = 0; step <= NBR_SCAN_STEPS && found < 0; ++step)
+    {
+        const float val = float(step) / NBR_SCAN_STEPS;
+        param.set_val(val);
+        char txt_0[256] = {};
+        param.print_val(txt_0, sizeof(txt_0));
+        // The step's own value, not the edge where the text first shows.
+        if (txt == txt_0) { found = param.normalize_val(param.denormalize_val(val)); }
+    }
+    param.set_val(keep);
+    return found;
+}
+
 void BankBuilder::build_bank(const BankSource& src, mppi::BankManager& bank)
 {
     const auto& prog_arr = src.use_prog_arr();
@@ -67,14 +87,14 @@ void BankBuilder::build_prog(const std::string& bank_name, const BankSource::Pro
     for (const auto& line : prog._param_arr)
     {
         const int                             index = lookup(line._key, line._line);
-        const mppi::NormalizedParamInterface& param = _dsp.get_param_ref(index);
-        bool                                  ok_flag = false;
+        mppi::NormalizedParamInterface& param   = _dsp.get_param_ref(index);
+        bool                            ok_flag = false;
         const double nat = param.scan_val(line._val.c_str(), ok_flag);
-        if (!ok_flag)
+        float        val = ok_flag ? param.normalize_val(nat) : find_step(param, line._val);
+        if (!ok_flag && val < 0)
         {
             fail(line._line, "unreadable value \"" + line._val + "\" for \"" + line._key + "\"");
         }
-        const float val = param.normalize_val(nat);
         if (!std::isfinite(val) || val < 0 || val > 1)
         {
             fail(line._line, "value \"" + line._val + "\" out of range for \"" + line._key + "\"");

@@ -12,6 +12,10 @@
 #include <string>
 
 class ZDMalvarinDsp;
+namespace mppi
+{
+class NormalizedParamInterface;
+}
 
 namespace dsprun
 {
@@ -34,6 +38,11 @@ public:
 
     // -1: unknown; -2: the name is not unique.
     int find_param(const std::string& name) const;
+
+    // The normalised value of the first step printing txt; -1: none.
+    static float find_step(mppi::NormalizedParamInterface& param, const std::string& txt);
+
+    static constexpr int NBR_SCAN_STEPS = 1024;
 
 private:
     ZDMalvarinDsp&             _dsp;

@@ -56,9 +56,9 @@ void list_params(dsprun::DspSession& session)
             // The texts a stepped parameter takes, for whoever writes the sources.
             const float keep = param.get_val();
             std::string last;
-            for (int step = 0; step <= 1024; ++step)
+            for (int step = 0; step <= dsprun::BankBuilder::NBR_SCAN_STEPS; ++step)
             {
-                param.set_val(float(step) / 1024);
+                param.set_val(float(step) / dsprun::BankBuilder::NBR_SCAN_STEPS);
                 param.print_val(val_0, sizeof(val_0));
                 if (last != val_0) { std::printf("%s%s", last.empty() ? "\t| " : " | ", val_0); }
                 last = val_0;
