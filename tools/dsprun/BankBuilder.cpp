@@ -4,6 +4,7 @@
 #include "engine/voice/SynthCore.h"
 #include "presets/ZdmPreset.h"
 
+#include "mppi/core/VtpbFileOp.h"
 #include "mppi/mod/MidiModParam.h"
 #include "mppi/mpc/MPCMidiSrcType.h"
 #include "mppi/param/NormalizedParamInterface.h"
@@ -33,6 +34,13 @@ int BankBuilder::find_param(const std::string& name) const
 {
     const auto it = _name_map.find(name);
     return (it == _name_map.end()) ? -1 : it->second;
+}
+
+int BankBuilder::write_boot_bank(const std::string& path)
+{
+    mppi::BankManager boot(1);
+    boot[0].set_nbr_param(ZDMalvarinDsp::NBR_PARAM);
+    return mppi::VtpbFileOp::save_bank(path.c_str(), boot);
 }
 
 float BankBuilder::find_step(mppi::NormalizedParamInterface& param, const std::string& txt)
@@ -69,10 +77,10 @@ void BankBuilder::build_bank(const BankSource& src, mppi::BankManager& bank)
 void BankBuilder::build_prog(const std::string& bank_name, const BankSource::Program& prog,
                              mppi::ProgramSlot& slot)
 {
-    auto fail = [&](int line, const std::string& what) {
-        throw BankSource::Error(BankSource::make_msg(bank_name, prog._name, line, what));
-    };
-    auto lookup = [&](const std::string& name, int line) {
+    auto fail = [&](int line, const std::string& what)
+    { throw BankSource::Error(BankSource::make_msg(bank_name, prog._name, line, what)); };
+    auto lookup = [&](const std::string& name, int line)
+    {
         const int index = find_param(name);
         if (index == -1) { fail(line, "unknown parameter \"" + name + "\""); }
         if (index == -2) { fail(line, "parameter name \"" + name + "\" is not unique"); }
@@ -80,17 +88,17 @@ void BankBuilder::build_prog(const std::string& bank_name, const BankSource::Pro
     };
 
     // Big: kept off the stack.
-    auto preset_uptr = std::make_unique<ZdmPreset>();
-    ZdmPreset& preset = *preset_uptr;
+    auto       preset_uptr = std::make_unique<ZdmPreset>();
+    ZdmPreset& preset      = *preset_uptr;
     _codec.program_slot_to_zdm_preset(_default_prog, preset);
 
     for (const auto& line : prog._param_arr)
     {
-        const int                             index = lookup(line._key, line._line);
+        const int                       index   = lookup(line._key, line._line);
         mppi::NormalizedParamInterface& param   = _dsp.get_param_ref(index);
         bool                            ok_flag = false;
-        const double nat = param.scan_val(line._val.c_str(), ok_flag);
-        float        val = ok_flag ? param.normalize_val(nat) : find_step(param, line._val);
+        const double                    nat     = param.scan_val(line._val.c_str(), ok_flag);
+        float val = ok_flag ? param.normalize_val(nat) : find_step(param, line._val);
         if (!ok_flag && val < 0)
         {
             fail(line._line, "unreadable value \"" + line._val + "\" for \"" + line._key + "\"");

@@ -32,6 +32,10 @@ public:
     // spl_dir: where the factory files are now, to check the names; empty: not checked.
     BankBuilder(ZDMalvarinDsp& dsp, const mppi::ProgramSlot& default_prog, std::string spl_dir);
 
+    // The one-program bank a DSP object needs to start before the real banks exist. 0 or the
+    // writer's code.
+    static int write_boot_bank(const std::string& path);
+
     void build_bank(const BankSource& src, mppi::BankManager& bank);
     void build_prog(const std::string& bank_name, const BankSource::Program& prog,
                     mppi::ProgramSlot& slot);

@@ -70,10 +70,10 @@ BankSource BankSource::parse(const std::string& bank_name, const std::string& te
     std::set<std::string> name_set;
     Program*              prog_ptr = nullptr;
 
-    auto fail = [&](int line, const std::string& what) {
-        throw Error(make_msg(bank_name, (prog_ptr != nullptr) ? prog_ptr->_name : "", line, what));
-    };
-    auto check_complete = [&](int line) {
+    auto fail = [&](int line, const std::string& what)
+    { throw Error(make_msg(bank_name, (prog_ptr != nullptr) ? prog_ptr->_name : "", line, what)); };
+    auto check_complete = [&](int line)
+    {
         if (prog_ptr == nullptr) { return; }
         if (prog_ptr->_category.empty()) { fail(line, "no category"); }
         if (prog_ptr->_description.empty()) { fail(line, "no description"); }
@@ -170,8 +170,8 @@ BankSource BankSource::parse(const std::string& bank_name, const std::string& te
             const auto field_arr = split_fields(val);
             MidiMod    mod;
             mod._line = line_nbr;
-            if (field_arr.size() != 4 || field_arr[0].empty() || field_arr[1].empty()
-                || !read_int(field_arr[2], mod._curve) || !read_double(field_arr[3], mod._lvl))
+            if (field_arr.size() != 4 || field_arr[0].empty() || field_arr[1].empty() ||
+                !read_int(field_arr[2], mod._curve) || !read_double(field_arr[3], mod._lvl))
             {
                 fail(line_nbr, "expected \"midi mod = parameter | source | curve | level\"");
             }

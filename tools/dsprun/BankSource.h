@@ -42,10 +42,10 @@ public:
         int                  _line = 0;  // of the "[Name]" header
         std::vector<Line>    _param_arr;
         SampleSlot           _spl_arr[2];
-        int                  _polyphony  = -1;  // -1: the default state's
-        int                  _malv_mode  = -1;
-        double               _malv_time  = -1;
-        double               _malv_sens  = -1;
+        int                  _polyphony = -1;  // -1: the default state's
+        int                  _malv_mode = -1;
+        double               _malv_time = -1;
+        double               _malv_sens = -1;
         std::vector<MidiMod> _mod_arr;
     };
 

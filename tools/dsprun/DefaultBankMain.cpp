@@ -21,7 +21,7 @@
 namespace
 {
 
-constexpr int         NBR_PROG       = 12;
+constexpr int         NBR_PROG        = 12;
 constexpr const char* BANK_NAME_ARR[] = {"static_presets", "default_preset_bank"};
 
 std::string read_text(const std::string& path)
@@ -31,13 +31,6 @@ std::string read_text(const std::string& path)
     std::ostringstream os;
     os << is.rdbuf();
     return os.str();
-}
-
-int write_boot_bank(const std::string& path)
-{
-    mppi::BankManager boot(1);
-    boot[0].set_nbr_param(ZDMalvarinDsp::NBR_PARAM);
-    return mppi::VtpbFileOp::save_bank(path.c_str(), boot);
 }
 
 void list_params(dsprun::DspSession& session)
@@ -69,22 +62,21 @@ void list_params(dsprun::DspSession& session)
     }
 }
 
-int write_banks(const std::string& vtpb_dir, const std::string& src_dir,
-                const std::string& spl_dir, dsprun::DspSession& session)
+int write_banks(const std::string& vtpb_dir, const std::string& src_dir, const std::string& spl_dir,
+                dsprun::DspSession& session)
 {
     mppi::ProgramSlot def_prog;
     session.use_dsp().get_program(def_prog);
     dsprun::BankBuilder builder(session.use_dsp(), def_prog, spl_dir);
     for (const char* name_0 : BANK_NAME_ARR)
     {
-        const dsprun::BankSource src = dsprun::BankSource::parse(
-            name_0, read_text(src_dir + "/" + name_0 + ".txt"));
+        const dsprun::BankSource src =
+            dsprun::BankSource::parse(name_0, read_text(src_dir + "/" + name_0 + ".txt"));
         if (int(src.use_prog_arr().size()) != NBR_PROG)
         {
-            throw dsprun::BankSource::Error(
-                "bank \"" + std::string(name_0) + "\": "
-                + std::to_string(src.use_prog_arr().size()) + " programs, "
-                + std::to_string(NBR_PROG) + " needed");
+            throw dsprun::BankSource::Error("bank \"" + std::string(name_0) +
+                                            "\": " + std::to_string(src.use_prog_arr().size()) +
+                                            " programs, " + std::to_string(NBR_PROG) + " needed");
         }
         mppi::BankManager bank(NBR_PROG);
         builder.build_bank(src, bank);
@@ -106,10 +98,9 @@ int main(int argc, char** argv)
     const bool list_flag = (argc == 3 && std::string(argv[1]) == "--list");
     if (!list_flag && argc != 4)
     {
-        std::fprintf(stderr,
-                     "usage: tvx-defaultbank <bundle folder> <bank source folder> "
-                     "<factory sample folder>\n"
-                     "       tvx-defaultbank --list <bundle folder>\n");
+        std::fprintf(stderr, "usage: tvx-defaultbank <bundle folder> <bank source folder> "
+                             "<factory sample folder>\n"
+                             "       tvx-defaultbank --list <bundle folder>\n");
         return 2;
     }
     const std::string bundle_dir = argv[list_flag ? 2 : 1];
@@ -128,7 +119,7 @@ int main(int argc, char** argv)
     int ret = 0;
     try
     {
-        ret = write_boot_bank(def_path);
+        ret = dsprun::BankBuilder::write_boot_bank(def_path);
         if (ret == 0)
         {
             dsprun::DspSession session(bundle_dir);
