@@ -11,8 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data_ptr, std::size_t 
     try
     {
         const dsprun::BankSource src = dsprun::BankSource::parse("fuzz", text);
-        if (src.use_prog_arr().empty()
-            || int(src.use_prog_arr().size()) > dsprun::BankSource::MAX_NBR_PROG)
+        if (src.use_prog_arr().empty() ||
+            int(src.use_prog_arr().size()) > dsprun::BankSource::MAX_NBR_PROG)
         {
             __builtin_trap();
         }

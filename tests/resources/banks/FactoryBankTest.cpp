@@ -1,6 +1,7 @@
 // The generated factory banks, read back as the product reads them.
 #include "dsprun/BankBuilder.h"
 #include "dsprun/DspSession.h"
+#include "dsprun/ProgramRender.h"
 #include "support/TempDir.h"
 
 #include "engine/ZDMalvarinDsp.h"
@@ -318,5 +319,52 @@ TEST_F(FactoryBankContent, MalvarinSetSharesEverySteppedValue)
         EXPECT_NE(text(first, name_0), "0.00") << name_0;
     }
 }
+
+}  // namespace
+
+namespace
+{
+
+// Every program played as a listener would first hear it, measured.
+class FactoryBankRender : public ::testing::TestWithParam<const char*>
+{
+};
+
+TEST_P(FactoryBankRender, ProgramsPlayCleanAndLevelled)
+{
+    tvx::test::TempDir dir("tvx_factoryrender");
+    for (const char* name_0 : {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
+    {
+        ::setenv(name_0, dir.get_path().c_str(), 1);
+    }
+    const dsprun::BankSource src =
+        dsprun::BankSource::parse(GetParam(), tvx::test::read_file(std::string(TVX_BANK_SRC_DIR) +
+                                                                   "/" + GetParam() + ".txt"));
+    const auto         bank_uptr = load(GetParam());
+    dsprun::DspSession session(TVX_BUNDLE_DIR, dsprun::ProgramRender::FS);
+    ASSERT_EQ(session.start(), 0);
+    dsprun::ProgramRender render(session, TVX_LOCAL_SAMPLE_DIR);
+    double                loud_min = 0, loud_max = -200;
+    for (int prog = 0; prog < bank_uptr->get_nbr_prog(); ++prog)
+    {
+        const mppi::ProgramSlot& slot = (*bank_uptr)[prog];
+        SCOPED_TRACE(slot.get_name());
+        EXPECT_EQ(render.use_program(slot), 0) << "every sample loads";
+        const auto lvl = dsprun::ProgramRender::measure(render.render(
+            dsprun::ProgramRender::make_phrase(src.use_prog_arr()[size_t(prog)]._category)));
+        EXPECT_TRUE(lvl._finite_flag);
+        EXPECT_LE(lvl._peak_db, -0.3);
+        EXPECT_GE(lvl._loud_db, -20.0);
+        EXPECT_LE(lvl._loud_db, -8.0);
+        EXPECT_LT(lvl._dc, 0.001);
+        EXPECT_LT(lvl._tail_db, -70.0) << "silent 8 s after the last release";
+        loud_min = std::min(loud_min, lvl._loud_db);
+        loud_max = std::max(loud_max, lvl._loud_db);
+    }
+    EXPECT_LE(loud_max - loud_min, 6.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Banks, FactoryBankRender, ::testing::ValuesIn(bank_name_arr),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace

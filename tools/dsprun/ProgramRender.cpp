@@ -1,0 +1,135 @@
+#include "dsprun/ProgramRender.h"
+
+#include "dsprun/DspSession.h"
+
+#include "engine/voice/SynthCore.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace dsprun
+{
+
+ProgramRender::ProgramRender(DspSession& session, std::string spl_dir)
+    : _session(session), _spl_dir(std::move(spl_dir))
+{
+}
+
+ProgramRender::~ProgramRender() { unload(); }
+
+int ProgramRender::use_program(const mppi::ProgramSlot& slot)
+{
+    unload();
+    _session.use_dsp().set_program(slot);
+    auto preset_uptr = std::make_unique<ZdmPreset>();
+    _codec.program_slot_to_zdm_preset(slot, *preset_uptr);
+    SynthCore& core       = *_session.use_dsp().use_synth_core();
+    int        nbr_failed = 0;
+    for (int k = 0; k < ZdmPreset::NBR_SPL_SET; ++k)
+    {
+        const ZdmPresetSampleSet& spl = preset_uptr->get_spl_set(k);
+        if (!spl.is_active()) { continue; }
+        const std::string port = spl.use_name();
+        const std::string path = _spl_dir + "/" + port.substr(port.rfind('/') + 1);
+        // A stereo file gives each oscillator its own channel; a mono one its only channel.
+        for (int chn : {k, 0})
+        {
+            _info_arr[k].set_info(spl.get_id(), path.c_str(), chn);
+            _spl_uptr_arr[k] = std::make_unique<SampleLoadObj>(_info_arr[k], _tweaker);
+            _spl_uptr_arr[k]->load();
+            if (_spl_uptr_arr[k]->get_load_result() == 0) { break; }
+        }
+        if (_spl_uptr_arr[k]->get_load_result() != 0)
+        {
+            _spl_uptr_arr[k].reset();
+            ++nbr_failed;
+            continue;
+        }
+        core.set_sample_data(k, *_spl_uptr_arr[k]);
+    }
+    return nbr_failed;
+}
+
+void ProgramRender::unload()
+{
+    SynthCore& core = *_session.use_dsp().use_synth_core();
+    for (int k = 0; k < ZdmPreset::NBR_SPL_SET; ++k)
+    {
+        if (_spl_uptr_arr[k]) { core.remove_sample_data(k); }
+        _spl_uptr_arr[k].reset();
+    }
+}
+
+std::vector<float> ProgramRender::render(const std::vector<Step>& phrase)
+{
+    float end_s = 0;
+    for (const Step& s : phrase) { end_s = std::max(end_s, s._start_s + s._len_s); }
+    const long         total = long((end_s + TAIL_S) * FS);
+    std::vector<float> inter;
+    inter.reserve(size_t(total) * 2);
+    std::vector<float> l(BLOCK), r(BLOCK);
+    for (long pos = 0; pos < total; pos += BLOCK)
+    {
+        const long n = std::min(BLOCK, total - pos);
+        for (const Step& s : phrase)
+        {
+            const long on  = long(s._start_s * FS);
+            const long off = long((s._start_s + s._len_s) * FS);
+            if (on >= pos && on < pos + n) { _session.note_on(on - pos, 0, s._note, 0.8f); }
+            if (off >= pos && off < pos + n) { _session.note_off(off - pos, 0, s._note); }
+        }
+        _session.render(l.data(), r.data(), n);
+        for (long i = 0; i < n; ++i)
+        {
+            inter.push_back(l[size_t(i)]);
+            inter.push_back(r[size_t(i)]);
+        }
+    }
+    return inter;
+}
+
+std::vector<ProgramRender::Step> ProgramRender::make_phrase(const std::string& category)
+{
+    if (category == "Bass")
+    {
+        return {{28, 0.f, 0.4f}, {28, 0.5f, 0.4f}, {31, 1.f, 0.4f}, {33, 1.5f, 1.f}};
+    }
+    if (category == "Lead")
+    {
+        return {{60, 0.f, 0.5f}, {64, 0.5f, 0.5f}, {67, 1.f, 0.5f}, {69, 1.5f, 1.5f}};
+    }
+    return {{48, 0.f, 2.5f}, {55, 0.f, 2.5f}, {60, 0.f, 2.5f}, {64, 0.f, 2.5f}, {69, 2.6f, 1.f}};
+}
+
+ProgramRender::Levels ProgramRender::measure(const std::vector<float>& inter)
+{
+    auto       to_db = [](double x) { return 20 * std::log10(std::max(x, 1e-10)); };
+    Levels     lvl;
+    const long win  = long(0.4f * FS);
+    const long tail = long(0.05f * FS);
+    const long nbr  = long(inter.size() / 2);
+    double     peak = 0, dc = 0, sum = 0, loud = 0, tail_peak = 0;
+    auto       mid = [&](long i)
+    { return 0.5 * (double(inter[size_t(2 * i)]) + double(inter[size_t(2 * i + 1)])); };
+    for (long i = 0; i < nbr; ++i)
+    {
+        const double l = inter[size_t(2 * i)];
+        const double r = inter[size_t(2 * i + 1)];
+        lvl._finite_flag &= std::isfinite(l) && std::isfinite(r);
+        peak = std::max({peak, std::fabs(l), std::fabs(r)});
+        if (i >= nbr - tail) { tail_peak = std::max({tail_peak, std::fabs(l), std::fabs(r)}); }
+        const double x = mid(i);
+        dc += x;
+        sum += x * x;
+        if (i >= win) { sum -= mid(i - win) * mid(i - win); }
+        if (i >= win - 1) { loud = std::max(loud, std::sqrt(std::max(sum, 0.0) / double(win))); }
+    }
+    lvl._peak_db = to_db(peak);
+    lvl._loud_db = to_db(loud);
+    lvl._dc      = std::fabs(dc / double(std::max(nbr, 1L)));
+    lvl._tail_db = to_db(tail_peak);
+    return lvl;
+}
+
+}  // namespace dsprun
