@@ -114,7 +114,7 @@ void BankBuilder::build_prog(const std::string& bank_name, const BankSource::Pro
     {
         if (prog._polyphony > SynthCore::NBR_VOICES)
         {
-            fail(prog._line, "polyphony above " + std::to_string(SynthCore::NBR_VOICES));
+            fail(prog._poly_line, "polyphony above " + std::to_string(SynthCore::NBR_VOICES));
         }
         preset.set_polyphony(prog._polyphony);
     }

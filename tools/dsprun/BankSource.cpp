@@ -135,6 +135,7 @@ BankSource BankSource::parse(const std::string& bank_name, const std::string& te
             {
                 fail(line_nbr, "unreadable polyphony \"" + val + "\"");
             }
+            prog._poly_line = line_nbr;
         }
         else if (key == "malvarin mode")
         {

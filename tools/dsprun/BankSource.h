@@ -43,6 +43,7 @@ public:
         std::vector<Line>    _param_arr;
         SampleSlot           _spl_arr[2];
         int                  _polyphony = -1;  // -1: the default state's
+        int                  _poly_line = 0;
         int                  _malv_mode = -1;
         double               _malv_time = -1;
         double               _malv_sens = -1;

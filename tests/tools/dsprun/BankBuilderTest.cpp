@@ -165,7 +165,7 @@ const BadCase bad_case_arr[] = {
     {"MissingSample", "sample 0 = Nope.wav\n",
      "bank \"bank\", program \"Test Prog\", line 4: no factory sample \"Nope.wav\""},
     {"TooManyVoices", "polyphony = 33\n",
-     "bank \"bank\", program \"Test Prog\", line 1: polyphony above 32"},
+     "bank \"bank\", program \"Test Prog\", line 4: polyphony above 32"},
 };
 
 class BankBuilderBad : public BankBuilderTest, public ::testing::WithParamInterface<BadCase>
