@@ -103,6 +103,12 @@ int run(const std::string& bundle_dir, const std::string& src_dir, const std::st
                 std::string(bank_0) + "_" + num_0 + "_" + file_part(bank[prog].get_name()) + ".wav";
             if (!write_wav(out_dir + "/" + file, inter)) { return 1; }
             report(file, inter);
+            // Note 69 alone: the tuning.
+            aud.use_program(bank[prog]);
+            const auto   a4   = aud.render({{69, 0.f, 1.5f}});
+            const double freq = ProgramRender::estimate_freq(a4, long(0.5f * FS), 8192, 300, 600);
+            std::printf("    note 69: %.2f Hz (%+.1f cents)\n", freq,
+                        freq > 0 ? 1200 * std::log2(freq / 440) : 0.0);
         }
         if (std::string(bank_0) == "default_preset_bank")
         {

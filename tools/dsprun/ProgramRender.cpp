@@ -132,4 +132,46 @@ ProgramRender::Levels ProgramRender::measure(const std::vector<float>& inter)
     return lvl;
 }
 
+double ProgramRender::estimate_freq(const std::vector<float>& inter, long start, long len,
+                                    double lo, double hi)
+{
+    const long nbr = long(inter.size() / 2);
+    if (start < 0 || len <= 0 || start + len > nbr) { return 0; }
+    std::vector<double> x(static_cast<size_t>(len), 0.0);
+    for (long i = 0; i < len; ++i)
+    {
+        x[size_t(i)] = double(inter[size_t(2 * (start + i))]) + inter[size_t(2 * (start + i) + 1)];
+    }
+    const long lag_min = long(FS / hi);
+    const long lag_max = std::min(long(FS / lo) + 1, len / 2);
+    // Normalised autocorrelation; the first lag close to the best one wins, so an octave below
+    // is not taken for the fundamental.
+    std::vector<double> r(size_t(lag_max + 2), 0);
+    double              best = 0;
+    for (long lag = lag_min; lag <= lag_max + 1; ++lag)
+    {
+        double num = 0, e1 = 0, e2 = 0;
+        for (long i = 0; i + lag < len; ++i)
+        {
+            num += x[size_t(i)] * x[size_t(i + lag)];
+            e1 += x[size_t(i)] * x[size_t(i)];
+            e2 += x[size_t(i + lag)] * x[size_t(i + lag)];
+        }
+        r[size_t(lag)] = (e1 > 0 && e2 > 0) ? num / std::sqrt(e1 * e2) : 0;
+        best           = std::max(best, r[size_t(lag)]);
+    }
+    if (best < 0.5) { return 0; }
+    for (long lag = lag_min + 1; lag <= lag_max; ++lag)
+    {
+        const double a = r[size_t(lag - 1)], b = r[size_t(lag)], c = r[size_t(lag + 1)];
+        if (b >= 0.9 * best && b >= a && b >= c)
+        {
+            const double den = a - 2 * b + c;
+            const double off = (den != 0) ? 0.5 * (a - c) / den : 0;
+            return FS / (double(lag) + off);
+        }
+    }
+    return 0;
+}
+
 }  // namespace dsprun

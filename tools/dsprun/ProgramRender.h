@@ -53,6 +53,10 @@ public:
     // Bass low, leads from note 60, the rest as chords from note 48: never in the zone 36-47.
     static std::vector<Step> make_phrase(const std::string& category);
     static Levels            measure(const std::vector<float>& inter);
+    // Fundamental in Hz of the mid signal from frame start on, searched between lo and hi Hz
+    // by autocorrelation; 0 when nothing periodic is found.
+    static double estimate_freq(const std::vector<float>& inter, long start, long len, double lo,
+                                double hi);
 
 private:
     class NoTweaker : public SplPathTweakerInterface
