@@ -8,6 +8,7 @@
 #include "mppi/core/PresetDesc.h"
 
 #include "mppi/support/MpcDspDouble.h"
+#include "presets/ZdmDspPresetStLd.h"
 
 #include <algorithm>
 #include <cmath>
@@ -104,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string shown = dsp.hidden_text(HIDDEN);
     const int         nbr   = mgr.get_nbr_connected_params();
     mppi::PresetDesc  stored(NBR_PARAM);
-    dsp.store_midi_mods(stored);
+    ZdmDspPresetStLd::store_midi_mods(mgr, stored);
     check(stored.get_nbr_midi_mod() == nbr);
     mgr.apply_preset(mppi::PresetDesc(NBR_PARAM));
     mgr.apply_preset(stored);

@@ -9,6 +9,7 @@ namespace pengui
 {
 
 class MenuPresenterInterface;
+class WindowMachO;
 struct PlatformEvent;
 
 // The platform under the toolkit's windows: headless for tests and CI, X11 for real use.
@@ -41,6 +42,11 @@ public:
     virtual bool next_event(PlatformEvent& ev) = 0;
     // Waits for an event at most until the time stamp (seconds), so timers fall due.
     virtual void wait_event_until(double time_s) = 0;
+    // The window's idle pass begins: a back end with a connection hands it the events waiting
+    // for it, without blocking. Headless events wait for the test's pump.
+    virtual void deliver_events(WindowMachO& /*window*/) {}
+    // The idle pass has drawn: what it drew goes out now.
+    virtual void flush_output() {}
 };
 
 }  // namespace pengui

@@ -3,6 +3,7 @@
 #include "basic/fnc.h"
 #include "pengui/GraphicMessage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numbers>

@@ -23,10 +23,10 @@ public:
                               const Coord2D& size) noexcept = 0;
     virtual Coord2D get_size() const noexcept               = 0;
 
-    // Shows the surface inside the platform's window parent_id, or in a window of its own when
-    // parent_id is 0; 0, or a negative status when it cannot be shown. Memory surfaces need
-    // neither call.
-    virtual int  open_in(unsigned long /*parent_id*/) { return 0; }
+    // Shows the surface, size pixels large, inside the platform's window parent_id, or in a
+    // window of its own when parent_id is 0; 0, or a negative status when it cannot be shown.
+    // Memory surfaces need neither call and keep their size.
+    virtual int  open_in(unsigned long /*parent_id*/, const Coord2D& /*size*/) { return 0; }
     virtual void close() {}
 };
 

@@ -191,7 +191,7 @@ int WindowMachO::do_open(void* parent_ptr)
     auto* host_ptr = static_cast<HostWindow*>(parent_ptr);
     if (_surface_uptr != nullptr)
     {
-        const int ret = _surface_uptr->open_in(host_ptr->native_id);
+        const int ret = _surface_uptr->open_in(host_ptr->native_id, get_max_size());
         if (ret != 0) { return ret; }
     }
     RenderingBufferMachO* buf_ptr = get_rd_ptr();
@@ -404,10 +404,14 @@ void WindowMachO::handle_activate(bool flag)
 void WindowMachO::idle()
 {
     if (_window_ref == nullptr) { return; }
+    // The back end's waiting events first; one of them may close the window.
+    _backend.deliver_events(*this);
+    if (_window_ref == nullptr) { return; }
     if (_cur_editor_ptr != nullptr) { _cur_editor_ptr->idle(); }
     if (!_composited_flag && _rect_mgr.is_update_needed()) { delayed_redraw_non_composited(); }
     Rect r;
     while (_inval_queue.pop(r)) { run_invalidate(r); }
+    _backend.flush_output();
 }
 
 void WindowMachO::delayed_redraw() { draw_dirty_rects(_rect_mgr); }

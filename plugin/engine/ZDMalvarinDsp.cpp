@@ -368,9 +368,15 @@ basic::SerializableInterface* ZDMalvarinDsp::do_get_serializer() const
     return const_cast<StateChunkSerializer*>(&_state_serializer);
 }
 
+mppi::BankConverterInterface* ZDMalvarinDsp::do_get_converter() const
+{
+    // Stateless: handing it out from a const object changes nothing.
+    return const_cast<BankConverter*>(&_converter);
+}
+
 void ZDMalvarinDsp::apply_state_program(const mppi::ProgramSlot& prog)
 {
-    _state_prog_buf.write(prog);
+    _preset_st_ld.set_program(prog);
 }
 
 void ZDMalvarinDsp::visit_state_bank(const std::function<void(const mppi::BankManager&)>& fnc)
@@ -633,11 +639,6 @@ void ZDMalvarinDsp::process_block(float** out_ptr_arr, long nbr_spl) noexcept
         all_notes_off_synth();
     }
     apply_tempo();
-    if (_state_prog_buf.has_new_data())
-    {
-        _state_prog_buf.read_with([this](const mppi::ProgramSlot& prog)
-                                  { _preset_st_ld.set_program(prog); });
-    }
 
     // 1
     use_metapatch_loader_dsp()->post_load_check();

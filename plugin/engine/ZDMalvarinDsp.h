@@ -1,14 +1,15 @@
 #pragma once
 
 #include "engine/AudioBus.h"
-#include "engine/interim/ZdmDspPresetStLd.h"
 #include "engine/voice/ZdmParamDspInterface.h"
+#include "presets/BankConverter.h"
 #include "presets/SampleBanker.h"
 #include "presets/SplDsp.h"
 #include "presets/SplDspOwnerInterface.h"
 #include "presets/StateChunkOwnerInterface.h"
 #include "presets/StateChunkSerializer.h"
 #include "presets/TotalSampleObject.h"
+#include "presets/ZdmDspPresetStLd.h"
 
 #include "basic/LockFreeBuffer.h"
 #include "basic/LockFreeRingFifo.h"
@@ -56,8 +57,9 @@ class ZdmMalvAlgoMgr;
 // Threads: construction, init, set_default_state, restore and the program calls on the main
 // thread while no block runs. The block calls, update_bank and the MIDI input on the audio
 // thread. Requests from the editor or the host's idle thread (oversampling, panic, synth channel,
-// clear, tempo, editor attach) only store an atomic value that the next block takes; so does the
-// state image: its program is handed to the next block, its bank goes through the host. The editor
+// clear, tempo, editor attach) only store an atomic value that the next block takes. Programs
+// applied on the main thread reach the audio thread the same way (parameter flags, the sample
+// request ring, pending LFO phases); banks go through the host's hand-over. The editor
 // reads what its keyboard must show from the GUI update ring; its own keyboard and wheels come in
 // through the GUI MIDI ring.
 class ZDMalvarinDsp : public virtual mppi::DspInterface,
@@ -177,8 +179,6 @@ public:
     void apply_state_bank(const mppi::BankManager& bank) override;
     mppi::HPDspMgrInterface& use_state_hp_mgr() override { return use_hp_dsp_mgr(); }
     mppi::HPDspCmdInterface& use_state_hp_cmd() override { return use_hp_dsp_cmd(); }
-    // A program from a state image that the next block has not applied yet.
-    bool has_pending_state_program() const noexcept { return _state_prog_buf.has_new_data(); }
     // [gui] The editor's keyboard on open, null on close. The audio thread only sees a flag.
     void set_gui_kbd_mgr(mppi::MidiGuiKbdMgrInterface* mgr_ptr) noexcept;
     bool is_gui_kbd_attached() const noexcept { return _gui_kbd_flag.load(); }
@@ -231,7 +231,7 @@ protected:
     void                          do_set_bkg(mppi::BkgInterface& bkg) override;
     mppi::BkgInterface*           do_get_bkg() const override;
     basic::SerializableInterface* do_get_serializer() const override;
-    mppi::BankConverterInterface* do_get_converter() const override { return nullptr; }
+    mppi::BankConverterInterface* do_get_converter() const override;
     void                          do_set_program(const mppi::ProgramSlot& prog) override;
     void                          do_get_program(mppi::ProgramSlot& prog) override;
     int do_process_replacing(float** out_ptr_arr, const float** in_ptr_arr, long nbr_spl,
@@ -295,7 +295,7 @@ private:
     std::atomic<bool>                _gui_kbd_flag{false};
     mppi::MidiReceiverAsync2Sync<64> _midi_queue;
     mppi::MidiChannelFilter          _synth_channel;
-    ZdmDspPresetStLd                 _preset_st_ld;
+    ZdmDspPresetStLd                 _preset_st_ld;  // [main]
     std::atomic<int>                 _ovrspl{1};
     std::atomic<bool>                _ovrspl_changed{false};
     std::atomic<bool>                _panic_req{false};
@@ -303,11 +303,11 @@ private:
     std::atomic<double>              _tempo_req{0};
     std::atomic<bool>                _tempo_req_flag{false};
     mppi::MidiGuiFifo                _gui_midi_fifo;
-    basic::LockFreeRingFifo<GuiUpdate>       _gui_update_fifo{GUI_UPDATE_SIZE};
-    std::atomic<bool>                        _gui_refresh_flag{false};
-    SubBlockObserver*                        _observer_ptr = nullptr;
-    StateChunkSerializer                     _state_serializer{*this};
-    basic::LockFreeBuffer<mppi::ProgramSlot> _state_prog_buf;
+    basic::LockFreeRingFifo<GuiUpdate> _gui_update_fifo{GUI_UPDATE_SIZE};
+    std::atomic<bool>                  _gui_refresh_flag{false};
+    SubBlockObserver*                  _observer_ptr = nullptr;
+    StateChunkSerializer               _state_serializer{*this};
+    BankConverter                      _converter;
     // Keep the state writer and the audio thread's bank install apart without the audio
     // thread waiting: it leaves a bank pending while the writer reads the bank.
     std::atomic<bool> _bank_visit_flag{false};

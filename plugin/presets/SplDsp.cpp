@@ -78,7 +78,20 @@ void SplDsp::do_set_sample(int osc, long id, const char* path_0)
     req._osc = osc;
     req._id  = id;
     basic::strncpy_0(req._path_0, (path_0 != nullptr) ? path_0 : "", PATH_SIZE);
-    _request_ring.push(req);  // a full ring drops the request
+    if (!_request_ring.push(req)) { return; }  // a full ring drops the request
+    if (is_osc(osc))
+    {
+        _req_mirror_arr[size_t(osc)]      = req;
+        _req_mirror_flag_arr[size_t(osc)] = true;
+    }
+}
+
+bool SplDsp::get_requested_sample(int osc, long& id, const char*& path_0) const noexcept
+{
+    if (!is_osc(osc) || !_req_mirror_flag_arr[size_t(osc)]) { return false; }
+    id     = _req_mirror_arr[size_t(osc)]._id;
+    path_0 = _req_mirror_arr[size_t(osc)]._path_0;
+    return true;
 }
 
 void SplDsp::do_connect_proc_to_gui_interface(SplProcGuiInterface& gui)

@@ -46,7 +46,7 @@ public:
     SplDsp(const SplDsp&)            = delete;
     SplDsp& operator=(const SplDsp&) = delete;
 
-    void set_spl_loader(dsp::SplLoadMono& loader) noexcept;  // [main]
+    void              set_spl_loader(dsp::SplLoadMono& loader) noexcept;  // [main]
     dsp::SplLoadMono* get_spl_loader() const noexcept { return _spl_loader_ptr; }
     // Back to the constructed state, except that waiting requests stay queued. [main]
     void restore() noexcept;
@@ -67,6 +67,10 @@ public:
     {
         return _gui_ptr.load(std::memory_order_acquire);
     }
+
+    // What the main thread last asked the oscillator to play: false when it never asked since
+    // construction or restore; otherwise path_0 is empty for no sample. [main]
+    bool get_requested_sample(int osc, long& id, const char*& path_0) const noexcept;
 
     // State as the audio thread sees it. [audio]
     SplStatus get_sample_status(long id) const noexcept;  // INVALID when the table lacks the id
@@ -126,6 +130,8 @@ private:
     std::atomic<SplProcGuiInterface*>    _gui_ptr{nullptr};
     std::array<SplEntry, NBR_SAMPLES>    _spl_arr;
     std::array<OscEntry, NBR_OSC>        _osc_arr;
+    std::array<LoadRequest, NBR_OSC>     _req_mirror_arr;            // [main]
+    std::array<bool, NBR_OSC>            _req_mirror_flag_arr = {};  // [main]
     basic::LockFreeRingFifo<long>        _rescan_ring{RING_SIZE};
     basic::LockFreeRingFifo<LoadRequest> _request_ring{RING_SIZE};
     std::atomic<bool>                    _rescan_all_flag{false};

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "mppi/core/PluginCmdInterface.h"
 #include "mppi/midi/MidiDevSelCompInterface.h"
 #include "mppi/midi/MidiDevSelDispatcher.h"
 #include "mppi/midi/MidiInInterface.h"
-#include "mppi/core/PluginCmdInterface.h"
 
 #include <string>
 #include <vector>
@@ -30,15 +30,19 @@ public:
     int  write_to_memory(unsigned char*) const override { return 0; }
     long get_object_size() const override { return 0; }
 
-    bool _connected_flag = false;
-    int  _connect_ret    = 0;
-    int  _disconnect_ret = 0;
-    int  _nbr_pre        = 0;
+    bool               _connected_flag = false;
+    int                _connect_ret    = 0;
+    int                _disconnect_ret = 0;
+    int                _nbr_pre        = 0;
+    std::vector<float> _bend_range_arr;  // every range it was given, in order
 
 protected:
-    void   do_reset_time_stamp(long) override {}
-    void   do_set_pitch_bend_range(float) override {}
-    double do_get_pitch_bend_range(int) const override { return 2.0; }
+    void do_reset_time_stamp(long) override {}
+    void do_set_pitch_bend_range(float semitones) override { _bend_range_arr.push_back(semitones); }
+    double do_get_pitch_bend_range(int) const override
+    {
+        return _bend_range_arr.empty() ? 2.0 : double(_bend_range_arr.back());
+    }
 };
 
 // A back end with the given inputs and no output.

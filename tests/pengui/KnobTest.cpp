@@ -1,6 +1,7 @@
 #include "PicFixture.h"
 #include "PotFixture.h"
 #include "SolidPic.h"
+#include "support/AllocGuard.h"
 
 #include "pengui/AlphaPicData24.h"
 #include "pengui/Knob.h"
@@ -452,6 +453,23 @@ TEST_F(KnobTest, DestroyedDuringDragLeavesNothingBehind)
     EXPECT_EQ(nullptr, window.get_mouse_capturer());
 }
 
+TEST_F(KnobTest, TicksAndMovesAllocateNothing)
+{
+    pot.set_listener(nullptr);
+    press(Coord2D(15, 10));
+    const int             id = pot.get_behaviour().get_timer_id();
+    tvx::test::AllocGuard guard;
+    for (int i = 1; i <= 20; ++i)
+    {
+        MouseMove mv(Rect(0, 0, 1, 1), Coord2D(i % 3, -2));
+        pot.send_message(mv);
+        Notify n(id, clock.now() + 0.03 * i);
+        pot.send_message(n);
+    }
+    EXPECT_EQ(0u, guard.get_count());
+    EXPECT_GT(pot.get_val(), 0.5);
+}
+
 // --- Through the headless platform window -------------------------------------------------
 
 struct ScriptRow
@@ -501,21 +519,29 @@ protected:
         clock.advance(dt);
         backend.pump(win);
     }
+    // Pumps until the knob's timer ends.
+    void pump_until_idle()
+    {
+        for (int n = 0; win.get_nbr_timer_records() > 0 && n < 1000; ++n) { pump(); }
+    }
+
+    void SetUp() override
+    {
+        knob.set_rel_coord(Coord2D(40, 30));
+        knob.set_box(Rect(0, 0, 30, 30));
+        knob.set_val_auto(0.5, 1);
+        knob.set_listener(&spy);
+        root.push_back(knob);
+        win.set_ctrl_group_root(root);
+        ASSERT_EQ(0, win.open(&host));
+        root.refresh_coord(Coord2D(0, 0));
+        backend.pump(win);
+        log.clear();
+    }
 };
 
 TEST_P(KnobScript, DragThroughWindow)
 {
-    knob.set_rel_coord(Coord2D(40, 30));
-    knob.set_box(Rect(0, 0, 30, 30));
-    knob.set_val_auto(0.5, 1);
-    knob.set_listener(&spy);
-    root.push_back(knob);
-    win.set_ctrl_group_root(root);
-    ASSERT_EQ(0, win.open(&host));
-    root.refresh_coord(Coord2D(0, 0));
-    backend.pump(win);
-    log.clear();
-
     const Coord2D press(55, 40);
     backend.set_mouse_pos(Coord2D(LEFT + press.x, TOP + press.y));
     inject(PlatformEvent::MOUSE_DOWN, press);
@@ -538,12 +564,7 @@ TEST_P(KnobScript, DragThroughWindow)
     inject(PlatformEvent::MOUSE_UP, press + GetParam().drags.back());
     pump();
     EXPECT_FALSE(backend.is_cursor_hidden());
-    int n = 0;
-    while (win.get_nbr_timer_records() > 0 && n < 1000)
-    {
-        pump();
-        ++n;
-    }
+    pump_until_idle();
     const Log after = value_calls(log);
     EXPECT_EQ("release 200", after.front());
     EXPECT_EQ(0, count_of(after, "reserve 200"));
@@ -551,6 +572,43 @@ TEST_P(KnobScript, DragThroughWindow)
     EXPECT_NEAR(GetParam().target, knob.get_val(), 1e-12);
     EXPECT_EQ(0, win.get_nbr_timer_records());
     EXPECT_EQ(nullptr, win.get_mouse_capturer());
+}
+
+TEST_P(KnobScript, SideClickBrakesAtFiftyAndDoubleClickResets)
+{
+    const Coord2D corner(40 + 28, 30 + 29);  // lower right: up
+    backend.set_mouse_pos(Coord2D(LEFT + corner.x, TOP + corner.y));
+    inject(PlatformEvent::MOUSE_DOWN, corner);
+    for (int i = 0; i < 10; ++i) { pump(); }
+    EXPECT_FALSE(backend.is_cursor_hidden());
+    EXPECT_GT(knob.get_val(), 0.5);
+    const Log held = value_calls(log);
+    EXPECT_EQ(10, count_of(held, "reserve 200"));  // the first pump brings the press and a tick
+    log.clear();
+    inject(PlatformEvent::MOUSE_UP, corner);
+    pump_until_idle();
+    const Log after = value_calls(log);
+    ASSERT_GT(after.size(), 2u);
+    EXPECT_EQ("release 200", after.front());
+    for (size_t i = 1; i < after.size(); ++i)
+    {
+        EXPECT_EQ(" 50", after[i].substr(after[i].size() - 3)) << after[i];
+    }
+    EXPECT_EQ(0, win.get_nbr_timer_records());
+
+    log.clear();
+    PlatformEvent dbl;
+    dbl.ev_class    = PlatformEvent::CLASS_MOUSE;
+    dbl.kind        = PlatformEvent::MOUSE_DOWN;
+    dbl.x           = float(LEFT + 55);
+    dbl.y           = float(TOP + 40);
+    dbl.button      = 1;
+    dbl.click_count = 2;
+    backend.inject_event(dbl);
+    pump();
+    EXPECT_EQ(Log({"user 0.5 1"}), value_calls(log));
+    EXPECT_EQ(0.5, knob.get_val());
+    EXPECT_EQ(0, win.get_nbr_timer_records());
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, KnobScript, ::testing::ValuesIn(script_rows),

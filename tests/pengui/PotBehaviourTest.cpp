@@ -1,4 +1,5 @@
 #include "PotWindow.h"
+#include "support/AllocGuard.h"
 
 #include "pengui/CtrlGroupItem.h"
 #include "pengui/PotBehaviour.h"
@@ -408,6 +409,21 @@ TEST_F(PotBehaviourFixture, DestructionStopsGesture)
     }
     EXPECT_EQ(0, window.nbr_timers());
     EXPECT_EQ(nullptr, window.get_mouse_capturer());
+}
+
+TEST_F(PotBehaviourFixture, MovesAndStepsAllocateNothing)
+{
+    pot.set_notch_list(notches);
+    ASSERT_EQ(0, pot.start_dragging(0.5));
+    double                v = 0.5;
+    tvx::test::AllocGuard guard;
+    for (int i = 0; i < 50; ++i)
+    {
+        pot.drag_record_mouse_move(i % 7, 3 - i % 5, RANGE, 0.5);
+        pot.drag(v, clock.now() + 0.03 * i);
+        pot.attract(v, clock.now() + 0.03 * i, 0.5);
+    }
+    EXPECT_EQ(0u, guard.get_count());
 }
 
 }  // namespace

@@ -63,6 +63,7 @@ int MidiInCcMixin::process_control_change(int chn, int cc, int value)
 
 void MidiInCcMixin::process_midi_bytes(const uint8_t* data_ptr, long len)
 {
+    take_pending_pitch_bend_range();
     if (data_ptr == nullptr) { return; }
     int  data_arr[2] = {0, 0};
     int  nbr_data    = 0;

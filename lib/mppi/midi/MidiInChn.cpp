@@ -30,14 +30,22 @@ void MidiInChn::do_set_pitch_bend_range(float semitones)
     const float semi      = std::floor(semitones);
     const int   hundredth = int(std::floor(double(semitones - semi) * 100.0));
     const int   semi_int  = int(semi);
-    for (MidiChannelState& state : _chn_arr)
-    {
-        state.set_pitch_bend_range(hundredth & 127, semi_int & 127);
-    }
+    _pending_pb_range_val.store(((semi_int & 127) << 7) | (hundredth & 127),
+                                std::memory_order_release);
+}
+
+void MidiInChn::take_pending_pitch_bend_range() noexcept
+{
+    if (_pending_pb_range_val.load(std::memory_order_relaxed) < 0) { return; }
+    const int val = _pending_pb_range_val.exchange(-1, std::memory_order_acquire);
+    if (val < 0) { return; }
+    for (MidiChannelState& state : _chn_arr) { state.set_pitch_bend_range(val & 127, val >> 7); }
 }
 
 double MidiInChn::do_get_pitch_bend_range(int chn) const
 {
+    const int val = _pending_pb_range_val.load(std::memory_order_acquire);
+    if (val >= 0) { return double(val >> 7) + double(val & 127) * 0.01; }
     return _chn_arr[chn].get_pitch_bend_range();
 }
 

@@ -52,7 +52,12 @@ public:
     double get_mod_val(int voice) const { return do_get_mod_val(voice); }
     float  get_mod(int voice) const { return do_get_mod(voice); }
 
-    void   print_val(char* txt_0, long max_len) const;
+    void print_val(char* txt_0, long max_len) const;
+    // Any natural value, as the panels print a value the control is moving to.
+    void print_val(char* txt_0, long max_len, double val) const
+    {
+        do_print_val(txt_0, max_len, val);
+    }
     double scan_val(const char* txt_0, bool& ok_flag) const { return do_scan_val(txt_0, ok_flag); }
 
     virtual double denormalize_val(float val) const = 0;

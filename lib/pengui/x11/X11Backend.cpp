@@ -428,26 +428,28 @@ void X11Backend::translate(XEvent& xev)
     _queue.push_back(q);
 }
 
-int X11Backend::pump(WindowMachO& window)
+void X11Backend::deliver_events(WindowMachO& window)
 {
-    if (_lost_flag) { return 0; }
+    if (_lost_flag) { return; }
     fetch_events();
     auto*               surf_ptr = dynamic_cast<X11Surface*>(window.use_surface());
     const unsigned long win      = (surf_ptr != nullptr) ? surf_ptr->get_window() : 0;
-    int                 nbr      = 0;
-    // Events of this window in order; the others stay queued.
+    if (win == 0) { return; }
+    // Events of this window in order; the others stay queued. A handler may run a modal loop
+    // that queues more: they are taken in the same pass.
     std::deque<Queued> kept;
     while (!_queue.empty())
     {
         const Queued q = _queue.front();
         _queue.pop_front();
-        if (q.win != win || win == 0)
+        if (q.win != win)
         {
             kept.push_back(q);
             continue;
         }
         HostWindow* host_ptr = window.get_mac_window_ref();
-        if (q.org_flag && host_ptr != nullptr)
+        if (host_ptr == nullptr) { continue; }  // closed meanwhile
+        if (q.org_flag)
         {
             // The host may have moved the window: its place follows the pointer events.
             Rect&     b  = host_ptr->global_bounds;
@@ -456,13 +458,20 @@ int X11Backend::pump(WindowMachO& window)
             b            = Rect(b.x1 + dx, b.y1 + dy, b.x2 + dx, b.y2 + dy);
         }
         window.handle_event(q.ev);
-        ++nbr;
+        ++_nbr_delivered;
     }
-    _queue = std::move(kept);
+    for (Queued& q : kept) { _queue.push_back(q); }
+}
+
+int X11Backend::pump(WindowMachO& window)
+{
+    if (_lost_flag) { return 0; }
+    const int before = _nbr_delivered;
+    deliver_events(window);
     window.fire_due_timers(sys::get_time_stamp());
     window.idle();
     flush();
-    return nbr;
+    return _nbr_delivered - before;
 }
 
 }  // namespace pengui

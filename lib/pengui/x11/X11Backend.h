@@ -61,9 +61,13 @@ public:
     bool    next_event(PlatformEvent& ev) override;
     void    wait_event_until(double time_s) override;
 
-    // One turn of the event loop without waiting: every event of the window's surface to the
-    // window, the timers due, the window's idle pass, then the drawing sent to the server.
-    // Events of other windows wait for their own pump. Answers the number of events delivered.
+    // Every waiting event of the window's surface to the window, without blocking; events of
+    // other windows wait for their own. Called by the window's idle pass.
+    void deliver_events(WindowMachO& window) override;
+    void flush_output() override { flush(); }
+    // One turn of the event loop without waiting: the window's events, the timers due, then the
+    // window's idle pass, which sends the drawing to the server. Answers the number of events
+    // delivered.
     int pump(WindowMachO& window);
     // Reads what the server sent, without waiting.
     void fetch_events();
@@ -125,6 +129,7 @@ private:
     std::set<unsigned>                   _key_down_set;  // key codes held, to tell repeats
     x11::ClickCounter                    _click_counter;
     std::unique_ptr<X11MenuPresenter>    _menu_uptr;
+    int                                  _nbr_delivered = 0;
 };
 
 }  // namespace pengui

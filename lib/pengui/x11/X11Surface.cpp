@@ -29,9 +29,21 @@ std::string hex_id(unsigned long id)
 
 }  // namespace
 
-X11Surface::X11Surface(X11Backend& backend, const Coord2D& size)
-    : _backend(backend), _size(std::max(size.x, 0), std::max(size.y, 0))
+X11Surface::X11Surface(X11Backend& backend, const Coord2D& size) : _backend(backend)
 {
+    make_image(size);
+}
+
+X11Surface::~X11Surface()
+{
+    close();
+    free_image();
+}
+
+void X11Surface::make_image(const Coord2D& size)
+{
+    free_image();
+    _size = Coord2D(std::max(size.x, 0), std::max(size.y, 0));
     if (_size.x == 0 || _size.y == 0 || !_backend.can_show() || _backend.is_lost()) { return; }
     Display*  dpy = _backend.use_display();
     const int scr = DefaultScreen(dpy);
@@ -47,17 +59,21 @@ X11Surface::X11Surface(X11Backend& backend, const Coord2D& size)
     _img_ptr->data = reinterpret_cast<char*>(_img_data.data());
 }
 
-X11Surface::~X11Surface()
+void X11Surface::free_image() noexcept
 {
-    close();
-    if (_img_ptr != nullptr)
-    {
-        _img_ptr->data = nullptr;  // ours, not Xlib's
-        XDestroyImage(_img_ptr);
-    }
+    if (_img_ptr == nullptr) { return; }
+    _img_ptr->data = nullptr;  // ours, not Xlib's
+    XDestroyImage(_img_ptr);
+    _img_ptr = nullptr;
+    _img_data.clear();
 }
 
-int X11Surface::open_in(unsigned long parent_id) { return create(parent_id, Coord2D(0, 0), false); }
+int X11Surface::open_in(unsigned long parent_id, const Coord2D& size)
+{
+    // The window is as large as the plug-in can grow.
+    if (_win == 0 && size.x > 0 && size.y > 0 && !(size == _size)) { make_image(size); }
+    return create(parent_id, Coord2D(0, 0), false);
+}
 
 int X11Surface::open_popup(const Coord2D& pos) { return create(0, pos, true); }
 

@@ -22,14 +22,14 @@ class X11Surface : public SurfaceInterface
 {
 public:
     X11Surface(X11Backend& backend, const Coord2D& size);
-    // Destroys the window.
+    // Destroys the window. A size of 0 makes no image, and no window can open.
     ~X11Surface() override;
 
     void    show_tile(const AlphaRGB* tile_ptr, int row_len, const Coord2D& pos,
                       const Coord2D& size) noexcept override;
     Coord2D get_size() const noexcept override { return _size; }
     // -1 when the back end cannot show windows or the window cannot be made.
-    int  open_in(unsigned long parent_id) override;
+    int  open_in(unsigned long parent_id, const Coord2D& size) override;
     void close() override;
 
     // A pop-up at a screen position; -1 when it cannot be made.
@@ -45,7 +45,9 @@ public:
     void repaint();
 
 private:
-    int create(unsigned long parent_id, const Coord2D& pos, bool popup_flag);
+    int  create(unsigned long parent_id, const Coord2D& pos, bool popup_flag);
+    void make_image(const Coord2D& size);
+    void free_image() noexcept;
 
     X11Backend&          _backend;
     Coord2D              _size;

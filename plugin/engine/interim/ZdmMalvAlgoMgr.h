@@ -1,10 +1,18 @@
 #pragma once
 
+#include "engine/malv/MalvarinMultiParamCtrl.h"
+#include "engine/malv/MalvarinMutPartZoneSel.h"
+#include "engine/malv/MalvarinMutatorTable.h"
+#include "engine/malv/PresetConsistency.h"
 #include "engine/voice/ZdmParamDspInterface.h"
 #include "mppi/malv/MalvAlgoBase.h"
 #include "mppi/malv/MalvAlgoMgrMixin.h"
 #include "mppi/malv/MalvAlgoMgrMultiInterface.h"
 #include "mppi/malv/MalvToolkit.h"
+#include "mppi/malv/MalvarinMutate.h"
+#include "mppi/malv/MalvarinMutatePart.h"
+#include "mppi/malv/MalvarinPresetBfKbd.h"
+#include "mppi/malv/MalvarinPresetKbd.h"
 
 #include <array>
 
@@ -16,11 +24,11 @@ class MalvLedMgrDspInterface;
 class PMorpherCmdInterface;
 }  // namespace mppi
 
-// Interim Malvarin algorithm manager until the real algorithms land: the seven modes by name,
-// each with an algorithm that takes a twelve-key zone and does nothing with it, the mode switch,
-// and the mutation table with its default rule and the four shared rules that full parameters
-// install. Threads as the mixin: the MIDI side and tick on the audio thread, the rest on the
-// main thread.
+// Interim Malvarin algorithm manager: the seven modes by name, the mode switch, the preset
+// keyboards (modes 0 and 1), the multi-parameter control (4) and the two mutation algorithms (5
+// and 6) with the mutation table, the consistency repair and the zone selector; the two LFO modes
+// take their zone and do nothing yet. Threads as the mixin: the MIDI side and tick on the audio
+// thread, the rest on the main thread.
 class ZdmMalvAlgoMgr : public virtual mppi::MalvAlgoMgrMultiInterface,
                        public virtual mppi::MalvAlgoMgrMixin
 {
@@ -37,10 +45,19 @@ public:
               mppi::BankManager& bank, mppi::MalvLedMgrDspInterface& led_mgr);
     void restore();
 
-    ZdmParamDspInterface::MutatorList&          use_mutator_list() noexcept { return _mut_list; }
+    ZdmParamDspInterface::MutatorList& use_mutator_list() noexcept
+    {
+        return _table.use_preset_mutator();
+    }
+    MalvarinMutatorTable::Mutator& use_preset_mutator() noexcept
+    {
+        return _table.use_preset_mutator();
+    }
+    mppi::MalvAlgoBase&     use_algo(int mode) noexcept { return *_algo_arr[size_t(mode)]; }
+    MalvarinMultiParamCtrl& use_multi_param_ctrl() noexcept { return _multi; }
     const ZdmParamDspInterface::SharedMutators& use_shared_mutators() const noexcept
     {
-        return _shared;
+        return _table.use_shared_mutators();
     }
     const mppi::MalvToolkit& use_toolkit() const noexcept { return _toolkit; }
 
@@ -72,12 +89,18 @@ private:
         void do_restore() override {}
     };
 
-    void init_mutator();
-
-    std::array<InertAlgo, NBR_MODES>     _algo_arr;
-    mppi::MalvToolkit                    _toolkit;
-    mppi::MalvLedMgrDspInterface*        _led_ptr = nullptr;
-    ZdmParamDspInterface::MutatorList    _mut_list;
-    ZdmParamDspInterface::SharedMutators _shared;
-    int                                  _mode = -1;
+    mppi::MalvarinPresetKbd<KEY_RANGE>         _kbd;
+    mppi::MalvarinPresetBfKbd<KEY_RANGE>       _bf_kbd;
+    InertAlgo                                  _lfo_mw;
+    InertAlgo                                  _lfo_notes;
+    MalvarinMultiParamCtrl                     _multi;
+    mppi::MalvarinMutate                       _mutate{ZdmParamDspInterface::NBR_PARAM};
+    mppi::MalvarinMutatePart                   _mutate_part{ZdmParamDspInterface::NBR_PARAM};
+    std::array<mppi::MalvAlgoBase*, NBR_MODES> _algo_arr;
+    PresetConsistency                          _consistency;
+    MalvarinMutPartZoneSel                     _zones;
+    mppi::MalvToolkit                          _toolkit;
+    mppi::MalvLedMgrDspInterface*              _led_ptr = nullptr;
+    MalvarinMutatorTable                       _table;
+    int                                        _mode = -1;
 };

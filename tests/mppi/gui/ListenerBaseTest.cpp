@@ -7,9 +7,9 @@
 #include "mppi/core/WritePriority.h"
 #include "mppi/gui/NumParamMgrInterface2.h"
 #include "mppi/support/FakeGui.h"
-#include "support/ManualClock.h"
 #include "mppi/support/RecordingControl.h"
 #include "mppi/support/TestHost.h"
+#include "support/ManualClock.h"
 
 #include <gtest/gtest.h>
 

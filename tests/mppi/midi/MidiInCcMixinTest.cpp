@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -188,6 +190,25 @@ TEST_F(MidiInFixture, BendRangeIsSetOnEveryChannelInHundredths)
     EXPECT_DOUBLE_EQ(_in.get_pitch_bend_range(7), 2.0);  // semitones masked to 7 bits
 }
 
+// The editor sets the range on its own thread; the channel states change only when the decoding
+// thread takes it up, before the next run of messages.
+TEST_F(MidiInFixture, BendRangeFromAnotherThreadWaitsForTheDecoder)
+{
+    _in.set_pitch_bend_range(12.f);
+    EXPECT_DOUBLE_EQ(_in.use_channel(3).get_pitch_bend_range(), 2.0);
+    EXPECT_DOUBLE_EQ(_in.get_pitch_bend_range(3), 12.0);  // the range about to apply
+    send({0xE3, 0, 127});
+    EXPECT_EQ(take(), (Log{"bend 3 11.8125", "cmd 3 14 0 127"}));
+    EXPECT_DOUBLE_EQ(_in.use_channel(0).get_pitch_bend_range(), 12.0);
+    EXPECT_DOUBLE_EQ(_in.use_channel(15).get_pitch_bend_range(), 12.0);
+
+    // RPN 0 on one channel still changes that channel alone, and a later take-up finds nothing.
+    send({0xB5, 101, 0, 100, 0, 6, 5, 38, 0});
+    send({});
+    EXPECT_DOUBLE_EQ(_in.use_channel(5).get_pitch_bend_range(), 5.0);
+    EXPECT_DOUBLE_EQ(_in.use_channel(4).get_pitch_bend_range(), 12.0);
+}
+
 TEST_F(MidiInFixture, ImageIs452BytesAndIgnoresItsLeadingWord)
 {
     ASSERT_EQ(_in.get_object_size(), 452);
@@ -238,6 +259,45 @@ TEST(MidiInCcMixin, DecodingDoesNotAllocate)
     in.process_midi_bytes(bytes.data(), long(bytes.size()));
     EXPECT_EQ(guard.get_count(), 0u);
     EXPECT_EQ(in._nbr_bindings, 2);
+}
+
+// The editor thread sets ranges while the audio thread decodes bends: every channel always holds
+// one whole range, the same on all of them, and the last one set wins.
+TEST(MidiInBendRangeConcurrency, EditorRangesReachTheDecoderWhole)
+{
+    mppi::MidiReceiverInterface client;
+    TestMidiIn                  in(nullptr, &client);
+    ASSERT_EQ(in.init(), 0);
+    const float       range_arr[] = {2.5f, 24.f, 7.25f};
+    std::atomic<int>  nbr_set{0};
+    std::atomic<bool> done{false};
+    std::thread       editor(
+        [&]
+        {
+            for (int i = 0; i < 20000; ++i)
+            {
+                in.set_pitch_bend_range(range_arr[i % 3]);
+                nbr_set.store(i + 1, std::memory_order_relaxed);
+            }
+            done.store(true, std::memory_order_release);
+        });
+
+    const Bytes bend    = {0xE0, 0, 100, 0xE7, 0, 90};
+    int         nbr_bad = 0;
+    while (!done.load(std::memory_order_acquire) || nbr_set.load() == 0)
+    {
+        in.process_midi_bytes(bend.data(), long(bend.size()));
+        const double r = in.use_channel(0).get_pitch_bend_range();
+        for (int chn = 1; chn < 16; ++chn)
+        {
+            if (in.use_channel(chn).get_pitch_bend_range() != r) { ++nbr_bad; }
+        }
+        if (r != 2.0 && r != 2.5 && r != 24.0 && r != 7.25) { ++nbr_bad; }
+    }
+    editor.join();
+    in.process_midi_bytes(bend.data(), long(bend.size()));
+    EXPECT_EQ(nbr_bad, 0);
+    EXPECT_DOUBLE_EQ(in.use_channel(9).get_pitch_bend_range(), 24.0);
 }
 
 }  // namespace

@@ -82,27 +82,6 @@ public:
 
     mppi::MidiModParam& midi_param(int i) { return *get_midi_mod_param(i); }
 
-    // What the program store keeps of the assignments: the connected parameters in order.
-    void store_midi_mods(mppi::PresetDesc& desc) const
-    {
-        const mppi::MPCMgrInterface& mgr = use_mpc_mgr();
-        const int                    nbr = mgr.get_nbr_connected_params();
-        desc.set_nbr_midi_mod(nbr);
-        int k = 0;
-        for (int i = 0; k < nbr && i < mgr.get_nbr_params(); ++i)
-        {
-            if (mgr.is_param_midi(i) && mgr.get_param_src(i) >= 0)
-            {
-                mppi::PresetDescMidiMod mod;
-                mod.set_param(i);
-                mod.set_src(mgr.get_param_src(i));
-                mod.set_curve(mgr.get_param_curve(i));
-                mod.set_lvl(mgr.get_param_sens(i));
-                desc.set_midi_mod(k++, mod);
-            }
-        }
-    }
-
 private:
     int                      _nbr_param;
     int                      _nbr_hidden_before;

@@ -23,6 +23,7 @@
 #include "pengui/x11/X11MenuPresenter.h"
 
 #include "support/LogCapture.h"
+#include "sys/fnc.h"
 
 #include <X11/keysym.h>
 
@@ -279,6 +280,49 @@ TEST_F(X11Window, SecondQuickClickIsDoubleAndWheelStepsByAxis)
                       "click 120,40 s1 a0 d0 z120,40,120,40",
                       "click 120,40 s0 a0 d0 z120,40,120,40", "wheel 60,70 0 1 a0",
                       "wheel 60,70 0 -1 a0", "wheel 60,70 1 0 a0", "wheel 60,70 -1 0 a0"}));
+}
+
+TEST_F(X11Window, IdlePassAloneDeliversTheWindowsEventsWithoutWaiting)
+{
+    open_scene();
+    log().clear();
+    click(30, 40);
+    scene->win.idle();
+    EXPECT_EQ(log(),
+              (MsgLog{"click 30,40 s1 a0 d0 z30,40,30,40", "click 30,40 s0 a0 d0 z30,40,30,40"}));
+    // Nothing waits: the pass returns at once.
+    scene->win.idle();
+    EXPECT_EQ(log().size(), 2u);
+}
+
+TEST_F(X11Window, WaitSleepsUntilTheNextEventOrTheTimeGiven)
+{
+    open_scene();
+    log().clear();
+    // Nothing comes: back when the time is up.
+    backend->wait_event_until(sys::get_time_stamp() + 0.02);
+    // The user clicks: a wait with no end returns as soon as the server speaks.
+    XTestFakeMotionEvent(peer.get(), -1, 30, 40, CurrentTime);
+    XTestFakeButtonEvent(peer.get(), 1, True, CurrentTime);
+    XSync(peer.get(), False);
+    backend->wait_event_until(1e12);
+    EXPECT_GE(backend->pump(scene->win), 1);
+    button(1, false);
+    pump(scene->win);
+    EXPECT_EQ(log().size(), 2u);
+}
+
+TEST_F(X11Window, FocusAndResizingBecomeWindowEvents)
+{
+    open_scene();
+    int draws = scene->root.nbr_draws;
+    XSetInputFocus(peer.get(), xwin, RevertToParent, CurrentTime);
+    sync();
+    EXPECT_TRUE(pump_until(scene->win, [&] { return scene->root.nbr_draws > draws; }));
+    draws = scene->root.nbr_draws;
+    XResizeWindow(peer.get(), xwin, 250, 150);
+    sync();
+    EXPECT_TRUE(pump_until(scene->win, [&] { return scene->root.nbr_draws > draws; }));
 }
 
 TEST_F(X11Window, DragLeavingTheWindowStillArrives)
@@ -569,7 +613,7 @@ TEST_F(X11Fixture, ChildOfTheHostWindowAtTheMaximumSize)
     EXPECT_EQ(parent, host_win);
     XWindowAttributes attr = {};
     XGetWindowAttributes(peer.get(), window_of(win), &attr);
-    EXPECT_EQ(Coord2D(attr.width, attr.height), Coord2D(320, 240));
+    EXPECT_EQ(Coord2D(attr.width, attr.height), Coord2D(360, 260));
     win.close();
 }
 

@@ -61,7 +61,7 @@ protected:
 TEST_F(X11MsgBoxTest, OpensWithItsTitleLooksAsHeadlessAndAnswersAClickOnOk)
 {
     const std::string           title = "Bank \"Pads\" (read-only)";
-    const std::string           text  = "The bank could not be saved.\rIt is kept as it was.";
+    const std::string           text  = "The bank could not be saved.\nIt is kept as it was.";
     const std::vector<uint32_t> want  = headless_box(title, text);
     ASSERT_EQ(want.size(), size_t(BOX_SIZE.x * BOX_SIZE.y));
 
@@ -69,6 +69,7 @@ TEST_F(X11MsgBoxTest, OpensWithItsTitleLooksAsHeadlessAndAnswersAClickOnOk)
     std::vector<uint32_t> shot;
     std::string           shown_title;
     XWindowAttributes     attr = {};
+    Coord2D               place;
     box->set_present_fct(
         [&](const X11Surface& surf)
         {
@@ -76,6 +77,9 @@ TEST_F(X11MsgBoxTest, OpensWithItsTitleLooksAsHeadlessAndAnswersAClickOnOk)
             win  = surf.get_window();
             shot = screenshot(win, BOX_SIZE);
             XGetWindowAttributes(peer.get(), win, &attr);
+            Window child = 0;
+            XTranslateCoordinates(peer.get(), win, DefaultRootWindow(peer.get()), 0, 0, &place.x,
+                                  &place.y, &child);
             char* name_ptr = nullptr;
             if (XFetchName(peer.get(), win, &name_ptr) != 0 && name_ptr != nullptr)
             {
@@ -104,6 +108,8 @@ TEST_F(X11MsgBoxTest, OpensWithItsTitleLooksAsHeadlessAndAnswersAClickOnOk)
     ASSERT_NE(win, 0u);
     EXPECT_EQ(Coord2D(attr.width, attr.height), BOX_SIZE);
     EXPECT_EQ(shown_title, title);
+    // The alert position of the 640 x 480 screen: centred, a third of the free height above.
+    EXPECT_EQ(place, Coord2D(95, 80));
     ASSERT_EQ(shot.size(), want.size());
     size_t diff = 0;
     for (size_t k = 0; k < shot.size(); ++k) { diff += (shot[k] != as_shown(want[k])) ? 1 : 0; }

@@ -108,7 +108,7 @@ TEST_F(ZDMalvarinDspState, FullBankFillsTheImageAndRoundTrips)
     EXPECT_EQ(diff.first - again.begin(), long(img.size()));
 }
 
-TEST_F(ZDMalvarinDspState, ProgramWaitsForTheNextBlockAndBankGoesThroughTheHost)
+TEST_F(ZDMalvarinDspState, BankWaitsForTheHostsHandOver)
 {
     ZDMalvarinDsp& dsp = _rig.dsp();
     dsp.get_param_ref(404).set_val(0.5f);
@@ -119,13 +119,11 @@ TEST_F(ZDMalvarinDspState, ProgramWaitsForTheNextBlockAndBankGoesThroughTheHost)
     ASSERT_EQ(dsp.use_bank().get_nbr_prog(), 2);
 
     EXPECT_EQ(read_state(dsp, img), 0);
-    // Nothing the audio thread reads has changed yet.
-    EXPECT_FLOAT_EQ(dsp.get_param_ref(404).get_val(), 0.25f);
-    EXPECT_EQ(dsp.use_bank().get_nbr_prog(), 2);
-    EXPECT_TRUE(dsp.has_pending_state_program());
-    block();
-    EXPECT_FALSE(dsp.has_pending_state_program());
+    // The program is in the parameters, which the next block takes; the bank the audio thread
+    // reads stays until the host hands the new one over.
     EXPECT_FLOAT_EQ(dsp.get_param_ref(404).get_val(), 0.5f);
+    EXPECT_EQ(dsp.use_bank().get_nbr_prog(), 2);
+    block();
     EXPECT_EQ(dsp.use_bank().get_nbr_prog(), 12);
 }
 
@@ -138,14 +136,13 @@ TEST_F(ZDMalvarinDspState, RefusedImageChangesNothing)
     const long tail = 72 + 21728 + 8 + 12 * (76 + 4 * 1216);
     std::memcpy(img.data() + tail, "Sett", 4);
     EXPECT_EQ(read_state(dsp, img), -3);
-    EXPECT_FALSE(dsp.has_pending_state_program());
     block();
     EXPECT_FLOAT_EQ(dsp.get_param_ref(404).get_val(), 0.75f);
     EXPECT_EQ(dsp.get_serializer()->read_from_memory(img.data(), 11), -1);
     EXPECT_EQ(dsp.get_serializer()->read_from_memory(img.data(), 7), -4);
 }
 
-TEST(ZDMalvarinDspStateAlloc, PendingProgramIsAppliedWithoutAllocating)
+TEST(ZDMalvarinDspStateAlloc, BlockAfterReadingAnImageAllocatesNothing)
 {
     DspRig rig;
     ASSERT_EQ(rig._init_ret, 0);
@@ -160,7 +157,6 @@ TEST(ZDMalvarinDspStateAlloc, PendingProgramIsAppliedWithoutAllocating)
         dsp.process_replacing(out, nullptr, 64, false);
         EXPECT_EQ(guard.get_count(), 0u);
     }
-    EXPECT_FALSE(dsp.has_pending_state_program());
 }
 
 TEST(ZDMalvarinDspStateConcurrency, ImagesReadAndWrittenWhileTheAudioThreadRenders)

@@ -4,8 +4,10 @@
 #include "engine/interim/ZdmMalvAlgoMgr.h"
 #include "engine/voice/ParamTempo.h"
 #include "engine/voice/SynthCore.h"
+#include "presets/PresetChunkPreformated.h"
 #include "presets/TotalSampleObject.h"
 
+#include "basic/IffChunk.h"
 #include "basic/LockFreeBuffer.h"
 #include "mppi/core/BkgContainer.h"
 #include "mppi/midi/MidiGuiKbdMgrInterface.h"
@@ -231,7 +233,8 @@ TEST(ZDMalvarinDspInit, AnswersItsPropertiesAndPins)
     EXPECT_EQ(out.get_chn_name(1), "Right output");
     EXPECT_EQ(&dsp.get_output_pin_prop(5), &out);
     EXPECT_EQ(dsp.get_input_pin_prop(0).get_nbr_chn(), 2);
-    EXPECT_EQ(dsp.get_converter(), nullptr);
+    // The product's converter checks the bank files the meta-patch loader reads.
+    EXPECT_NE(dynamic_cast<BankConverter*>(dsp.get_converter()), nullptr);
 }
 
 // ---- Block loop ----
@@ -527,7 +530,7 @@ TEST(ZDMalvarinDspBlock, DefaultStateClearsTheBusAtTheNextBlock)
     ASSERT_EQ(rig._init_ret, 0);
     AudioBus& bus = rig.dsp().use_bus();
     // Past the first 64 samples nothing writes at oversampling 1, so only a clear removes it.
-    bus[12][100]  = 3.f;
+    bus[12][100] = 3.f;
     rig.render(64);
     ASSERT_EQ(bus[12][100], 3.f);
     rig.dsp().set_default_state();
@@ -640,7 +643,11 @@ TEST(ZDMalvarinDspProgram, ProgramsHoldEveryValueAndApplyChangedOnes)
     dsp.get_program(prog);
     ASSERT_EQ(prog.get_nbr_param(), 1216);
     EXPECT_EQ(prog.get_extra_byte_size(), 16788);
-    for (long i = 0; i < prog.get_extra_byte_size(); ++i) { ASSERT_EQ(prog.get_extra_byte(i), 0); }
+    // The product data travel as preset chunk data.
+    PresetChunkPreformated view;
+    EXPECT_EQ(view.parse_chunk(basic::IffChunk::from(prog.use_extra_byte_buf()),
+                               prog.get_extra_byte_size()),
+              0);
     for (int i = 0; i < 1216; ++i) { ASSERT_EQ(prog[i], dsp.get_param_ref(i).get_val()) << i; }
 
     prog[277] = 0.75f;

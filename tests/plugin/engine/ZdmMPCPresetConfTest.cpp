@@ -1,7 +1,8 @@
 #include "engine/ZdmMPCPresetConf.h"
+#include "presets/ZdmDspPresetStLd.h"
 
-#include "mppi/mpc/MPCMgrInterface.h"
 #include "mppi/core/PresetDesc.h"
+#include "mppi/mpc/MPCMgrInterface.h"
 
 #include "mppi/support/MpcDspDouble.h"
 
@@ -149,7 +150,7 @@ TEST_F(ProductMpc, StoredProgramAppliesBackAsMidiStandard)
 {
     choose(0);
     mppi::PresetDesc desc(NBR_PARAM);
-    _dsp.store_midi_mods(desc);
+    ZdmDspPresetStLd::store_midi_mods(_dsp.use_mpc_mgr(), desc);
     EXPECT_EQ(desc.get_nbr_midi_mod(), 32);
 
     choose(5);
