@@ -6,6 +6,7 @@
 #include "dsprun/ProgramRender.h"
 
 #include "engine/voice/SynthCore.h"
+#include "presets/BankConverter.h"
 #include "presets/SampleLoadObj.h"
 #include "presets/SplPathTweakerInterface.h"
 #include "presets/ZdmPreset.h"
@@ -85,8 +86,9 @@ int run(const std::string& bundle_dir, const std::string& src_dir, const std::st
         const dsprun::BankSource src =
             dsprun::BankSource::parse(bank_0, read_text(src_dir + "/" + bank_0 + ".txt"));
         mppi::BankManager bank;
+        BankConverter     converter;
         const std::string path = bundle_dir + "/Contents/Resources/vtpb/" + bank_0 + ".vtpb";
-        if (mppi::VtpbFileOp::load_bank(path.c_str(), bank, nullptr, false) != 0)
+        if (mppi::VtpbFileOp::load_bank(path.c_str(), bank, &converter, false) != 0)
         {
             std::fprintf(stderr, "tvx-audition: cannot load %s\n", path.c_str());
             return 1;

@@ -5,10 +5,13 @@
 #include "support/TempDir.h"
 
 #include "engine/ZDMalvarinDsp.h"
+#include "presets/BankConverter.h"
 #include "presets/DbPathSplChn.h"
+#include "presets/PresetChunkPreformated.h"
 #include "presets/ZdmPreset.h"
 #include "presets/ZdmPresetCodec.h"
 
+#include "basic/IffChunk.h"
 #include "mppi/core/BankManager.h"
 #include "mppi/core/VtpbFileOp.h"
 #include "mppi/mpc/MPCMidiSrcType.h"
@@ -39,9 +42,10 @@ std::unique_ptr<mppi::BankManager> load(const std::string& name)
     {
         (*bank_uptr)[prog].set_nbr_param(ZDMalvarinDsp::NBR_PARAM);
     }
-    EXPECT_EQ(
-        mppi::VtpbFileOp::load_bank((vtpb_dir + name + ".vtpb").c_str(), *bank_uptr, nullptr, true),
-        0);
+    BankConverter converter;
+    EXPECT_EQ(mppi::VtpbFileOp::load_bank((vtpb_dir + name + ".vtpb").c_str(), *bank_uptr,
+                                          &converter, true),
+              0);
     return bank_uptr;
 }
 
@@ -73,6 +77,10 @@ TEST_P(FactoryBank, LoadsStrictlyAndSurvivesTheCodec)
             EXPECT_TRUE(std::isfinite(slot[index]) && slot[index] >= 0 && slot[index] <= 1);
         }
 
+        PresetChunkPreformated view;
+        EXPECT_EQ(view.parse_chunk(basic::IffChunk::from(slot.use_extra_byte_buf()),
+                                   slot.get_extra_byte_size()),
+                  0);
         codec.program_slot_to_zdm_preset(slot, *preset_uptr);
         mppi::ProgramSlot again = slot;
         codec.zdm_preset_to_program_slot(*preset_uptr, again);
