@@ -2,63 +2,51 @@
 
 #include "dsprun/DspSession.h"
 
-#include "engine/voice/SynthCore.h"
+#include "presets/SplDsp.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 namespace dsprun
 {
 
-ProgramRender::ProgramRender(DspSession& session, std::string spl_dir)
-    : _session(session), _spl_dir(std::move(spl_dir))
+ProgramRender::ProgramRender(DspSession& session, std::string spl_dir) : _session(session)
 {
+    _session.set_factory_sample_dir(spl_dir);
 }
-
-ProgramRender::~ProgramRender() { unload(); }
 
 int ProgramRender::use_program(const mppi::ProgramSlot& slot)
 {
-    unload();
     _session.use_dsp().set_program(slot);
     auto preset_uptr = std::make_unique<ZdmPreset>();
     _codec.program_slot_to_zdm_preset(slot, *preset_uptr);
-    SynthCore& core       = *_session.use_dsp().use_synth_core();
-    int        nbr_failed = 0;
-    for (int k = 0; k < ZdmPreset::NBR_SPL_SET; ++k)
+    const SplDsp&      spl = _session.use_dsp().use_spl_dsp();
+    std::vector<float> l(BLOCK), r(BLOCK);
+    int                nbr_missing = 0;
+    // Silent blocks carry the requests to the background part and its answers back, as a
+    // host's audio and idle ticks would.
+    for (int pass = 0; pass < MAX_LOAD_PASSES; ++pass)
     {
-        const ZdmPresetSampleSet& spl = preset_uptr->get_spl_set(k);
-        if (!spl.is_active()) { continue; }
-        const std::string port = spl.use_name();
-        const std::string path = _spl_dir + "/" + port.substr(port.rfind('/') + 1);
-        // A stereo file gives each oscillator its own channel; a mono one its only channel.
-        for (int chn : {k, 0})
+        _session.render(l.data(), r.data(), BLOCK);
+        _session.pump_bkg();
+        nbr_missing       = 0;
+        bool pending_flag = false;
+        for (int k = 0; k < ZdmPreset::NBR_SPL_SET; ++k)
         {
-            _info_arr[k].set_info(spl.get_id(), path.c_str(), chn);
-            _spl_uptr_arr[k] = std::make_unique<SampleLoadObj>(_info_arr[k], _tweaker);
-            _spl_uptr_arr[k]->load();
-            if (_spl_uptr_arr[k]->get_load_result() == 0) { break; }
+            const ZdmPresetSampleSet& set = preset_uptr->get_spl_set(k);
+            if (!set.is_active()) { continue; }
+            const SplStatus status = spl.get_sample_status(set.get_id());
+            if (status != SplStatus_AVAILABLE || spl.get_osc_id(k) != set.get_id())
+            {
+                ++nbr_missing;
+                pending_flag |= status != SplStatus_FAILED;
+            }
         }
-        if (_spl_uptr_arr[k]->get_load_result() != 0)
-        {
-            _spl_uptr_arr[k].reset();
-            ++nbr_failed;
-            continue;
-        }
-        core.set_sample_data(k, *_spl_uptr_arr[k]);
+        if (!pending_flag) { break; }
     }
-    return nbr_failed;
-}
-
-void ProgramRender::unload()
-{
-    SynthCore& core = *_session.use_dsp().use_synth_core();
-    for (int k = 0; k < ZdmPreset::NBR_SPL_SET; ++k)
-    {
-        if (_spl_uptr_arr[k]) { core.remove_sample_data(k); }
-        _spl_uptr_arr[k].reset();
-    }
+    return nbr_missing;
 }
 
 std::vector<float> ProgramRender::render(const std::vector<Step>& phrase)

@@ -1,14 +1,10 @@
 #pragma once
 
-#include "presets/SampleLoadObj.h"
-#include "presets/SplPathTweakerInterface.h"
 #include "presets/ZdmPreset.h"
 #include "presets/ZdmPresetCodec.h"
 
-#include "dsp/osc/SplLoadObjInfo.h"
 #include "mppi/core/ProgramSlot.h"
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,14 +13,17 @@ namespace dsprun
 
 class DspSession;
 
-// Plays factory programs through a DSP session: loads a program's samples from a factory folder
-// (found by file name) and renders a phrase and its tail as interleaved stereo.
+// Plays factory programs through a DSP session: the background part loads a program's samples,
+// found by file name in the factory folder given here (lookup folder 1), and a phrase and its
+// tail render as interleaved stereo.
 class ProgramRender
 {
 public:
     static constexpr float FS     = 44100.f;
     static constexpr long  BLOCK  = 256;
     static constexpr float TAIL_S = 8.f;
+    // Idle ticks given to the background part to load a program's samples.
+    static constexpr int MAX_LOAD_PASSES = 2000;
 
     struct Step
     {
@@ -42,11 +41,10 @@ public:
     };
 
     ProgramRender(DspSession& session, std::string spl_dir);
-    ~ProgramRender();
     ProgramRender(const ProgramRender&)            = delete;
     ProgramRender& operator=(const ProgramRender&) = delete;
 
-    // The program and its samples; the number of sample slots that did not load.
+    // The program and its samples; the number of sample slots not AVAILABLE to their oscillator.
     int                use_program(const mppi::ProgramSlot& slot);
     std::vector<float> render(const std::vector<Step>& phrase);
 
@@ -59,20 +57,8 @@ public:
                                 double hi);
 
 private:
-    class NoTweaker : public SplPathTweakerInterface
-    {
-    protected:
-        bool do_tweak_path(std::string&, const int&) override { return false; }
-    };
-
-    void unload();
-
-    DspSession&                    _session;
-    std::string                    _spl_dir;
-    ZdmPresetCodec                 _codec;
-    NoTweaker                      _tweaker;
-    dsp::SplLoadObjInfo            _info_arr[ZdmPreset::NBR_SPL_SET];
-    std::unique_ptr<SampleLoadObj> _spl_uptr_arr[ZdmPreset::NBR_SPL_SET];
+    DspSession&    _session;
+    ZdmPresetCodec _codec;
 };
 
 }  // namespace dsprun
