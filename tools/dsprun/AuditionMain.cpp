@@ -105,6 +105,7 @@ int run(const std::string& bundle_dir, const std::string& src_dir, const std::st
                 std::string(bank_0) + "_" + num_0 + "_" + file_part(bank[prog].get_name()) + ".wav";
             if (!write_wav(out_dir + "/" + file, inter)) { return 1; }
             report(file, inter);
+            if (aud.has_clipped()) { std::printf("    the clip detector latched\n"); }
             // Note 69 alone: the tuning.
             aud.use_program(bank[prog]);
             const auto   a4   = aud.render({{69, 0.f, 1.5f}});

@@ -2,6 +2,7 @@
 
 #include "dsprun/DspSession.h"
 
+#include "engine/fx/Effect.h"
 #include "presets/SplDsp.h"
 
 #include <algorithm>
@@ -57,6 +58,9 @@ std::vector<float> ProgramRender::render(const std::vector<Step>& phrase)
     std::vector<float> inter;
     inter.reserve(size_t(total) * 2);
     std::vector<float> l(BLOCK), r(BLOCK);
+    dsp::ClipDetector& clip = _session.use_dsp().use_effect()->use_clip_detector();
+    clip.activate_detection(true);
+    clip.clear_state();
     for (long pos = 0; pos < total; pos += BLOCK)
     {
         const long n = std::min(BLOCK, total - pos);
@@ -74,6 +78,8 @@ std::vector<float> ProgramRender::render(const std::vector<Step>& phrase)
             inter.push_back(r[size_t(i)]);
         }
     }
+    _clip_flag = clip.read_and_clear();
+    clip.activate_detection(false);
     return inter;
 }
 

@@ -47,6 +47,8 @@ public:
     // The program and its samples; the number of sample slots not AVAILABLE to their oscillator.
     int                use_program(const mppi::ProgramSlot& slot);
     std::vector<float> render(const std::vector<Step>& phrase);
+    // Whether the output's clip detector latched during the last render.
+    bool has_clipped() const noexcept { return _clip_flag; }
 
     // Bass low, leads from note 60, the rest as chords from note 48: never in the zone 36-47.
     static std::vector<Step> make_phrase(const std::string& category);
@@ -59,6 +61,7 @@ public:
 private:
     DspSession&    _session;
     ZdmPresetCodec _codec;
+    bool           _clip_flag = false;
 };
 
 }  // namespace dsprun

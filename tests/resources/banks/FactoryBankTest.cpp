@@ -361,6 +361,7 @@ TEST_P(FactoryBankRender, ProgramsPlayCleanAndLevelled)
         const auto lvl = dsprun::ProgramRender::measure(render.render(
             dsprun::ProgramRender::make_phrase(src.use_prog_arr()[size_t(prog)]._category)));
         EXPECT_TRUE(lvl._finite_flag);
+        EXPECT_FALSE(render.has_clipped());
         EXPECT_LE(lvl._peak_db, -0.3);
         EXPECT_GE(lvl._loud_db, -20.0);
         EXPECT_LE(lvl._loud_db, -8.0);
