@@ -5,10 +5,13 @@
 #include "engine/fx/Effect.h"
 #include "presets/SplDsp.h"
 
+#include "dsp/fft/FFTReal.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <numbers>
 
 namespace dsprun
 {
@@ -124,6 +127,75 @@ ProgramRender::Levels ProgramRender::measure(const std::vector<float>& inter)
     lvl._dc      = std::fabs(dc / double(std::max(nbr, 1L)));
     lvl._tail_db = to_db(tail_peak);
     return lvl;
+}
+
+std::vector<double> ProgramRender::third_octave_db(const std::vector<float>& inter)
+{
+    // Bins 2.7 Hz apart, so that the 25 Hz band holds a few.
+    constexpr long                   len = 16384;
+    static const dsp::FFTReal<float> fft(len);
+    std::vector<double>              win(len), power(len / 2 + 1, 0.0);
+    std::vector<float>               frame(len), bin(len);
+    double                           win_sq = 0;
+    for (long i = 0; i < len; ++i)
+    {
+        win[size_t(i)] = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * double(i) / double(len));
+        win_sq += win[size_t(i)] * win[size_t(i)];
+    }
+    const long nbr    = long(inter.size() / 2);
+    long       nbr_fr = 0;
+    for (long start = 0; start + len <= nbr; start += len / 2, ++nbr_fr)
+    {
+        for (long i = 0; i < len; ++i)
+        {
+            const size_t p = size_t(2 * (start + i));
+            frame[size_t(i)] =
+                float(0.5 * (double(inter[p]) + double(inter[p + 1])) * win[size_t(i)]);
+        }
+        fft.do_fft(bin.data(), frame.data());
+        power[0] += double(bin[0]) * bin[0];
+        power[len / 2] += double(bin[len / 2]) * bin[len / 2];
+        for (long k = 1; k < len / 2; ++k)
+        {
+            power[size_t(k)] += double(bin[size_t(k)]) * bin[size_t(k)] +
+                                double(bin[size_t(len / 2 + k)]) * bin[size_t(len / 2 + k)];
+        }
+    }
+    std::vector<double> band_arr;
+    for (int b = -16; b <= 12; ++b)
+    {
+        const double fc  = 1000 * std::exp2(double(b) / 3);
+        const long   lo  = long(std::ceil(fc * std::exp2(-1.0 / 6) * double(len) / FS));
+        const long   hi  = long(std::floor(fc * std::exp2(1.0 / 6) * double(len) / FS));
+        double       sum = 0;
+        for (long k = std::max(lo, 1L); k <= std::min(hi, len / 2); ++k)
+        {
+            sum += power[size_t(k)];
+        }
+        // Parseval: a sine of amplitude A reads A^2 / 2.
+        const double ms = (nbr_fr > 0) ? 2 * sum / (double(len) * win_sq * double(nbr_fr)) : 0;
+        band_arr.push_back(std::max(10 * std::log10(std::max(ms, 1e-30)), FLOOR_DB));
+    }
+    return band_arr;
+}
+
+std::vector<double> ProgramRender::envelope_db(const std::vector<float>& inter, double win_s)
+{
+    const long          win = std::max(long(win_s * FS), 1L);
+    const long          nbr = long(inter.size() / 2);
+    std::vector<double> env;
+    for (long start = 0; start + win <= nbr; start += win)
+    {
+        double sum = 0;
+        for (long i = start; i < start + win; ++i)
+        {
+            const double x =
+                0.5 * (double(inter[size_t(2 * i)]) + double(inter[size_t(2 * i + 1)]));
+            sum += x * x;
+        }
+        env.push_back(std::max(10 * std::log10(std::max(sum / double(win), 1e-30)), FLOOR_DB));
+    }
+    return env;
 }
 
 double ProgramRender::estimate_freq(const std::vector<float>& inter, long start, long len,

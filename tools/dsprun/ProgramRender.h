@@ -24,6 +24,8 @@ public:
     static constexpr float TAIL_S = 8.f;
     // Idle ticks given to the background part to load a program's samples.
     static constexpr int MAX_LOAD_PASSES = 2000;
+    // Level measures below this are silence.
+    static constexpr double FLOOR_DB = -100;
 
     struct Step
     {
@@ -53,6 +55,12 @@ public:
     // Bass low, leads from note 60, the rest as chords from note 48: never in the zone 36-47.
     static std::vector<Step> make_phrase(const std::string& category);
     static Levels            measure(const std::vector<float>& inter);
+    // Long-term spectrum of the mid signal: mean square per third-octave band from 25 Hz to
+    // 16 kHz, in dB, never below FLOOR_DB.
+    static std::vector<double> third_octave_db(const std::vector<float>& inter);
+    // RMS of the mid signal over consecutive windows of win_s seconds, in dB, never below
+    // FLOOR_DB.
+    static std::vector<double> envelope_db(const std::vector<float>& inter, double win_s);
     // Fundamental in Hz of the mid signal from frame start on, searched between lo and hi Hz
     // by autocorrelation; 0 when nothing periodic is found.
     static double estimate_freq(const std::vector<float>& inter, long start, long len, double lo,

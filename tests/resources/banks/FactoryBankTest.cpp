@@ -21,9 +21,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -334,43 +336,100 @@ namespace
 {
 
 // Every program played as a listener would first hear it, measured.
+struct ProgRender
+{
+    std::string                   _name;
+    int                           _nbr_missing = 0;
+    bool                          _clip_flag   = false;
+    dsprun::ProgramRender::Levels _lvl;
+    std::vector<double>           _spectrum;  // third-octave bands, dB
+    std::vector<double>           _envelope;  // 50 ms windows, dB
+};
+
+// Each bank renders once for all the checks that listen to it.
+const std::vector<ProgRender>& render_bank(const std::string& bank)
+{
+    static tvx::test::TempDir                             dir("tvx_factoryrender");
+    static std::map<std::string, std::vector<ProgRender>> cache;
+    auto                                                  it = cache.find(bank);
+    if (it != cache.end()) { return it->second; }
+    for (const char* name_0 : {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
+    {
+        ::setenv(name_0, dir.get_path().c_str(), 1);
+    }
+    const dsprun::BankSource src = dsprun::BankSource::parse(
+        bank, tvx::test::read_file(std::string(TVX_BANK_SRC_DIR) + "/" + bank + ".txt"));
+    const auto         bank_uptr = load(bank);
+    dsprun::DspSession session(TVX_BUNDLE_DIR, dsprun::ProgramRender::FS);
+    EXPECT_EQ(session.start(), 0);
+    dsprun::ProgramRender   render(session, TVX_LOCAL_SAMPLE_DIR);
+    std::vector<ProgRender> out;
+    for (int prog = 0; prog < bank_uptr->get_nbr_prog(); ++prog)
+    {
+        const mppi::ProgramSlot& slot = (*bank_uptr)[prog];
+        ProgRender               r;
+        r._name          = slot.get_name();
+        r._nbr_missing   = render.use_program(slot);
+        const auto inter = render.render(
+            dsprun::ProgramRender::make_phrase(src.use_prog_arr()[size_t(prog)]._category));
+        r._clip_flag = render.has_clipped();
+        r._lvl       = dsprun::ProgramRender::measure(inter);
+        r._spectrum  = dsprun::ProgramRender::third_octave_db(inter);
+        r._envelope  = dsprun::ProgramRender::envelope_db(inter, 0.05);
+        out.push_back(std::move(r));
+    }
+    return cache.emplace(bank, std::move(out)).first->second;
+}
+
+// Largest difference between two level curves; the shorter one reads as silence past its end.
+double max_diff_db(const std::vector<double>& a, const std::vector<double>& b)
+{
+    double diff = 0;
+    for (size_t i = 0; i < std::max(a.size(), b.size()); ++i)
+    {
+        const double x = (i < a.size()) ? a[i] : dsprun::ProgramRender::FLOOR_DB;
+        const double y = (i < b.size()) ? b[i] : dsprun::ProgramRender::FLOOR_DB;
+        diff           = std::max(diff, std::fabs(x - y));
+    }
+    return diff;
+}
+
 class FactoryBankRender : public ::testing::TestWithParam<const char*>
 {
 };
 
 TEST_P(FactoryBankRender, ProgramsPlayCleanAndLevelled)
 {
-    tvx::test::TempDir dir("tvx_factoryrender");
-    for (const char* name_0 : {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
+    double loud_min = 0, loud_max = -200;
+    for (const ProgRender& r : render_bank(GetParam()))
     {
-        ::setenv(name_0, dir.get_path().c_str(), 1);
-    }
-    const dsprun::BankSource src =
-        dsprun::BankSource::parse(GetParam(), tvx::test::read_file(std::string(TVX_BANK_SRC_DIR) +
-                                                                   "/" + GetParam() + ".txt"));
-    const auto         bank_uptr = load(GetParam());
-    dsprun::DspSession session(TVX_BUNDLE_DIR, dsprun::ProgramRender::FS);
-    ASSERT_EQ(session.start(), 0);
-    dsprun::ProgramRender render(session, TVX_LOCAL_SAMPLE_DIR);
-    double                loud_min = 0, loud_max = -200;
-    for (int prog = 0; prog < bank_uptr->get_nbr_prog(); ++prog)
-    {
-        const mppi::ProgramSlot& slot = (*bank_uptr)[prog];
-        SCOPED_TRACE(slot.get_name());
-        EXPECT_EQ(render.use_program(slot), 0) << "every sample loads";
-        const auto lvl = dsprun::ProgramRender::measure(render.render(
-            dsprun::ProgramRender::make_phrase(src.use_prog_arr()[size_t(prog)]._category)));
-        EXPECT_TRUE(lvl._finite_flag);
-        EXPECT_FALSE(render.has_clipped());
-        EXPECT_LE(lvl._peak_db, -0.3);
-        EXPECT_GE(lvl._loud_db, -20.0);
-        EXPECT_LE(lvl._loud_db, -8.0);
-        EXPECT_LT(lvl._dc, 0.001);
-        EXPECT_LT(lvl._tail_db, -70.0) << "silent 8 s after the last release";
-        loud_min = std::min(loud_min, lvl._loud_db);
-        loud_max = std::max(loud_max, lvl._loud_db);
+        SCOPED_TRACE(r._name);
+        EXPECT_EQ(r._nbr_missing, 0) << "every sample loads";
+        EXPECT_TRUE(r._lvl._finite_flag);
+        EXPECT_FALSE(r._clip_flag);
+        EXPECT_LE(r._lvl._peak_db, -0.3);
+        EXPECT_GE(r._lvl._loud_db, -20.0);
+        EXPECT_LE(r._lvl._loud_db, -8.0);
+        EXPECT_LT(r._lvl._dc, 0.001);
+        EXPECT_LT(r._lvl._tail_db, -70.0) << "silent 8 s after the last release";
+        loud_min = std::min(loud_min, r._lvl._loud_db);
+        loud_max = std::max(loud_max, r._lvl._loud_db);
     }
     EXPECT_LE(loud_max - loud_min, 6.0);
+}
+
+TEST_P(FactoryBankRender, NoTwoProgramsAreNearCopies)
+{
+    const auto& arr = render_bank(GetParam());
+    for (size_t i = 0; i < arr.size(); ++i)
+    {
+        for (size_t j = i + 1; j < arr.size(); ++j)
+        {
+            EXPECT_TRUE(max_diff_db(arr[i]._spectrum, arr[j]._spectrum) >= 3.0 ||
+                        max_diff_db(arr[i]._envelope, arr[j]._envelope) >= 6.0)
+                << arr[i]._name << " and " << arr[j]._name;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Banks, FactoryBankRender, ::testing::ValuesIn(bank_name_arr),
