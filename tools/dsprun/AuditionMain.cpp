@@ -9,6 +9,7 @@
 #include "presets/BankConverter.h"
 #include "presets/SampleLoadObj.h"
 #include "presets/SplPathTweakerInterface.h"
+#include "presets/StateChunk.h"
 #include "presets/ZdmPreset.h"
 #include "presets/ZdmPresetCodec.h"
 
@@ -117,10 +118,9 @@ int run(const std::string& bundle_dir, const std::string& src_dir, const std::st
         {
             // A chord held above the zone while the twelve keys are stepped through.
             aud.use_program(bank[0]);
-            std::vector<ProgramRender::Step> walk = {
-                {60, 0.f, 12.5f}, {64, 0.f, 12.5f}, {67, 0.f, 12.5f}};
-            for (int key = 0; key < 12; ++key) { walk.push_back({36 + key, 0.5f + key, 0.8f}); }
-            const auto inter = aud.render(walk);
+            // Mode 0, "Morphing": a hidden parameter, which loading a program leaves alone.
+            session.use_dsp().use_hp_dsp_mgr().use_param_ref(StateChunk::HP_MODE).set_val_nat(0);
+            const auto inter = aud.render(ProgramRender::make_walk());
             if (!write_wav(out_dir + "/malvarin_walk.wav", inter)) { return 1; }
             report("malvarin_walk.wav", inter);
         }

@@ -75,6 +75,8 @@ std::vector<float> ProgramRender::render(const std::vector<Step>& phrase)
             if (off >= pos && off < pos + n) { _session.note_off(off - pos, 0, s._note); }
         }
         _session.render(l.data(), r.data(), n);
+        // The idle tick between blocks: samples and morph targets are prepared there.
+        _session.pump_bkg();
         for (long i = 0; i < n; ++i)
         {
             inter.push_back(l[size_t(i)]);
@@ -97,6 +99,16 @@ std::vector<ProgramRender::Step> ProgramRender::make_phrase(const std::string& c
         return {{60, 0.f, 0.5f}, {64, 0.5f, 0.5f}, {67, 1.f, 0.5f}, {69, 1.5f, 1.5f}};
     }
     return {{48, 0.f, 2.5f}, {55, 0.f, 2.5f}, {60, 0.f, 2.5f}, {64, 0.f, 2.5f}, {69, 2.6f, 1.f}};
+}
+
+std::vector<ProgramRender::Step> ProgramRender::make_walk()
+{
+    std::vector<Step> walk = {{60, 0.f, 12.5f}, {64, 0.f, 12.5f}, {67, 0.f, 12.5f}};
+    for (int key = 0; key < 12; ++key)
+    {
+        walk.push_back({36 + key, WALK_START_S + float(key), 0.8f});
+    }
+    return walk;
 }
 
 ProgramRender::Levels ProgramRender::measure(const std::vector<float>& inter)

@@ -54,6 +54,10 @@ public:
 
     // Bass low, leads from note 60, the rest as chords from note 48: never in the zone 36-47.
     static std::vector<Step> make_phrase(const std::string& category);
+    // A chord held above the zone while the twelve Malvarin keys (36-47) are stepped through,
+    // key k pressed at WALK_START_S + k seconds.
+    static std::vector<Step> make_walk();
+    static constexpr float   WALK_START_S = 0.5f;
     static Levels            measure(const std::vector<float>& inter);
     // Long-term spectrum of the mid signal: mean square per third-octave band from 25 Hz to
     // 16 kHz, in dB, never below FLOOR_DB.

@@ -8,6 +8,7 @@
 #include "presets/BankConverter.h"
 #include "presets/DbPathSplChn.h"
 #include "presets/PresetChunkPreformated.h"
+#include "presets/StateChunk.h"
 #include "presets/ZdmPreset.h"
 #include "presets/ZdmPresetCodec.h"
 
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -431,6 +433,71 @@ TEST_P(FactoryBankRender, NoTwoProgramsAreNearCopies)
         }
     }
 }
+
+// Modes 0 and 1 glide between neighbours of the Malvarin set without a bump in level: with a
+// chord held above the zone, no 100 ms window of a walk through the twelve keys is more than
+// 3 dB louder than the louder of the two programs it moves between, each heard alone.
+class FactoryMalvarinWalk : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(FactoryMalvarinWalk, StaysWithinTheProgramsLevels)
+{
+    tvx::test::TempDir dir("tvx_factorywalk");
+    for (const char* name_0 : {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
+    {
+        ::setenv(name_0, dir.get_path().c_str(), 1);
+    }
+    const auto         bank_uptr = load("default_preset_bank");
+    dsprun::DspSession session(TVX_BUNDLE_DIR, dsprun::ProgramRender::FS);
+    ASSERT_EQ(session.start(), 0);
+    dsprun::ProgramRender                          render(session, TVX_LOCAL_SAMPLE_DIR);
+    const std::vector<dsprun::ProgramRender::Step> chord = {
+        {60, 0.f, 3.f}, {64, 0.f, 3.f}, {67, 0.f, 3.f}};
+    std::vector<double> alone_db;
+    for (int prog = 0; prog < bank_uptr->get_nbr_prog(); ++prog)
+    {
+        ASSERT_EQ(render.use_program((*bank_uptr)[prog]), 0);
+        const auto env = dsprun::ProgramRender::envelope_db(render.render(chord), 0.1);
+        alone_db.push_back(*std::max_element(env.begin(), env.end()));
+    }
+
+    // The walk starts from key 0's program in the mode under test.
+    auto           preset_uptr = std::make_unique<ZdmPreset>();
+    ZdmPresetCodec codec;
+    codec.program_slot_to_zdm_preset((*bank_uptr)[0], *preset_uptr);
+    preset_uptr->get_malv_desc().set_malvarin_preset(GetParam());
+    mppi::ProgramSlot start = (*bank_uptr)[0];
+    codec.zdm_preset_to_program_slot(*preset_uptr, start);
+    ASSERT_EQ(render.use_program(start), 0);
+    // Loading a program leaves the keyboard's mode alone; it is a hidden parameter.
+    session.use_dsp().use_hp_dsp_mgr().use_param_ref(StateChunk::HP_MODE).set_val_nat(GetParam());
+    const auto env =
+        dsprun::ProgramRender::envelope_db(render.render(dsprun::ProgramRender::make_walk()), 0.1);
+    const int last = bank_uptr->get_nbr_prog() - 1;
+    // The keys did move the sound: mode 0 rests on key 11's program, mode 1 glides on.
+    mppi::ProgramSlot now;
+    session.use_dsp().get_program(now);
+    int nbr_from_first = 0, nbr_from_last = 0;
+    for (int i = 0; i < now.get_nbr_param(); ++i)
+    {
+        nbr_from_first += (now[i] != (*bank_uptr)[0][i]) ? 1 : 0;
+        nbr_from_last += (now[i] != (*bank_uptr)[last][i]) ? 1 : 0;
+    }
+    EXPECT_GT(nbr_from_first, 0);
+    if (GetParam() == 0) { EXPECT_EQ(nbr_from_last, 0); }
+    for (size_t w = 0; w < env.size(); ++w)
+    {
+        // Key k sounds from WALK_START_S + k on, moving away from key k - 1.
+        const double t   = 0.1 * double(w) - dsprun::ProgramRender::WALK_START_S;
+        const int    key = std::clamp(int(std::floor(t)), 0, last);
+        const double ref = std::max(alone_db[size_t(std::max(key - 1, 0))], alone_db[size_t(key)]);
+        EXPECT_LE(env[w], ref + 3.0) << "window at " << 0.1 * double(w) << " s, key " << key;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, FactoryMalvarinWalk, ::testing::Values(0, 1),
+                         [](const auto& info) { return "Mode" + std::to_string(info.param); });
 
 INSTANTIATE_TEST_SUITE_P(Banks, FactoryBankRender, ::testing::ValuesIn(bank_name_arr),
                          [](const auto& info) { return std::string(info.param); });
