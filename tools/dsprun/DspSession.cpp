@@ -5,6 +5,7 @@
 #include "dsp/osc/SampleData.h"
 #include "mppi/core/PropertyName.h"
 #include "mppi/param/NormalizedParamInterface.h"
+#include "sys/FileOp.h"
 #include "sys/ResourceManager.h"
 #include "sys/VarMac.h"
 
@@ -63,6 +64,13 @@ int DspSession::start()
     std::vector<float> l(64), r(64);
     render(l.data(), r.data(), 64);
     return 0;
+}
+
+void DspSession::set_factory_sample_dir(const std::string& dir)
+{
+    SplGuiBkgInterface& gui = _bkg;
+    gui.set_preset_path(ZDMalvarinBkg::PresetDirLookup_FACTORY,
+                        sys::FileOp::conv_path_sys_to_port(dir).c_str());
 }
 
 void DspSession::note_on(long stamp, int chn, int note, float velo)

@@ -88,6 +88,10 @@ public:
     void note_off(long stamp, int chn, int note);
     // One host block of n samples into left and right.
     void render(float* left_ptr, float* right_ptr, long n);
+    // One idle tick of the background part, as a host's main thread gives it.
+    void pump_bkg() { _bkg.process(); }
+    // Points lookup folder 1 (the factory samples) at dir, in system form. After start().
+    void set_factory_sample_dir(const std::string& dir);
 
 private:
     float                          _sample_freq;

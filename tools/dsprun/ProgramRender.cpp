@@ -1,0 +1,255 @@
+#include "dsprun/ProgramRender.h"
+
+#include "dsprun/DspSession.h"
+
+#include "engine/fx/Effect.h"
+#include "presets/SplDsp.h"
+
+#include "dsp/fft/FFTReal.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <numbers>
+
+namespace dsprun
+{
+
+ProgramRender::ProgramRender(DspSession& session, std::string spl_dir) : _session(session)
+{
+    _session.set_factory_sample_dir(spl_dir);
+}
+
+int ProgramRender::use_program(const mppi::ProgramSlot& slot)
+{
+    _session.use_dsp().set_program(slot);
+    auto preset_uptr = std::make_unique<ZdmPreset>();
+    _codec.program_slot_to_zdm_preset(slot, *preset_uptr);
+    const SplDsp&      spl = _session.use_dsp().use_spl_dsp();
+    std::vector<float> l(BLOCK), r(BLOCK);
+    int                nbr_missing = 0;
+    // Silent blocks carry the requests to the background part and its answers back, as a
+    // host's audio and idle ticks would.
+    for (int pass = 0; pass < MAX_LOAD_PASSES; ++pass)
+    {
+        _session.render(l.data(), r.data(), BLOCK);
+        _session.pump_bkg();
+        nbr_missing       = 0;
+        bool pending_flag = false;
+        for (int k = 0; k < ZdmPreset::NBR_SPL_SET; ++k)
+        {
+            const ZdmPresetSampleSet& set = preset_uptr->get_spl_set(k);
+            if (!set.is_active()) { continue; }
+            const SplStatus status = spl.get_sample_status(set.get_id());
+            if (status != SplStatus_AVAILABLE || spl.get_osc_id(k) != set.get_id())
+            {
+                ++nbr_missing;
+                pending_flag |= status != SplStatus_FAILED;
+            }
+        }
+        if (!pending_flag) { break; }
+    }
+    return nbr_missing;
+}
+
+std::vector<float> ProgramRender::render(const std::vector<Step>& phrase)
+{
+    float end_s = 0;
+    for (const Step& s : phrase) { end_s = std::max(end_s, s._start_s + s._len_s); }
+    const long         total = long((end_s + TAIL_S) * FS);
+    std::vector<float> inter;
+    inter.reserve(size_t(total) * 2);
+    std::vector<float> l(BLOCK), r(BLOCK);
+    dsp::ClipDetector& clip = _session.use_dsp().use_effect()->use_clip_detector();
+    clip.activate_detection(true);
+    clip.clear_state();
+    for (long pos = 0; pos < total; pos += BLOCK)
+    {
+        const long n = std::min(BLOCK, total - pos);
+        for (const Step& s : phrase)
+        {
+            const long on  = long(s._start_s * FS);
+            const long off = long((s._start_s + s._len_s) * FS);
+            if (on >= pos && on < pos + n) { _session.note_on(on - pos, 0, s._note, 0.8f); }
+            if (off >= pos && off < pos + n) { _session.note_off(off - pos, 0, s._note); }
+        }
+        _session.render(l.data(), r.data(), n);
+        // The idle tick between blocks: samples and morph targets are prepared there.
+        _session.pump_bkg();
+        for (long i = 0; i < n; ++i)
+        {
+            inter.push_back(l[size_t(i)]);
+            inter.push_back(r[size_t(i)]);
+        }
+    }
+    _clip_flag = clip.read_and_clear();
+    clip.activate_detection(false);
+    return inter;
+}
+
+std::vector<ProgramRender::Step> ProgramRender::make_phrase(const std::string& category)
+{
+    if (category == "Bass")
+    {
+        return {{28, 0.f, 0.4f}, {28, 0.5f, 0.4f}, {31, 1.f, 0.4f}, {33, 1.5f, 1.f}};
+    }
+    if (category == "Lead")
+    {
+        return {{60, 0.f, 0.5f}, {64, 0.5f, 0.5f}, {67, 1.f, 0.5f}, {69, 1.5f, 1.5f}};
+    }
+    return {{48, 0.f, 2.5f}, {55, 0.f, 2.5f}, {60, 0.f, 2.5f}, {64, 0.f, 2.5f}, {69, 2.6f, 1.f}};
+}
+
+std::vector<ProgramRender::Step> ProgramRender::make_walk()
+{
+    std::vector<Step> walk = {{60, 0.f, 12.5f}, {64, 0.f, 12.5f}, {67, 0.f, 12.5f}};
+    for (int key = 0; key < 12; ++key)
+    {
+        walk.push_back({36 + key, WALK_START_S + float(key), 0.8f});
+    }
+    return walk;
+}
+
+ProgramRender::Levels ProgramRender::measure(const std::vector<float>& inter)
+{
+    auto       to_db = [](double x) { return 20 * std::log10(std::max(x, 1e-10)); };
+    Levels     lvl;
+    const long win  = long(0.4f * FS);
+    const long tail = long(0.05f * FS);
+    const long nbr  = long(inter.size() / 2);
+    double     peak = 0, dc = 0, sum = 0, loud = 0, tail_peak = 0;
+    auto       mid = [&](long i)
+    { return 0.5 * (double(inter[size_t(2 * i)]) + double(inter[size_t(2 * i + 1)])); };
+    for (long i = 0; i < nbr; ++i)
+    {
+        const double l = inter[size_t(2 * i)];
+        const double r = inter[size_t(2 * i + 1)];
+        lvl._finite_flag &= std::isfinite(l) && std::isfinite(r);
+        peak = std::max({peak, std::fabs(l), std::fabs(r)});
+        if (i >= nbr - tail) { tail_peak = std::max({tail_peak, std::fabs(l), std::fabs(r)}); }
+        const double x = mid(i);
+        dc += x;
+        sum += x * x;
+        if (i >= win) { sum -= mid(i - win) * mid(i - win); }
+        if (i >= win - 1) { loud = std::max(loud, std::sqrt(std::max(sum, 0.0) / double(win))); }
+    }
+    lvl._peak_db = to_db(peak);
+    lvl._loud_db = to_db(loud);
+    lvl._dc      = std::fabs(dc / double(std::max(nbr, 1L)));
+    lvl._tail_db = to_db(tail_peak);
+    return lvl;
+}
+
+std::vector<double> ProgramRender::third_octave_db(const std::vector<float>& inter)
+{
+    // Bins 2.7 Hz apart, so that the 25 Hz band holds a few.
+    constexpr long                   len = 16384;
+    static const dsp::FFTReal<float> fft(len);
+    std::vector<double>              win(len), power(len / 2 + 1, 0.0);
+    std::vector<float>               frame(len), bin(len);
+    double                           win_sq = 0;
+    for (long i = 0; i < len; ++i)
+    {
+        win[size_t(i)] = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * double(i) / double(len));
+        win_sq += win[size_t(i)] * win[size_t(i)];
+    }
+    const long nbr    = long(inter.size() / 2);
+    long       nbr_fr = 0;
+    for (long start = 0; start + len <= nbr; start += len / 2, ++nbr_fr)
+    {
+        for (long i = 0; i < len; ++i)
+        {
+            const size_t p = size_t(2 * (start + i));
+            frame[size_t(i)] =
+                float(0.5 * (double(inter[p]) + double(inter[p + 1])) * win[size_t(i)]);
+        }
+        fft.do_fft(bin.data(), frame.data());
+        power[0] += double(bin[0]) * bin[0];
+        power[len / 2] += double(bin[len / 2]) * bin[len / 2];
+        for (long k = 1; k < len / 2; ++k)
+        {
+            power[size_t(k)] += double(bin[size_t(k)]) * bin[size_t(k)] +
+                                double(bin[size_t(len / 2 + k)]) * bin[size_t(len / 2 + k)];
+        }
+    }
+    std::vector<double> band_arr;
+    for (int b = -16; b <= 12; ++b)
+    {
+        const double fc  = 1000 * std::exp2(double(b) / 3);
+        const long   lo  = long(std::ceil(fc * std::exp2(-1.0 / 6) * double(len) / FS));
+        const long   hi  = long(std::floor(fc * std::exp2(1.0 / 6) * double(len) / FS));
+        double       sum = 0;
+        for (long k = std::max(lo, 1L); k <= std::min(hi, len / 2); ++k)
+        {
+            sum += power[size_t(k)];
+        }
+        // Parseval: a sine of amplitude A reads A^2 / 2.
+        const double ms = (nbr_fr > 0) ? 2 * sum / (double(len) * win_sq * double(nbr_fr)) : 0;
+        band_arr.push_back(std::max(10 * std::log10(std::max(ms, 1e-30)), FLOOR_DB));
+    }
+    return band_arr;
+}
+
+std::vector<double> ProgramRender::envelope_db(const std::vector<float>& inter, double win_s)
+{
+    const long          win = std::max(long(win_s * FS), 1L);
+    const long          nbr = long(inter.size() / 2);
+    std::vector<double> env;
+    for (long start = 0; start + win <= nbr; start += win)
+    {
+        double sum = 0;
+        for (long i = start; i < start + win; ++i)
+        {
+            const double x =
+                0.5 * (double(inter[size_t(2 * i)]) + double(inter[size_t(2 * i + 1)]));
+            sum += x * x;
+        }
+        env.push_back(std::max(10 * std::log10(std::max(sum / double(win), 1e-30)), FLOOR_DB));
+    }
+    return env;
+}
+
+double ProgramRender::estimate_freq(const std::vector<float>& inter, long start, long len,
+                                    double lo, double hi)
+{
+    const long nbr = long(inter.size() / 2);
+    if (start < 0 || len <= 0 || start + len > nbr) { return 0; }
+    std::vector<double> x(static_cast<size_t>(len), 0.0);
+    for (long i = 0; i < len; ++i)
+    {
+        x[size_t(i)] = double(inter[size_t(2 * (start + i))]) + inter[size_t(2 * (start + i) + 1)];
+    }
+    const long lag_min = long(FS / hi);
+    const long lag_max = std::min(long(FS / lo) + 1, len / 2);
+    // Normalised autocorrelation; the first lag close to the best one wins, so an octave below
+    // is not taken for the fundamental.
+    std::vector<double> r(size_t(lag_max + 2), 0);
+    double              best = 0;
+    for (long lag = lag_min; lag <= lag_max + 1; ++lag)
+    {
+        double num = 0, e1 = 0, e2 = 0;
+        for (long i = 0; i + lag < len; ++i)
+        {
+            num += x[size_t(i)] * x[size_t(i + lag)];
+            e1 += x[size_t(i)] * x[size_t(i)];
+            e2 += x[size_t(i + lag)] * x[size_t(i + lag)];
+        }
+        r[size_t(lag)] = (e1 > 0 && e2 > 0) ? num / std::sqrt(e1 * e2) : 0;
+        best           = std::max(best, r[size_t(lag)]);
+    }
+    if (best < 0.5) { return 0; }
+    for (long lag = lag_min + 1; lag <= lag_max; ++lag)
+    {
+        const double a = r[size_t(lag - 1)], b = r[size_t(lag)], c = r[size_t(lag + 1)];
+        if (b >= 0.9 * best && b >= a && b >= c)
+        {
+            const double den = a - 2 * b + c;
+            const double off = (den != 0) ? 0.5 * (a - c) / den : 0;
+            return FS / (double(lag) + off);
+        }
+    }
+    return 0;
+}
+
+}  // namespace dsprun

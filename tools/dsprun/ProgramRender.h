@@ -1,0 +1,79 @@
+#pragma once
+
+#include "presets/ZdmPreset.h"
+#include "presets/ZdmPresetCodec.h"
+
+#include "mppi/core/ProgramSlot.h"
+
+#include <string>
+#include <vector>
+
+namespace dsprun
+{
+
+class DspSession;
+
+// Plays factory programs through a DSP session: the background part loads a program's samples,
+// found by file name in the factory folder given here (lookup folder 1), and a phrase and its
+// tail render as interleaved stereo.
+class ProgramRender
+{
+public:
+    static constexpr float FS     = 44100.f;
+    static constexpr long  BLOCK  = 256;
+    static constexpr float TAIL_S = 8.f;
+    // Idle ticks given to the background part to load a program's samples.
+    static constexpr int MAX_LOAD_PASSES = 2000;
+    // Level measures below this are silence.
+    static constexpr double FLOOR_DB = -100;
+
+    struct Step
+    {
+        int   _note;
+        float _start_s;
+        float _len_s;
+    };
+    struct Levels
+    {
+        double _peak_db     = -200;  // either channel
+        double _loud_db     = -200;  // loudest 400 ms window of the mid signal, RMS
+        double _dc          = 0;     // mean of the mid signal
+        double _tail_db     = -200;  // peak of the last 50 ms
+        bool   _finite_flag = true;
+    };
+
+    ProgramRender(DspSession& session, std::string spl_dir);
+    ProgramRender(const ProgramRender&)            = delete;
+    ProgramRender& operator=(const ProgramRender&) = delete;
+
+    // The program and its samples; the number of sample slots not AVAILABLE to their oscillator.
+    int                use_program(const mppi::ProgramSlot& slot);
+    std::vector<float> render(const std::vector<Step>& phrase);
+    // Whether the output's clip detector latched during the last render.
+    bool has_clipped() const noexcept { return _clip_flag; }
+
+    // Bass low, leads from note 60, the rest as chords from note 48: never in the zone 36-47.
+    static std::vector<Step> make_phrase(const std::string& category);
+    // A chord held above the zone while the twelve Malvarin keys (36-47) are stepped through,
+    // key k pressed at WALK_START_S + k seconds.
+    static std::vector<Step> make_walk();
+    static constexpr float   WALK_START_S = 0.5f;
+    static Levels            measure(const std::vector<float>& inter);
+    // Long-term spectrum of the mid signal: mean square per third-octave band from 25 Hz to
+    // 16 kHz, in dB, never below FLOOR_DB.
+    static std::vector<double> third_octave_db(const std::vector<float>& inter);
+    // RMS of the mid signal over consecutive windows of win_s seconds, in dB, never below
+    // FLOOR_DB.
+    static std::vector<double> envelope_db(const std::vector<float>& inter, double win_s);
+    // Fundamental in Hz of the mid signal from frame start on, searched between lo and hi Hz
+    // by autocorrelation; 0 when nothing periodic is found.
+    static double estimate_freq(const std::vector<float>& inter, long start, long len, double lo,
+                                double hi);
+
+private:
+    DspSession&    _session;
+    ZdmPresetCodec _codec;
+    bool           _clip_flag = false;
+};
+
+}  // namespace dsprun
