@@ -177,5 +177,50 @@ TEST_F(ZdmPresetStLdMgrFixture, LongAuthorIsStampedAsItsFirst63Characters)
     EXPECT_EQ(author_of(decode(slot)), author.substr(0, 63));
 }
 
+TEST_F(ZdmPresetStLdMgrFixture, BankFormsMergeKeepingTheDestinationNames)
+{
+    mppi::BankManager other{4};
+    for (int i = 0; i < 4; ++i) { other[i] = make_prog(i + 5); }
+    mgr.load_part(other, 0);
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_STREQ(other[i].get_name(), ("Prog " + std::to_string(i + 5)).c_str()) << i;
+        EXPECT_EQ(values_of(other[i]), values_of(bank[i])) << i;
+        EXPECT_EQ(author_of(decode(other[i])), "Me") << i;
+    }
+    EXPECT_EQ(author_of(decode(other[3])), "author 8");
+
+    mppi::BankManager copy{3};
+    mgr.load(copy);
+    EXPECT_STREQ(copy[1].get_name(), "Prog 2");
+    EXPECT_EQ(author_of(decode(copy[1])), "Me");
+
+    mppi::BankManager src{3};
+    for (int i = 0; i < 3; ++i) { src[i] = make_prog(i + 5); }
+    mgr.store_part(src, 0x2000);
+    ASSERT_EQ(host.bank_arr.size(), 1u);
+    EXPECT_STREQ(bank[0].get_name(), "Prog 1");
+    EXPECT_EQ(values_of(bank[0]), values_of(src[0]));
+    EXPECT_EQ(decode(bank[0]).get_spl_set(0).get_id(), 101);
+    EXPECT_EQ(author_of(decode(bank[0])), "author 5");
+}
+
+TEST(ZdmPresetStLdMgr, EmptyBankFormsDoNothing)
+{
+    mppi::BankManager empty{0};
+    RecHostGui        host;
+    ZdmPresetStLdMgr  mgr;
+    mgr.set_bank_man(empty);
+    mgr.set_host(host);
+    mppi::BankManager other{2};
+    other[0]                     = make_prog(1);
+    const mppi::BankManager kept = other;
+    mgr.store_part(other, 0);
+    mgr.load_part(other, 0);
+    mgr.store_part(0, other[0], 0, true);
+    EXPECT_TRUE(host.bank_arr.empty());
+    EXPECT_EQ(extra_of(other[0]), extra_of(kept[0]));
+}
+
 }  // namespace
 }  // namespace tvx::test
