@@ -140,10 +140,11 @@ void X11Surface::close()
 {
     if (_win == 0) { return; }
     _backend.unregister_surface(_win);
+    Display* dpy = _backend.use_display();
+    // Xlib drops requests on a connection marked dead, so the GC's own memory is still freed.
+    XFreeGC(dpy, _gc);
     if (!_backend.is_lost())
     {
-        Display* dpy = _backend.use_display();
-        XFreeGC(dpy, _gc);
         XDestroyWindow(dpy, _win);
         XFlush(dpy);
     }

@@ -229,7 +229,7 @@ struct ImageBuilder
 int read_exact(StateChunkSerializer& ser, const Bytes& img)
 {
     auto buf = std::make_unique<unsigned char[]>(img.size() + 1);
-    std::memcpy(buf.get(), img.data(), img.size());
+    if (!img.empty()) { std::memcpy(buf.get(), img.data(), img.size()); }
     return ser.read_from_memory(buf.get(), long(img.size()));
 }
 
