@@ -41,7 +41,7 @@ public:
     {
         _argv_arr.push_back(argv);
         _redraw_arr.push_back(sys::VarMac::use_instance().get_redraw_flag());
-        if (_answer_arr.empty()) { return RUN_FAILED; }
+        if (_answer_arr.empty()) { return NOT_SHOWN; }
         const Answer a = _answer_arr.front();
         _answer_arr.pop_front();
         out = a._out;
@@ -195,12 +195,14 @@ TEST_F(FileDialogFixture, CancelAndFailuresLeaveThePathAlone)
         int         _result;
     };
     const Row row_arr[] = {
-        {1, "", 1},                                       // cancelled
-        {sys::DialogRunnerInterface::RUN_FAILED, "", 1},  // nothing shown: no display
-        {5, _root + "/b/song.wav\n", -1},                 // timed out or failed
-        {0, "", -1},                                      // no item
-        {0, "relative.wav\n", -1},                        // not a path
-        {0, _root + "/missing/x.wav\n", -1},              // no such folder
+        {1, "", 1},                                        // cancelled
+        {sys::DialogRunnerInterface::NOT_SHOWN, "", 1},    // nobody can answer: no display
+        {sys::DialogRunnerInterface::RUN_FAILED, "", -1},  // not started, or killed
+        {5, _root + "/b/song.wav\n", -1},                  // timed out or failed
+        {2, "", -1},                                       // dialog program error
+        {0, "", -1},                                       // no item
+        {0, "relative.wav\n", -1},                         // not a path
+        {0, _root + "/missing/x.wav\n", -1},               // no such folder
     };
     for (const Row& r : row_arr)
     {
@@ -217,6 +219,24 @@ TEST_F(FileDialogFixture, CancelAndFailuresLeaveThePathAlone)
             EXPECT_TRUE(sys::VarMac::use_instance().get_redraw_flag());
         }
     }
+}
+
+TEST_F(FileDialogFixture, WithNothingScriptedEveryDialogLogsAndCancels)
+{
+    tvx::test::LogCapture  log;
+    sys::FileSelector      file_sel;
+    sys::DirectorySelector dir_sel;
+    file_sel.set_filename(_root + "/b/song.wav");
+    dir_sel.set_dir_path(_root + "/b");
+
+    EXPECT_EQ(file_sel.select_file_for_opening(), 1);
+    EXPECT_EQ(file_sel.select_file_for_saving(), 1);
+    EXPECT_EQ(dir_sel.select_directory(), 1);
+    EXPECT_EQ(_runner._argv_arr.size(), 3u);
+    EXPECT_EQ(log.count("INFO", "run_dialog: nobody can answer zenity, cancelled"), 3);
+    EXPECT_EQ(file_sel.get_filename(), _root + "/b/song.wav");
+    EXPECT_EQ(dir_sel.get_dir_path(), _root + "/b");
+    EXPECT_TRUE(sys::VarMac::use_instance().get_redraw_flag());
 }
 
 TEST_F(FileDialogFixture, LogsStartPathReplyAndFailedSteps)
@@ -265,7 +285,9 @@ TEST_F(FileDialogFixture, DirectoryResults)
                 {0, _root + "/link/\n", 0, _root + "/b"},
                 {0, "/\n", 0, "/"},
                 {1, "", 1, start},
-                {sys::DialogRunnerInterface::RUN_FAILED, "", 1, start},
+                {sys::DialogRunnerInterface::NOT_SHOWN, "", 1, start},
+                {sys::DialogRunnerInterface::RUN_FAILED, "", -1023, start},
+                {2, "", -1023, start},
                 {5, other.get_path() + "\n", -1023, start},
                 {0, "", -1023, start},
                 {0, _root + "/missing\n", -1024, start},

@@ -37,12 +37,7 @@ int DialogRunnerZenity::run(const std::vector<std::string>& argv, std::string& o
 {
     out.clear();
     if (argv.empty()) { return RUN_FAILED; }
-    if (!has_display())
-    {
-        zel::zdbg::log_write(zel::zdbg::Debugger::Level_INFO,
-                             "DialogRunnerZenity::run no display, %1% not shown", argv[0].c_str());
-        return RUN_FAILED;
-    }
+    if (!has_display()) { return NOT_SHOWN; }  // run_dialog logs it
 
     int fd_arr[2] = {-1, -1};
     if (::pipe2(fd_arr, O_CLOEXEC) != 0) { return RUN_FAILED; }
@@ -145,6 +140,27 @@ std::vector<std::string> make_dialog_globs(const std::string& pattern_list)
         }
     }
     return glob_arr;
+}
+
+DialogOutcome run_dialog(const std::vector<std::string>& argv, std::string& answer)
+{
+    // Zenity's exit code for a cancelled or closed dialog.
+    constexpr int EXIT_CANCEL = 1;
+
+    answer.clear();
+    const int exit_code = use_dialog_runner().run(argv, answer);
+    if (exit_code == DialogRunnerInterface::NOT_SHOWN)
+    {
+        zel::zdbg::log_write(zel::zdbg::Debugger::Level_INFO,
+                             "run_dialog: nobody can answer %1%, cancelled",
+                             argv.empty() ? "" : argv[0].c_str());
+        return DialogOutcome_CANCELLED;
+    }
+    if (exit_code == EXIT_CANCEL) { return DialogOutcome_CANCELLED; }
+    if (exit_code != 0) { return DialogOutcome_FAILED; }
+    const size_t eol = answer.find('\n');
+    if (eol != std::string::npos) { answer.resize(eol); }
+    return DialogOutcome_CHOSEN;
 }
 
 DialogRedrawPause::DialogRedrawPause() noexcept { VarMac::use_instance().set_redraw_flag(false); }

@@ -10,9 +10,11 @@ namespace sys
 class DialogRunnerInterface
 {
 public:
-    // What the program answered: its exit code, or RUN_FAILED when it could not be started or
-    // did not exit normally (then nothing was shown to the user).
+    // What the program answered: its exit code; RUN_FAILED when it could not be started or did
+    // not exit normally; NOT_SHOWN when nobody could answer (no display, or a scripted runner
+    // with nothing scripted), so the dialog cancels without waiting.
     static constexpr int RUN_FAILED = -1;
+    static constexpr int NOT_SHOWN  = -2;
 
     virtual ~DialogRunnerInterface() = default;
 
@@ -21,7 +23,7 @@ public:
 };
 
 // zenity through posix_spawn with an argument vector: titles and paths never pass a shell.
-// Without a display it shows nothing and answers RUN_FAILED, so a headless process never blocks.
+// Without a display it shows nothing and answers NOT_SHOWN, so a headless process never blocks.
 class DialogRunnerZenity : public DialogRunnerInterface
 {
 public:
@@ -38,6 +40,15 @@ std::string      cut_dialog_title(const std::string& title);
 // Globs for the dialog program's file filter that list what basic::test_filename accepts for
 // one pattern list ("*.wav,*.aif"): letters of either case, and "x.*" also as "x".
 std::vector<std::string> make_dialog_globs(const std::string& pattern_list);
+
+// The outcome of one dialog run through the installed runner.
+enum DialogOutcome
+{
+    DialogOutcome_CHOSEN,     // exit 0; the reply's first line is the answer (may be empty)
+    DialogOutcome_CANCELLED,  // exit 1, or nothing shown (logged)
+    DialogOutcome_FAILED      // any other exit status, an abnormal exit or a program not started
+};
+DialogOutcome run_dialog(const std::vector<std::string>& argv, std::string& answer);
 
 // Clears the redraw flag of sys::VarMac while a dialog is open. [gui]
 class DialogRedrawPause

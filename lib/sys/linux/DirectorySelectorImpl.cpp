@@ -14,7 +14,6 @@ namespace sys
 namespace
 {
 
-constexpr int EXIT_CANCEL    = 1;
 constexpr int ERR_NO_REPLY   = -1023;
 constexpr int ERR_UNREADABLE = -1024;
 
@@ -30,12 +29,10 @@ int DirectorySelectorImpl::select_directory()
     }
     const DialogRedrawPause redraw_pause;
 
-    std::string reply;
-    const int   exit_code = use_dialog_runner().run(make_argv(start_path), reply);
-    if (exit_code == EXIT_CANCEL || exit_code == DialogRunnerInterface::RUN_FAILED) { return 1; }
-    const size_t eol = reply.find('\n');
-    if (eol != std::string::npos) { reply.resize(eol); }
-    if (exit_code != 0 || reply.empty()) { return ERR_NO_REPLY; }
+    std::string         reply;
+    const DialogOutcome outcome = run_dialog(make_argv(start_path), reply);
+    if (outcome == DialogOutcome_CANCELLED) { return 1; }
+    if (outcome == DialogOutcome_FAILED || reply.empty()) { return ERR_NO_REPLY; }
 
     char* real_ptr = ::realpath(reply.c_str(), nullptr);
     if (real_ptr == nullptr) { return ERR_UNREADABLE; }

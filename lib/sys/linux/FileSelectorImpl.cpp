@@ -22,15 +22,6 @@ constexpr int    ERR_NO_ITEM       = -1728;  // the reply holds no item
 constexpr int    ERR_PATH_TOO_LONG = -2110;  // the folder's path does not fit its buffer
 constexpr size_t PATH_BUF_LEN      = 2048;
 
-// Zenity's exit code for a cancelled or closed dialog.
-constexpr int EXIT_CANCEL = 1;
-
-std::string first_line(const std::string& txt)
-{
-    const size_t eol = txt.find('\n');
-    return (eol == std::string::npos) ? txt : txt.substr(0, eol);
-}
-
 bool is_folder(const std::string& path)
 {
     struct stat st = {};
@@ -59,13 +50,12 @@ int FileSelectorImpl::select_file(int mode)
                              path_name_str.c_str());
     }
 
-    std::string reply;
-    const int   exit_code = use_dialog_runner().run(make_argv(mode, start_path), reply);
-    // A dialog that could not be shown at all counts as cancelled: nothing was chosen.
-    if (exit_code == EXIT_CANCEL || exit_code == DialogRunnerInterface::RUN_FAILED) { return 1; }
-    if (exit_code != 0) { return -1; }
+    std::string         reply;
+    const DialogOutcome outcome = run_dialog(make_argv(mode, start_path), reply);
+    if (outcome == DialogOutcome_CANCELLED) { return 1; }
+    if (outcome == DialogOutcome_FAILED) { return -1; }
 
-    const std::string path = make_path_macho(first_line(reply));
+    const std::string path = make_path_macho(reply);
     if (path.empty()) { return -1; }
     _selector.set_filename(path);
     return 0;

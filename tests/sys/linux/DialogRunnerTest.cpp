@@ -1,5 +1,8 @@
 #include "sys/linux/DialogRunner.h"
 
+#include "sys/DirectorySelector.h"
+#include "sys/FileSelector.h"
+
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -12,17 +15,22 @@ namespace
 {
 
 // Puts a stand-in "zenity" first on PATH and a display in the environment while it lives.
+// Without the program, PATH holds only an empty folder: no zenity anywhere.
 class FakeZenity
 {
 public:
-    explicit FakeZenity(const std::string& script)
+    explicit FakeZenity(const std::string& script, bool installed_flag = true)
     {
-        const std::string prog = _dir.get_path() + "/zenity";
-        tvx::test::write_file(prog, "#!/bin/sh\n" + script);
-        ::chmod(prog.c_str(), 0755);
         save("PATH", _old_path);
         save("DISPLAY", _old_display);
-        ::setenv("PATH", (_dir.get_path() + ":" + _old_path).c_str(), 1);
+        if (installed_flag)
+        {
+            const std::string prog = _dir.get_path() + "/zenity";
+            tvx::test::write_file(prog, "#!/bin/sh\n" + script);
+            ::chmod(prog.c_str(), 0755);
+            ::setenv("PATH", (_dir.get_path() + ":" + _old_path).c_str(), 1);
+        }
+        else { ::setenv("PATH", _dir.get_path().c_str(), 1); }
         ::setenv("DISPLAY", ":99", 1);
     }
     ~FakeZenity()
@@ -90,7 +98,7 @@ TEST(DialogRunnerZenity, NoDisplayOrNoProgramShowsNothing)
         FakeZenity zenity("touch \"$0.ran\"\nexit 0\n");
         ::unsetenv("DISPLAY");
         ::unsetenv("WAYLAND_DISPLAY");
-        EXPECT_EQ(runner.run({"zenity"}, out), sys::DialogRunnerInterface::RUN_FAILED);
+        EXPECT_EQ(runner.run({"zenity"}, out), sys::DialogRunnerInterface::NOT_SHOWN);
         EXPECT_EQ(out, "");
         struct stat st = {};
         EXPECT_NE(::stat((zenity.get_dir() + "/zenity.ran").c_str(), &st), 0);
@@ -101,4 +109,72 @@ TEST(DialogRunnerZenity, NoDisplayOrNoProgramShowsNothing)
                   sys::DialogRunnerInterface::RUN_FAILED);
         EXPECT_EQ(runner.run({}, out), sys::DialogRunnerInterface::RUN_FAILED);
     }
+}
+
+// The selectors' result codes for what the real runner brings back from the dialog program.
+TEST(DialogRunnerZenity, SelectorsMapEveryAnswerOfTheProgram)
+{
+    tvx::test::TempDir tmp{"tvx_zenity_files"};
+    const std::string  root = tmp.get_path();
+    const std::string  file = root + "/song.wav";
+    const std::string  sub  = root + "/sub";
+    tvx::test::write_file(file, "x");
+    ::mkdir(sub.c_str(), 0755);
+
+    // The program answers file_ans to a file dialog and dir_ans to a folder dialog.
+    const auto answer =
+        [](const std::string& file_ans, const std::string& dir_ans, const std::string& tail)
+    {
+        return "case \"$*\" in *--directory*) printf '%s' '" + dir_ans + "';; *) printf '%s' '" +
+               file_ans + "';; esac\n" + tail;
+    };
+    struct Row
+    {
+        const char* _what;
+        std::string _script;
+        bool        _installed_flag;
+        int         _file_result;
+        int         _dir_result;
+    };
+    const Row row_arr[] = {
+        {"chosen", answer(file + "\n", sub + "\n", "exit 0\n"), true, 0, 0},
+        {"cancelled", "exit 1\n", true, 1, 1},
+        {"status 2", answer(file + "\n", sub + "\n", "exit 2\n"), true, -1, -1023},
+        {"empty answer", "exit 0\n", true, -1, -1023},
+        {"blank line", "echo\nexit 0\n", true, -1, -1023},
+        {"killed", answer(file + "\n", sub + "\n", "kill -9 $$\n"), true, -1, -1023},
+        {"no zenity", "", false, -1, -1023},
+        {"folder answer is a file", answer(file + "\n", file + "\n", "exit 0\n"), true, 0, -1024},
+        {"folder answer missing", answer(file + "\n", root + "/gone\n", "exit 0\n"), true, 0,
+         -1024},
+    };
+    for (const Row& r : row_arr)
+    {
+        FakeZenity zenity(r._script, r._installed_flag);
+        for (const bool save_flag : {false, true})
+        {
+            sys::FileSelector sel;
+            sel.set_filename(root + "/start.wav");
+            EXPECT_EQ(save_flag ? sel.select_file_for_saving() : sel.select_file_for_opening(),
+                      r._file_result)
+                << r._what << (save_flag ? " save" : " open");
+            EXPECT_EQ(sel.get_filename(), (r._file_result == 0) ? file : root + "/start.wav")
+                << r._what;
+        }
+        sys::DirectorySelector dir_sel;
+        dir_sel.set_dir_path(root);
+        EXPECT_EQ(dir_sel.select_directory(), r._dir_result) << r._what;
+        EXPECT_EQ(dir_sel.get_dir_path(), (r._dir_result == 0) ? sub : root) << r._what;
+    }
+
+    // Without a display nobody can answer: both dialogs cancel without running the program.
+    FakeZenity zenity("touch \"$0.ran\"\n" + answer(file + "\n", sub + "\n", "exit 0\n"));
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    sys::FileSelector      sel;
+    sys::DirectorySelector dir_sel;
+    EXPECT_EQ(sel.select_file_for_opening(), 1);
+    EXPECT_EQ(dir_sel.select_directory(), 1);
+    struct stat st = {};
+    EXPECT_NE(::stat((zenity.get_dir() + "/zenity.ran").c_str(), &st), 0);
 }
