@@ -43,6 +43,13 @@ bool HeadlessBackend::next_event(PlatformEvent& ev)
     return true;
 }
 
+HeadlessMsgBox& HeadlessBackend::install_msg_box()
+{
+    if (_msg_box_uptr == nullptr) { _msg_box_uptr = std::make_unique<HeadlessMsgBox>(); }
+    _msg_box_uptr->install();
+    return *_msg_box_uptr;
+}
+
 int HeadlessBackend::pump(WindowMachO& window)
 {
     int           nbr = 0;

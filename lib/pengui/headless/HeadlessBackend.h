@@ -3,8 +3,10 @@
 #include "pengui/BackendInterface.h"
 #include "pengui/PlatformEvent.h"
 #include "pengui/headless/HeadlessMenuPresenter.h"
+#include "pengui/headless/HeadlessMsgBox.h"
 
 #include <deque>
+#include <memory>
 #include <vector>
 
 namespace pengui
@@ -24,6 +26,10 @@ public:
 
     MenuPresenterInterface& use_menu_presenter() override { return _menu_presenter; }
     HeadlessMenuPresenter&  use_headless_menu_presenter() noexcept { return _menu_presenter; }
+    // Gives every following message box a frame-buffer window, answered by its script, for as
+    // long as the back end lives.
+    HeadlessMsgBox& install_msg_box();
+    HeadlessMsgBox* use_msg_box() const noexcept { return _msg_box_uptr.get(); }
 
     Coord2D get_mouse_pos() const override { return _mouse_pos; }
     void    set_mouse_pos(const Coord2D& pos) noexcept { _mouse_pos = pos; }
@@ -60,13 +66,14 @@ private:
     Coord2D               _mouse_pos;
     Coord2D               _screen_size = DEFAULT_SCREEN_SIZE;
 
-    std::deque<PlatformEvent> _event_queue;
-    std::vector<Coord2D>      _warp_list;
-    bool                      _cursor_hidden_flag = false;
-    int                       _nbr_hide           = 0;
-    int                       _nbr_show           = 0;
-    bool                      _focus_flag         = false;
-    double                    _last_wait_time     = 0;
+    std::deque<PlatformEvent>       _event_queue;
+    std::vector<Coord2D>            _warp_list;
+    bool                            _cursor_hidden_flag = false;
+    int                             _nbr_hide           = 0;
+    int                             _nbr_show           = 0;
+    bool                            _focus_flag         = false;
+    double                          _last_wait_time     = 0;
+    std::unique_ptr<HeadlessMsgBox> _msg_box_uptr;
 };
 
 }  // namespace pengui

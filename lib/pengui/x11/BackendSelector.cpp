@@ -13,11 +13,14 @@ std::unique_ptr<BackendInterface> BackendSelector::create(const char* display_na
     if (x11_uptr != nullptr && x11_uptr->can_show())
     {
         zel::zdbg::log_write(zel::zdbg::Debugger::Level_INFO, "BackendSelector: using X11");
+        x11_uptr->install_msg_box();
         return x11_uptr;
     }
     zel::zdbg::log_write(zel::zdbg::Debugger::Level_INFO,
                          "BackendSelector: no usable X11 display, using the headless back end");
-    return std::make_unique<HeadlessBackend>();
+    auto headless_uptr = std::make_unique<HeadlessBackend>();
+    headless_uptr->install_msg_box();
+    return headless_uptr;
 }
 
 }  // namespace pengui

@@ -12,7 +12,8 @@ namespace pengui
 class BackendSelector
 {
 public:
-    // Null or empty display_name: $DISPLAY. Never null. The choice is logged.
+    // Null or empty display_name: $DISPLAY. Never null. The choice is logged. The back end's
+    // message box is installed: boxes open on the same display as the editor while it lives.
     static std::unique_ptr<BackendInterface> create(const char* display_name = nullptr);
 };
 

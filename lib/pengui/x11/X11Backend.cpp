@@ -2,6 +2,7 @@
 
 #include "pengui/WindowMachO.h"
 #include "pengui/x11/X11MenuPresenter.h"
+#include "pengui/x11/X11MsgBox.h"
 #include "pengui/x11/X11Surface.h"
 #include "sys/fnc.h"
 #include "zel/zdbg/LogCall.h"
@@ -142,6 +143,7 @@ X11Backend::X11Backend(_XDisplay* dpy) : _dpy(dpy)
 
 X11Backend::~X11Backend()
 {
+    _msg_box_uptr.reset();
     _menu_uptr.reset();
     if (_lost_flag) { return; }  // the connection is dead: nothing to say to it
     if (_grab_flag) { XUngrabPointer(_dpy, CurrentTime); }
@@ -164,6 +166,13 @@ std::unique_ptr<SurfaceInterface> X11Backend::create_surface(const Coord2D& size
 }
 
 MenuPresenterInterface& X11Backend::use_menu_presenter() { return *_menu_uptr; }
+
+X11MsgBox& X11Backend::install_msg_box()
+{
+    if (_msg_box_uptr == nullptr) { _msg_box_uptr = std::make_unique<X11MsgBox>(*this); }
+    _msg_box_uptr->install();
+    return *_msg_box_uptr;
+}
 
 Coord2D X11Backend::get_mouse_pos() const
 {

@@ -19,6 +19,7 @@ namespace pengui
 
 class WindowMachO;
 class X11MenuPresenter;
+class X11MsgBox;
 class X11Surface;
 
 // How the screen's visual stores a pixel, taken from its masks.
@@ -50,6 +51,10 @@ public:
     std::unique_ptr<SurfaceInterface> create_surface(const Coord2D& size) override;
     MenuPresenterInterface&           use_menu_presenter() override;
     X11MenuPresenter&                 use_x11_menu_presenter() noexcept { return *_menu_uptr; }
+    // Gives every following message box a window on this display, for as long as the back end
+    // lives (it uninstalls the box before closing the connection).
+    X11MsgBox& install_msg_box();
+    X11MsgBox* use_msg_box() const noexcept { return _msg_box_uptr.get(); }
 
     Coord2D get_mouse_pos() const override;
     Coord2D get_screen_size() const override;
@@ -132,6 +137,7 @@ private:
     std::set<unsigned>                   _key_down_set;  // key codes held, to tell repeats
     x11::ClickCounter                    _click_counter;
     std::unique_ptr<X11MenuPresenter>    _menu_uptr;
+    std::unique_ptr<X11MsgBox>           _msg_box_uptr;
     int                                  _nbr_delivered = 0;
 };
 

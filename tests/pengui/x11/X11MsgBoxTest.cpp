@@ -1,8 +1,10 @@
 #include "pengui/x11/X11MsgBox.h"
 
 #include "X11Fixture.h"
+#include "pengui/headless/HeadlessBackend.h"
 #include "pengui/headless/HeadlessMsgBox.h"
 #include "pengui/headless/HeadlessSurface.h"
+#include "pengui/x11/BackendSelector.h"
 #include "sys/ResourceManager.h"
 #include "sys/SimpleMessageBox.h"
 #include "sys/VarMac.h"
@@ -20,6 +22,27 @@ namespace
 constexpr Coord2D BOX_SIZE{450, 240};
 constexpr Coord2D OK_CENTRE{378, 216};
 
+// The user clicks at pos inside the window, from a connection of their own. Returns at once:
+// the box's loop sees the click later.
+void click_in_window(Display* user_dpy, Window win, const Coord2D& pos)
+{
+    Window child = 0;
+    int    x = 0, y = 0;
+    XTranslateCoordinates(user_dpy, win, DefaultRootWindow(user_dpy), pos.x, pos.y, &x, &y, &child);
+    XTestFakeMotionEvent(user_dpy, -1, x, y, CurrentTime);
+    XTestFakeButtonEvent(user_dpy, 1, True, CurrentTime);
+    XTestFakeButtonEvent(user_dpy, 1, False, CurrentTime);
+    XSync(user_dpy, False);
+}
+
+// The boxes read their pictures from the bundle that the build made.
+void use_bundle_pictures()
+{
+    sys::VarMac::use_instance().set_plugin_path(TVX_BUNDLE_DIR);
+    sys::ResourceManager::use_instance().set_resource_method(
+        sys::ResourceManager::ResourceMethod_BUNDLE_SHARED_INDIVIDUAL_FILES);
+}
+
 class X11MsgBoxTest : public X11Fixture
 {
 protected:
@@ -27,9 +50,7 @@ protected:
     {
         X11Fixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) { return; }
-        sys::VarMac::use_instance().set_plugin_path(TVX_BUNDLE_DIR);
-        sys::ResourceManager::use_instance().set_resource_method(
-            sys::ResourceManager::ResourceMethod_BUNDLE_SHARED_INDIVIDUAL_FILES);
+        use_bundle_pictures();
         box = std::make_unique<X11MsgBox>(*backend);
         box->install();
     }
@@ -93,15 +114,8 @@ TEST_F(X11MsgBoxTest, OpensWithItsTitleLooksAsHeadlessAndAnswersAClickOnOk)
         [&](int nbr_idle)
         {
             if (nbr_idle != 5) { return; }
-            clicked_at   = nbr_idle;
-            Window child = 0;
-            int    x = 0, y = 0;
-            XTranslateCoordinates(peer.get(), win, DefaultRootWindow(peer.get()), OK_CENTRE.x,
-                                  OK_CENTRE.y, &x, &y, &child);
-            XTestFakeMotionEvent(peer.get(), -1, x, y, CurrentTime);
-            XTestFakeButtonEvent(peer.get(), 1, True, CurrentTime);
-            XTestFakeButtonEvent(peer.get(), 1, False, CurrentTime);
-            XSync(peer.get(), False);
+            clicked_at = nbr_idle;
+            click_in_window(peer.get(), win, OK_CENTRE);
         });
 
     EXPECT_EQ(sys::SimpleMessageBox().ask(title, text, sys::SimpleMessageBox::Type_OK, 0), 0);
@@ -140,6 +154,88 @@ TEST_F(X11MsgBoxTest, ReturnAnswersTheDefaultButton)
         });
     EXPECT_EQ(
         sys::SimpleMessageBox().ask("Title", "Replace?", sys::SimpleMessageBox::Type_YES_NO, 1), 1);
+}
+
+// The back end chosen for the editor also draws the message boxes, and only while it lives.
+TEST(BackendSelectorMsgBox, HeadlessChoiceDrawsTheBoxesInItsFrameBuffer)
+{
+    use_bundle_pictures();
+    sys::set_msg_box_backend(nullptr);
+    {
+        const auto selected = BackendSelector::create(":65000");
+        auto*      headless = dynamic_cast<HeadlessBackend*>(selected.get());
+        ASSERT_NE(headless, nullptr);
+        HeadlessMsgBox* box_ptr = headless->use_msg_box();
+        ASSERT_NE(box_ptr, nullptr);
+        EXPECT_EQ(sys::use_msg_box_backend(), box_ptr);
+
+        // The default is Cancel: only a box that really opened can answer the click on OK.
+        std::vector<uint32_t> rgb;
+        box_ptr->set_present_fct(
+            [&](const HeadlessSurface& surf)
+            {
+                if (rgb.empty()) { rgb.push_back(surf.get_rgb(10, 10)); }
+            });
+        box_ptr->click(OK_CENTRE.x, OK_CENTRE.y);
+        EXPECT_EQ(sys::SimpleMessageBox().ask("Save", "Replace the bank?",
+                                              sys::SimpleMessageBox::Type_OK_CANCEL, 1),
+                  0);
+        EXPECT_EQ(box_ptr->get_nbr_windows_created(), 1);
+        EXPECT_EQ(box_ptr->get_nbr_windows_open(), 0);
+        EXPECT_EQ(box_ptr->get_last_title(), "Save");
+        EXPECT_EQ(box_ptr->get_last_size(), BOX_SIZE);
+        EXPECT_EQ(rgb.size(), 1u);
+        EXPECT_TRUE(box_ptr->is_script_done());
+    }
+    EXPECT_EQ(sys::use_msg_box_backend(), nullptr);
+    EXPECT_EQ(sys::SimpleMessageBox().ask("Save", "Replace the bank?",
+                                          sys::SimpleMessageBox::Type_OK_CANCEL, 1),
+              1);
+}
+
+class X11SelectorMsgBoxTest : public X11Fixture
+{
+protected:
+    void SetUp() override
+    {
+        X11Fixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) { return; }
+        use_bundle_pictures();
+    }
+};
+
+TEST_F(X11SelectorMsgBoxTest, X11ChoiceOpensTheBoxesOnItsDisplay)
+{
+    auto  selected = BackendSelector::create(server->get_display().c_str());
+    auto* x11      = dynamic_cast<X11Backend*>(selected.get());
+    ASSERT_NE(x11, nullptr);
+    X11MsgBox* box_ptr = x11->use_msg_box();
+    ASSERT_NE(box_ptr, nullptr);
+    EXPECT_EQ(sys::use_msg_box_backend(), box_ptr);
+
+    Window            win  = 0;
+    XWindowAttributes attr = {};
+    box_ptr->set_present_fct(
+        [&](const X11Surface& surf)
+        {
+            if (win != 0) { return; }
+            win = surf.get_window();
+            XGetWindowAttributes(peer.get(), win, &attr);
+        });
+    box_ptr->set_idle_fct(
+        [&](int nbr_idle)
+        {
+            if (nbr_idle == 2 && win != 0) { click_in_window(peer.get(), win, OK_CENTRE); }
+        });
+    // The default is Cancel: the click on OK in the window answers.
+    EXPECT_EQ(sys::SimpleMessageBox().ask("Save", "Replace the bank?",
+                                          sys::SimpleMessageBox::Type_OK_CANCEL, 1),
+              0);
+    ASSERT_NE(win, 0u);
+    EXPECT_EQ(Coord2D(attr.width, attr.height), BOX_SIZE);
+
+    selected.reset();
+    EXPECT_EQ(sys::use_msg_box_backend(), nullptr);
 }
 
 }  // namespace
