@@ -38,7 +38,9 @@ public:
     // The list belongs to the caller and must outlive its use; it is not copied.
     void set_notch_list(const NotchList& notch_list) noexcept { _notch_list_ptr = &notch_list; }
     void remove_notch_list() noexcept { _notch_list_ptr = nullptr; }
-    void set_notch_hardness(double hardness) noexcept { _notch_hardness = hardness; }
+    // The list the value snaps to, or null.
+    const NotchList* get_notch_list() const noexcept { return _notch_list_ptr; }
+    void             set_notch_hardness(double hardness) noexcept { _notch_hardness = hardness; }
 
     int  start_dragging(double val);
     void drag_record_mouse_move(int a, int b, int range, double secondary_rate);

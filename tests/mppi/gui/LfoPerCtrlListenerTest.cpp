@@ -55,10 +55,10 @@ TEST(LfoPerCtrlListener, OneEntryTableHasOneNotchAtTheTop)
 }
 
 // The LFO period knob of a numeric parameter panel, its period text box and its parameter.
-class LfoPerFixture : public ::testing::Test
+template <typename Pot> class LfoPerPanel : public ::testing::Test
 {
 protected:
-    LfoPerFixture()
+    LfoPerPanel()
     {
         _mgr.set_lfo_per_ctrl_listener_sptr(_listener);
         _mgr.set_lfo_per_tb_listener_sptr(_tb_listener);
@@ -71,30 +71,40 @@ protected:
     basic::SharedPtr<mppi::LfoPerCtrlListener> _listener{new mppi::LfoPerCtrlListener(
         TimeNotchTables::use_lfo_per_notch_list(), TimeNotchTables::LFO_PER_NBR_NOTCHES)};
     basic::SharedPtr<mppi::LfoPerTbListener>   _tb_listener{new mppi::LfoPerTbListener};
-    basic::SharedPtr<FakePot>                  _pot{new FakePot};
+    basic::SharedPtr<Pot>                      _pot{new Pot};
     basic::SharedPtr<pengui::TextBox>          _tb{new pengui::TextBox};
     mppi::NumParamMgrInterface                 _mgr;
 };
 
+class LfoPerFixture : public LfoPerPanel<FakePot>
+{
+};
+
+class LfoPerKnobFixture : public LfoPerPanel<tvx::test::CountingKnob>
+{
+};
+
+// Unit and tempo steps with what the knob sees.
+struct LfoStep
+{
+    TimeUnit::UnitType _unit;
+    double             _tempo;
+    int                _nbr_set;
+    int                _nbr_removed;
+    int                _nbr_refresh;
+};
+const LfoStep lfo_step_arr[] = {
+    {TimeUnit::UnitType_MS, 120, 0, 1, 2},     // first: unit applied, tempo refreshes again
+    {TimeUnit::UnitType_MS, 120, 0, 0, 0},     // nothing changed
+    {TimeUnit::UnitType_MS, 140, 0, 0, 1},     // tempo only: one refresh
+    {TimeUnit::UnitType_BEATS, 140, 1, 0, 1},  // notches on
+    {TimeUnit::UnitType_BEATS, 100, 0, 0, 0},  // in beats only the tempo is stored
+};
+
 TEST_F(LfoPerFixture, FollowsUnitAndTempo)
 {
-    struct Step
-    {
-        TimeUnit::UnitType _unit;
-        double             _tempo;
-        int                _nbr_set;
-        int                _nbr_removed;
-        int                _nbr_refresh;
-    };
-    const Step step_arr[] = {
-        {TimeUnit::UnitType_MS, 120, 0, 1, 2},     // first: unit applied, tempo refreshes again
-        {TimeUnit::UnitType_MS, 120, 0, 0, 0},     // nothing changed
-        {TimeUnit::UnitType_MS, 140, 0, 0, 1},     // tempo only: one refresh
-        {TimeUnit::UnitType_BEATS, 140, 1, 0, 1},  // notches on
-        {TimeUnit::UnitType_BEATS, 100, 0, 0, 0},  // in beats only the tempo is stored
-    };
     TimeUnit unit;
-    for (const Step& step : step_arr)
+    for (const LfoStep& step : lfo_step_arr)
     {
         const int set = _pot->_nbr_notch_set, removed = _pot->_nbr_notch_removed;
         const int refresh = _pot->_nbr_refresh;
@@ -107,6 +117,36 @@ TEST_F(LfoPerFixture, FollowsUnitAndTempo)
         EXPECT_EQ(_listener->get_cur_tempo(), step._tempo);
     }
     EXPECT_EQ(_pot->_notch_ptr, &_listener->use_notch_pos_arr());
+}
+
+// The same steps on a real knob with a drag held before each: the period shows in the box, the
+// knob snaps to the table's notches in beats only, and a step that redraws it ends the drag.
+TEST_F(LfoPerKnobFixture, FollowsUnitAndTempoOnAKnob)
+{
+    _param.set_val(0.25f);
+    _listener->activate_unit_display(true);
+    TimeUnit unit;
+    int      step_nbr = 0;
+    for (const LfoStep& step : lfo_step_arr)
+    {
+        if (!_pot->is_dragging()) { _pot->press_to_drag(); }
+        ASSERT_TRUE(_pot->is_dragging()) << step_nbr;
+        const int refresh = _pot->_nbr_refresh;
+        _tb->set_text("?");
+        unit.set_unit(step._unit);
+        unit.set_tempo(step._tempo);
+        _listener->change_time_unit(unit);
+        EXPECT_EQ(_pot->_nbr_refresh - refresh, step._nbr_refresh) << step_nbr;
+        EXPECT_EQ(_pot->is_dragging(), step._nbr_refresh == 0) << step_nbr;
+        EXPECT_EQ(_pot->get_notch_list(), (step._unit == TimeUnit::UnitType_BEATS)
+                                              ? &_listener->use_notch_pos_arr()
+                                              : nullptr)
+            << step_nbr;
+        EXPECT_EQ(_tb->get_text(), (step._nbr_refresh > 0) ? "25.0 ms" : "?") << step_nbr;
+        EXPECT_EQ(_listener->get_cur_tempo(), step._tempo);
+        ++step_nbr;
+    }
+    EXPECT_EQ(_pot->get_val(), 0.25);
 }
 
 struct TextCase

@@ -6,6 +6,9 @@
 #include "pengui/ControlInterface.h"
 #include "pengui/CtrlGroupItem.h"
 #include "pengui/HighlightMixin.h"
+#include "pengui/Knob.h"
+#include "pengui/MouseMessage.h"
+#include "pengui/PotBehaviour.h"
 #include "pengui/PotInterface.h"
 #include "pengui/TextBox.h"
 
@@ -135,6 +138,61 @@ public:
     int                  _nbr_notch_removed = 0;
     int                  _nbr_stop          = 0;
     int                  _nbr_refresh       = 0;
+};
+
+// A real knob in a control group that grants its mouse captures and timers as a window would; it
+// only counts its redraws on the way.
+class CountingKnob : public pengui::Knob
+{
+public:
+    CountingKnob()
+    {
+        set_box(pengui::Rect(0, 0, 30, 30));
+        _group.push_back(*this);
+        _group.refresh_coord(pengui::Coord2D(0, 0));
+    }
+    // The drag ends while the group can still hear it.
+    ~CountingKnob() override { stop_user_action(); }
+    CountingKnob(const CountingKnob&)            = delete;
+    CountingKnob& operator=(const CountingKnob&) = delete;
+
+    void refresh_display() override
+    {
+        ++_nbr_refresh;
+        pengui::Knob::refresh_display();
+    }
+
+    // A press in the upper half starts a drag, which holds the mouse until stopped.
+    void press_to_drag()
+    {
+        const pengui::Coord2D p(15, 5);
+        pengui::MouseClick    m(pengui::Rect(p, pengui::Coord2D(1, 1)), p,
+                                pengui::MouseMessage::PRIMARY, pengui::MouseMessage::NO_KEY,
+                                pengui::MouseMessage::RELEASED);
+        send_message(m);
+    }
+    bool is_dragging() const
+    {
+        return get_behaviour().get_mode() == pengui::PotBehaviour::Mode_DRAGGING &&
+               get_behaviour().is_captured();
+    }
+    const std::vector<double>* get_notch_list() const { return get_behaviour().get_notch_list(); }
+
+    int _nbr_refresh = 0;
+
+private:
+    // Stands for the window: every request sent up is granted.
+    class GrantingGroup : public pengui::CtrlGroupItem
+    {
+    public:
+        int send_message(pengui::MessageInterface& msg) override
+        {
+            if (dynamic_cast<pengui::MessageUp*>(&msg) != nullptr) { return 0; }
+            return pengui::CtrlGroupItem::send_message(msg);
+        }
+    };
+
+    GrantingGroup _group;
 };
 
 // A text box that notes its name in a shared log each time it is redrawn, so tests see the order

@@ -161,6 +161,18 @@ struct StepCase
     const char*        unit_txt_0;
 };
 
+const StepCase unit_step_arr[] = {
+    // First call: the unit applies, then the tempo refreshes again (not beats).
+    {TimeUnit::UnitType_MS, 120, 2, 0, 1, 2, "ms"},
+    {TimeUnit::UnitType_MS, 120, 0, 0, 0, 0, "ms"},
+    {TimeUnit::UnitType_BEATS, 120, 1, 1, 0, 1, "beat"},
+    {TimeUnit::UnitType_BEATS, 100, 0, 0, 0, 0, "beat"},  // in beats the tempo does not matter
+    {TimeUnit::UnitType_BEATS, 100, 0, 0, 0, 0, "beat"},
+    {TimeUnit::UnitType_MS, 100, 1, 0, 1, 1, "ms"},
+    {TimeUnit::UnitType_MS, 90, 1, 0, 0, 1, "ms"},
+    {TimeUnit::UnitType_S, 140, 2, 0, 1, 2, "s"},
+};
+
 TEST(TimeNotchListener, FollowsTheUnitAndTheTempo)
 {
     TimeUnit                  unit;
@@ -170,19 +182,8 @@ TEST(TimeNotchListener, FollowsTheUnitAndTheTempo)
     pot.set_listener(&listener);
     listener.associate_param(0, param);
 
-    const StepCase step_arr[] = {
-        // First call: the unit applies, then the tempo refreshes again (not beats).
-        {TimeUnit::UnitType_MS, 120, 2, 0, 1, 2, "ms"},
-        {TimeUnit::UnitType_MS, 120, 0, 0, 0, 0, "ms"},
-        {TimeUnit::UnitType_BEATS, 120, 1, 1, 0, 1, "beat"},
-        {TimeUnit::UnitType_BEATS, 100, 0, 0, 0, 0, "beat"},  // in beats the tempo does not matter
-        {TimeUnit::UnitType_BEATS, 100, 0, 0, 0, 0, "beat"},
-        {TimeUnit::UnitType_MS, 100, 1, 0, 1, 1, "ms"},
-        {TimeUnit::UnitType_MS, 90, 1, 0, 0, 1, "ms"},
-        {TimeUnit::UnitType_S, 140, 2, 0, 1, 2, "s"},
-    };
     int step = 0;
-    for (const StepCase& row : step_arr)
+    for (const StepCase& row : unit_step_arr)
     {
         const int stop    = pot._nbr_stop;
         const int set     = pot._nbr_notch_set;
@@ -206,6 +207,38 @@ TEST(TimeNotchListener, FollowsTheUnitAndTheTempo)
     unit.set_unit(TimeUnit::UnitType_BEATS);
     listener.change_time_unit(unit);
     EXPECT_EQ(pot._notch_ptr, &listener.use_notch_pos_arr());
+}
+
+// The same steps on a real knob, a drag held before each: the knob snaps to the listener's
+// notches only in beats, and a step that touches the knob ends the drag.
+TEST(TimeNotchListener, FollowsTheUnitAndTheTempoOnAKnob)
+{
+    TimeUnit                  unit;
+    UnitParam                 param(unit);
+    tvx::test::CountingKnob   knob;
+    BoxNotchListener<ModTime> listener(TimeNotchTables::_adsr_time_notch_list, 36);
+    knob.set_listener(&listener);
+    listener.associate_param(0, param);
+
+    int step = 0;
+    for (const StepCase& row : unit_step_arr)
+    {
+        if (!knob.is_dragging()) { knob.press_to_drag(); }
+        ASSERT_TRUE(knob.is_dragging()) << step;
+        const int refresh = knob._nbr_refresh;
+        listener._unit_tb.set_text("?");
+        unit.set_unit(row.unit);
+        unit.set_tempo(row.tempo);
+        listener.change_time_unit(unit);
+        EXPECT_EQ(knob.is_dragging(), row.nbr_stop == 0) << step;
+        EXPECT_EQ(knob._nbr_refresh - refresh, row.nbr_refresh) << step;
+        EXPECT_EQ(knob.get_notch_list(),
+                  (row.unit == TimeUnit::UnitType_BEATS) ? &listener.use_notch_pos_arr() : nullptr)
+            << step;
+        const bool printed_flag = row.nbr_set + row.nbr_removed > 0;
+        EXPECT_EQ(listener._unit_tb.get_text(), printed_flag ? row.unit_txt_0 : "?") << step;
+        ++step;
+    }
 }
 
 TEST(TimeNotchListener, ControlThatIsNoPotIsRefused)
