@@ -1,9 +1,11 @@
 #include "pengui/x11/X11Backend.h"
 
 #include "BandBackground.h"
+#include "SolidPic.h"
 #include "WindowMachOFixture.h"
 #include "X11Fixture.h"
 #include "pengui/AlphaPicData24.h"
+#include "pengui/CtrlGroupItem.h"
 #include "pengui/DefaultFont.h"
 #include "pengui/FontInterface.h"
 #include "pengui/GraphicMessage.h"
@@ -15,6 +17,8 @@
 #include "pengui/MenuRequest.h"
 #include "pengui/Picture.h"
 #include "pengui/RenderingBufferInterface.h"
+#include "pengui/ShowObject.h"
+#include "pengui/TextBox.h"
 #include "pengui/TextFrame.h"
 #include "pengui/TextLineEditorMachO.h"
 #include "pengui/headless/HeadlessBackend.h"
@@ -39,8 +43,8 @@ namespace
 
 constexpr Coord2D SCENE_SIZE{300, 200};
 
-// The control root of the scene: a line of text and a rotated alpha picture drawn into every
-// tile, and the mouse messages it gets, taking the capture of the given type on a press.
+// The control root of the scene: a text box and a rotated alpha picture drawn into every tile,
+// and the mouse messages it gets, taking the capture of the given type on a press.
 class SceneRoot : public CtrlGroupNodeInterface
 {
 public:
@@ -56,13 +60,25 @@ public:
         }
         _pic.set_data(_data);
         _pic.set_hot(Coord2D(30, 6));
-        _frame.set_justification(TextFrame::Justification_LEFT);
-        _frame.set_font_color(0xFFFF40);
-        _frame.set_text("Cutoff 1.25 kHz");
+        // The text box at (20, 30) over a background picture of its own, 2 pixels around the text.
         const FontInterface& font = DefaultFont::use_instance();
-        const std::string&   txt  = _frame.get_mapped_text();
-        _frame.set_size(
-            Coord2D(int(font.compute_text_width(txt.data(), txt.size())), font.get_char_height()));
+        const std::string    txt  = "Cutoff 1.25 kHz";
+        const Coord2D        size(int(font.compute_text_width(txt.data(), txt.size())) + 4,
+                                  font.get_char_height() + 2);
+        _box_bkg = std::make_unique<SolidPic>(size, AlphaRGB{.b = 30, .g = 60, .r = 90, .a = 255});
+        _text_box.set_font(font);
+        _text_box.set_background(_box_bkg->pic);
+        _text_box.set_text_hot_point(Coord2D(-2, -1));
+        _text_box.set_justification(TextFrame::Justification_LEFT);
+        _text_box.set_font_color(0xFFFF40);
+        _text_box.set_frame_size(size - Coord2D(4, 2));
+        _text_box.set_text(txt.c_str());
+        _text_box.set_rel_coord(Coord2D(20, 30));
+        _text_box.set_box(Rect(0, 0, size.x, size.y));
+        _controls.push_back(_text_box);
+        _controls.refresh_coord(Coord2D(0, 0));
+        ShowObject show(MessageDown::BROADCAST, true);
+        _text_box.send_message(show);
     }
 
     WindowMachO*               win_ptr      = nullptr;
@@ -75,7 +91,7 @@ public:
     {
         if (auto* r = dynamic_cast<Redraw*>(&msg))
         {
-            draw(r->get_rend_buf_ref(), r->get_dest_rect());
+            draw(*r);
             return 0;
         }
         const std::string s = describe(msg);
@@ -98,19 +114,22 @@ public:
     }
 
 private:
-    void draw(RenderingBufferInterface& buf, const Rect& d)
+    void draw(Redraw& msg)
     {
         ++nbr_draws;
-        DefaultFont::use_instance().print(Rect(d.x1 - 20, d.y1 - 30, d.x2 - 20, d.y2 - 30), buf,
-                                          _frame);
-        const Coord2D size(d.x2 - d.x1, d.y2 - d.y1);
+        _controls.send_message(msg);
+        RenderingBufferInterface& buf = msg.get_rend_buf_ref();
+        const Rect&               d   = msg.get_dest_rect();
+        const Coord2D             size(d.x2 - d.x1, d.y2 - d.y1);
         _pic.blit_rotate_alpha(float(d.x1 - 200), float(d.y1 - 60), size, 0.6f, buf, 1.0f);
     }
 
-    std::vector<AlphaRGB> _pix;
-    AlphaPicData24        _data;
-    Picture               _pic;
-    TextFrame             _frame;
+    std::vector<AlphaRGB>     _pix;
+    AlphaPicData24            _data;
+    Picture                   _pic;
+    std::unique_ptr<SolidPic> _box_bkg;
+    CtrlGroupItem             _controls;
+    TextBox                   _text_box;
 };
 
 // The scene on one back end: the banded background, the root above and the window.
@@ -150,6 +169,19 @@ std::vector<uint32_t> headless_scene()
         for (int x = 0; x < SCENE_SIZE.x; ++x) { rgb.push_back(surf.get_rgb(x, y)); }
     }
     scene.win.close();
+    // The text box drew its background at (20, 30), and its text in the font colour (0xFFFF40,
+    // less the blend's rounding) over it.
+    EXPECT_EQ(rgb[size_t(30 * SCENE_SIZE.x + 20)], 0x5A3C1Eu);
+    size_t nbr_text_pixels = 0;
+    for (int y = 30; y < 50; ++y)
+    {
+        for (int x = 20; x < 120; ++x)
+        {
+            const uint32_t v = rgb[size_t(y * SCENE_SIZE.x + x)];
+            nbr_text_pixels += (v == 0xFFFF40u || v == 0xFEFE3Fu) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(nbr_text_pixels, 100u);
     return rgb;
 }
 
