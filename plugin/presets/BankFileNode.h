@@ -48,7 +48,7 @@ public:
     // The expert-level child of a bank that has not been read yet.
     static constexpr const char* INVALID_PRESET_TXT = "*** Not a valid preset ***";
     // Appended to the line text of a bank file that failed to read.
-    static constexpr const char* INVALID_BANK_TXT = " *** Not a valid bank ***";
+    static constexpr const char* INVALID_BANK_TXT   = " *** Not a valid bank ***";
     static constexpr const char* UNKNOWN_AUTHOR_TXT = "<Unknown>";
     static constexpr const char* NO_NOTES_TXT       = "<None>";
     // Lines of notes the browser pane shows.
@@ -107,7 +107,7 @@ private:
     void check_and_add_file(const zel::util::FileDescriptor& fd);
     void build_dummy_bank();
     void clear_children() noexcept;
-    void add_child(const NodeSPtr& child_sptr,
+    void add_child(const NodeSPtr&                               child_sptr,
                    const basic::SharedPtr<pengui::TreeViewNode>& disp_sptr);
     // Folder levels between this node and the root.
     int get_depth() const noexcept;
@@ -115,9 +115,9 @@ private:
     pengui::TreeViewNode*  _disp_node_ptr = nullptr;  // not owned: the display tree owns it
     BankFileNode*          _parent_ptr    = nullptr;  // not owned; null for the root
     const Type             _type;
-    std::string            _name;    // folder and bank: full path; preset: program name
+    std::string            _name;  // folder and bank: full path; preset: program name
     std::string            _author;
-    std::string            _notes;   // one MIDI source per line
+    std::string            _notes;  // one MIDI source per line
     ChildList              _child_list;
     PresetChunkPreformated _chunk_parser;
     BankConverter          _converter;

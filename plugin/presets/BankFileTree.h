@@ -26,7 +26,7 @@ public:
     int rescan();
 
     // Null before the first successful rescan.
-    BankFileNode*                         use_root() const noexcept { return _root_sptr.get(); }
+    BankFileNode*                          use_root() const noexcept { return _root_sptr.get(); }
     basic::SharedPtr<pengui::TreeViewNode> use_disp_root() const { return _disp_root_sptr; }
 
 private:

@@ -8,6 +8,24 @@ namespace
 
 thread_local std::size_t tls_count       = 0;
 thread_local int         tls_guard_depth = 0;
+thread_local bool        tls_fail_flag   = false;  // an AllocFailure lives
+thread_local std::size_t tls_fail_budget = 0;      // allocations still granted
+thread_local bool        tls_failed_flag = false;
+
+bool refuse_alloc() noexcept
+{
+    if (!tls_fail_flag)
+    {
+        return false;
+    }
+    if (tls_fail_budget > 0)
+    {
+        --tls_fail_budget;
+        return false;
+    }
+    tls_failed_flag = true;
+    return true;
+}
 
 void* counted_alloc(std::size_t size, std::size_t align)
 {
@@ -51,11 +69,34 @@ std::size_t AllocGuard::get_count() const noexcept
     return tls_count - _start;
 }
 
+AllocFailure::AllocFailure(std::size_t nbr_ok) noexcept
+    : _prev_budget(tls_fail_budget), _prev_flag(tls_fail_flag)
+{
+    tls_fail_flag   = true;
+    tls_fail_budget = nbr_ok;
+    tls_failed_flag = false;
+}
+
+AllocFailure::~AllocFailure() noexcept
+{
+    tls_fail_flag   = _prev_flag;
+    tls_fail_budget = _prev_budget;
+}
+
+bool AllocFailure::has_failed() const noexcept
+{
+    return tls_failed_flag;
+}
+
 }  // namespace tvx::test
 
 // Replacements of the global allocation functions for every test executable that uses the guard.
 void* operator new(std::size_t size)
 {
+    if (refuse_alloc())
+    {
+        throw std::bad_alloc();
+    }
     void* ptr = counted_alloc(size, alignof(std::max_align_t));
     if (ptr == nullptr)
     {
@@ -71,6 +112,10 @@ void* operator new[](std::size_t size)
 
 void* operator new(std::size_t size, std::align_val_t align)
 {
+    if (refuse_alloc())
+    {
+        throw std::bad_alloc();
+    }
     void* ptr = counted_alloc(size, static_cast<std::size_t>(align));
     if (ptr == nullptr)
     {
@@ -86,11 +131,19 @@ void* operator new[](std::size_t size, std::align_val_t align)
 
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept
 {
+    if (refuse_alloc())
+    {
+        return nullptr;
+    }
     return counted_alloc(size, alignof(std::max_align_t));
 }
 
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
 {
+    if (refuse_alloc())
+    {
+        return nullptr;
+    }
     return counted_alloc(size, alignof(std::max_align_t));
 }
 

@@ -21,4 +21,22 @@ private:
     std::size_t _start = 0;
 };
 
+// While it lives, the current thread's allocations fail with std::bad_alloc from the given one
+// on (0: the next one). Used to walk an operation through every point where it may run out of
+// memory.
+class AllocFailure
+{
+public:
+    explicit AllocFailure(std::size_t nbr_ok) noexcept;
+    ~AllocFailure() noexcept;
+    AllocFailure(const AllocFailure&)            = delete;
+    AllocFailure& operator=(const AllocFailure&) = delete;
+
+    bool has_failed() const noexcept;  // an allocation was refused
+
+private:
+    std::size_t _prev_budget = 0;
+    bool        _prev_flag   = false;
+};
+
 }  // namespace tvx::test
