@@ -3,7 +3,6 @@
 #include "FakeDsp.h"
 #include "basic/ConfKeyData.h"
 #include "basic/ConfKeyMulti.h"
-#include "basic/Crc32.h"
 #include "mppi/core/BankConverterInterface.h"
 #include "mppi/core/FileNamePredicateCi.h"
 #include "mppi/core/MetaPDirScanner.h"
@@ -16,6 +15,7 @@
 
 #include "support/AllocGuard.h"
 #include "support/LogCapture.h"
+#include "support/MsgBoxPictures.h"
 #include "support/ScriptedMsgBox.h"
 #include "support/TempDir.h"
 
@@ -96,40 +96,6 @@ std::string msg_line(const std::string& title, const std::string& text)
     return "SimpleMessageBoxImpl::do_ask '" + title + "' | '" + text + "'";
 }
 
-// A 4 x 2 RGBA picture as PNG: one stored deflate block, so no compressor is needed.
-std::string make_png(uint8_t shade)
-{
-    auto be32 = [](std::string& out, uint32_t v)
-    {
-        for (int s = 24; s >= 0; s -= 8) { out += char((v >> s) & 0xFF); }
-    };
-    auto chunk = [&](std::string& out, const char* type_0, const std::string& data)
-    {
-        be32(out, uint32_t(data.size()));
-        const std::string body = std::string(type_0, 4) + data;
-        out += body;
-        be32(out, ~basic::Crc32::update(0xFFFFFFFFu, reinterpret_cast<const uint8_t*>(body.data()),
-                                        body.size()));
-    };
-    std::string raw;
-    for (int y = 0; y < 2; ++y) { raw += char(0) + std::string(16, char(shade)); }
-    uint32_t a = 1, b = 0;
-    for (const char c : raw) { a = (a + uint8_t(c)) % 65521, b = (b + a) % 65521; }
-    std::string z = "\x78\x01\x01";
-    z += char(raw.size() & 0xFF), z += char(raw.size() >> 8);
-    z += char(~raw.size() & 0xFF), z += char((~raw.size() >> 8) & 0xFF);
-    z += raw;
-    be32(z, (b << 16) | a);
-    std::string ihdr;
-    be32(ihdr, 4), be32(ihdr, 2);
-    ihdr += std::string("\x08\x06\x00\x00\x00", 5);
-    std::string png = "\x89PNG\r\n\x1A\n";
-    chunk(png, "IHDR", ihdr);
-    chunk(png, "IDAT", z);
-    chunk(png, "IEND", "");
-    return png;
-}
-
 // The message box's pictures in a bundle of their own, and a scripted window that records the
 // boxes' titles and text lines.
 class ScriptedBoxes
@@ -149,7 +115,7 @@ public:
              {"background", "OK_off", "OK_over", "OK_on", "Cancel_off", "Cancel_over", "Cancel_on",
               "Yes_off", "Yes_over", "Yes_on", "No_off", "No_over", "No_on"})
         {
-            tvx::test::write_file(png + "/" + name_0 + ".png", make_png(shade));
+            tvx::test::write_file(png + "/" + name_0 + ".png", tvx::test::make_flat_png(shade));
             shade += 10;
         }
         sys::VarMac::use_instance().set_plugin_path(_dir.get_path() + "/T.bundle");

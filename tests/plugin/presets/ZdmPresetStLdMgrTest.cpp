@@ -1,5 +1,6 @@
 #include "presets/ZdmPresetStLdMgr.h"
 
+#include "ZdmProgMaker.h"
 #include "core/PresetDoubles.h"
 #include "mppi/core/BankManager.h"
 #include "mppi/core/ProgramSlot.h"
@@ -15,52 +16,11 @@ namespace tvx::test
 namespace
 {
 
-constexpr int NBR_PARAM = 1216;
+constexpr int NBR_PARAM = ZDM_NBR_PARAM;
 
-// A program whose values, samples, MIDI modulations, LFO phases, polyphony, tempo and author all
-// follow seed.
-mppi::ProgramSlot make_prog(int seed)
-{
-    ZdmPreset preset;
-    for (int i = 0; i < NBR_PARAM; ++i)
-    {
-        preset.set_param(i, float((i * 7 + seed * 13) % 1000) / 1000.f);
-    }
-    preset.set_polyphony(4 + seed);
-    preset.get_malv_desc().set_malvarin_preset(2 + seed);
-    preset.set_nbr_midi_mod(1 + seed);
-    for (int i = 0; i < 1 + seed; ++i) { preset.get_midi_mod(i).set_param(10 * i + seed); }
-    preset.set_nbr_lfo(3);
-    for (int i = 0; i < 3; ++i) { preset.set_lfo_phase(i, double(i + seed) / 16.0); }
-    for (int k = 0; k < 2; ++k)
-    {
-        preset.get_spl_set(k).set_activity(true);
-        preset.get_spl_set(k).set_id(100 * seed + k + 1);
-        preset.get_spl_set(k).set_name(("/s" + std::to_string(seed) + std::to_string(k)).c_str());
-    }
-    preset.set_auth_name(("author " + std::to_string(seed)).c_str());
-    mppi::ProgramSlot prog;
-    prog.set_nbr_param(NBR_PARAM);
-    ZdmPresetCodec codec;
-    codec.zdm_preset_to_program_slot(preset, prog);
-    prog.set_name(("Prog " + std::to_string(seed)).c_str());
-    return prog;
-}
+mppi::ProgramSlot make_prog(int seed) { return make_zdm_prog(seed); }
 
-ZdmPreset decode(const mppi::ProgramSlot& prog)
-{
-    ZdmPreset      preset;
-    ZdmPresetCodec codec;
-    codec.program_slot_to_zdm_preset(prog, preset);
-    return preset;
-}
-
-std::string author_of(const ZdmPreset& preset)
-{
-    char txt_0[1024] = {};
-    preset.get_auth_name(txt_0, long(sizeof(txt_0)));
-    return txt_0;
-}
+ZdmPreset decode(const mppi::ProgramSlot& prog) { return decode_zdm(prog); }
 
 class ZdmPresetStLdMgrFixture : public ::testing::Test
 {
