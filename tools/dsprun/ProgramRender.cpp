@@ -216,10 +216,14 @@ double ProgramRender::estimate_freq(const std::vector<float>& inter, long start,
     const long nbr = long(inter.size() / 2);
     if (start < 0 || len <= 0 || start + len > nbr) { return 0; }
     std::vector<double> x(static_cast<size_t>(len), 0.0);
+    double              sum_sq = 0;
     for (long i = 0; i < len; ++i)
     {
         x[size_t(i)] = double(inter[size_t(2 * (start + i))]) + inter[size_t(2 * (start + i) + 1)];
+        sum_sq += 0.25 * x[size_t(i)] * x[size_t(i)];
     }
+    // A release tail or silence would read as whatever its last bits of noise repeat at.
+    if (std::sqrt(sum_sq / double(len)) < PITCH_FLOOR_RMS) { return 0; }
     const long lag_min = long(FS / hi);
     const long lag_max = std::min(long(FS / lo) + 1, len / 2);
     // Normalised autocorrelation; the first lag close to the best one wins, so an octave below
@@ -239,17 +243,87 @@ double ProgramRender::estimate_freq(const std::vector<float>& inter, long start,
         best           = std::max(best, r[size_t(lag)]);
     }
     if (best < 0.5) { return 0; }
+    auto corr = [&](long lag)
+    {
+        double num = 0, e1 = 0, e2 = 0;
+        for (long i = 0; i + lag < len; ++i)
+        {
+            num += x[size_t(i)] * x[size_t(i + lag)];
+            e1 += x[size_t(i)] * x[size_t(i)];
+            e2 += x[size_t(i + lag)] * x[size_t(i + lag)];
+        }
+        return (e1 > 0 && e2 > 0) ? num / std::sqrt(e1 * e2) : 0.0;
+    };
+    // Peak near lag guess, to a fraction of a frame.
+    auto peak_near = [&](double guess)
+    {
+        long   at   = long(std::lround(guess));
+        double r_at = corr(at);
+        for (long d = -2; d <= 2; ++d)
+        {
+            const double v = corr(long(std::lround(guess)) + d);
+            if (v > r_at)
+            {
+                r_at = v;
+                at   = long(std::lround(guess)) + d;
+            }
+        }
+        const double a = corr(at - 1), c = corr(at + 1);
+        const double den = a - 2 * r_at + c;
+        return double(at) + ((den < 0) ? 0.5 * (a - c) / den : 0.0);
+    };
     for (long lag = lag_min + 1; lag <= lag_max; ++lag)
     {
         const double a = r[size_t(lag - 1)], b = r[size_t(lag)], c = r[size_t(lag + 1)];
         if (b >= 0.9 * best && b >= a && b >= c)
         {
-            const double den = a - 2 * b + c;
-            const double off = (den != 0) ? 0.5 * (a - c) / den : 0;
-            return FS / (double(lag) + off);
+            const double den    = a - 2 * b + c;
+            const double period = double(lag) + ((den != 0) ? 0.5 * (a - c) / den : 0);
+            // A bright tone's peak is too sharp for a parabola to place within a cent; the
+            // peak some periods on carries the same error spread over all of them. Two periods
+            // or 5 ms on at most: further out the upper partials of a detuned ensemble lose
+            // step and pull the peak.
+            const long nbr_per = std::min(std::max(2L, long(0.005 * FS / period)),
+                                          std::max(1L, long(double(len / 4) / period)));
+            if (nbr_per == 1) { return FS / period; }
+            return FS * double(nbr_per) / peak_near(period * double(nbr_per));
         }
     }
     return 0;
+}
+
+double ProgramRender::estimate_held_freq(const std::vector<float>& inter, float on_s, float off_s,
+                                        double lo, double hi)
+{
+    const long nbr   = long(inter.size() / 2);
+    const long first = long((on_s + PITCH_SKIP_S) * FS);
+    const long last  = std::min(long(off_s * FS), nbr);
+    const long win   = std::min(long(PITCH_WIN_S * FS), last - first);
+    // Too short for a few periods of the lowest frequency searched.
+    if (lo <= 0 || first < 0 || win < long(4 * FS / lo)) { return 0; }
+    auto energy = [&](long start)
+    {
+        double sum = 0;
+        for (long i = start; i < start + win; ++i)
+        {
+            const double x = double(inter[size_t(2 * i)]) + inter[size_t(2 * i + 1)];
+            sum += x * x;
+        }
+        return sum;
+    };
+    const long step       = long(0.05f * FS);
+    long       best_start = first;
+    double     best       = -1;
+    for (long start = first; start + win <= last; start += step)
+    {
+        const double e = energy(start);
+        if (e > best)
+        {
+            best       = e;
+            best_start = start;
+        }
+    }
+    return estimate_freq(inter, best_start, win, lo, hi);
 }
 
 }  // namespace dsprun

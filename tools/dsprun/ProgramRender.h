@@ -66,9 +66,19 @@ public:
     // FLOOR_DB.
     static std::vector<double> envelope_db(const std::vector<float>& inter, double win_s);
     // Fundamental in Hz of the mid signal from frame start on, searched between lo and hi Hz
-    // by autocorrelation; 0 when nothing periodic is found.
+    // by autocorrelation; 0 when nothing periodic is found or the window is quieter than
+    // PITCH_FLOOR_RMS. A detuned ensemble reads at the power-weighted centre of its voices, as
+    // it is heard.
     static double estimate_freq(const std::vector<float>& inter, long start, long len, double lo,
                                 double hi);
+    // The fundamental of a note held from on_s to off_s seconds: estimate_freq over the loudest
+    // PITCH_WIN_S window that starts PITCH_SKIP_S after the note on, so neither a glide into
+    // the note nor a fading tail is read.
+    static double estimate_held_freq(const std::vector<float>& inter, float on_s, float off_s,
+                                     double lo, double hi);
+    static constexpr double PITCH_FLOOR_RMS = 1e-4;  // -80 dBFS
+    static constexpr float  PITCH_WIN_S     = 0.5f;
+    static constexpr float  PITCH_SKIP_S    = 0.1f;
 
 private:
     DspSession&    _session;
