@@ -243,53 +243,74 @@ double ProgramRender::estimate_freq(const std::vector<float>& inter, long start,
         best           = std::max(best, r[size_t(lag)]);
     }
     if (best < 0.5) { return 0; }
-    auto corr = [&](long lag)
-    {
-        double num = 0, e1 = 0, e2 = 0;
-        for (long i = 0; i + lag < len; ++i)
-        {
-            num += x[size_t(i)] * x[size_t(i + lag)];
-            e1 += x[size_t(i)] * x[size_t(i)];
-            e2 += x[size_t(i + lag)] * x[size_t(i + lag)];
-        }
-        return (e1 > 0 && e2 > 0) ? num / std::sqrt(e1 * e2) : 0.0;
-    };
-    // Peak near lag guess, to a fraction of a frame.
-    auto peak_near = [&](double guess)
-    {
-        long   at   = long(std::lround(guess));
-        double r_at = corr(at);
-        for (long d = -2; d <= 2; ++d)
-        {
-            const double v = corr(long(std::lround(guess)) + d);
-            if (v > r_at)
-            {
-                r_at = v;
-                at   = long(std::lround(guess)) + d;
-            }
-        }
-        const double a = corr(at - 1), c = corr(at + 1);
-        const double den = a - 2 * r_at + c;
-        return double(at) + ((den < 0) ? 0.5 * (a - c) / den : 0.0);
-    };
     for (long lag = lag_min + 1; lag <= lag_max; ++lag)
     {
         const double a = r[size_t(lag - 1)], b = r[size_t(lag)], c = r[size_t(lag + 1)];
         if (b >= 0.9 * best && b >= a && b >= c)
         {
-            const double den    = a - 2 * b + c;
-            const double period = double(lag) + ((den != 0) ? 0.5 * (a - c) / den : 0);
-            // A bright tone's peak is too sharp for a parabola to place within a cent; the
-            // peak some periods on carries the same error spread over all of them. Two periods
-            // or 5 ms on at most: further out the upper partials of a detuned ensemble lose
-            // step and pull the peak.
-            const long nbr_per = std::min(std::max(2L, long(0.005 * FS / period)),
-                                          std::max(1L, long(double(len / 4) / period)));
-            if (nbr_per == 1) { return FS / period; }
-            return FS * double(nbr_per) / peak_near(period * double(nbr_per));
+            const double den = a - 2 * b + c;
+            return refine_freq(x, double(lag) + ((den != 0) ? 0.5 * (a - c) / den : 0));
         }
     }
     return 0;
+}
+
+double ProgramRender::refine_freq(const std::vector<double>& x, double period)
+{
+    // The fundamental's own band. Beside the harmonics, the upper partials of a hard-synced
+    // wave whose restart point scans, or of a breathy tone under a moving notch, carry energy
+    // that pulls the period; the fundamental turns at the note's rate.
+    std::vector<double> y = x;
+    const double        w0 = 2 * std::numbers::pi * std::min(REFINE_CUTOFF / period, 0.45);
+    const double        al = std::sin(w0) / std::numbers::sqrt2;
+    const double        cw = std::cos(w0);
+    const double        b0 = (1 - cw) / 2 / (1 + al), b1 = 2 * b0;
+    const double        a1 = -2 * cw / (1 + al), a2 = (1 - al) / (1 + al);
+    for (int stage = 0; stage < REFINE_NBR_STAGES; ++stage)
+    {
+        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+        for (double& v : y)
+        {
+            const double out = b0 * v + b1 * x1 + b0 * x2 - a1 * y1 - a2 * y2;
+            x2               = x1;
+            x1               = v;
+            y2               = y1;
+            y1               = out;
+            v                = out;
+        }
+    }
+    const long len    = long(y.size());
+    const long settle = std::min(long(4 * period), len / 4);
+    auto       corr   = [&](long lag)
+    {
+        double num = 0, e1 = 0, e2 = 0;
+        for (long i = settle; i + lag < len; ++i)
+        {
+            num += y[size_t(i)] * y[size_t(i + lag)];
+            e1 += y[size_t(i)] * y[size_t(i)];
+            e2 += y[size_t(i + lag)] * y[size_t(i + lag)];
+        }
+        return (e1 > 0 && e2 > 0) ? num / std::sqrt(e1 * e2) : 0.0;
+    };
+    // Many periods on, the peak's place gives the period to a small fraction of a cent; within
+    // REFINE_LAG_S the fundamentals of an ensemble detuned by +-10 cents still turn in step.
+    const long nbr_per = std::max(
+        1L, std::min(long(REFINE_LAG_S * FS / period), long(double(len - settle) / 4 / period)));
+    const long guess = long(std::lround(period * double(nbr_per)));
+    long       at    = guess;
+    double     r_at  = corr(at);
+    for (long d = -3; d <= 3; ++d)
+    {
+        const double v = corr(guess + d);
+        if (v > r_at)
+        {
+            r_at = v;
+            at   = guess + d;
+        }
+    }
+    const double a = corr(at - 1), c = corr(at + 1);
+    const double den = a - 2 * r_at + c;
+    return FS * double(nbr_per) / (double(at) + ((den < 0) ? 0.5 * (a - c) / den : 0.0));
 }
 
 double ProgramRender::estimate_held_freq(const std::vector<float>& inter, float on_s, float off_s,

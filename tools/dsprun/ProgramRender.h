@@ -81,6 +81,12 @@ public:
     static constexpr float  PITCH_SKIP_S    = 0.1f;
 
 private:
+    // The period of x (mid signal) to a fraction of a cent, from a first reading.
+    static double           refine_freq(const std::vector<double>& x, double period);
+    static constexpr double REFINE_CUTOFF     = 1.5;   // low-pass, times the fundamental
+    static constexpr int    REFINE_NBR_STAGES = 2;     // second-order sections
+    static constexpr double REFINE_LAG_S      = 0.05;  // how far on the period is read
+
     DspSession&    _session;
     ZdmPresetCodec _codec;
     bool           _clip_flag = false;

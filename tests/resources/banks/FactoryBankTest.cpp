@@ -346,6 +346,8 @@ struct ProgRender
     dsprun::ProgramRender::Levels _lvl;
     std::vector<double>           _spectrum;  // third-octave bands, dB
     std::vector<double>           _envelope;  // 50 ms windows, dB
+    std::string                   _unpitched;  // the source's reason; empty: pitched
+    double                        _a4_hz = 0;  // note 69 alone; 0: no pitch found
 };
 
 // Each bank renders once for all the checks that listen to it.
@@ -378,6 +380,15 @@ const std::vector<ProgRender>& render_bank(const std::string& bank)
         r._lvl       = dsprun::ProgramRender::measure(inter);
         r._spectrum  = dsprun::ProgramRender::third_octave_db(inter);
         r._envelope  = dsprun::ProgramRender::envelope_db(inter, 0.05);
+        r._unpitched = src.use_prog_arr()[size_t(prog)]._unpitched;
+        if (r._unpitched.empty())
+        {
+            // After the phrase, as a player would come to it: a mono glide starts from the
+            // phrase's last note and is skipped by the reader.
+            render.use_program(slot);
+            r._a4_hz = dsprun::ProgramRender::estimate_held_freq(
+                render.render({{69, 0.f, 1.5f}}), 0.f, 1.5f, 300, 600);
+        }
         out.push_back(std::move(r));
     }
     return cache.emplace(bank, std::move(out)).first->second;
@@ -418,6 +429,17 @@ TEST_P(FactoryBankRender, ProgramsPlayCleanAndLevelled)
         loud_max = std::max(loud_max, r._lvl._loud_db);
     }
     EXPECT_LE(loud_max - loud_min, 6.0);
+}
+
+TEST_P(FactoryBankRender, PitchedProgramsPlayNote69InTune)
+{
+    for (const ProgRender& r : render_bank(GetParam()))
+    {
+        SCOPED_TRACE(r._name);
+        if (!r._unpitched.empty()) { continue; }  // the reader refuses an empty reason
+        ASSERT_GT(r._a4_hz, 0.0) << "no pitch found; an unpitched program says why";
+        EXPECT_NEAR(1200 * std::log2(r._a4_hz / 440), 0.0, 5.0) << r._a4_hz << " Hz";
+    }
 }
 
 TEST_P(FactoryBankRender, NoTwoProgramsAreNearCopies)

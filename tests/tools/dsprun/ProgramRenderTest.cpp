@@ -55,21 +55,30 @@ struct ToneCase
 };
 
 const ToneCase tone_case_arr[] = {
-    {"Sine", [](double t) { return sine(440, t, 0.5); }, 300, 600, 440, 0.05},
-    {"SawMiddleC", [](double t) { return saw(261.6256, t, 0.5); }, 200, 400, 261.6256, 0.25},
+    {"Sine", [](double t) { return sine(440, t, 0.5); }, 300, 600, 440, 0.001},
+    {"SawMiddleC", [](double t) { return saw(261.6256, t, 0.5); }, 200, 400, 261.6256, 0.001},
     // The search reaches an octave either side: neither 220 Hz (every second period matches
     // too) nor 880 Hz may win.
-    {"SawWideRange", [](double t) { return saw(440, t, 0.5); }, 100, 1000, 440, 0.25},
+    {"SawWideRange", [](double t) { return saw(440, t, 0.5); }, 100, 1000, 440, 0.001},
     {"StrongSecondHarmonic",
-     [](double t) { return sine(440, t, 0.15) + sine(880, t, 0.4); }, 300, 1000, 440, 0.05},
+     [](double t) { return sine(440, t, 0.15) + sine(880, t, 0.4); }, 300, 1000, 440, 0.001},
     // A quiet sub an octave down reinforces the note; the note is still read.
     {"SawOverSub", [](double t) { return saw(440, t, 0.4) + sine(220, t, 0.1); }, 300, 600, 440,
-     0.25},
+     0.001},
     // An ensemble detuned by +-10 cents is heard at its centre.
     {"DetunedPair",
      [](double t) { return saw(440 * std::exp2(-10 / 1200.0), t, 0.3) +
                            saw(440 * std::exp2(10 / 1200.0), t, 0.3); },
-     300, 600, 440, 0.5},
+     300, 600, 440, 0.05},
+    // A hard-synced wave whose restart point scans: the harmonics sit on the master's rate,
+    // weaker lines beside them do not, and the master is what is heard.
+    {"SideLinesBesideHarmonics",
+     [](double t)
+     {
+         return saw(440, t, 0.5) + sine(445.7, t, 0.05) + sine(1328, t, 0.1) +
+                sine(1768.8, t, 0.1);
+     },
+     300, 600, 440, 1.0},
     {"QuietTail", [](double t) { return sine(440, t, 5e-5); }, 300, 600, 0, 0},
     {"Silence", [](double) { return 0.0; }, 300, 600, 0, 0},
     {"WhiteNoise",
@@ -118,7 +127,7 @@ TEST(ProgramRenderHeld, ReadsTheLoudPartOfTheNote)
                             });
     const double f = ProgramRender::estimate_held_freq(inter, 0.f, 1.5f, 300, 600);
     ASSERT_GT(f, 0.0);
-    EXPECT_NEAR(cents(f, 440), 0.0, 0.25) << f << " Hz";
+    EXPECT_NEAR(cents(f, 440), 0.0, 0.001) << f << " Hz";
 }
 
 TEST(ProgramRenderHeld, FindsNothingInATooShortOrSilentNote)
