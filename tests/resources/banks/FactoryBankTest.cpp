@@ -381,14 +381,11 @@ const std::vector<ProgRender>& render_bank(const std::string& bank)
         r._spectrum  = dsprun::ProgramRender::third_octave_db(inter);
         r._envelope  = dsprun::ProgramRender::envelope_db(inter, 0.05);
         r._unpitched = src.use_prog_arr()[size_t(prog)]._unpitched;
-        if (r._unpitched.empty())
-        {
-            // After the phrase, as a player would come to it: a mono glide starts from the
-            // phrase's last note and is skipped by the reader.
-            render.use_program(slot);
-            r._a4_hz = dsprun::ProgramRender::estimate_held_freq(
-                render.render({{69, 0.f, 1.5f}}), 0.f, 1.5f, 300, 600);
-        }
+        // After the phrase, as a player would come to it: a mono glide starts from the
+        // phrase's last note and is skipped by the reader.
+        render.use_program(slot);
+        r._a4_hz = dsprun::ProgramRender::estimate_held_freq(render.render({{69, 0.f, 1.5f}}),
+                                                             0.f, 1.5f, 300, 600);
         out.push_back(std::move(r));
     }
     return cache.emplace(bank, std::move(out)).first->second;
@@ -436,9 +433,17 @@ TEST_P(FactoryBankRender, PitchedProgramsPlayNote69InTune)
     for (const ProgRender& r : render_bank(GetParam()))
     {
         SCOPED_TRACE(r._name);
-        if (!r._unpitched.empty()) { continue; }  // the reader refuses an empty reason
+        const double cents = (r._a4_hz > 0) ? 1200 * std::log2(r._a4_hz / 440) : 0.0;
+        if (!r._unpitched.empty())
+        {
+            // The source reader refuses an empty reason. A program that does play in tune
+            // needs no excuse, and the excuse would hide it from this check.
+            EXPECT_FALSE(r._a4_hz > 0 && std::fabs(cents) <= 5.0)
+                << "declared unpitched (" << r._unpitched << ") but plays " << r._a4_hz << " Hz";
+            continue;
+        }
         ASSERT_GT(r._a4_hz, 0.0) << "no pitch found; an unpitched program says why";
-        EXPECT_NEAR(1200 * std::log2(r._a4_hz / 440), 0.0, 5.0) << r._a4_hz << " Hz";
+        EXPECT_NEAR(cents, 0.0, 5.0) << r._a4_hz << " Hz";
     }
 }
 
