@@ -16,6 +16,25 @@
 namespace dsprun
 {
 
+namespace
+{
+
+// Normalised correlation of v with itself lag frames on, over the frames from `from` on.
+double norm_corr(const std::vector<double>& v, long from, long lag)
+{
+    if (lag < 1 || from < 0) { return 0; }
+    double num = 0, e1 = 0, e2 = 0;
+    for (long i = from; i + lag < long(v.size()); ++i)
+    {
+        num += v[size_t(i)] * v[size_t(i + lag)];
+        e1 += v[size_t(i)] * v[size_t(i)];
+        e2 += v[size_t(i + lag)] * v[size_t(i + lag)];
+    }
+    return (e1 > 0 && e2 > 0) ? num / std::sqrt(e1 * e2) : 0;
+}
+
+}  // namespace
+
 ProgramRender::ProgramRender(DspSession& session, std::string spl_dir) : _session(session)
 {
     _session.set_factory_sample_dir(spl_dir);
@@ -215,6 +234,7 @@ double ProgramRender::estimate_freq(const std::vector<float>& inter, long start,
 {
     const long nbr = long(inter.size() / 2);
     if (start < 0 || len <= 0 || start + len > nbr) { return 0; }
+    if (!(lo > 0) || !(hi > lo) || hi > FS / 2) { return 0; }
     std::vector<double> x(static_cast<size_t>(len), 0.0);
     double              sum_sq = 0;
     for (long i = 0; i < len; ++i)
@@ -232,14 +252,7 @@ double ProgramRender::estimate_freq(const std::vector<float>& inter, long start,
     double              best = 0;
     for (long lag = lag_min; lag <= lag_max + 1; ++lag)
     {
-        double num = 0, e1 = 0, e2 = 0;
-        for (long i = 0; i + lag < len; ++i)
-        {
-            num += x[size_t(i)] * x[size_t(i + lag)];
-            e1 += x[size_t(i)] * x[size_t(i)];
-            e2 += x[size_t(i + lag)] * x[size_t(i + lag)];
-        }
-        r[size_t(lag)] = (e1 > 0 && e2 > 0) ? num / std::sqrt(e1 * e2) : 0;
+        r[size_t(lag)] = norm_corr(x, 0, lag);
         best           = std::max(best, r[size_t(lag)]);
     }
     if (best < 0.5) { return 0; }
@@ -281,17 +294,7 @@ double ProgramRender::refine_freq(const std::vector<double>& x, double period)
     }
     const long len    = long(y.size());
     const long settle = std::min(long(4 * period), len / 4);
-    auto       corr   = [&](long lag)
-    {
-        double num = 0, e1 = 0, e2 = 0;
-        for (long i = settle; i + lag < len; ++i)
-        {
-            num += y[size_t(i)] * y[size_t(i + lag)];
-            e1 += y[size_t(i)] * y[size_t(i)];
-            e2 += y[size_t(i + lag)] * y[size_t(i + lag)];
-        }
-        return (e1 > 0 && e2 > 0) ? num / std::sqrt(e1 * e2) : 0.0;
-    };
+    auto       corr   = [&](long lag) { return norm_corr(y, settle, lag); };
     // Many periods on, the peak's place gives the period to a small fraction of a cent; within
     // REFINE_LAG_S the fundamentals of an ensemble detuned by +-10 cents still turn in step.
     const long nbr_per = std::max(

@@ -66,8 +66,8 @@ public:
     // FLOOR_DB.
     static std::vector<double> envelope_db(const std::vector<float>& inter, double win_s);
     // Fundamental in Hz of the mid signal from frame start on, searched between lo and hi Hz
-    // by autocorrelation; 0 when nothing periodic is found or the window is quieter than
-    // PITCH_FLOOR_RMS. The period is then read in the fundamental's band many periods on: a
+    // by autocorrelation; 0 when nothing periodic is found, the window is quieter than
+    // PITCH_FLOOR_RMS or the range is not 0 < lo < hi <= FS / 2. The period is then read in the fundamental's band many periods on: a
     // detuned ensemble reads at its centre, a tone with weaker lines beside its harmonics (a
     // scanning hard sync) at the harmonics, as each is heard.
     static double estimate_freq(const std::vector<float>& inter, long start, long len, double lo,

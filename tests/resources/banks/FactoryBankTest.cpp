@@ -152,6 +152,28 @@ TEST(FactoryBankGenerator, FailsWithoutLeavingABank)
     EXPECT_FALSE(fs::exists(bundle + "/Contents/Resources/vtpb/default_preset_bank.vtpb"));
 }
 
+TEST(FactoryBankGenerator, ListingLeavesTheBundlesBanksAlone)
+{
+    tvx::test::TempDir dir("tvx_factorybank");
+    const std::string  bundle = dir.get_path() + "/TessaronVX.bundle";
+    const std::string  exe    = std::string("'") + TVX_DEFAULTBANK + "' ";
+    ASSERT_EQ(std::system((exe + "'" + bundle + "' '" + TVX_BANK_SRC_DIR + "' '" +
+                           TVX_LOCAL_SAMPLE_DIR + "'")
+                              .c_str()),
+              0);
+    const std::string list = dir.get_path() + "/list.txt";
+    ASSERT_EQ(std::system((exe + "--list '" + bundle + "' > '" + list + "'").c_str()), 0);
+    EXPECT_NE(tvx::test::read_file(list).find("\tOsc 1 Master Transp Fine = 0.0"),
+              std::string::npos);
+    for (const char* name_0 : bank_name_arr)
+    {
+        const std::string file = std::string(name_0) + ".vtpb";
+        EXPECT_EQ(tvx::test::read_file(bundle + "/Contents/Resources/vtpb/" + file),
+                  tvx::test::read_file(vtpb_dir + file))
+            << name_0;
+    }
+}
+
 // Texts of the programs' values as the editor shows them.
 class FactoryBankContent : public ::testing::Test
 {

@@ -79,6 +79,8 @@ const ToneCase tone_case_arr[] = {
                 sine(1768.8, t, 0.1);
      },
      300, 600, 440, 1.0},
+    {"RangeUpsideDown", [](double t) { return sine(440, t, 0.5); }, 600, 300, 0, 0},
+    {"RangeBeyondNyquist", [](double t) { return sine(440, t, 0.5); }, 300, 30000, 0, 0},
     {"QuietTail", [](double t) { return sine(440, t, 5e-5); }, 300, 600, 0, 0},
     {"Silence", [](double) { return 0.0; }, 300, 600, 0, 0},
     {"WhiteNoise",
