@@ -16,6 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data_ptr, std::size_t 
         {
             __builtin_trap();
         }
+        // A program taken for unpitched always says why.
+        for (const dsprun::BankSource::Program& prog : src.use_prog_arr())
+        {
+            if (prog._unpitched_line != 0 && prog._unpitched.empty()) { __builtin_trap(); }
+        }
     }
     catch (const dsprun::BankSource::Error&)
     {

@@ -108,11 +108,21 @@ int run(const std::string& bundle_dir, const std::string& src_dir, const std::st
             report(file, inter);
             if (aud.has_clipped()) { std::printf("    the clip detector latched\n"); }
             // Note 69 alone: the tuning.
+            const std::string& unpitched = src.use_prog_arr()[size_t(prog)]._unpitched;
+            if (!unpitched.empty())
+            {
+                std::printf("    note 69: unpitched (%s)\n", unpitched.c_str());
+                continue;
+            }
             aud.use_program(bank[prog]);
             const auto   a4   = aud.render({{69, 0.f, 1.5f}});
-            const double freq = ProgramRender::estimate_freq(a4, long(0.5f * FS), 8192, 300, 600);
-            std::printf("    note 69: %.2f Hz (%+.1f cents)\n", freq,
-                        freq > 0 ? 1200 * std::log2(freq / 440) : 0.0);
+            const double freq = ProgramRender::estimate_held_freq(a4, 0.f, 1.5f, 300, 600);
+            if (freq > 0)
+            {
+                std::printf("    note 69: %.2f Hz (%+.1f cents)\n", freq,
+                            1200 * std::log2(freq / 440));
+            }
+            else { std::printf("    note 69: no pitch found\n"); }
         }
         if (std::string(bank_0) == "default_preset_bank")
         {

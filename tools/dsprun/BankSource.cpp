@@ -1,5 +1,6 @@
 #include "dsprun/BankSource.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -165,6 +166,21 @@ BankSource BankSource::parse(const std::string& bank_name, const std::string& te
                 fail(line_nbr, "sample \"" + val + "\" is not a factory file name");
             }
             prog._spl_arr[key.back() - '0'] = SampleSlot{val, line_nbr};
+        }
+        else if (key == "unpitched")
+        {
+            // A flag would hide what the tuning check skips, and "no" would read as yes.
+            std::string low;
+            for (char c : val) { low += char(std::tolower(static_cast<unsigned char>(c))); }
+            for (const char* flag_0 : {"yes", "no", "true", "false", "on", "off", "1", "0"})
+            {
+                if (low == flag_0)
+                {
+                    fail(line_nbr, "\"unpitched\" takes the reason, not \"" + val + "\"");
+                }
+            }
+            prog._unpitched      = val;
+            prog._unpitched_line = line_nbr;
         }
         else if (key == "midi mod")
         {

@@ -48,6 +48,9 @@ public:
         double               _malv_time = -1;
         double               _malv_sens = -1;
         std::vector<MidiMod> _mod_arr;
+        // Why the program has no pitch to tune; empty: it is pitched.
+        std::string _unpitched;
+        int         _unpitched_line = 0;
     };
 
     // The message names the bank, the program and the line.
@@ -61,7 +64,8 @@ public:
 
     // Throws Error on a layout fault: text before the first program, a line without " = ", a
     // key given twice, a number that does not read, a missing name, category or description,
-    // more than MAX_NBR_PROG programs or two programs of one name.
+    // more than MAX_NBR_PROG programs, two programs of one name, or "unpitched" given a flag
+    // ("yes", "no", ...) instead of the reason.
     static BankSource parse(const std::string& bank_name, const std::string& text);
 
     static std::string make_msg(const std::string& bank_name, const std::string& prog_name,

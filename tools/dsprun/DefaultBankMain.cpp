@@ -104,12 +104,15 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string bundle_dir = argv[list_flag ? 2 : 1];
-    const std::string vtpb_dir   = bundle_dir + "/Contents/Resources/vtpb";
-    const std::string def_path   = vtpb_dir + "/default_preset_bank.vtpb";
-    std::error_code   ec;
-    std::filesystem::create_directories(vtpb_dir, ec);
     // Preferences the DSP object reads go to a scratch folder, never the user's.
     const std::string scratch = bundle_dir + "/../defaultbank_prefs";
+    // Listing needs only the default state: it starts on a bundle of its own, so the banks a
+    // build wrote are neither replaced by the one-program bank nor removed on a failure.
+    const std::string run_dir  = list_flag ? scratch + "/TessaronVX.bundle" : bundle_dir;
+    const std::string vtpb_dir = run_dir + "/Contents/Resources/vtpb";
+    const std::string def_path = vtpb_dir + "/default_preset_bank.vtpb";
+    std::error_code   ec;
+    std::filesystem::create_directories(vtpb_dir, ec);
     std::filesystem::create_directories(scratch, ec);
     for (const char* name_0 : {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
     {
@@ -122,7 +125,7 @@ int main(int argc, char** argv)
         ret = dsprun::BankBuilder::write_boot_bank(def_path);
         if (ret == 0)
         {
-            dsprun::DspSession session(bundle_dir);
+            dsprun::DspSession session(run_dir);
             ret = session.start();
             if (ret == 0 && list_flag) { list_params(session); }
             else if (ret == 0) { ret = write_banks(vtpb_dir, argv[2], argv[3], session); }

@@ -16,6 +16,25 @@
 namespace dsprun
 {
 
+namespace
+{
+
+// Normalised correlation of v with itself lag frames on, over the frames from `from` on.
+double norm_corr(const std::vector<double>& v, long from, long lag)
+{
+    if (lag < 1 || from < 0) { return 0; }
+    double num = 0, e1 = 0, e2 = 0;
+    for (long i = from; i + lag < long(v.size()); ++i)
+    {
+        num += v[size_t(i)] * v[size_t(i + lag)];
+        e1 += v[size_t(i)] * v[size_t(i)];
+        e2 += v[size_t(i + lag)] * v[size_t(i + lag)];
+    }
+    return (e1 > 0 && e2 > 0) ? num / std::sqrt(e1 * e2) : 0;
+}
+
+}  // namespace
+
 ProgramRender::ProgramRender(DspSession& session, std::string spl_dir) : _session(session)
 {
     _session.set_factory_sample_dir(spl_dir);
@@ -215,11 +234,16 @@ double ProgramRender::estimate_freq(const std::vector<float>& inter, long start,
 {
     const long nbr = long(inter.size() / 2);
     if (start < 0 || len <= 0 || start + len > nbr) { return 0; }
+    if (!(lo > 0) || !(hi > lo) || hi > FS / 2) { return 0; }
     std::vector<double> x(static_cast<size_t>(len), 0.0);
+    double              sum_sq = 0;
     for (long i = 0; i < len; ++i)
     {
         x[size_t(i)] = double(inter[size_t(2 * (start + i))]) + inter[size_t(2 * (start + i) + 1)];
+        sum_sq += 0.25 * x[size_t(i)] * x[size_t(i)];
     }
+    // A release tail or silence would read as whatever its last bits of noise repeat at.
+    if (std::sqrt(sum_sq / double(len)) < PITCH_FLOOR_RMS) { return 0; }
     const long lag_min = long(FS / hi);
     const long lag_max = std::min(long(FS / lo) + 1, len / 2);
     // Normalised autocorrelation; the first lag close to the best one wins, so an octave below
@@ -228,14 +252,7 @@ double ProgramRender::estimate_freq(const std::vector<float>& inter, long start,
     double              best = 0;
     for (long lag = lag_min; lag <= lag_max + 1; ++lag)
     {
-        double num = 0, e1 = 0, e2 = 0;
-        for (long i = 0; i + lag < len; ++i)
-        {
-            num += x[size_t(i)] * x[size_t(i + lag)];
-            e1 += x[size_t(i)] * x[size_t(i)];
-            e2 += x[size_t(i + lag)] * x[size_t(i + lag)];
-        }
-        r[size_t(lag)] = (e1 > 0 && e2 > 0) ? num / std::sqrt(e1 * e2) : 0;
+        r[size_t(lag)] = norm_corr(x, 0, lag);
         best           = std::max(best, r[size_t(lag)]);
     }
     if (best < 0.5) { return 0; }
@@ -245,11 +262,92 @@ double ProgramRender::estimate_freq(const std::vector<float>& inter, long start,
         if (b >= 0.9 * best && b >= a && b >= c)
         {
             const double den = a - 2 * b + c;
-            const double off = (den != 0) ? 0.5 * (a - c) / den : 0;
-            return FS / (double(lag) + off);
+            return refine_freq(x, double(lag) + ((den != 0) ? 0.5 * (a - c) / den : 0));
         }
     }
     return 0;
+}
+
+double ProgramRender::refine_freq(const std::vector<double>& x, double period)
+{
+    // The fundamental's own band. Beside the harmonics, the upper partials of a hard-synced
+    // wave whose restart point scans, or of a breathy tone under a moving notch, carry energy
+    // that pulls the period; the fundamental turns at the note's rate.
+    std::vector<double> y = x;
+    const double        w0 = 2 * std::numbers::pi * std::min(REFINE_CUTOFF / period, 0.45);
+    const double        al = std::sin(w0) / std::numbers::sqrt2;
+    const double        cw = std::cos(w0);
+    const double        b0 = (1 - cw) / 2 / (1 + al), b1 = 2 * b0;
+    const double        a1 = -2 * cw / (1 + al), a2 = (1 - al) / (1 + al);
+    for (int stage = 0; stage < REFINE_NBR_STAGES; ++stage)
+    {
+        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+        for (double& v : y)
+        {
+            const double out = b0 * v + b1 * x1 + b0 * x2 - a1 * y1 - a2 * y2;
+            x2               = x1;
+            x1               = v;
+            y2               = y1;
+            y1               = out;
+            v                = out;
+        }
+    }
+    const long len    = long(y.size());
+    const long settle = std::min(long(4 * period), len / 4);
+    auto       corr   = [&](long lag) { return norm_corr(y, settle, lag); };
+    // Many periods on, the peak's place gives the period to a small fraction of a cent; within
+    // REFINE_LAG_S the fundamentals of an ensemble detuned by +-10 cents still turn in step.
+    const long nbr_per = std::max(
+        1L, std::min(long(REFINE_LAG_S * FS / period), long(double(len - settle) / 4 / period)));
+    const long guess = long(std::lround(period * double(nbr_per)));
+    long       at    = guess;
+    double     r_at  = corr(at);
+    for (long d = -3; d <= 3; ++d)
+    {
+        const double v = corr(guess + d);
+        if (v > r_at)
+        {
+            r_at = v;
+            at   = guess + d;
+        }
+    }
+    const double a = corr(at - 1), c = corr(at + 1);
+    const double den = a - 2 * r_at + c;
+    return FS * double(nbr_per) / (double(at) + ((den < 0) ? 0.5 * (a - c) / den : 0.0));
+}
+
+double ProgramRender::estimate_held_freq(const std::vector<float>& inter, float on_s, float off_s,
+                                        double lo, double hi)
+{
+    const long nbr   = long(inter.size() / 2);
+    const long first = long((on_s + PITCH_SKIP_S) * FS);
+    const long last  = std::min(long(off_s * FS), nbr);
+    const long win   = std::min(long(PITCH_WIN_S * FS), last - first);
+    // Too short for a few periods of the lowest frequency searched.
+    if (lo <= 0 || first < 0 || win < long(4 * FS / lo)) { return 0; }
+    auto energy = [&](long start)
+    {
+        double sum = 0;
+        for (long i = start; i < start + win; ++i)
+        {
+            const double x = double(inter[size_t(2 * i)]) + inter[size_t(2 * i + 1)];
+            sum += x * x;
+        }
+        return sum;
+    };
+    const long step       = long(0.05f * FS);
+    long       best_start = first;
+    double     best       = -1;
+    for (long start = first; start + win <= last; start += step)
+    {
+        const double e = energy(start);
+        if (e > best)
+        {
+            best       = e;
+            best_start = start;
+        }
+    }
+    return estimate_freq(inter, best_start, win, lo, hi);
 }
 
 }  // namespace dsprun

@@ -66,11 +66,28 @@ public:
     // FLOOR_DB.
     static std::vector<double> envelope_db(const std::vector<float>& inter, double win_s);
     // Fundamental in Hz of the mid signal from frame start on, searched between lo and hi Hz
-    // by autocorrelation; 0 when nothing periodic is found.
+    // by autocorrelation; 0 when nothing periodic is found, the window is quieter than
+    // PITCH_FLOOR_RMS or the range is not 0 < lo < hi <= FS / 2. The period is then read in the fundamental's band many periods on: a
+    // detuned ensemble reads at its centre, a tone with weaker lines beside its harmonics (a
+    // scanning hard sync) at the harmonics, as each is heard.
     static double estimate_freq(const std::vector<float>& inter, long start, long len, double lo,
                                 double hi);
+    // The fundamental of a note held from on_s to off_s seconds: estimate_freq over the loudest
+    // PITCH_WIN_S window that starts PITCH_SKIP_S after the note on, so neither a glide into
+    // the note nor a fading tail is read.
+    static double estimate_held_freq(const std::vector<float>& inter, float on_s, float off_s,
+                                     double lo, double hi);
+    static constexpr double PITCH_FLOOR_RMS = 1e-4;  // -80 dBFS
+    static constexpr float  PITCH_WIN_S     = 0.5f;
+    static constexpr float  PITCH_SKIP_S    = 0.1f;
 
 private:
+    // The period of x (mid signal) to a fraction of a cent, from a first reading.
+    static double           refine_freq(const std::vector<double>& x, double period);
+    static constexpr double REFINE_CUTOFF     = 1.5;   // low-pass, times the fundamental
+    static constexpr int    REFINE_NBR_STAGES = 2;     // second-order sections
+    static constexpr double REFINE_LAG_S      = 0.05;  // how far on the period is read
+
     DspSession&    _session;
     ZdmPresetCodec _codec;
     bool           _clip_flag = false;

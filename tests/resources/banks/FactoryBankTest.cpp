@@ -152,6 +152,28 @@ TEST(FactoryBankGenerator, FailsWithoutLeavingABank)
     EXPECT_FALSE(fs::exists(bundle + "/Contents/Resources/vtpb/default_preset_bank.vtpb"));
 }
 
+TEST(FactoryBankGenerator, ListingLeavesTheBundlesBanksAlone)
+{
+    tvx::test::TempDir dir("tvx_factorybank");
+    const std::string  bundle = dir.get_path() + "/TessaronVX.bundle";
+    const std::string  exe    = std::string("'") + TVX_DEFAULTBANK + "' ";
+    ASSERT_EQ(std::system((exe + "'" + bundle + "' '" + TVX_BANK_SRC_DIR + "' '" +
+                           TVX_LOCAL_SAMPLE_DIR + "'")
+                              .c_str()),
+              0);
+    const std::string list = dir.get_path() + "/list.txt";
+    ASSERT_EQ(std::system((exe + "--list '" + bundle + "' > '" + list + "'").c_str()), 0);
+    EXPECT_NE(tvx::test::read_file(list).find("\tOsc 1 Master Transp Fine = 0.0"),
+              std::string::npos);
+    for (const char* name_0 : bank_name_arr)
+    {
+        const std::string file = std::string(name_0) + ".vtpb";
+        EXPECT_EQ(tvx::test::read_file(bundle + "/Contents/Resources/vtpb/" + file),
+                  tvx::test::read_file(vtpb_dir + file))
+            << name_0;
+    }
+}
+
 // Texts of the programs' values as the editor shows them.
 class FactoryBankContent : public ::testing::Test
 {
@@ -346,6 +368,8 @@ struct ProgRender
     dsprun::ProgramRender::Levels _lvl;
     std::vector<double>           _spectrum;  // third-octave bands, dB
     std::vector<double>           _envelope;  // 50 ms windows, dB
+    std::string                   _unpitched;  // the source's reason; empty: pitched
+    double                        _a4_hz = 0;  // note 69 alone; 0: no pitch found
 };
 
 // Each bank renders once for all the checks that listen to it.
@@ -378,6 +402,12 @@ const std::vector<ProgRender>& render_bank(const std::string& bank)
         r._lvl       = dsprun::ProgramRender::measure(inter);
         r._spectrum  = dsprun::ProgramRender::third_octave_db(inter);
         r._envelope  = dsprun::ProgramRender::envelope_db(inter, 0.05);
+        r._unpitched = src.use_prog_arr()[size_t(prog)]._unpitched;
+        // After the phrase, as a player would come to it: a mono glide starts from the
+        // phrase's last note and is skipped by the reader.
+        render.use_program(slot);
+        r._a4_hz = dsprun::ProgramRender::estimate_held_freq(render.render({{69, 0.f, 1.5f}}),
+                                                             0.f, 1.5f, 300, 600);
         out.push_back(std::move(r));
     }
     return cache.emplace(bank, std::move(out)).first->second;
@@ -418,6 +448,25 @@ TEST_P(FactoryBankRender, ProgramsPlayCleanAndLevelled)
         loud_max = std::max(loud_max, r._lvl._loud_db);
     }
     EXPECT_LE(loud_max - loud_min, 6.0);
+}
+
+TEST_P(FactoryBankRender, PitchedProgramsPlayNote69InTune)
+{
+    for (const ProgRender& r : render_bank(GetParam()))
+    {
+        SCOPED_TRACE(r._name);
+        const double cents = (r._a4_hz > 0) ? 1200 * std::log2(r._a4_hz / 440) : 0.0;
+        if (!r._unpitched.empty())
+        {
+            // The source reader refuses an empty reason. A program that does play in tune
+            // needs no excuse, and the excuse would hide it from this check.
+            EXPECT_FALSE(r._a4_hz > 0 && std::fabs(cents) <= 5.0)
+                << "declared unpitched (" << r._unpitched << ") but plays " << r._a4_hz << " Hz";
+            continue;
+        }
+        ASSERT_GT(r._a4_hz, 0.0) << "no pitch found; an unpitched program says why";
+        EXPECT_NEAR(cents, 0.0, 5.0) << r._a4_hz << " Hz";
+    }
 }
 
 TEST_P(FactoryBankRender, NoTwoProgramsAreNearCopies)

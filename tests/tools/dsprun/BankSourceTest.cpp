@@ -25,6 +25,7 @@ TEST(BankSource, ReadsEveryKindOfLine)
                              "B2 Dly = 3/4\n"
                              "midi mod = B1 Flt Frq | Modulation Wheel | 3 | -0.5\n"
                              "midi mod = VCA | Key velocity | 0 | 0.5\n"
+                             "unpitched = surf noise | no key tracking\n"
                              "\n"
                              "[Bass]\n"
                              "category = Bass\n"
@@ -54,11 +55,15 @@ TEST(BankSource, ReadsEveryKindOfLine)
     EXPECT_EQ(p._mod_arr[0]._curve, 3);
     EXPECT_DOUBLE_EQ(p._mod_arr[0]._lvl, -0.5);
     EXPECT_EQ(p._mod_arr[1]._line, 14);
+    // The reason is kept whole, bars and all; it names no parameter.
+    EXPECT_EQ(p._unpitched, "surf noise | no key tracking");
+    EXPECT_EQ(p._unpitched_line, 15);
     // Unset values keep the default state's.
     const BankSource::Program& b = src.use_prog_arr()[1];
     EXPECT_EQ(b._polyphony, -1);
     EXPECT_EQ(b._malv_mode, -1);
     EXPECT_TRUE(b._spl_arr[0]._file.empty());
+    EXPECT_TRUE(b._unpitched.empty()) << "pitched unless declared";
 }
 
 struct BadCase
@@ -92,6 +97,14 @@ const BadCase bad_case_arr[] = {
     {"ShortMidiMod", "[P]\nmidi mod = VCA | Key velocity | 0\n",
      "bank \"b\", program \"P\", line 2: expected \"midi mod = parameter | source | curve | "
      "level\""},
+    {"UnpitchedNoReason", "[P]\ncategory = c\ndescription = d\nunpitched =\n",
+     "bank \"b\", program \"P\", line 4: no value for \"unpitched\""},
+    {"UnpitchedFlag", "[P]\nunpitched = No\n",
+     "bank \"b\", program \"P\", line 2: \"unpitched\" takes the reason, not \"No\""},
+    {"UnpitchedNumber", "[P]\nunpitched = 1\n",
+     "bank \"b\", program \"P\", line 2: \"unpitched\" takes the reason, not \"1\""},
+    {"UnpitchedTwice", "[P]\nunpitched = noise\nunpitched = wind\n",
+     "bank \"b\", program \"P\", line 3: \"unpitched\" given twice"},
     {"DuplicateName", "[P]\ncategory = c\ndescription = d\n[P]\n",
      "bank \"b\", line 4: program name \"P\" used twice"},
     {"BadHeader", "[P\n", "bank \"b\", line 1: bad program header"},
