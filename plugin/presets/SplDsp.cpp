@@ -20,6 +20,9 @@ void SplDsp::restore() noexcept
     _gui_ptr.store(nullptr, std::memory_order_release);
     clear_sample_array();
     clear_osc_array();
+    // What was asked before belongs to the old run; the next program sets its own.
+    _req_mirror_flag_arr.fill(false);
+    _req_mirror_arr.fill(LoadRequest());
 }
 
 void SplDsp::clear_sample_array() noexcept

@@ -227,6 +227,41 @@ TEST_F(SplDspTest, SixtyFifthSampleIsRefusedAsFailedAndLogged)
     EXPECT_EQ(SplStatus_LOADING, _r._spl.get_sample_status(65));
 }
 
+TEST_F(SplDspTest, RestoreForgetsWhatWasAskedWhileTheRequestStaysQueued)
+{
+    _r._spl.set_sample(0, 4, "four.wav");
+    _r._spl.set_sample(1, 0, "");
+    long        id     = -1;
+    const char* path_0 = nullptr;
+    ASSERT_TRUE(_r._spl.get_requested_sample(0, id, path_0));
+    ASSERT_TRUE(_r._spl.get_requested_sample(1, id, path_0));
+
+    _r._spl.restore();
+    id     = -1;
+    path_0 = nullptr;
+    for (int osc = 0; osc < SplDsp::NBR_OSC; ++osc)
+    {
+        EXPECT_FALSE(_r._spl.get_requested_sample(osc, id, path_0)) << osc;
+    }
+    EXPECT_EQ(-1, id);
+    EXPECT_EQ(nullptr, path_0);
+
+    // The queued requests still run once reconnected; only the record of them is gone.
+    _r.connect();
+    _r._log.clear();
+    _r._spl.check_events();
+    EXPECT_EQ((std::vector<std::string>{"check", "load 4 four.wav 0", "set_osc 0 4 four.wav",
+                                        "set_osc 1 0 null"}),
+              _r._log.lines());
+    EXPECT_FALSE(_r._spl.get_requested_sample(0, id, path_0));
+
+    // A request after the restore is recorded again.
+    _r._spl.set_sample(1, 9, "nine.wav");
+    ASSERT_TRUE(_r._spl.get_requested_sample(1, id, path_0));
+    EXPECT_EQ(9, id);
+    EXPECT_STREQ("nine.wav", path_0);
+}
+
 TEST_F(SplDspTest, LongPathsAreCutAndAFullRequestRingDrops)
 {
     const std::string long_path(1500, 'p');

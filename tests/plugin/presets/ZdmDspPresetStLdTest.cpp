@@ -130,6 +130,16 @@ protected:
         return preset;
     }
 
+    // The source with a second sample, for oscillator 1.
+    ZdmPreset make_source_with_bell()
+    {
+        ZdmPreset preset = make_source();
+        preset.get_spl_set(1).set_activity(true);
+        preset.get_spl_set(1).set_id(12);
+        preset.get_spl_set(1).set_name("Lib/Bell.wav");
+        return preset;
+    }
+
     DspRig _rig;
 };
 
@@ -205,10 +215,7 @@ TEST_F(ZdmDspPresetStLdTest, SameProgramTwiceNotifiesNothingTheSecondTime)
 TEST_F(ZdmDspPresetStLdTest, SamplesGoThroughTheRequestRing)
 {
     ZDMalvarinDsp& dsp = _rig.dsp();
-    ZdmPreset      src = make_source();
-    src.get_spl_set(1).set_activity(true);
-    src.get_spl_set(1).set_id(12);
-    src.get_spl_set(1).set_name("Lib/Bell.wav");
+    ZdmPreset      src = make_source_with_bell();
     dsp.set_program(make_program(src));
     long        id     = 0;
     const char* path_0 = nullptr;
@@ -226,6 +233,33 @@ TEST_F(ZdmDspPresetStLdTest, SamplesGoThroughTheRequestRing)
     EXPECT_FALSE(decode(out).get_spl_set(1).is_active());
     _rig.render(64);
     EXPECT_FALSE(dsp.use_sample_banker().is_osc_active(1));
+}
+
+TEST_F(ZdmDspPresetStLdTest, RequestMadeBeforeRestoreIsNotReportedAfterInit)
+{
+    ZDMalvarinDsp& dsp = _rig.dsp();
+    ZdmPreset      src = make_source_with_bell();
+    dsp.set_program(make_program(src));
+
+    dsp.restore();
+    ASSERT_EQ(dsp.init(), 0);
+    mppi::ProgramSlot out;
+    dsp.get_program(out);
+    // Nothing plays on either oscillator yet, and nothing was asked since the restore.
+    EXPECT_FALSE(decode(out).get_spl_set(0).is_active());
+    EXPECT_FALSE(decode(out).get_spl_set(1).is_active());
+
+    // The requests still waiting in the ring are carried out by the next block; from then on
+    // the banker answers.
+    _rig.render(64);
+    dsp.get_program(out);
+    const ZdmPreset got = decode(out);
+    ASSERT_TRUE(got.get_spl_set(0).is_active());
+    EXPECT_EQ(got.get_spl_set(0).get_id(), 77);
+    EXPECT_STREQ(got.get_spl_set(0).use_name(), "Lib/Pad.wav");
+    ASSERT_TRUE(got.get_spl_set(1).is_active());
+    EXPECT_EQ(got.get_spl_set(1).get_id(), 12);
+    EXPECT_STREQ(got.get_spl_set(1).use_name(), "Lib/Bell.wav");
 }
 
 TEST_F(ZdmDspPresetStLdTest, NoMidiSourceStoresNoModulation)
