@@ -143,9 +143,13 @@ X11Backend::X11Backend(_XDisplay* dpy) : _dpy(dpy)
 X11Backend::~X11Backend()
 {
     _menu_uptr.reset();
-    if (_lost_flag) { return; }  // the connection is dead: nothing to say to it
-    if (_grab_flag) { XUngrabPointer(_dpy, CurrentTime); }
-    if (_blank_cursor != 0) { XFreeCursor(_dpy, _blank_cursor); }
+    if (!_lost_flag)
+    {
+        if (_grab_flag) { XUngrabPointer(_dpy, CurrentTime); }
+        if (_blank_cursor != 0) { XFreeCursor(_dpy, _blank_cursor); }
+    }
+    // Also on a dead connection, whose requests Xlib drops: this frees the display and its
+    // socket.
     XCloseDisplay(_dpy);
 }
 
