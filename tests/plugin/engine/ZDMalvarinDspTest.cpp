@@ -160,7 +160,7 @@ TEST(ZDMalvarinDspInit, MissingDefaultBankStopsBeforeTheMidiControlAndTheChain)
     // Done: registration, MIDI binding and the Malvarin wiring.
     EXPECT_EQ(dsp.get_next_param_id(), 1216);
     EXPECT_EQ(dsp.get_nbr_lfo(), 85);
-    EXPECT_EQ(dsp.use_malv_algo_mgr()->use_cur_algo(), &dsp.use_malv_algo_mgr()->use_algo(1));
+    EXPECT_EQ(dsp.use_malv_algo_mgr()->use_cur_algo(), &dsp.use_malv_algo_mgr()->use_algo(0));
     EXPECT_EQ(dsp.use_hp_dsp_mgr().get_nbr_param(), 7);
     // Not done: MIDI control, the chain, the background thread.
     EXPECT_EQ(dsp.use_midi_queue().get_nbr_receivers(), 0);
@@ -219,6 +219,46 @@ TEST(ZDMalvarinDspInit, MalvarinZoneTakesTheInitialValuesAtTheFirstBlock)
         ASSERT_EQ(rig._init_ret, 0);
     }
 }
+
+// The host's first block after init and the default state, as the render tools start: a note at
+// its start plays like one anywhere else, and a key of the Malvarin zone goes to the zone.
+struct FirstBlockCase
+{
+    const char* _name_0;
+    int         _note;
+    long        _stamp;
+    int         _nbr_voices;  // voices with their key on after the block
+};
+
+class ZDMalvarinDspFirstBlock : public ::testing::TestWithParam<FirstBlockCase>
+{
+};
+
+TEST_P(ZDMalvarinDspFirstBlock, NoteOfTheFirstBlockIsKept)
+{
+    const FirstBlockCase& c = GetParam();
+    DspRig                rig(true, false);
+    rig._init_ret = rig.dsp().init();
+    ASSERT_EQ(rig._init_ret, 0);
+    rig.dsp().set_sample_freq(DspRig::FS);
+    rig.dsp().set_default_state();
+    rig.note_on(0, c._note, c._stamp);
+    rig.render(64);
+    int nbr_key_on = 0;
+    for (int i = 0; i < SynthCore::NBR_VOICES; ++i)
+    {
+        nbr_key_on += rig.dsp().use_synth_core()->use_voice(i).is_key_on() ? 1 : 0;
+    }
+    EXPECT_EQ(nbr_key_on, c._nbr_voices);
+    EXPECT_EQ(rig.dsp().use_synth_core()->get_polyphony(), 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ZDMalvarinDspFirstBlock,
+                         ::testing::Values(FirstBlockCase{"AtTheStart", 60, 0, 1},
+                                           FirstBlockCase{"InTheMiddle", 60, 30, 1},
+                                           FirstBlockCase{"ZoneKeyAtTheStart", 40, 0, 0}),
+                         [](const ::testing::TestParamInfo<FirstBlockCase>& i)
+                         { return std::string(i.param._name_0); });
 
 TEST(ZDMalvarinDspInit, BackgroundPartOfAnotherTypeIsRefused)
 {
