@@ -20,6 +20,7 @@
 #include "mppi/core/PropertyName.h"
 #include "mppi/core/SettingMgr.h"
 #include "mppi/core/VtpbFileOp.h"
+#include "mppi/malv/MalvParamMgr.h"
 #include "mppi/midi/MidiGuiKbdMgrInterface.h"
 #include "mppi/midi/MidiMgr.h"
 #include "mppi/mod/LfoParamBase.h"
@@ -195,6 +196,11 @@ int ZDMalvarinDsp::init()
     init_malv(*_malv_algo_mgr_ptr, 3, false);
     // 16
     _malv_algo_mgr_ptr->init(*this, *use_preset_morpher_cmd(), _bank, use_led_mgr_dsp());
+    // The keyboard zone takes its initial values now rather than at the first tick. Setting it
+    // up holds no note, so it is no zone change: an all-notes-off at the first tick would stop
+    // the notes that start that block.
+    if (mppi::MalvParamMgr* malv_ptr = use_malv_param_mgr_ptr()) { malv_ptr->tick(); }
+    _malv_algo_mgr_ptr->take_zone_change();
     // 17
     _trigger_channel.set_source(&_velo_trigger.use_src(0));
     _velo_trigger.use_src(0).set_channel(&_trigger_channel);
@@ -639,6 +645,8 @@ void ZDMalvarinDsp::process_block(float** out_ptr_arr, long nbr_spl) noexcept
         all_notes_off_synth();
     }
     apply_tempo();
+    // Before the block's notes: a new polyphony stops every voice.
+    _synth_core_ptr->take_polyphony_change();
 
     // 1
     use_metapatch_loader_dsp()->post_load_check();

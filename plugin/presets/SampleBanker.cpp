@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <thread>
 
 namespace
 {
@@ -99,6 +100,7 @@ void SampleBanker::set_sample(int osc, long id, const char* path_0) noexcept
 
     slot._spl         = {id, osc, name_of(info_ptr), info_ptr};
     slot._active_flag = true;
+    publish_osc(osc);
 }
 
 void SampleBanker::release_osc(int osc) noexcept
@@ -116,6 +118,7 @@ void SampleBanker::release_osc(int osc) noexcept
     }
     SplProcGuiInterface* const gui_ptr = _dsp_ptr->sb_use_proc_gui();
     if (gui_ptr != nullptr) { gui_ptr->set_osc_sample(osc, 0, nullptr); }
+    publish_osc(osc);
 }
 
 void SampleBanker::reports_new_bank(const mppi::BankManager& bank)
@@ -126,6 +129,7 @@ void SampleBanker::reports_new_bank(const mppi::BankManager& bank)
     add_samples();
     remove_samples();
     _cur_list.swap(_new_list);
+    publish();
 }
 
 void SampleBanker::enumerate_unique_id(const mppi::BankManager& bank)
@@ -226,12 +230,76 @@ void SampleBanker::remove_samples() noexcept
 
 bool SampleBanker::is_osc_active(int osc) const noexcept
 {
-    return is_osc(osc) && _osc_arr[size_t(osc)]._active_flag;
+    return is_osc(osc) && _pub_arr[size_t(osc)]._active_flag.load(std::memory_order_acquire);
 }
 
 long SampleBanker::get_sample_id(int osc) const noexcept
 {
-    return is_osc(osc) ? _osc_arr[size_t(osc)]._spl._id : 0;
+    return is_osc(osc) ? _pub_arr[size_t(osc)]._id.load(std::memory_order_acquire) : 0;
+}
+
+void SampleBanker::publish() noexcept
+{
+    for (int osc = 0; osc < NBR_OSC; ++osc) { publish_osc(osc); }
+}
+
+void SampleBanker::publish_osc(int osc) noexcept
+{
+    const OscSlot& slot   = _osc_arr[size_t(osc)];
+    const char*    name_0 = get_sample_name(osc);
+    if (name_0 == nullptr) { name_0 = NO_NAME_0; }
+    Published& pub = _pub_arr[size_t(osc)];
+
+    const uint32_t seq = pub._seq.load(std::memory_order_relaxed);
+    pub._seq.store(seq + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    pub._active_flag.store(slot._active_flag, std::memory_order_relaxed);
+    pub._id.store(slot._spl._id, std::memory_order_relaxed);
+    // Words up to the one that holds the terminator; the name is cut to NAME_SIZE - 1.
+    bool end_flag = false;
+    for (size_t w = 0; w < Published::NBR_WORDS && !end_flag; ++w)
+    {
+        uint8_t byte_arr[8] = {};
+        for (size_t k = 0; k < 8 && !end_flag; ++k)
+        {
+            const size_t pos = w * 8 + k;
+            const char   c   = (pos + 1 < size_t(NAME_SIZE)) ? name_0[pos] : '\0';
+            byte_arr[k]      = uint8_t(c);
+            end_flag         = (c == '\0');
+        }
+        uint64_t word = 0;
+        std::memcpy(&word, byte_arr, sizeof(word));
+        pub._name_arr[w].store(word, std::memory_order_relaxed);
+    }
+    pub._seq.store(seq + 2, std::memory_order_release);
+}
+
+void SampleBanker::read_osc(int osc, OscView& view) const noexcept
+{
+    view = OscView();
+    if (!is_osc(osc)) { return; }
+    const Published& pub = _pub_arr[size_t(osc)];
+    for (;;)
+    {
+        const uint32_t seq = pub._seq.load(std::memory_order_acquire);
+        if ((seq & 1) != 0)
+        {
+            std::this_thread::yield();
+            continue;
+        }
+        view._active_flag = pub._active_flag.load(std::memory_order_relaxed);
+        view._id          = pub._id.load(std::memory_order_relaxed);
+        bool end_flag     = false;
+        for (size_t w = 0; w < Published::NBR_WORDS && !end_flag; ++w)
+        {
+            const uint64_t word = pub._name_arr[w].load(std::memory_order_relaxed);
+            std::memcpy(view._name_0 + w * 8, &word, sizeof(word));
+            end_flag = (std::memchr(view._name_0 + w * 8, '\0', 8) != nullptr);
+        }
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (pub._seq.load(std::memory_order_relaxed) == seq) { break; }
+    }
+    view._name_0[NAME_SIZE - 1] = '\0';
 }
 
 const char* SampleBanker::get_sample_name(int osc) const noexcept

@@ -3,7 +3,9 @@
 #include "presets/PresetChunkPreformated.h"
 
 #include <array>
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace dsp
@@ -23,11 +25,13 @@ class SplDsp;
 //
 // Runs on the audio thread (requests drained by SplDsp::check_events, banks installed by the
 // block loop); the DSP object may call it from the main thread only while no block runs. Calls
-// never overlap; it has no lock.
+// never overlap; it has no lock. What the oscillators play is published for the main thread
+// under a sequence counter: the audio thread never waits for a reader, a reader tries again
+// when a publication overlapped its copy.
 class SampleBanker
 {
 public:
-    static constexpr int    NBR_OSC      = 2;
+    static constexpr int         NBR_OSC      = 2;
     static constexpr std::size_t LIST_RESERVE = 24;  // two samples for each of 12 programs
 
     // One sample in use. Equal ids mean the same sample; lists are sorted by id.
@@ -45,6 +49,16 @@ public:
     };
     using SplInfoList = std::vector<SplInfo>;
 
+    static constexpr long NAME_SIZE = 1024;  // published sample names, terminator included
+
+    // What an oscillator plays, as the main thread sees it.
+    struct OscView
+    {
+        bool _active_flag       = false;
+        long _id                = 0;
+        char _name_0[NAME_SIZE] = {};  // empty while no name is known
+    };
+
     SampleBanker();
     virtual ~SampleBanker()                      = default;
     SampleBanker(const SampleBanker&)            = delete;
@@ -59,10 +73,16 @@ public:
     // [audio]
     void reports_new_bank(const mppi::BankManager& bank);
 
-    bool is_osc_active(int osc) const noexcept;
-    long get_sample_id(int osc) const noexcept;
-    // Once loaded, the path where the sample was really found; null without sample.
+    bool is_osc_active(int osc) const noexcept;  // [any]
+    long get_sample_id(int osc) const noexcept;  // [any]
+    // Once loaded, the path where the sample was really found; null without sample. Points into
+    // the audio thread's table. [audio]
     const char* get_sample_name(int osc) const noexcept;
+    // The oscillator's activity, id and name, all of one publication. [any]
+    void read_osc(int osc, OscView& view) const noexcept;
+    // Publishes both oscillators again; also called when a load changes where a sample was
+    // found. [audio]
+    void publish() noexcept;
 
     const SplInfoList& use_current_list() const noexcept { return _cur_list; }
 
@@ -88,11 +108,26 @@ private:
     void add_samples() noexcept;
     void remove_samples() noexcept;
 
-    std::array<OscSlot, NBR_OSC> _osc_arr;
-    SplInfoList                  _cur_list;
-    SplInfoList                  _new_list;
-    SplInfoList                  _removed_list;
-    SplInfoList                  _added_list;
-    PresetChunkPreformated       _parser;
-    SplDsp*                      _dsp_ptr = nullptr;
+    // Oscillator state for other threads. Every field is atomic, so a copy that overlaps a
+    // publication is merely thrown away, never a data race.
+    struct Published
+    {
+        static constexpr size_t NBR_WORDS = size_t(NAME_SIZE) / 8;
+
+        std::atomic<uint32_t>                        _seq{0};  // odd while being written
+        std::atomic<bool>                            _active_flag{false};
+        std::atomic<long>                            _id{0};
+        std::array<std::atomic<uint64_t>, NBR_WORDS> _name_arr{};
+    };
+
+    void publish_osc(int osc) noexcept;
+
+    std::array<OscSlot, NBR_OSC>   _osc_arr;
+    std::array<Published, NBR_OSC> _pub_arr;
+    SplInfoList                    _cur_list;
+    SplInfoList                    _new_list;
+    SplInfoList                    _removed_list;
+    SplInfoList                    _added_list;
+    PresetChunkPreformated         _parser;
+    SplDsp*                        _dsp_ptr = nullptr;
 };

@@ -126,6 +126,8 @@ void SplDsp::do_report_sample_status(long id, SplStatus status, SampleLoadObj* o
     store_sample_status(id, status, obj_ptr);
     report_sample_status_to_osc(id, status, obj_ptr);
     report_global_sample_status_to_gui(false);
+    // A finished load names the file where the sample was really found.
+    _banker.publish();
 }
 
 void SplDsp::store_sample_status(long id, SplStatus status, SampleLoadObj* obj_ptr) noexcept

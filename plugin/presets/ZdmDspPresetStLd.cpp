@@ -77,6 +77,7 @@ void ZdmDspPresetStLd::get_program(mppi::ProgramSlot& prog)
     const SampleBanker& banker = _dsp.use_sample_banker();
     for (int osc = 0; osc < ZdmPreset::NBR_SPL_SET; ++osc)
     {
+        banker.read_osc(osc, _osc_view);
         ZdmPresetSampleSet& set    = _preset.get_spl_set(osc);
         long                id     = 0;
         const char*         path_0 = nullptr;
@@ -89,12 +90,11 @@ void ZdmDspPresetStLd::get_program(mppi::ProgramSlot& prog)
                 set.set_name(path_0);
             }
         }
-        else if (banker.is_osc_active(osc))
+        else if (_osc_view._active_flag)
         {
-            const char* name_0 = banker.get_sample_name(osc);
             set.set_activity(true);
-            set.set_id(banker.get_sample_id(osc));
-            set.set_name((name_0 != nullptr) ? name_0 : "");
+            set.set_id(_osc_view._id);
+            set.set_name(_osc_view._name_0);
         }
         else { set.set_activity(false); }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "presets/SampleBanker.h"
 #include "presets/ZdmPreset.h"
 #include "presets/ZdmPresetCodec.h"
 
@@ -51,4 +52,5 @@ private:
     ZdmPresetCodec         _codec;
     ZdmPreset              _preset;
     char                   _auth_name_0[AUTH_NAME_SIZE] = {};
+    SampleBanker::OscView  _osc_view;  // the audio thread's oscillator samples, copied
 };

@@ -6,10 +6,27 @@
 #include "mppi/midi/MidiMgr.h"
 #include "mppi/midi/PersistentMidiSettings.h"
 
+#include <stdexcept>
+
 namespace mppi
 {
 
-MidiAutoBindMgr::~MidiAutoBindMgr() = default;
+MidiAutoBindMgr::~MidiAutoBindMgr()
+{
+    // The controls outlive this manager; left in their chains, the learn listeners would be
+    // called after they are freed.
+    for (MidiAutoBindListener& learn : _learn_arr)
+    {
+        try
+        {
+            detach(learn);
+        }
+        catch (const std::runtime_error&)
+        {
+            // Only a control in the middle of its own dispatch refuses: the others still go.
+        }
+    }
+}
 
 int MidiAutoBindMgr::init(MetaControlList& mcl, HostGuiInterface& host)
 {
@@ -25,16 +42,15 @@ int MidiAutoBindMgr::init(MetaControlList& mcl, HostGuiInterface& host)
     return 0;
 }
 
+void MidiAutoBindMgr::detach(MidiAutoBindListener& learn)
+{
+    ListenerBase* main_ptr = learn.use_main_listener();
+    if (main_ptr != nullptr && main_ptr->has_ci()) { main_ptr->use_ci().remove_listener(&learn); }
+}
+
 void MidiAutoBindMgr::detach_learn_listeners()
 {
-    for (MidiAutoBindListener& learn : _learn_arr)
-    {
-        ListenerBase* main_ptr = learn.use_main_listener();
-        if (main_ptr != nullptr && main_ptr->has_ci())
-        {
-            main_ptr->use_ci().remove_listener(&learn);
-        }
-    }
+    for (MidiAutoBindListener& learn : _learn_arr) { detach(learn); }
 }
 
 MidiMgr* MidiAutoBindMgr::use_midi_mgr() const

@@ -20,6 +20,7 @@ class MidiAutoBindMgr
 {
 public:
     MidiAutoBindMgr() = default;
+    // Takes the learn listeners out of their controls' chains: the controls must still exist.
     virtual ~MidiAutoBindMgr();
     MidiAutoBindMgr(const MidiAutoBindMgr&)            = delete;
     MidiAutoBindMgr& operator=(const MidiAutoBindMgr&) = delete;
@@ -41,8 +42,9 @@ public:
     int get_nbr_learn_listeners() const noexcept { return int(_learn_arr.size()); }
 
 private:
-    MidiMgr* use_midi_mgr() const;
-    void     detach_learn_listeners();
+    MidiMgr*    use_midi_mgr() const;
+    static void detach(MidiAutoBindListener& learn);
+    void        detach_learn_listeners();
 
     // Sized once per init and never moved: the controls point at its elements.
     basic::DynArray<MidiAutoBindListener> _learn_arr;

@@ -72,6 +72,9 @@ void MalvParamMgr::init(PluginInternal& pi, HPDspMgrInterface& hp, int octave, b
     _offset_sptr->init(double(octave), 0);
     _sensit_sptr->init(1.0, 0);
     time_ptr->init(DEFAULT_MORPH_TIME_BEATS, 0, *_time_unit_ptr);
+    // init() notifies nobody, and the manager starts inactive: the initial values go to it at
+    // the first tick like any later change.
+    _changed_flag.store(true, std::memory_order_relaxed);
 }
 
 void MalvParamMgr::restore()

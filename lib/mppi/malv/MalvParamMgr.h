@@ -23,7 +23,8 @@ public:
     explicit MalvParamMgr(MalvAlgoMgrMultiInterface& mgr) noexcept : _mgr(mgr) {}
 
     // [main] Creates and registers the five parameters with their defaults; the offset has an
-    // "All" setting (every octave) when loop_flag is set.
+    // "All" setting (every octave) when loop_flag is set. The defaults reach the algorithm
+    // manager at the next tick.
     void init(PluginInternal& pi, HPDspMgrInterface& hp, int octave, bool loop_flag);
     void restore();  // [main]
 

@@ -145,9 +145,13 @@ X11Backend::~X11Backend()
 {
     _msg_box_uptr.reset();
     _menu_uptr.reset();
-    if (_lost_flag) { return; }  // the connection is dead: nothing to say to it
-    if (_grab_flag) { XUngrabPointer(_dpy, CurrentTime); }
-    if (_blank_cursor != 0) { XFreeCursor(_dpy, _blank_cursor); }
+    if (!_lost_flag)
+    {
+        if (_grab_flag) { XUngrabPointer(_dpy, CurrentTime); }
+        if (_blank_cursor != 0) { XFreeCursor(_dpy, _blank_cursor); }
+    }
+    // Also on a dead connection, whose requests Xlib drops: this frees the display and its
+    // socket.
     XCloseDisplay(_dpy);
 }
 

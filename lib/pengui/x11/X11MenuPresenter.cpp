@@ -228,7 +228,12 @@ long X11MenuPresenter::pop_up_menu_select(const PopupMenu& root, const Coord2D& 
     if (!open_pane(root, pos.x, pos.y, pos.x, 0)) { return PopupMenu::NO_CHOICE; }
     const Window grab_win = pane_arr.front().surf_uptr->get_window();
     // Grabs need a viewable window.
-    pane_arr.front().surf_uptr->wait_mapped();
+    if (!pane_arr.front().surf_uptr->wait_mapped())
+    {
+        pane_arr.clear();
+        _backend.flush();
+        return PopupMenu::NO_CHOICE;
+    }
     XEvent    xev;
     const int ptr_ret =
         XGrabPointer(dpy, grab_win, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,

@@ -216,7 +216,13 @@ int X11MsgBox::create_window(std::unique_ptr<sys::MsgBoxWindowInterface>& window
         return -1;
     }
     surf_uptr->set_title(title);
-    surf_uptr->wait_mapped();
+    // A box nobody can see would wait for an answer forever.
+    if (!surf_uptr->wait_mapped())
+    {
+        zel::zdbg::log_write(zel::zdbg::Debugger::Level_ERROR,
+                             "X11MsgBox: the box's window was not shown");
+        return -1;
+    }
     _nbr_null     = 0;
     _nbr_waits    = 0;
     auto win_uptr = std::make_unique<Window>(*this, std::move(surf_uptr), size);

@@ -6,7 +6,12 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <poll.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -79,16 +84,32 @@ int X11Surface::open_popup(const Coord2D& pos) { return create(0, pos, true); }
 
 int X11Surface::open_top_level(const Coord2D& pos) { return create(0, pos, false); }
 
-void X11Surface::wait_mapped()
+bool X11Surface::wait_mapped(double timeout_s)
 {
-    if (_win == 0 || _backend.is_lost()) { return; }
+    if (_win == 0 || _backend.is_lost()) { return false; }
+    using Clock    = std::chrono::steady_clock;
+    const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                        std::chrono::duration<double>(std::max(timeout_s, 0.0)));
+    Display*   dpy    = _backend.use_display();
+    Window     win    = _win;
+    const auto is_map = [](Display*, XEvent* e, XPointer arg)
+    { return Bool(e->type == MapNotify && e->xmap.window == *reinterpret_cast<Window*>(arg)); };
     XEvent xev;
-    Window win = _win;
-    XIfEvent(
-        _backend.use_display(), &xev,
-        [](Display*, XEvent* e, XPointer arg)
-        { return Bool(e->type == MapNotify && e->xmap.window == *reinterpret_cast<Window*>(arg)); },
-        reinterpret_cast<XPointer>(&win));
+    // Other events stay queued for their windows; only new data from the server is waited for.
+    while (XCheckIfEvent(dpy, &xev, is_map, reinterpret_cast<XPointer>(&win)) == False)
+    {
+        const double left_s = std::chrono::duration<double>(end - Clock::now()).count();
+        if (_backend.is_lost() || left_s <= 0)
+        {
+            zel::zdbg::log_write(zel::zdbg::Debugger::Level_WARNING,
+                                 "X11Surface: window 0x%1% was not mapped", hex_id(win).c_str());
+            return false;
+        }
+        pollfd    pfd{ConnectionNumber(dpy), POLLIN, 0};
+        const int ret = poll(&pfd, 1, int(std::ceil(left_s * 1000.0)));
+        if (ret < 0 && errno != EINTR) { return false; }
+    }
+    return true;
 }
 
 int X11Surface::create(unsigned long parent_id, const Coord2D& pos, bool popup_flag)

@@ -21,6 +21,8 @@ class X11Backend;
 class X11Surface : public SurfaceInterface
 {
 public:
+    static constexpr double MAP_TIMEOUT_S = 5.0;
+
     X11Surface(X11Backend& backend, const Coord2D& size);
     // Destroys the window. A size of 0 makes no image, and no window can open.
     ~X11Surface() override;
@@ -36,8 +38,11 @@ public:
     int open_popup(const Coord2D& pos);
     // A window of its own, asked at a screen position (the window manager may move it).
     int open_top_level(const Coord2D& pos);
-    // Waits until the server has mapped the window (grabs and focus need it viewable).
-    void wait_mapped();
+
+    // Waits until the server has mapped the window (grabs and focus need it viewable), at most
+    // timeout_s: a window manager may never map it. False when it was not mapped in time or the
+    // connection was lost.
+    bool wait_mapped(double timeout_s = MAP_TIMEOUT_S);
     void set_title(const std::string& title);
 
     unsigned long get_window() const noexcept { return _win; }

@@ -461,12 +461,17 @@ void SynthCore::tick(long nbr_spl) noexcept
     for (int k = 0; k < NBR_OSC; ++k) { tick_osc(k, nbr_spl); }
     tick_voice_section();
     // Looked at on every tick, so a polyphony change alone takes effect at once.
+    take_polyphony_change();
+    for (FullZdmParamBase* m : _voice_member_arr) { m->tick(nbr_spl); }
+}
+
+void SynthCore::take_polyphony_change() noexcept
+{
     if (_polyphony_flag())
     {
         _polyphony_flag.reset();
         update_polyphony();
     }
-    for (FullZdmParamBase* m : _voice_member_arr) { m->tick(nbr_spl); }
 }
 
 void SynthCore::update_auto_gain(int k) noexcept

@@ -167,6 +167,9 @@ public:
 
     void set_polyphony(int nbr_voices) noexcept;
     void update_polyphony() noexcept;
+    // A raised polyphony flag is lowered and the polyphony updated. tick() does this; the DSP
+    // object also calls it before a block's first notes, which a change would stop.
+    void take_polyphony_change() noexcept;
     void tick(long nbr_spl) noexcept;
     void set_all_notes_off() noexcept;
     void set_all_sounds_off() noexcept;

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace
 {
 
@@ -95,6 +97,26 @@ TEST_F(AutoBindFixture, InitPutsOneLearnListenerBehindEachParametersListener)
     EXPECT_EQ(_ctrl_arr[3].get_nbr_listeners(), 2);
     press(3);
     EXPECT_EQ(_abm.get_autobind_candidate_index(), 3);
+}
+
+// The editor's controls may outlive the manager (it goes with the setup menu).
+TEST_F(AutoBindFixture, DestroyedManagerLeavesOnlyTheParametersListeners)
+{
+    auto abm_uptr = std::make_unique<mppi::MidiAutoBindMgr>();
+    ASSERT_EQ(abm_uptr->init(_mcl, _host.use_host_gui()), 0);
+    abm_uptr->activate_autobind(true);
+    press(1);
+    ASSERT_EQ(target(), 1);
+    abm_uptr.reset();
+    for (int i = 0; i < 4; ++i)
+    {
+        ASSERT_EQ(_ctrl_arr[i].get_nbr_listeners(), 1) << i;
+        EXPECT_EQ(_ctrl_arr[i].get_listener(0), &_listener_arr[i]) << i;
+    }
+    // A later press reaches no freed learn listener.
+    press(2);
+    press(3);
+    EXPECT_EQ(_ctrl_arr[2].get_nbr_listeners(), 1);
 }
 
 TEST_F(AutoBindFixture, CandidateFollowsThePressedControlLearnOnOrOff)

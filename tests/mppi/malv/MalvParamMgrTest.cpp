@@ -78,12 +78,21 @@ TEST_F(MalvParamFixture, FiveHiddenParametersAtTwoToSix)
     EXPECT_FALSE(_dsp.use_malv_param_mgr_ptr()->get_kbd_loop());
 }
 
-TEST_F(MalvParamFixture, ManagerKeepsItsValuesUntilAChangeIsTicked)
+// Nobody has to touch a parameter first: the initial values are one pending change.
+TEST_F(MalvParamFixture, InitialValuesReachTheManagerAtTheFirstTick)
 {
+    EXPECT_FALSE(_mgr.get_activity());  // nothing before the audio thread ticks
+    EXPECT_TRUE(_dsp.use_malv_param_mgr_ptr()->has_changed());
     _dsp.tick_malv(64);
-    EXPECT_FALSE(_mgr.get_activity());
-    EXPECT_EQ(_mgr.get_base_key(), 0);
-    EXPECT_EQ(_mgr._nbr_update, 0);
+    _dsp.tick_malv(64);
+    EXPECT_EQ(_mgr._nbr_update, 1);
+    EXPECT_TRUE(_mgr.get_activity());
+    EXPECT_EQ(_mgr.get_base_key(), 36);
+    EXPECT_FALSE(_mgr.get_kbd_loop());
+    EXPECT_EQ(_mgr.get_mode(), 0);
+    EXPECT_EQ(_mgr.get_channel(), -1);
+    EXPECT_EQ(_mgr.get_sensitivity(), 1.f);
+    EXPECT_NEAR(_mgr.get_max_morph_time(), 1.f, 1e-5f);  // 2 beats at 120 BPM
 }
 
 TEST_F(MalvParamFixture, DefaultsReachTheManagerAtTheNextTick)

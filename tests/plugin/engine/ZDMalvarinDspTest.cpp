@@ -113,10 +113,9 @@ TEST(ZDMalvarinDspInit, InitRegistersAndWiresEverything)
     EXPECT_EQ(dsp.use_bank()[3].get_nbr_param(), 1216);
     EXPECT_FLOAT_EQ(dsp.use_bank()[3][10], 0.03f + 0.01f);
 
-    // The Malvarin manager runs mode 1's algorithm with its twelve-key zone; the mode itself is
-    // unset until the first mode change.
-    EXPECT_EQ(dsp.use_malv_algo_mgr()->get_mode(), -1);
-    EXPECT_EQ(dsp.use_malv_algo_mgr()->use_cur_algo(), &dsp.use_malv_algo_mgr()->use_algo(1));
+    // The Malvarin manager has taken the initial mode, 0, with its twelve-key zone.
+    EXPECT_EQ(dsp.use_malv_algo_mgr()->get_mode(), 0);
+    EXPECT_EQ(dsp.use_malv_algo_mgr()->use_cur_algo(), &dsp.use_malv_algo_mgr()->use_algo(0));
     EXPECT_EQ(dsp.use_malv_algo_mgr()->get_key_range(), 12);
     EXPECT_NE(dsp.use_trigger_channel().get_source(), nullptr);
 }
@@ -161,7 +160,7 @@ TEST(ZDMalvarinDspInit, MissingDefaultBankStopsBeforeTheMidiControlAndTheChain)
     // Done: registration, MIDI binding and the Malvarin wiring.
     EXPECT_EQ(dsp.get_next_param_id(), 1216);
     EXPECT_EQ(dsp.get_nbr_lfo(), 85);
-    EXPECT_EQ(dsp.use_malv_algo_mgr()->use_cur_algo(), &dsp.use_malv_algo_mgr()->use_algo(1));
+    EXPECT_EQ(dsp.use_malv_algo_mgr()->use_cur_algo(), &dsp.use_malv_algo_mgr()->use_algo(0));
     EXPECT_EQ(dsp.use_hp_dsp_mgr().get_nbr_param(), 7);
     // Not done: MIDI control, the chain, the background thread.
     EXPECT_EQ(dsp.use_midi_queue().get_nbr_receivers(), 0);
@@ -190,6 +189,76 @@ TEST(ZDMalvarinDspInit, RestoreUndoesInitAndInitSucceedsAgain)
     EXPECT_EQ(rig._bkg.get_nbr_bkg(), 2);
     rig.render(64);
 }
+
+// The Malvarin zone works from the first block on, and again after restore and init: nobody
+// has to touch a keyboard parameter to wake it up.
+TEST(ZDMalvarinDspInit, MalvarinZoneTakesTheInitialValuesAtTheFirstBlock)
+{
+    DspRig         rig;
+    ZDMalvarinDsp& dsp = rig.dsp();
+    ASSERT_EQ(rig._init_ret, 0);
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        const ZdmMalvAlgoMgr& malv = *dsp.use_malv_algo_mgr();
+        EXPECT_TRUE(malv.get_activity()) << pass;
+        EXPECT_EQ(malv.get_base_key(), 36) << pass;
+        EXPECT_FALSE(malv.get_kbd_loop()) << pass;
+        EXPECT_EQ(malv.get_mode(), 0) << pass;
+        EXPECT_EQ(malv.get_channel(), -1) << pass;
+        EXPECT_EQ(malv.get_sensitivity(), 1.f) << pass;
+        EXPECT_NEAR(malv.get_max_morph_time(), 1.f, 1e-5f) << pass;  // 2 beats at 120 BPM
+        // A key of the zone goes to the Malvarin algorithm, not to a voice.
+        rig.note_on(0, 40);
+        rig.render(64);
+        EXPECT_EQ(rig.nbr_active_voices(), 0) << pass;
+        rig.note_off(0, 40);
+        rig.render(64);
+
+        dsp.restore();
+        rig.start();
+        ASSERT_EQ(rig._init_ret, 0);
+    }
+}
+
+// The host's first block after init and the default state, as the render tools start: a note at
+// its start plays like one anywhere else, and a key of the Malvarin zone goes to the zone.
+struct FirstBlockCase
+{
+    const char* _name_0;
+    int         _note;
+    long        _stamp;
+    int         _nbr_voices;  // voices with their key on after the block
+};
+
+class ZDMalvarinDspFirstBlock : public ::testing::TestWithParam<FirstBlockCase>
+{
+};
+
+TEST_P(ZDMalvarinDspFirstBlock, NoteOfTheFirstBlockIsKept)
+{
+    const FirstBlockCase& c = GetParam();
+    DspRig                rig(true, false);
+    rig._init_ret = rig.dsp().init();
+    ASSERT_EQ(rig._init_ret, 0);
+    rig.dsp().set_sample_freq(DspRig::FS);
+    rig.dsp().set_default_state();
+    rig.note_on(0, c._note, c._stamp);
+    rig.render(64);
+    int nbr_key_on = 0;
+    for (int i = 0; i < SynthCore::NBR_VOICES; ++i)
+    {
+        nbr_key_on += rig.dsp().use_synth_core()->use_voice(i).is_key_on() ? 1 : 0;
+    }
+    EXPECT_EQ(nbr_key_on, c._nbr_voices);
+    EXPECT_EQ(rig.dsp().use_synth_core()->get_polyphony(), 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ZDMalvarinDspFirstBlock,
+                         ::testing::Values(FirstBlockCase{"AtTheStart", 60, 0, 1},
+                                           FirstBlockCase{"InTheMiddle", 60, 30, 1},
+                                           FirstBlockCase{"ZoneKeyAtTheStart", 40, 0, 0}),
+                         [](const ::testing::TestParamInfo<FirstBlockCase>& i)
+                         { return std::string(i.param._name_0); });
 
 TEST(ZDMalvarinDspInit, BackgroundPartOfAnotherTypeIsRefused)
 {
@@ -416,10 +485,14 @@ TEST(ZDMalvarinDspBlock, NoteOutsideTheSynthChannelReachesNoVoice)
     rig.note_on(3, 60);
     rig.render(64);
     EXPECT_EQ(rig.nbr_active_voices(), 1);
-    // The Malvarin zone (36 to 47) takes its notes whatever the synth channel.
-    rig.note_on(5, 40);
+    // The Malvarin zone (36 to 47) takes its notes, also on the synth channel.
+    rig.note_on(3, 40);
     rig.render(64);
-    EXPECT_EQ(rig.nbr_active_voices(), 1);
+    for (int i = 0; i < SynthCore::NBR_VOICES; ++i)
+    {
+        const Voice& v = rig.dsp().use_synth_core()->use_voice(i);
+        EXPECT_FALSE(v.is_active() && v.get_note_id() == 40) << i;
+    }
 }
 
 struct HangCase

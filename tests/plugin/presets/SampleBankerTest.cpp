@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -188,6 +190,38 @@ TEST_F(SampleBankerTest, GettersFollowTheOscillators)
     EXPECT_EQ(nullptr, _r._banker.get_sample_name(0));
 }
 
+TEST_F(SampleBankerTest, MainThreadViewFollowsThePublishedOscillators)
+{
+    SampleBanker::OscView view;
+    _r._banker.read_osc(0, view);
+    EXPECT_FALSE(view._active_flag);
+    EXPECT_STREQ("", view._name_0);
+    _r._banker.set_sample(0, 12, "twelve.wav");
+    _r._banker.read_osc(0, view);
+    EXPECT_TRUE(view._active_flag);
+    EXPECT_EQ(12, view._id);
+    EXPECT_STREQ("twelve.wav", view._name_0);
+    _r._banker.read_osc(1, view);
+    EXPECT_FALSE(view._active_flag);
+    EXPECT_EQ(0, view._id);
+
+    // The longest name a path may have comes through whole.
+    const std::string long_name(SampleBanker::NAME_SIZE - 1, 'n');
+    _r._banker.set_sample(1, 13, long_name.c_str());
+    _r._banker.read_osc(1, view);
+    EXPECT_EQ(long_name, view._name_0);
+    EXPECT_TRUE(_r._banker.is_osc_active(1));
+    EXPECT_EQ(13, _r._banker.get_sample_id(1));
+
+    _r._banker.release_osc(0);
+    _r._banker.read_osc(0, view);
+    EXPECT_FALSE(view._active_flag);
+    EXPECT_STREQ("", view._name_0);
+    EXPECT_FALSE(_r._banker.is_osc_active(0));
+    _r._banker.read_osc(2, view);  // no such oscillator
+    EXPECT_FALSE(view._active_flag);
+}
+
 TEST_F(SampleBankerTest, RefusedSampleIsAskedForAgainWhenTheTableHasRoom)
 {
     for (long id = 100; id < 100 + SplDsp::NBR_SAMPLES; ++id)
@@ -229,6 +263,46 @@ TEST_F(SampleBankerTest, NewBankOfTwelveProgramsAllocatesNothing)
     EXPECT_EQ(24u, _r._banker.use_current_list().size());
     EXPECT_EQ(24, _r._spl.get_nbr_samples());
     EXPECT_EQ(SplStatus_LOADING, _r._spl.get_sample_status(123));
+}
+
+// The audio thread switches oscillator 0 between three samples and back to none while the main
+// thread copies what it plays: every copy is one whole publication.
+TEST(SampleBankerConcurrency, MainThreadCopiesWhileTheAudioThreadSwitchesSamples)
+{
+    SplRig            r;
+    const std::string name_arr[3] = {"a.wav", std::string(300, 'b') + ".wav",
+                                     std::string(1000, 'c')};
+    std::atomic<bool> done_flag{false};
+    std::thread       audio(
+        [&]
+        {
+            for (int i = 0; i < 3000; ++i)
+            {
+                if (i % 4 == 3) { r._banker.release_osc(0); }
+                else { r._banker.set_sample(0, 1 + i % 4, name_arr[i % 4].c_str()); }
+            }
+            r._banker.set_sample(0, 2, name_arr[1].c_str());
+            done_flag.store(true);
+        });
+    SampleBanker::OscView view;
+    long                  nbr_bad = 0;
+    while (!done_flag.load())
+    {
+        r._banker.read_osc(0, view);
+        if (view._active_flag)
+        {
+            nbr_bad += (view._id < 1 || view._id > 3 || name_arr[view._id - 1] != view._name_0);
+        }
+        else { nbr_bad += (view._name_0[0] != '\0'); }
+        r._banker.is_osc_active(0);
+        r._banker.get_sample_id(0);
+    }
+    audio.join();
+    EXPECT_EQ(0, nbr_bad);
+    r._banker.read_osc(0, view);
+    EXPECT_TRUE(view._active_flag);
+    EXPECT_EQ(2, view._id);
+    EXPECT_EQ(name_arr[1], view._name_0);
 }
 
 }  // namespace
