@@ -228,7 +228,7 @@ struct ImageBuilder
 // Reads through a heap copy of exactly the image's length, so any read past it is caught.
 int read_exact(StateChunkSerializer& ser, const Bytes& img)
 {
-    auto buf = std::make_unique<unsigned char[]>(img.size() + 1);
+    auto buf = std::make_unique<unsigned char[]>(img.size());
     if (!img.empty()) { std::memcpy(buf.get(), img.data(), img.size()); }
     return ser.read_from_memory(buf.get(), long(img.size()));
 }

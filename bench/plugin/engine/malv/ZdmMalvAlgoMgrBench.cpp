@@ -2,8 +2,9 @@
 // manager, in microseconds per event (the time column is per press and release pair):
 // - mode 5 ("Mutate"): a press mutates the 1216 values of the source, repairs the result and
 //   starts the morph; the release stops it;
-// - mode 2 ("LFO Modifier MW"): with group 5 held (nine LFOs), a ratio key writes nine periods
-//   through the host; ratio keys up and down alternate so the periods stay inside their range.
+// - mode 2 ("LFO Modifier MW"): with zone key 9 held (group 5, nine LFOs), a ratio key writes
+//   nine periods through the host; ratio keys up and down alternate so the periods stay inside
+//   their range.
 
 #include "dsprun/DspSession.h"
 
@@ -94,7 +95,8 @@ void BM_LfoMwKeyPress(benchmark::State& state)
     dsprun::DspSession session(scratch._bundle);
     ZdmMalvAlgoMgr*    mgr_ptr = start_mgr(session, ZdmMalvAlgoMgr::Mode_LFO_MW, state);
     if (mgr_ptr == nullptr) { return; }
-    mgr_ptr->send_midi_note_on(0, BASE_KEY + 5, 0, 0, 1.f, true);  // group 5 held
+    // Zone key 9 selects group 5 (the nine LFOs); key 5 would hold group 3 with only two.
+    mgr_ptr->send_midi_note_on(0, BASE_KEY + 9, 0, 0, 1.f, true);
     bool up_flag = true;
     for (auto _ : state)
     {

@@ -259,15 +259,17 @@ INSTANTIATE_TEST_SUITE_P(
                       RangeCase{"BandCutoffFromBottom", 949, 0.f, 0.132193, 0.922882, 0.7}),
     [](const auto& info) { return std::string(info.param._name); });
 
-// First six mutations at amount 1 of one entry per row, each from a fresh table (every
-// mutator starts at seed 1). The configured-default rows were worked out apart from the code,
-// from the generator x := (1103515245 x + 12345) mod 2^31 and the rule in single precision.
+// First mutations of one entry per row, each from a fresh table (every mutator starts at seed
+// 1), at amount 1 unless another is given. The configured-default and integer rows were worked
+// out apart from the code, from the generator x := (1103515245 x + 12345) mod 2^31 and the
+// rules in single precision.
 struct GoldenCase
 {
     const char*        _name;
     int                _id;
     float              _src;
     std::vector<float> _out;
+    float              _amount = 1.0f;
 };
 
 class MalvarinMutatorTableGolden : public MutatorTableFixture,
@@ -281,7 +283,7 @@ TEST_P(MalvarinMutatorTableGolden, FirstMutationsFromSeedOne)
     mppi::ParamMutatorInterface* mut = entry(c._id);
     for (size_t i = 0; i < c._out.size(); ++i)
     {
-        EXPECT_EQ(mut->do_mutate(c._src, 1.0f), c._out[i]) << "mutation " << i;
+        EXPECT_EQ(mut->do_mutate(c._src, c._amount), c._out[i]) << "mutation " << i;
     }
 }
 
@@ -312,7 +314,45 @@ INSTANTIATE_TEST_SUITE_P(
         GoldenCase{"VoiceCutoff",
                    234,
                    0.5f,
-                   {0.283827543f, 0.523022592f, 0.5f, 0.634820819f, 0.496515632f, 0.232192814f}}),
+                   {0.283827543f, 0.523022592f, 0.5f, 0.634820819f, 0.496515632f, 0.232192814f}},
+        // A source below the row's range stays there when not mutated.
+        GoldenCase{"BandCutoffFromBelow",
+                   667,
+                   0.1f,
+                   {0.132192805f, 0.132192805f, 0.100000001f, 0.234820783f, 0.132192805f,
+                    0.132192805f, 0.132192805f, 0.422291458f}},
+        GoldenCase{"BandCutoffFromAbove",
+                   1090,
+                   0.95f,
+                   {0.733827531f, 0.922881842f, 0.949999988f, 0.922881842f, 0.922881842f,
+                    0.672599196f, 0.80148387f, 0.922881842f}},
+        GoldenCase{"BandCutoffHalfAmount",
+                   808,
+                   0.2f,
+                   {0.200000003f, 0.136217177f, 0.200000003f, 0.200000003f, 0.267410398f,
+                    0.198257819f, 0.132192805f, 0.200000003f},
+                   0.5f},
+        GoldenCase{"ConstructorDefault",
+                   0,
+                   0.9f,
+                   {0.575741291f, 0.934533834f, 0.899999976f, 1.f, 0.894773424f, 0.483898789f,
+                    0.677225769f, 1.f}},
+        GoldenCase{"ConstructorDefaultHalfAmount",
+                   401,
+                   0.5f,
+                   {0.5f, 0.404325753f, 0.5f, 0.5f, 0.601115584f, 0.497386724f, 0.291949391f, 0.5f},
+                   0.5f},
+        // The integer mutator's chance is a cubic of the amount: 0.5 at 1, about 0.307 at 0.75.
+        GoldenCase{"Integer",
+                   409,
+                   0.25f,
+                   {0.25f, 0.f, 0.25f, 0.25f, 0.654462337f, 0.239546895f, 0.f, 0.f, 1.f, 0.25f}},
+        GoldenCase{"IntegerThreeQuarterAmount",
+                   233,
+                   0.5f,
+                   {0.5f, 0.21297726f, 0.5f, 0.5f, 0.803346753f, 0.492160171f, 0.f, 0.5f,
+                    0.302106082f, 0.5f},
+                   0.75f}),
     [](const auto& info) { return std::string(info.param._name); });
 
 TEST_F(MutatorTableFixture, MutatingAllParametersAllocatesNothing)
