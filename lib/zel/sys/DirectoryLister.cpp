@@ -53,6 +53,15 @@ void DirectoryListerImpl::collect_files()
         return;
     }
     DIR* dir_ptr = opendir(path.c_str());
+    // Closes the folder when collecting runs out of memory half way.
+    struct DirGuard
+    {
+        DIR*& _dir_ptr;
+        ~DirGuard()
+        {
+            if (_dir_ptr != nullptr) { closedir(_dir_ptr); }
+        }
+    } guard{dir_ptr};
     if (dir_ptr == nullptr)
     {
         log_write(Debugger::Level_ERROR,
@@ -98,7 +107,9 @@ void DirectoryListerImpl::collect_files()
         _list.push_back(fd);
         log_write(Debugger::Level_INFO, "   %1%", name_ptr);
     }
-    if (closedir(dir_ptr) != 0)
+    const int close_ret = closedir(dir_ptr);
+    dir_ptr             = nullptr;
+    if (close_ret != 0)
     {
         log_write(Debugger::Level_ERROR,
                   "DirectoryListerImpl::collect_files FSCloseIterator failed with error %1%",

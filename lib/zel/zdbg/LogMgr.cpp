@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace zel::zdbg
 {
@@ -39,6 +40,8 @@ LogMgr::~LogMgr() = default;
 LogMgr& LogMgr::use_instance()
 {
     if (!_instance_ptr) { create_as_util(Config()); }
+    // Creation swallows its failure: out of memory, there is no log to hand out.
+    if (!_instance_ptr) { throw std::bad_alloc(); }
     return *_instance_ptr;
 }
 

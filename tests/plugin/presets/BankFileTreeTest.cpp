@@ -5,6 +5,7 @@
 #include "presets/BankFileNode.h"
 #include "support/AllocGuard.h"
 #include "support/TempDir.h"
+#include "zel/zdbg/LogMgr.h"
 
 #include "mppi/core/BankManager.h"
 #include "pengui/TreeViewNode.h"
@@ -428,6 +429,7 @@ TEST_F(BankFileTreeTest, FailedRescanKeepsThePreviousTree)
     write_good_bank("A/B/Pads.zdm");
     touch("Top.zdm");
     scan(true);
+    zel::zdbg::LogMgr::use_instance();  // the log exists before memory runs out
     // Every allocation of a second scan may fail: each time the first tree stays untouched.
     BankFileNode*         old_root_ptr = _tree.use_root();
     pengui::TreeViewNode* old_disp_ptr = _tree.use_disp_root().get();

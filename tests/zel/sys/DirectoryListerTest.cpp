@@ -1,6 +1,8 @@
 #include "zel/sys/DirectoryLister.h"
 
+#include "support/AllocGuard.h"
 #include "support/LogCapture.h"
+#include "zel/zdbg/LogMgr.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +11,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <new>
 #include <string>
 
 namespace
@@ -101,6 +105,38 @@ TEST_F(ListingFixture, MissingFolderAndFileGiveEmptyListsAndOneError)
     const DirectoryLister file(_dir + "/file");
     EXPECT_EQ(file.get_nbr_elt(), 0);
     EXPECT_EQ(cap.count("ERROR", "DirectoryListerImpl::collect_files directory_flag is false"), 1);
+}
+
+TEST_F(ListingFixture, RunningOutOfMemoryClosesTheFolder)
+{
+    for (int k = 0; k < 20; ++k) { std::ofstream(_dir + "/f" + std::to_string(k)) << ""; }
+    auto count_fd = []()
+    {
+        long n = 0;
+        for (const auto& ent : std::filesystem::directory_iterator("/proc/self/fd"))
+        {
+            (void)ent;
+            ++n;
+        }
+        return n;
+    };
+    zel::zdbg::LogMgr::use_instance();  // the log exists before memory runs out
+    const long before  = count_fd();
+    int        nbr_err = 0;
+    for (std::size_t nbr_ok = 0; nbr_ok < 200; ++nbr_ok)
+    {
+        try
+        {
+            tvx::test::AllocFailure fail(nbr_ok);
+            const DirectoryLister   lister(_dir);
+        }
+        catch (const std::bad_alloc&)
+        {
+            ++nbr_err;
+        }
+    }
+    EXPECT_GT(nbr_err, 20);  // the failures reached the middle of the listing
+    EXPECT_EQ(count_fd(), before);
 }
 
 TEST(FileDescriptor, FlagsAndCopy)
