@@ -128,8 +128,8 @@ int run(const std::string& bundle_dir, const std::string& src_dir, const std::st
         {
             // A chord held above the zone while the twelve keys are stepped through.
             aud.use_program(bank[0]);
-            // Mode 0, "Morphing": a hidden parameter, which loading a program leaves alone.
-            session.use_dsp().use_hp_dsp_mgr().use_param_ref(StateChunk::HP_MODE).set_val_nat(0);
+            // Mode 0, "Morphing".
+            aud.set_malvarin_mode(0);
             const auto inter = aud.render(ProgramRender::make_walk());
             if (!write_wav(out_dir + "/malvarin_walk.wav", inter)) { return 1; }
             report("malvarin_walk.wav", inter);

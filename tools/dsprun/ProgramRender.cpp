@@ -4,6 +4,7 @@
 
 #include "engine/fx/Effect.h"
 #include "presets/SplDsp.h"
+#include "presets/StateChunk.h"
 
 #include "dsp/fft/FFTReal.h"
 
@@ -70,6 +71,14 @@ int ProgramRender::use_program(const mppi::ProgramSlot& slot)
         if (!pending_flag) { break; }
     }
     return nbr_missing;
+}
+
+void ProgramRender::set_malvarin_mode(int mode)
+{
+    _session.use_dsp().use_hp_dsp_mgr().use_param_ref(StateChunk::HP_MODE).set_val_nat(mode);
+    std::vector<float> l(BLOCK), r(BLOCK);
+    _session.render(l.data(), r.data(), BLOCK);
+    _session.pump_bkg();
 }
 
 std::vector<float> ProgramRender::render(const std::vector<Step>& phrase)

@@ -49,6 +49,10 @@ public:
     // The program and its samples; the number of sample slots not AVAILABLE to their oscillator.
     int                use_program(const mppi::ProgramSlot& slot);
     std::vector<float> render(const std::vector<Step>& phrase);
+    // The keyboard's Malvarin mode, a hidden parameter that loading a program leaves alone. A
+    // mode change resets the zone with an all-notes-off; one silent block takes it up, so it
+    // does not cut the notes that the next render starts.
+    void set_malvarin_mode(int mode);
     // Whether the output's clip detector latched during the last render.
     bool has_clipped() const noexcept { return _clip_flag; }
 

@@ -519,10 +519,12 @@ TEST_P(FactoryMalvarinWalk, StaysWithinTheProgramsLevels)
     mppi::ProgramSlot start = (*bank_uptr)[0];
     codec.zdm_preset_to_program_slot(*preset_uptr, start);
     ASSERT_EQ(render.use_program(start), 0);
-    // Loading a program leaves the keyboard's mode alone; it is a hidden parameter.
-    session.use_dsp().use_hp_dsp_mgr().use_param_ref(StateChunk::HP_MODE).set_val_nat(GetParam());
+    render.set_malvarin_mode(GetParam());
     const auto env =
         dsprun::ProgramRender::envelope_db(render.render(dsprun::ProgramRender::make_walk()), 0.1);
+    // The chord sounds through the walk: its start is heard as key 0's program alone.
+    ASSERT_FALSE(env.empty());
+    EXPECT_GE(*std::max_element(env.begin(), env.end()), alone_db[0] - 6.0);
     const int last = bank_uptr->get_nbr_prog() - 1;
     // The keys did move the sound: mode 0 rests on key 11's program, mode 1 glides on.
     mppi::ProgramSlot now;
