@@ -358,12 +358,14 @@ long X11MenuPresenter::pop_up_menu_select(const PopupMenu& root, const Coord2D& 
         default: _backend.translate(xev); break;
         }
     }
+    pane_arr.clear();
     if (!_backend.is_lost())
     {
         XUngrabKeyboard(dpy, CurrentTime);
         XUngrabPointer(dpy, CurrentTime);
+        // Processed before we answer: input is free for every client once the menu is gone.
+        XSync(dpy, False);
     }
-    pane_arr.clear();
     _backend.flush();
     return choice;
 }
