@@ -74,6 +74,8 @@ protected:
     mppi::MetaControlList       _mcl;
     tvx::test::RecordingControl _ctrl_arr[4];
     mppi::ListenerBase          _listener_arr[4];
+    mppi::ListenerBase          _bare;       // a listener without parameter
+    tvx::test::RecordingControl _bare_ctrl;  // its control
     mppi::MidiAutoBindMgr       _abm;
 };
 
@@ -219,8 +221,9 @@ TEST_F(AutoBindFixture, WithoutMidiManagerOnlyTheStateIsKept)
 
 TEST_F(AutoBindFixture, ListenerWithoutParameterClearsTheCandidate)
 {
-    mppi::ListenerBase          bare;
-    tvx::test::RecordingControl ctrl;
+    // Controls outlive the manager, as in the editor: these two live in the fixture.
+    mppi::ListenerBase&          bare = _bare;
+    tvx::test::RecordingControl& ctrl = _bare_ctrl;
     _mcl.resize(5);  // a fifth meta-control whose listener has no parameter
     for (int i = 0; i < 4; ++i) { _mcl[i].connect(_ctrl_arr[i], _listener_arr[i]); }
     _mcl[4].connect(ctrl, bare);
