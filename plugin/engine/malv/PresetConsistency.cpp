@@ -219,9 +219,11 @@ void PresetConsistency::fix_band_filter_data() noexcept
     // One step per check, so that repeated mutations do not run a cutoff to the end.
     for (Band& band : _band)
     {
-        // A type that is not a finite number has no integer and names no filter.
-        if (!std::isfinite(band._filt_type._val)) { continue; }
-        const int type   = int(band._filt_type._val);
+        // Only the types' own range names a filter: a value outside it (not a number, or too
+        // large for an integer) is left alone.
+        const double type_val = band._filt_type._val;
+        if (!(type_val >= 0 && type_val < 30)) { continue; }
+        const int type   = int(type_val);
         double&   cutoff = band._cutoff._val;
         if (type >= 7 && type <= 19)  // high-pass and band-pass
         {
