@@ -1,11 +1,11 @@
 // "apic2" pictures and font sheets: a damaged resource is refused with an exception; one that is
 // accepted is drawn whole, and nothing reads past its bytes.
-#include "pengui/ApicFile.h"
-#include "pengui/FontFactory.h"
-#include "pengui/FontInterface.h"
-#include "pengui/PicDataFactory.h"
-#include "pengui/PicDataInterface.h"
-#include "pengui/TextFrame.h"
+#include "pengui/pic/ApicFile.h"
+#include "pengui/text/FontFactory.h"
+#include "pengui/text/FontInterface.h"
+#include "pengui/pic/PicDataFactory.h"
+#include "pengui/pic/PicDataInterface.h"
+#include "pengui/text/TextFrame.h"
 
 #include <cstddef>
 #include <cstdint>

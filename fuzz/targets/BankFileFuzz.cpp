@@ -1,7 +1,7 @@
 // Bank files from disk and from memory: a damaged file gives a code and leaves the destination
 // bank as it was; an accepted one saves and loads back to the same image.
-#include "mppi/core/BankManager.h"
-#include "mppi/core/VtpbFileOp.h"
+#include "mppi/core/prog/BankManager.h"
+#include "mppi/core/prog/VtpbFileOp.h"
 
 #include <cstddef>
 #include <cstdint>

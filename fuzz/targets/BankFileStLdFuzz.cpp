@@ -2,14 +2,14 @@
 // editor's preset manager: whatever the bytes, the editor bank keeps 12 programs, a refused file
 // is left as it was, and nothing is read or written past a bank's end.
 #include "PresetEditorDoubles.h"
-#include "mppi/core/BankManager.h"
-#include "mppi/core/PresetGuiInterpolator.h"
-#include "mppi/core/PresetStLdData.h"
-#include "mppi/core/VtpbFileOp.h"
-#include "presets/BankFileStLd.h"
-#include "presets/ZDMalvarinBkg.h"
-#include "presets/ZdmPresetMgr.h"
-#include "presets/ZdmPresetStLdMgr.h"
+#include "mppi/core/prog/BankManager.h"
+#include "mppi/core/prog/PresetGuiInterpolator.h"
+#include "mppi/core/prog/PresetStLdData.h"
+#include "mppi/core/prog/VtpbFileOp.h"
+#include "presets/banks/BankFileStLd.h"
+#include "presets/samples/ZDMalvarinBkg.h"
+#include "presets/mgr/ZdmPresetMgr.h"
+#include "presets/mgr/ZdmPresetStLdMgr.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,10 +1,10 @@
 // The preset browser reads bank files found on disk and the author and MIDI sources inside each
 // program's chunk data: whatever the bytes, it stays inside them and shows at most what the
 // browser pane can hold.
-#include "mppi/core/ProgramSlot.h"
-#include "pengui/TreeViewNode.h"
-#include "presets/BankFileNode.h"
-#include "presets/BankFileTree.h"
+#include "mppi/core/prog/ProgramSlot.h"
+#include "pengui/tree/TreeViewNode.h"
+#include "presets/banks/BankFileNode.h"
+#include "presets/banks/BankFileTree.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -2,10 +2,10 @@
 // samples a bank uses must read nothing outside each program's chunk data, whatever it holds.
 // The input's first byte gives the number of programs (1 to 12); the rest is shared out among
 // their extra bytes.
-#include "presets/SampleBanker.h"
+#include "presets/samples/SampleBanker.h"
 
-#include "mppi/core/BankManager.h"
-#include "mppi/core/ProgramSlot.h"
+#include "mppi/core/prog/BankManager.h"
+#include "mppi/core/prog/ProgramSlot.h"
 
 #include "presets/SplRig.h"
 

@@ -1,7 +1,7 @@
 // The stored "malvarin_quality" text: whatever it holds, a value that is taken is finite and
 // inside the write-rate range, and a morph ticked at that rate writes a bounded number of times.
-#include "mppi/core/PMorpher.h"
-#include "mppi/core/PMorpherDspPart.h"
+#include "mppi/core/morph/PMorpher.h"
+#include "mppi/core/morph/PMorpherDspPart.h"
 
 #include <cmath>
 #include <cstddef>

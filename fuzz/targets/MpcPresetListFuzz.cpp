@@ -5,10 +5,10 @@
 #include "mppi/mpc/MPCPresetConf.h"
 #include "mppi/mod/ModChannel.h"
 #include "mppi/mod/ModChannelContainerInterface.h"
-#include "mppi/core/PresetDesc.h"
+#include "mppi/core/prog/PresetDesc.h"
 
 #include "mppi/support/MpcDspDouble.h"
-#include "presets/ZdmDspPresetStLd.h"
+#include "presets/mgr/ZdmDspPresetStLd.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 // A program's chunk data comes from bank files and host state: parsing, decoding, merging and
 // stamping an author must stay inside the block whatever its chunks say.
 #include "basic/IffChunk.h"
-#include "mppi/core/ProgramSlot.h"
-#include "presets/PresetChunkPreformated.h"
-#include "presets/ZdmPresetCodec.h"
+#include "mppi/core/prog/ProgramSlot.h"
+#include "presets/codec/PresetChunkPreformated.h"
+#include "presets/codec/ZdmPresetCodec.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // there.
 #include "engine/malv/PresetConsistency.h"
 
-#include "mppi/core/ProgramSlot.h"
+#include "mppi/core/prog/ProgramSlot.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,7 +1,7 @@
 // Program and bank images from bank files and host chunks: the readers must refuse whatever does
 // not fit the bytes given, and whatever they accept must write out and read back unchanged.
-#include "mppi/core/BankManager.h"
-#include "mppi/core/ProgramSlot.h"
+#include "mppi/core/prog/BankManager.h"
+#include "mppi/core/prog/ProgramSlot.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,9 +1,9 @@
 // Sample files chosen by users: whatever the bytes, a load ends AVAILABLE with data of the
 // file's length or FAILED, and nothing is read past the file or the sample's buffers.
 #include "dsp/osc/SplLoadObjInfo.h"
-#include "presets/SampleLoadObj.h"
-#include "presets/SampleLoader.h"
-#include "presets/SplPathTweakerInterface.h"
+#include "presets/samples/SampleLoadObj.h"
+#include "presets/samples/SampleLoader.h"
+#include "presets/samples/SplPathTweakerInterface.h"
 #include "sys/FileOp.h"
 
 #include <unistd.h>

@@ -4,8 +4,8 @@
 // folder that the preference folders point into as well.
 #include "dsprun/DspSession.h"
 
-#include "mppi/core/BankManager.h"
-#include "mppi/core/VtpbFileOp.h"
+#include "mppi/core/prog/BankManager.h"
+#include "mppi/core/prog/VtpbFileOp.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -4,7 +4,7 @@
 #include "ScratchDspSession.h"
 
 #include "basic/SerializableInterface.h"
-#include "mppi/core/BankManager.h"
+#include "mppi/core/prog/BankManager.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "basic/LockFreeBuffer.h"
-#include "mppi/core/BankManager.h"
-#include "mppi/core/DspInterface.h"
-#include "mppi/core/ProgramSlot.h"
-#include "mppi/core/PropertyName.h"
+#include "mppi/core/prog/BankManager.h"
+#include "mppi/core/iface/DspInterface.h"
+#include "mppi/core/prog/ProgramSlot.h"
+#include "mppi/core/iface/PropertyName.h"
 #include "mppi/param/NormalizedParamInterface.h"
 #include "mppi/param/PinProperty.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mppi/core/PluginCmdInterface.h"
+#include "mppi/core/iface/PluginCmdInterface.h"
 #include "mppi/midi/MidiDevSelCompInterface.h"
 #include "mppi/midi/MidiDevSelDispatcher.h"
 #include "mppi/midi/MidiInInterface.h"

@@ -3,9 +3,9 @@
 // A window background of two random opaque bands, 200 and h - 200 pixels high, for redraw tests
 // and benchmarks. The tree is placed at (0, 0); attach it with set_background_root.
 
-#include "pengui/BackgroundItem.h"
-#include "pengui/BackgroundSplit.h"
-#include "pengui/PicData24.h"
+#include "pengui/win/BackgroundItem.h"
+#include "pengui/win/BackgroundSplit.h"
+#include "pengui/pic/PicData24.h"
 
 #include <cstdint>
 #include <random>

@@ -5,11 +5,11 @@
 
 #include "PicFixture.h"
 #include "WindowFixture.h"
-#include "pengui/ControlInterface.h"
-#include "pengui/CtrlGroupItem.h"
-#include "pengui/DefaultEventListener.h"
-#include "pengui/PicData24.h"
-#include "pengui/Picture.h"
+#include "pengui/ctrl/ControlInterface.h"
+#include "pengui/win/CtrlGroupItem.h"
+#include "pengui/ctrl/DefaultEventListener.h"
+#include "pengui/pic/PicData24.h"
+#include "pengui/pic/Picture.h"
 #include "sys/fnc.h"
 
 #include <memory>

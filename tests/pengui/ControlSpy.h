@@ -2,9 +2,9 @@
 
 // Controls and listeners that record every call, in order, into one shared log.
 
-#include "pengui/ControlInterface.h"
-#include "pengui/DefaultEventListener.h"
-#include "pengui/MiscMgrInterface.h"
+#include "pengui/ctrl/ControlInterface.h"
+#include "pengui/ctrl/DefaultEventListener.h"
+#include "pengui/ctrl/MiscMgrInterface.h"
 
 #include <functional>
 #include <sstream>

@@ -2,11 +2,11 @@
 
 // Buffers with guard pixels and random pictures of the four pixel formats.
 
-#include "pengui/AlphaPicData24.h"
-#include "pengui/AlphaPicData8.h"
-#include "pengui/PicData24.h"
-#include "pengui/PicData8.h"
-#include "pengui/RenderingBufferInterface.h"
+#include "pengui/pic/AlphaPicData24.h"
+#include "pengui/pic/AlphaPicData8.h"
+#include "pengui/pic/PicData24.h"
+#include "pengui/pic/PicData8.h"
+#include "pengui/win/RenderingBufferInterface.h"
 
 #include <cstdint>
 #include <random>

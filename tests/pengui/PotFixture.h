@@ -6,7 +6,7 @@
 #include "ControlSpy.h"
 #include "PotWindow.h"
 
-#include "pengui/CtrlGroupItem.h"
+#include "pengui/win/CtrlGroupItem.h"
 
 #include <gtest/gtest.h>
 

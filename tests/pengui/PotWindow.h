@@ -8,7 +8,7 @@
 #include "support/ManualClock.h"
 #include "support/TempPrefsDir.h"
 
-#include "pengui/CursorManager.h"
+#include "pengui/win/CursorManager.h"
 
 #include <string>
 #include <vector>

@@ -2,8 +2,8 @@
 
 // A one-colour 24-bit picture with its hot point, for drawing tests of controls.
 
-#include "pengui/PicData24.h"
-#include "pengui/Picture.h"
+#include "pengui/pic/PicData24.h"
+#include "pengui/pic/Picture.h"
 
 #include <vector>
 

@@ -2,14 +2,14 @@
 
 // A window over the headless back end, with root nodes that record what reaches them.
 
-#include "pengui/BackgroundNodeInterface.h"
-#include "pengui/CtrlGroupNodeInterface.h"
-#include "pengui/GraphicMessage.h"
-#include "pengui/RectCatManager.h"
-#include "pengui/RenderingBufferMachO.h"
-#include "pengui/ShowObject.h"
-#include "pengui/TimerMessage.h"
-#include "pengui/WindowInterface.h"
+#include "pengui/win/BackgroundNodeInterface.h"
+#include "pengui/win/CtrlGroupNodeInterface.h"
+#include "pengui/win/GraphicMessage.h"
+#include "pengui/geom/RectCatManager.h"
+#include "pengui/win/RenderingBufferMachO.h"
+#include "pengui/win/ShowObject.h"
+#include "pengui/win/TimerMessage.h"
+#include "pengui/win/WindowInterface.h"
 #include "pengui/headless/HeadlessBackend.h"
 #include "pengui/headless/HeadlessSurface.h"
 

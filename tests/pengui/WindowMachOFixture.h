@@ -3,12 +3,12 @@
 // A plug-in window on the headless back end, placed on the screen, with a control root and a
 // capturer that record every message reaching them.
 
-#include "pengui/CtrlGroupNodeInterface.h"
-#include "pengui/KeyboardMessage.h"
-#include "pengui/MouseMessage.h"
-#include "pengui/PlatformEvent.h"
-#include "pengui/TimerMessage.h"
-#include "pengui/WindowMachO.h"
+#include "pengui/win/CtrlGroupNodeInterface.h"
+#include "pengui/win/KeyboardMessage.h"
+#include "pengui/win/MouseMessage.h"
+#include "pengui/win/PlatformEvent.h"
+#include "pengui/win/TimerMessage.h"
+#include "pengui/win/WindowMachO.h"
 #include "pengui/headless/HeadlessBackend.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 
 #include "basic/BkgLoadObjInterface.h"
 #include "dsp/osc/SplLoadObjInfo.h"
-#include "presets/SampleLoadObj.h"
-#include "presets/SplPathTweakerInterface.h"
+#include "presets/samples/SampleLoadObj.h"
+#include "presets/samples/SplPathTweakerInterface.h"
 
 #include <string>
 

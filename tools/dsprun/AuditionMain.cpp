@@ -6,16 +6,16 @@
 #include "dsprun/ProgramRender.h"
 
 #include "engine/voice/SynthCore.h"
-#include "presets/BankConverter.h"
-#include "presets/SampleLoadObj.h"
-#include "presets/SplPathTweakerInterface.h"
-#include "presets/StateChunk.h"
-#include "presets/ZdmPreset.h"
-#include "presets/ZdmPresetCodec.h"
+#include "presets/banks/BankConverter.h"
+#include "presets/samples/SampleLoadObj.h"
+#include "presets/samples/SplPathTweakerInterface.h"
+#include "presets/codec/StateChunk.h"
+#include "presets/codec/ZdmPreset.h"
+#include "presets/codec/ZdmPresetCodec.h"
 
 #include "dsp/osc/SplLoadObjInfo.h"
-#include "mppi/core/BankManager.h"
-#include "mppi/core/VtpbFileOp.h"
+#include "mppi/core/prog/BankManager.h"
+#include "mppi/core/prog/VtpbFileOp.h"
 
 #include <sndfile.h>
 

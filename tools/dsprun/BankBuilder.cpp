@@ -2,9 +2,9 @@
 
 #include "engine/ZDMalvarinDsp.h"
 #include "engine/voice/SynthCore.h"
-#include "presets/ZdmPreset.h"
+#include "presets/codec/ZdmPreset.h"
 
-#include "mppi/core/VtpbFileOp.h"
+#include "mppi/core/prog/VtpbFileOp.h"
 #include "mppi/mod/MidiModParam.h"
 #include "mppi/mpc/MPCMidiSrcType.h"
 #include "mppi/param/NormalizedParamInterface.h"

@@ -2,11 +2,11 @@
 
 #include "dsprun/BankSource.h"
 
-#include "presets/DbPathSplChn.h"
-#include "presets/ZdmPresetCodec.h"
+#include "presets/samples/DbPathSplChn.h"
+#include "presets/codec/ZdmPresetCodec.h"
 
-#include "mppi/core/BankManager.h"
-#include "mppi/core/ProgramSlot.h"
+#include "mppi/core/prog/BankManager.h"
+#include "mppi/core/prog/ProgramSlot.h"
 
 #include <map>
 #include <string>

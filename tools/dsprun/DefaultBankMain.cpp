@@ -6,8 +6,8 @@
 #include "dsprun/BankBuilder.h"
 #include "dsprun/DspSession.h"
 
-#include "mppi/core/BankManager.h"
-#include "mppi/core/VtpbFileOp.h"
+#include "mppi/core/prog/BankManager.h"
+#include "mppi/core/prog/VtpbFileOp.h"
 #include "mppi/param/NormalizedParamInterface.h"
 
 #include <cstdio>

@@ -3,7 +3,7 @@
 #include "engine/CpuOpt.h"
 
 #include "dsp/osc/SampleData.h"
-#include "mppi/core/PropertyName.h"
+#include "mppi/core/iface/PropertyName.h"
 #include "mppi/param/NormalizedParamInterface.h"
 #include "sys/FileOp.h"
 #include "sys/ResourceManager.h"

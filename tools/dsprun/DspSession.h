@@ -1,12 +1,12 @@
 #pragma once
 
 #include "engine/ZDMalvarinDsp.h"
-#include "presets/SampleLoadObj.h"
-#include "presets/SplPathTweakerInterface.h"
-#include "presets/ZDMalvarinBkg.h"
+#include "presets/samples/SampleLoadObj.h"
+#include "presets/samples/SplPathTweakerInterface.h"
+#include "presets/samples/ZDMalvarinBkg.h"
 
 #include "dsp/osc/SplLoadObjInfo.h"
-#include "mppi/core/HostDspInterface.h"
+#include "mppi/core/iface/HostDspInterface.h"
 
 #include <memory>
 #include <string>

@@ -3,8 +3,8 @@
 #include "dsprun/DspSession.h"
 
 #include "engine/fx/Effect.h"
-#include "presets/SplDsp.h"
-#include "presets/StateChunk.h"
+#include "presets/samples/SplDsp.h"
+#include "presets/codec/StateChunk.h"
 
 #include "dsp/fft/FFTReal.h"
 

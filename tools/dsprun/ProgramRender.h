@@ -1,9 +1,9 @@
 #pragma once
 
-#include "presets/ZdmPreset.h"
-#include "presets/ZdmPresetCodec.h"
+#include "presets/codec/ZdmPreset.h"
+#include "presets/codec/ZdmPresetCodec.h"
 
-#include "mppi/core/ProgramSlot.h"
+#include "mppi/core/prog/ProgramSlot.h"
 
 #include <string>
 #include <vector>

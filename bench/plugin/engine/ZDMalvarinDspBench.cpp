@@ -6,8 +6,8 @@
 
 #include "engine/voice/SynthCore.h"
 
-#include "mppi/core/BankManager.h"
-#include "mppi/core/VtpbFileOp.h"
+#include "mppi/core/prog/BankManager.h"
+#include "mppi/core/prog/VtpbFileOp.h"
 #include "mppi/hp/HPDspMgr.h"
 
 #include <benchmark/benchmark.h>

@@ -5,8 +5,8 @@
 #include "mppi/gui/TimeNotchFnc.h"
 #include "mppi/param/NormalizedParamInterface.h"
 #include "mppi/units/TimeUnit.h"
-#include "pengui/PotInterface.h"
-#include "pengui/TextBox.h"
+#include "pengui/ctrl/PotInterface.h"
+#include "pengui/menu/TextBox.h"
 
 namespace mppi
 {

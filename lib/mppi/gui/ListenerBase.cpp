@@ -1,8 +1,8 @@
 #include "mppi/gui/ListenerBase.h"
 
-#include "mppi/core/HostGuiInterface.h"
+#include "mppi/core/iface/HostGuiInterface.h"
 #include "mppi/param/NormalizedParamInterface.h"
-#include "pengui/ControlInterface.h"
+#include "pengui/ctrl/ControlInterface.h"
 
 namespace mppi
 {

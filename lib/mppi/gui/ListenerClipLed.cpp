@@ -1,7 +1,7 @@
 #include "mppi/gui/ListenerClipLed.h"
 
 #include "dsp/dyn/ClipDetector.h"
-#include "pengui/Diode.h"
+#include "pengui/ctrl/Diode.h"
 
 namespace mppi
 {

@@ -1,7 +1,7 @@
 #include "mppi/gui/ListenerKeyboard.h"
 
 #include "mppi/midi/MidiGuiKbdMgrInterface.h"
-#include "pengui/PianoKeyboard.h"
+#include "pengui/ctrl/PianoKeyboard.h"
 
 namespace mppi
 {

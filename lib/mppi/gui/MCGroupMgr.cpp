@@ -1,11 +1,11 @@
 #include "mppi/gui/MCGroupMgr.h"
 
-#include "mppi/core/DspInterface.h"
+#include "mppi/core/iface/DspInterface.h"
 #include "mppi/hp/HPGuiMgrInterface.h"
 #include "mppi/hp/HPMasterMgr.h"
 #include "mppi/hp/HPMetaControl.h"
 #include "mppi/param/NormalizedParamInterface.h"
-#include "pengui/CtrlGroupItem.h"
+#include "pengui/win/CtrlGroupItem.h"
 
 namespace mppi
 {

@@ -4,8 +4,8 @@
 #include "mppi/gui/MCListenerBase.h"
 #include "mppi/gui/MCParamMgr.h"
 #include "mppi/gui/MainParamMgrInterface.h"
-#include "pengui/ControlInterface.h"
-#include "pengui/TextBox.h"
+#include "pengui/ctrl/ControlInterface.h"
+#include "pengui/menu/TextBox.h"
 
 namespace pengui
 {

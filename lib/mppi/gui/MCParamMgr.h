@@ -3,7 +3,7 @@
 #include "basic/SharedPtr.h"
 #include "mppi/gui/MCListenerBase.h"
 #include "mppi/gui/MainParamMgrInterface.h"
-#include "pengui/ControlInterface.h"
+#include "pengui/ctrl/ControlInterface.h"
 
 namespace pengui
 {

@@ -2,7 +2,7 @@
 
 #include "mppi/gui/MCParamMgr.h"
 #include "mppi/gui/TypedValFnc.h"
-#include "pengui/TextBox.h"
+#include "pengui/menu/TextBox.h"
 
 namespace mppi
 {

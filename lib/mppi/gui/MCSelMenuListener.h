@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pengui/MenuListenerInterface.h"
+#include "pengui/menu/MenuListenerInterface.h"
 
 namespace mppi
 {

@@ -3,7 +3,7 @@
 #include "mppi/gui/MainParamMgrBase.h"
 #include "mppi/gui/PanelTextFnc.h"
 #include "mppi/gui/TypedValFnc.h"
-#include "pengui/TextBox.h"
+#include "pengui/menu/TextBox.h"
 
 namespace mppi
 {

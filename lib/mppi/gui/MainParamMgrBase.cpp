@@ -1,6 +1,6 @@
 #include "mppi/gui/MainParamMgrBase.h"
 
-#include "mppi/core/MasterMgr2.h"
+#include "mppi/core/iface/MasterMgr2.h"
 #include "mppi/gui/PanelTextFnc.h"
 #include "mppi/param/NormalizedParamInterface.h"
 

@@ -3,8 +3,8 @@
 #include "basic/SharedPtr.h"
 #include "mppi/gui/MainParamMgrInterface.h"
 #include "mppi/gui/NumParamListenerBase.h"
-#include "pengui/ControlInterface.h"
-#include "pengui/TextBox.h"
+#include "pengui/ctrl/ControlInterface.h"
+#include "pengui/menu/TextBox.h"
 
 namespace pengui
 {

@@ -2,7 +2,7 @@
 
 #include "mppi/gui/ListenerBase.h"
 #include "mppi/gui/MidiAutoBindMgr.h"
-#include "pengui/ControlInterface.h"
+#include "pengui/ctrl/ControlInterface.h"
 
 namespace mppi
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pengui/DefaultEventListener.h"
+#include "pengui/ctrl/DefaultEventListener.h"
 
 namespace mppi
 {

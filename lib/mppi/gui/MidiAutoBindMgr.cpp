@@ -1,7 +1,7 @@
 #include "mppi/gui/MidiAutoBindMgr.h"
 
-#include "mppi/core/HostGuiInterface.h"
-#include "mppi/core/MetaControl.h"
+#include "mppi/core/iface/HostGuiInterface.h"
+#include "mppi/core/iface/MetaControl.h"
 #include "mppi/gui/ListenerBase.h"
 #include "mppi/midi/MidiMgr.h"
 #include "mppi/midi/PersistentMidiSettings.h"

@@ -1,11 +1,11 @@
 #include "mppi/gui/MidiGuiKeyboardMgr.h"
 
-#include "mppi/core/HostGuiInterface.h"
+#include "mppi/core/iface/HostGuiInterface.h"
 #include "mppi/midi/MidiGuiFifo.h"
 #include "mppi/midi/MidiInInterface.h"
 #include "mppi/midi/MidiMgr.h"
-#include "pengui/ControlInterface.h"
-#include "pengui/PianoKeyboard.h"
+#include "pengui/ctrl/ControlInterface.h"
+#include "pengui/ctrl/PianoKeyboard.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
 #include "mppi/gui/ModPanelMgrTpl.h"
 
-#include "mppi/core/DspInterface.h"
-#include "mppi/core/MasterMgr2.h"
-#include "mppi/core/MetaControl.h"
+#include "mppi/core/iface/DspInterface.h"
+#include "mppi/core/iface/MasterMgr2.h"
+#include "mppi/core/iface/MetaControl.h"
 #include "mppi/gui/PanelTextFnc.h"
 #include "mppi/units/TimeUnitUpdatableInterface.h"
-#include "pengui/CtrlGroupItem.h"
+#include "pengui/win/CtrlGroupItem.h"
 
 namespace mppi
 {

@@ -1,12 +1,12 @@
 #include "mppi/gui/ModParamMgr.h"
 
 #include "basic/fnc.h"
-#include "mppi/core/MasterMgr2.h"
-#include "mppi/core/MetaControl.h"
+#include "mppi/core/iface/MasterMgr2.h"
+#include "mppi/core/iface/MetaControl.h"
 #include "mppi/gui/PanelTextFnc.h"
 #include "mppi/gui/TypedValFnc.h"
 #include "mppi/param/NormalizedParamInterface.h"
-#include "pengui/CtrlGroupItem.h"
+#include "pengui/win/CtrlGroupItem.h"
 
 #include <cstring>
 

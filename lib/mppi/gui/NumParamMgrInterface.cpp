@@ -1,12 +1,12 @@
 #include "mppi/gui/NumParamMgrInterface.h"
 
-#include "mppi/core/DspInterface.h"
-#include "mppi/core/MasterMgr.h"
-#include "mppi/core/MetaControl.h"
+#include "mppi/core/iface/DspInterface.h"
+#include "mppi/core/iface/MasterMgr.h"
+#include "mppi/core/iface/MetaControl.h"
 #include "mppi/gui/PanelTextFnc.h"
 #include "mppi/param/NormalizedParamInterface.h"
 #include "mppi/units/TimeUnit.h"
-#include "pengui/CtrlGroupItem.h"
+#include "pengui/win/CtrlGroupItem.h"
 
 #include <cmath>
 

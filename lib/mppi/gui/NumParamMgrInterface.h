@@ -4,8 +4,8 @@
 #include "mppi/gui/LfoPerCtrlListener.h"
 #include "mppi/gui/NumParamListener.h"
 #include "mppi/gui/NumValListenerInterface.h"
-#include "pengui/PotInterface.h"
-#include "pengui/TextBox.h"
+#include "pengui/ctrl/PotInterface.h"
+#include "pengui/menu/TextBox.h"
 
 namespace pengui
 {

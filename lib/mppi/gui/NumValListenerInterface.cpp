@@ -3,7 +3,7 @@
 #include "mppi/gui/NumParamMgrInterface.h"
 #include "mppi/gui/PanelTextFnc.h"
 #include "mppi/param/NormalizedParamInterface.h"
-#include "pengui/TextBox.h"
+#include "pengui/menu/TextBox.h"
 
 namespace mppi
 {

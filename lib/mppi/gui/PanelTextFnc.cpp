@@ -1,8 +1,8 @@
 #include "mppi/gui/PanelTextFnc.h"
 
 #include "mppi/param/NormalizedParamInterface.h"
-#include "pengui/CtrlGroupItem.h"
-#include "pengui/TextBox.h"
+#include "pengui/win/CtrlGroupItem.h"
+#include "pengui/menu/TextBox.h"
 
 namespace mppi
 {

@@ -7,8 +7,8 @@
 #include "mppi/units/BeatsParamFnc.h"
 #include "mppi/units/TimeUnit.h"
 #include "mppi/units/TimeUnitUpdatableInterface.h"
-#include "pengui/PotInterface.h"
-#include "pengui/TextBox.h"
+#include "pengui/ctrl/PotInterface.h"
+#include "pengui/menu/TextBox.h"
 
 #include <type_traits>
 #include <vector>

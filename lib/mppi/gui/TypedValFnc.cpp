@@ -1,9 +1,9 @@
 #include "mppi/gui/TypedValFnc.h"
 
-#include "mppi/core/WritePriority.h"
+#include "mppi/core/iface/WritePriority.h"
 #include "mppi/param/NormalizedParamInterface.h"
-#include "pengui/DefaultEventListener.h"
-#include "pengui/TextBox.h"
+#include "pengui/ctrl/DefaultEventListener.h"
+#include "pengui/menu/TextBox.h"
 
 #include <cmath>
 

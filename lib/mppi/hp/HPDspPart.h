@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mppi/core/DspInterface.h"
+#include "mppi/core/iface/DspInterface.h"
 #include "mppi/hp/HPCmd.h"
 #include "mppi/hp/HPDspMgr.h"
 #include "mppi/hp/HPMainMgr.h"

@@ -2,7 +2,7 @@
 
 #include "mppi/hp/HPGuiCmdInterface.h"
 #include "mppi/param/NormalizedParamInterface.h"
-#include "pengui/ControlInterface.h"
+#include "pengui/ctrl/ControlInterface.h"
 
 namespace mppi
 {

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "basic/DynArray.h"
-#include "mppi/core/MetaControlTpl.h"
+#include "mppi/core/iface/MetaControlTpl.h"
 #include "mppi/hp/HPListenerBase.h"
 #include "mppi/param/NormalizedParamInterface.h"
-#include "pengui/ControlInterface.h"
+#include "pengui/ctrl/ControlInterface.h"
 
 namespace mppi
 {

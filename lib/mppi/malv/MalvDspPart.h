@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mppi/core/PluginInternal.h"
+#include "mppi/core/iface/PluginInternal.h"
 #include "mppi/hp/HPDspPart.h"
 #include "mppi/malv/MalvLedMgr.h"
 #include "mppi/malv/MalvParamMgr.h"

@@ -1,7 +1,7 @@
 #include "mppi/malv/MalvParamMgr.h"
 
 #include "basic/fnc.h"
-#include "mppi/core/PluginInternal.h"
+#include "mppi/core/iface/PluginInternal.h"
 #include "mppi/hp/HPDspMgrInterface.h"
 #include "mppi/malv/MalvAlgoMgrMultiInterface.h"
 #include "mppi/malv/ParamMKbdMidiCh.h"

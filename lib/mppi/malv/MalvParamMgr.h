@@ -1,7 +1,7 @@
 #pragma once
 
 #include "basic/SharedPtr.h"
-#include "mppi/core/NotifiedInterface.h"
+#include "mppi/core/iface/NotifiedInterface.h"
 
 #include <atomic>
 

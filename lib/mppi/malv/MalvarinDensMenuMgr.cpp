@@ -1,6 +1,6 @@
 #include "mppi/malv/MalvarinDensMenuMgr.h"
 
-#include "mppi/core/PMorpherCfInterface.h"
+#include "mppi/core/morph/PMorpherCfInterface.h"
 
 #include <cmath>
 

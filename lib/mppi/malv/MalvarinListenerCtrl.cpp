@@ -2,8 +2,8 @@
 
 #include "mppi/malv/MalvarinParamMgr.h"
 #include "mppi/param/NormalizedParamInterface.h"
-#include "pengui/ControlInterface.h"
-#include "pengui/TextBox.h"
+#include "pengui/ctrl/ControlInterface.h"
+#include "pengui/menu/TextBox.h"
 
 namespace mppi
 {

@@ -3,7 +3,7 @@
 #include "mppi/gui/TimeNotchListenerBase.h"
 #include "mppi/malv/MalvarinListenerCtrl.h"
 #include "mppi/malv/MalvarinParamMgr.h"
-#include "pengui/TextBox.h"
+#include "pengui/menu/TextBox.h"
 
 namespace mppi
 {

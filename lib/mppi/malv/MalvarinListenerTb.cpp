@@ -2,7 +2,7 @@
 
 #include "mppi/malv/MalvarinParamMgr.h"
 #include "mppi/param/NormalizedParamInterface.h"
-#include "pengui/TextBox.h"
+#include "pengui/menu/TextBox.h"
 
 #include <algorithm>
 #include <cmath>

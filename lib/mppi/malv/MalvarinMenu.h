@@ -1,7 +1,7 @@
 #pragma once
 
-#include "pengui/MenuItem.h"
-#include "pengui/MenuList.h"
+#include "pengui/menu/MenuItem.h"
+#include "pengui/menu/MenuList.h"
 
 #include <array>
 #include <cstddef>

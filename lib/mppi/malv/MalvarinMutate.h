@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mppi/core/ProgramSlot.h"
+#include "mppi/core/prog/ProgramSlot.h"
 #include "mppi/malv/MalvAlgoBase.h"
 
 namespace mppi

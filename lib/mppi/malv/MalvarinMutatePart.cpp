@@ -1,8 +1,8 @@
 #include "mppi/malv/MalvarinMutatePart.h"
 
-#include "mppi/core/DspInterface.h"
-#include "mppi/core/PMorpherCmdInterface.h"
-#include "mppi/core/PresetConsistencyInterface.h"
+#include "mppi/core/iface/DspInterface.h"
+#include "mppi/core/morph/PMorpherCmdInterface.h"
+#include "mppi/core/prog/PresetConsistencyInterface.h"
 #include "mppi/malv/MalvMorphTime.h"
 #include "mppi/malv/MalvarinZoneInterface.h"
 #include "mppi/param/PresetMutatorInterface.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "basic/Subset.h"
-#include "mppi/core/ProgramSlot.h"
+#include "mppi/core/prog/ProgramSlot.h"
 #include "mppi/malv/MalvAlgoBase.h"
 
 namespace mppi

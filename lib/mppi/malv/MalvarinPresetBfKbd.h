@@ -1,7 +1,7 @@
 #pragma once
 
-#include "mppi/core/DspInterface.h"
-#include "mppi/core/ProgramSlot.h"
+#include "mppi/core/iface/DspInterface.h"
+#include "mppi/core/prog/ProgramSlot.h"
 #include "mppi/malv/MalvarinPresetKbdBase.h"
 
 namespace mppi

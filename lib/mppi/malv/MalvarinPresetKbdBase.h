@@ -1,7 +1,7 @@
 #pragma once
 
-#include "mppi/core/BankManager.h"
-#include "mppi/core/PMorpherCmdInterface.h"
+#include "mppi/core/prog/BankManager.h"
+#include "mppi/core/morph/PMorpherCmdInterface.h"
 #include "mppi/malv/MalvAlgoBase.h"
 #include "mppi/malv/MalvLedMgrDspInterface.h"
 #include "mppi/malv/MalvMorphTime.h"

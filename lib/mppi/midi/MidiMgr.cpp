@@ -4,7 +4,7 @@
 #include "basic/ConfKeyData.h"
 #include "basic/ConfKeyMulti.h"
 #include "basic/fnc.h"
-#include "mppi/core/DspInterface.h"
+#include "mppi/core/iface/DspInterface.h"
 #include "mppi/midi/MidiDevSelectorInterface.h"
 #include "mppi/midi/MidiInInterface.h"
 #include "mppi/midi/MidiOutInterface.h"

@@ -4,8 +4,8 @@
 #include "mppi/mod/ModDest.h"
 #include "mppi/mod/ModDestContainerInterface.h"
 #include "mppi/mod/ModWrapperBase.h"
-#include "mppi/core/NotifiedInterface.h"
-#include "mppi/core/NotifierInterface.h"
+#include "mppi/core/iface/NotifiedInterface.h"
+#include "mppi/core/iface/NotifierInterface.h"
 #include "mppi/mod/ParamAdsr.h"
 #include "mppi/units/TempoParamBase.h"
 

@@ -2,8 +2,8 @@
 
 #include "dsp/dyn/RampExp.h"
 #include "dsp/lfo/LfoModule.h"
-#include "mppi/core/NotifiedInterface.h"
-#include "mppi/core/NotifierInterface.h"
+#include "mppi/core/iface/NotifiedInterface.h"
+#include "mppi/core/iface/NotifierInterface.h"
 #include "mppi/mod/LfoParamBase.h"
 #include "mppi/mod/ModDest.h"
 #include "mppi/mod/ModDestContainerInterface.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "mppi/core/DspInterface.h"
+#include "mppi/core/iface/DspInterface.h"
 #include "mppi/hp/HPDspPart.h"
 #include "mppi/mpc/MPCMgr.h"
 #include "mppi/mpc/MPCMidiModFilterContainer.h"
-#include "mppi/core/PluginInternal.h"
+#include "mppi/core/iface/PluginInternal.h"
 
 namespace mppi
 {

@@ -6,7 +6,7 @@
 #include "mppi/mpc/MPCParamLayer.h"
 #include "mppi/mod/MidiModParam.h"
 #include "mppi/param/ParamReserved.h"
-#include "mppi/core/PresetDesc.h"
+#include "mppi/core/prog/PresetDesc.h"
 
 #include <algorithm>
 #include <cmath>

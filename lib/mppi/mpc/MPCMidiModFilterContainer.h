@@ -5,7 +5,7 @@
 #include "mppi/midi/MidiModFltContainerInterface.h"
 #include "mppi/mod/ModChannel.h"
 #include "mppi/mod/ModChannelContainerInterface.h"
-#include "mppi/core/NotifierInterface.h"
+#include "mppi/core/iface/NotifierInterface.h"
 
 namespace mppi
 {

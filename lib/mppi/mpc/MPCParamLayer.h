@@ -10,7 +10,7 @@
 #include "mppi/mod/ModChannelContainerInterface.h"
 #include "mppi/mod/ModDest.h"
 #include "mppi/param/NormalizedParamInterface.h"
-#include "mppi/core/NotifiedInterface.h"
+#include "mppi/core/iface/NotifiedInterface.h"
 #include "mppi/mpc/ParamMPC.h"
 
 #include <atomic>

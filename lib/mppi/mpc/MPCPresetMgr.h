@@ -4,7 +4,7 @@
 #include "basic/SharedPtr.h"
 #include "mppi/mpc/MPCPreset.h"
 #include "mppi/mpc/MPCPresetMgrInterface.h"
-#include "mppi/core/NotifiedInterface.h"
+#include "mppi/core/iface/NotifiedInterface.h"
 #include "mppi/mpc/ParamMPCPresetNbr.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mppi/core/NotifierInterface.h"
+#include "mppi/core/iface/NotifierInterface.h"
 
 #include <atomic>
 

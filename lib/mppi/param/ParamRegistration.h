@@ -3,8 +3,8 @@
 #include "basic/SharedPtr.h"
 #include "mppi/mod/MidiModParam.h"
 #include "mppi/param/NormalizedParamInterface.h"
-#include "mppi/core/NotifiedInterface.h"
-#include "mppi/core/PluginInternal.h"
+#include "mppi/core/iface/NotifiedInterface.h"
+#include "mppi/core/iface/PluginInternal.h"
 
 #include <initializer_list>
 #include <utility>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mppi/core/ProgramSlot.h"
+#include "mppi/core/prog/ProgramSlot.h"
 #include "mppi/param/ParamMutatorList.h"
 #include "mppi/param/PresetMutatorBase.h"
 

@@ -1,6 +1,6 @@
 #include "pengui/headless/HeadlessBackend.h"
 
-#include "pengui/WindowMachO.h"
+#include "pengui/win/WindowMachO.h"
 #include "pengui/headless/HeadlessSurface.h"
 #include "sys/fnc.h"
 

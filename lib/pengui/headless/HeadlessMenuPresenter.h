@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pengui/MenuPresenterInterface.h"
+#include "pengui/menu/MenuPresenterInterface.h"
 
 #include <deque>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pengui/Coord2D.h"
+#include "pengui/geom/Coord2D.h"
 #include "sys/MsgBoxBackendInterface.h"
 
 #include <cstdint>

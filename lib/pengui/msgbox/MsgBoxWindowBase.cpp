@@ -1,7 +1,7 @@
 #include "pengui/msgbox/MsgBoxWindowBase.h"
 
-#include "pengui/DefaultFont.h"
-#include "pengui/FontInterface.h"
+#include "pengui/text/DefaultFont.h"
+#include "pengui/text/FontInterface.h"
 #include "sys/PngImage.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "pengui/Coord2D.h"
-#include "pengui/RenderingBufferMachO.h"
-#include "pengui/SurfaceInterface.h"
-#include "pengui/TextFrame.h"
+#include "pengui/geom/Coord2D.h"
+#include "pengui/win/RenderingBufferMachO.h"
+#include "pengui/win/SurfaceInterface.h"
+#include "pengui/text/TextFrame.h"
 #include "sys/MsgBoxBackendInterface.h"
 
 #include <memory>

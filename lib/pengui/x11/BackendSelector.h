@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pengui/BackendInterface.h"
+#include "pengui/win/BackendInterface.h"
 
 #include <memory>
 

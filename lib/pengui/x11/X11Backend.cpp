@@ -1,6 +1,6 @@
 #include "pengui/x11/X11Backend.h"
 
-#include "pengui/WindowMachO.h"
+#include "pengui/win/WindowMachO.h"
 #include "pengui/x11/X11MenuPresenter.h"
 #include "pengui/x11/X11MsgBox.h"
 #include "pengui/x11/X11Surface.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "pengui/BackendInterface.h"
-#include "pengui/PlatformEvent.h"
+#include "pengui/win/BackendInterface.h"
+#include "pengui/win/PlatformEvent.h"
 #include "pengui/x11/X11Event.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pengui/PlatformEvent.h"
+#include "pengui/win/PlatformEvent.h"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
 #include "pengui/x11/X11MenuPresenter.h"
 
-#include "pengui/DefaultFont.h"
-#include "pengui/FontInterface.h"
-#include "pengui/RenderingBufferMachO.h"
-#include "pengui/TextFrame.h"
+#include "pengui/text/DefaultFont.h"
+#include "pengui/text/FontInterface.h"
+#include "pengui/win/RenderingBufferMachO.h"
+#include "pengui/text/TextFrame.h"
 #include "pengui/x11/X11Backend.h"
 #include "pengui/x11/X11Surface.h"
 #include "zel/zdbg/LogCall.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "pengui/MenuPresenterInterface.h"
-#include "pengui/Rect.h"
+#include "pengui/menu/MenuPresenterInterface.h"
+#include "pengui/geom/Rect.h"
 
 #include <cstdint>
 #include <functional>

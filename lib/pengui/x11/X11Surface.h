@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pengui/SurfaceInterface.h"
+#include "pengui/win/SurfaceInterface.h"
 
 #include <cstdint>
 #include <string>

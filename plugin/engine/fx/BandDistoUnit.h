@@ -6,7 +6,7 @@
 #include "dsp/filter/Filter2p.h"
 #include "engine/AudioBus.h"
 #include "engine/voice/FullZdmParam.h"
-#include "mppi/core/NotifiedInterface.h"
+#include "mppi/core/iface/NotifiedInterface.h"
 
 #include <atomic>
 #include <cmath>

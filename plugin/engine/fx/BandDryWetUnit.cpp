@@ -4,7 +4,7 @@
 #include "dsp/mix/BasicMixing.h"
 #include "engine/fx/BandsPathStage.h"
 #include "engine/fx/ParamBandDryWet.h"
-#include "mppi/core/PluginInternal.h"
+#include "mppi/core/iface/PluginInternal.h"
 
 namespace
 {

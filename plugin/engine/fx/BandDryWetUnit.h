@@ -3,7 +3,7 @@
 #include "engine/AudioBus.h"
 #include "engine/fx/VuRmsDetector.h"
 #include "engine/voice/FullZdmParam.h"
-#include "mppi/core/NotifiedInterface.h"
+#include "mppi/core/iface/NotifiedInterface.h"
 
 #include <atomic>
 

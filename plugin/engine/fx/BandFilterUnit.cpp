@@ -5,7 +5,7 @@
 #include "engine/fx/BandsLinkStage.h"
 #include "engine/fx/BandsPathStage.h"
 #include "engine/voice/ZdmParamDspInterface.h"
-#include "mppi/core/PluginInternal.h"
+#include "mppi/core/iface/PluginInternal.h"
 #include "zd_lib/param/ParamVoiceFilt.h"
 
 int BandFilterUnit::init(mppi::PluginInternal& plugin, AudioBus& bus, BandsLinkStage& link,

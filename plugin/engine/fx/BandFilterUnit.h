@@ -2,8 +2,8 @@
 
 #include "engine/AudioBus.h"
 #include "engine/voice/FullZdmParam.h"
-#include "mppi/core/NotificationFlag.h"
-#include "mppi/core/NotifierInterface.h"
+#include "mppi/core/iface/NotificationFlag.h"
+#include "mppi/core/iface/NotifierInterface.h"
 #include "mppi/units/FreqUnit.h"
 #include "zd_lib/filter/DualFilterModule.h"
 #include "zd_lib/filter/FilterModule.h"

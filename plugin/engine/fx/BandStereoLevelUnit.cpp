@@ -2,7 +2,7 @@
 
 #include "basic/SharedPtr.h"
 #include "engine/fx/BandsPathStage.h"
-#include "mppi/core/PluginInternal.h"
+#include "mppi/core/iface/PluginInternal.h"
 #include "zd_lib/param/ParamVoiceOut.h"
 
 const double BandStereoLevelUnit_pan_arr[4] = {-0.4, 0.4, 0.0, 0.0};

@@ -2,7 +2,7 @@
 
 #include "engine/AudioBus.h"
 #include "engine/voice/FullZdmParam.h"
-#include "mppi/core/NotifiedInterface.h"
+#include "mppi/core/iface/NotifiedInterface.h"
 #include "zd_lib/mix/StLevel.h"
 
 #include <atomic>

@@ -4,7 +4,7 @@
 #include "basic/fnc.h"
 #include "engine/fx/BandsLinkStage.h"
 #include "engine/fx/BandsPathStage.h"
-#include "mppi/core/PluginInternal.h"
+#include "mppi/core/iface/PluginInternal.h"
 #include "mppi/units/TimeUnit.h"
 #include "zd_lib/param/ParamVoiceDlyTime.h"
 

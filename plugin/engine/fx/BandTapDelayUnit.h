@@ -4,8 +4,8 @@
 #include "engine/AudioBus.h"
 #include "engine/fx/TapDlyMem.h"
 #include "engine/voice/FullZdmParam.h"
-#include "mppi/core/NotificationFlag.h"
-#include "mppi/core/NotifierInterface.h"
+#include "mppi/core/iface/NotificationFlag.h"
+#include "mppi/core/iface/NotifierInterface.h"
 
 #include <array>
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include "basic/fnc.h"
 #include "engine/fx/BandStage.h"
 #include "engine/fx/SwitchParamMaker.h"
-#include "mppi/core/PluginInternal.h"
+#include "mppi/core/iface/PluginInternal.h"
 #include "zd_lib/param/ParamFxGlobal.h"
 
 #include <cmath>

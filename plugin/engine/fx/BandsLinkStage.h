@@ -1,9 +1,9 @@
 #pragma once
 
 #include "engine/voice/FullZdmParam.h"
-#include "mppi/core/NotificationFlag.h"
-#include "mppi/core/NotifiedInterface.h"
-#include "mppi/core/NotifierInterface.h"
+#include "mppi/core/iface/NotificationFlag.h"
+#include "mppi/core/iface/NotifiedInterface.h"
+#include "mppi/core/iface/NotifierInterface.h"
 
 #include <array>
 

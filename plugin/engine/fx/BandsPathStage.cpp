@@ -3,7 +3,7 @@
 #include "basic/SharedPtr.h"
 #include "engine/AudioBus.h"
 #include "engine/fx/SwitchParamMaker.h"
-#include "mppi/core/PluginInternal.h"
+#include "mppi/core/iface/PluginInternal.h"
 #include "zd_lib/param/ParamFxGlobal.h"
 
 namespace

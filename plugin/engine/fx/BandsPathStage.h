@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mppi/core/NotificationFlag.h"
+#include "mppi/core/iface/NotificationFlag.h"
 
 #include <array>
 #include <cstdint>

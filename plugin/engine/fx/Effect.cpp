@@ -3,7 +3,7 @@
 #include "basic/SharedPtr.h"
 #include "engine/CpuOpt.h"
 #include "engine/fx/ParamLimiterAmount.h"
-#include "mppi/core/PluginInternal.h"
+#include "mppi/core/iface/PluginInternal.h"
 #include "mppi/hp/HPDspMgrInterface.h"
 #include "zd_lib/param/ParamFxGlobal.h"
 

@@ -7,7 +7,7 @@
 #include "engine/fx/BandsLinkStage.h"
 #include "engine/fx/BandsPathStage.h"
 #include "engine/fx/OutputLimiter.h"
-#include "mppi/core/NotificationFlag.h"
+#include "mppi/core/iface/NotificationFlag.h"
 
 #include <array>
 #include <atomic>

@@ -3,7 +3,7 @@
 #include "basic/SharedPtr.h"
 #include "engine/CpuOpt.h"
 #include "engine/fx/ParamMatrixMixGain.h"
-#include "mppi/core/PluginInternal.h"
+#include "mppi/core/iface/PluginInternal.h"
 
 #include <algorithm>
 #include <cmath>

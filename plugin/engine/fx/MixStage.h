@@ -3,7 +3,7 @@
 #include "engine/AudioBus.h"
 #include "engine/fx/VuRmsDetector.h"
 #include "engine/voice/FullZdmParam.h"
-#include "mppi/core/NotificationFlag.h"
+#include "mppi/core/iface/NotificationFlag.h"
 
 #include <array>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "basic/SharedPtr.h"
-#include "mppi/core/PluginInternal.h"
+#include "mppi/core/iface/PluginInternal.h"
 
 // Creates an effect switch parameter at 0, registers it and returns it; the registry owns it.
 // [main]

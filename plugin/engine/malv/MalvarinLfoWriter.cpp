@@ -1,7 +1,7 @@
 #include "engine/malv/MalvarinLfoWriter.h"
 
-#include "mppi/core/DspInterface.h"
-#include "mppi/core/HostDspInterface.h"
+#include "mppi/core/iface/DspInterface.h"
+#include "mppi/core/iface/HostDspInterface.h"
 #include "mppi/param/NormalizedParamInterface.h"
 
 #include <algorithm>

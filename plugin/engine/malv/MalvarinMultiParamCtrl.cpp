@@ -1,8 +1,8 @@
 #include "engine/malv/MalvarinMultiParamCtrl.h"
 
-#include "mppi/core/DspInterface.h"
-#include "mppi/core/HostDspInterface.h"
-#include "mppi/core/WritePriority.h"
+#include "mppi/core/iface/DspInterface.h"
+#include "mppi/core/iface/HostDspInterface.h"
+#include "mppi/core/iface/WritePriority.h"
 #include "mppi/param/NormalizedParamInterface.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "engine/malv/ParamMutatorP2.h"
 #include "engine/malv/ParamMutatorTranspCoarse.h"
 
-#include "mppi/core/DspInterface.h"
+#include "mppi/core/iface/DspInterface.h"
 #include "mppi/param/NormalizedParamInterface.h"
 #include "mppi/param/ParamMutatorAmp.h"
 #include "mppi/param/ParamMutatorDefault.h"

@@ -2,8 +2,8 @@
 
 #include "engine/malv/PresetConsistency.h"
 
-#include "mppi/core/DspInterface.h"
-#include "mppi/core/PMorpherCmdInterface.h"
+#include "mppi/core/iface/DspInterface.h"
+#include "mppi/core/morph/PMorpherCmdInterface.h"
 #include "mppi/param/PresetMutatorInterface.h"
 
 MalvarinRandom::MalvarinRandom()

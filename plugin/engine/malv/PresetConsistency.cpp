@@ -3,7 +3,7 @@
 #include "engine/fx/ParamMatrixMixGain.h"
 #include "engine/voice/ParamGainMixin.h"
 #include "engine/voice/ParamPercentBase.h"
-#include "mppi/core/ProgramSlot.h"
+#include "mppi/core/prog/ProgramSlot.h"
 #include "zd_lib/param/ParamTextFnc.h"
 #include "zd_lib/param/ParamVoiceFilt.h"
 #include "zd_lib/param/ParamVolumeMixin.h"

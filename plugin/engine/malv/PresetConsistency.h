@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mppi/core/PresetConsistencyInterface.h"
+#include "mppi/core/prog/PresetConsistencyInterface.h"
 
 #include <array>
 

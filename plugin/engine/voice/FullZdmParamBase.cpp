@@ -1,7 +1,7 @@
 #include "engine/voice/FullZdmParamBase.h"
 
 #include "engine/voice/ZdmParamDspInterface.h"
-#include "mppi/core/PluginInternal.h"
+#include "mppi/core/iface/PluginInternal.h"
 #include "mppi/mod/MidiModParam.h"
 #include "mppi/mod/ModChannel.h"
 #include "mppi/param/ParamMutatorList.h"

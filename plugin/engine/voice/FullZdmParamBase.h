@@ -2,9 +2,9 @@
 
 #include "basic/SharedPtr.h"
 #include "dsp/dyn/ParamInertia.h"
-#include "mppi/core/NotificationFlag.h"
-#include "mppi/core/NotifiedInterface.h"
-#include "mppi/core/NotifierInterface.h"
+#include "mppi/core/iface/NotificationFlag.h"
+#include "mppi/core/iface/NotifiedInterface.h"
+#include "mppi/core/iface/NotifierInterface.h"
 #include "mppi/mod/AdsrModWrapper.h"
 #include "mppi/mod/LfoModWrapper.h"
 #include "mppi/mod/LfoParamBase.h"

@@ -1,9 +1,9 @@
 #include "engine/voice/OscWrapperMulti.h"
 
-#include "presets/SampleLoadObj.h"
+#include "presets/samples/SampleLoadObj.h"
 
 #include "engine/voice/FullZdmParamBase.h"
-#include "mppi/core/PluginInternal.h"
+#include "mppi/core/iface/PluginInternal.h"
 #include "mppi/mod/MidiModParam.h"
 
 #include "basic/fnc.h"

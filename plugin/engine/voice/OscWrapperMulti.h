@@ -5,7 +5,7 @@
 #include "engine/voice/OscWrapperNorm.h"
 #include "engine/voice/OscWrapperSync.h"
 #include "engine/voice/ParamPhantom.h"
-#include "mppi/core/NotificationFlag.h"
+#include "mppi/core/iface/NotificationFlag.h"
 
 #include "basic/FixedPoint.h"
 

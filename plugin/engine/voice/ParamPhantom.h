@@ -4,7 +4,7 @@
 #include "dsp/dyn/ParamInertia.h"
 #include "dsp/lfo/LfoModule.h"
 #include "engine/voice/ParModifier.h"
-#include "mppi/core/NotifierInterface.h"
+#include "mppi/core/iface/NotifierInterface.h"
 #include "mppi/mod/LfoParamBase.h"
 #include "mppi/units/TempoParamBase.h"
 

@@ -7,7 +7,7 @@
 #include "engine/voice/ZdmParamDspInterface.h"
 
 #include "basic/fnc.h"
-#include "mppi/core/PluginInternal.h"
+#include "mppi/core/iface/PluginInternal.h"
 #include "mppi/hp/HPDspMgrInterface.h"
 
 #include <cmath>

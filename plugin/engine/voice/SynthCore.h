@@ -10,7 +10,7 @@
 
 #include "dsp/filter/Downsampler2x.h"
 #include "dsp/lfo/GenWhiteNoiseFast.h"
-#include "mppi/core/NotificationFlag.h"
+#include "mppi/core/iface/NotificationFlag.h"
 #include "mppi/midi/MidiReceiverSyncInterface.h"
 #include "mppi/voice/SVoiceAllocAlgoStealLast.h"
 #include "mppi/voice/SVoiceAllocator.h"

@@ -6,7 +6,7 @@
 #include "engine/voice/SynthGroup.h"
 #include "engine/voice/VoiceOwnerInterface.h"
 
-#include "mppi/core/PluginInternal.h"
+#include "mppi/core/iface/PluginInternal.h"
 
 #include <cmath>
 

@@ -10,7 +10,7 @@
 #include "dsp/dyn/ParamInertia.h"
 #include "dsp/filter/Filter2p.h"
 #include "dsp/mix/StereoLevel.h"
-#include "mppi/core/NotificationFlag.h"
+#include "mppi/core/iface/NotificationFlag.h"
 #include "mppi/voice/SVoiceEvalInterface.h"
 
 #include <array>

@@ -5,11 +5,11 @@
 // a plain field, and a message handler that grants or refuses timers.
 
 #include "FakeDsp.h"
-#include "mppi/core/BankManager.h"
-#include "mppi/core/HostGuiInterface.h"
-#include "mppi/core/ProgramSlot.h"
-#include "pengui/MessageHandlerInterface.h"
-#include "pengui/TimerMessage.h"
+#include "mppi/core/prog/BankManager.h"
+#include "mppi/core/iface/HostGuiInterface.h"
+#include "mppi/core/prog/ProgramSlot.h"
+#include "pengui/win/MessageHandlerInterface.h"
+#include "pengui/win/TimerMessage.h"
 
 #include <memory>
 #include <string>

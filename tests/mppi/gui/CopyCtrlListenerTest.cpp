@@ -1,7 +1,7 @@
 #include "mppi/gui/CopyCtrlListener.h"
 
-#include "mppi/core/CopyPasteInterface.h"
-#include "pengui/PushButton.h"
+#include "mppi/core/iface/CopyPasteInterface.h"
+#include "pengui/ctrl/PushButton.h"
 
 #include <gtest/gtest.h>
 

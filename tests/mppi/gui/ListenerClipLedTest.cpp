@@ -2,8 +2,8 @@
 
 #include "dsp/dyn/ClipDetector.h"
 #include "mppi/support/RecordingControl.h"
-#include "pengui/Diode.h"
-#include "pengui/TimerMessage.h"
+#include "pengui/ctrl/Diode.h"
+#include "pengui/win/TimerMessage.h"
 #include "support/ManualClock.h"
 
 #include <gtest/gtest.h>

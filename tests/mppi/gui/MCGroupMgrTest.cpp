@@ -10,8 +10,8 @@
 #include "mppi/hp/HPMetaControl.h"
 #include "mppi/mpc/MPCSelMode.h"
 #include "mppi/support/RecordingControl.h"
-#include "pengui/CtrlGroupItem.h"
-#include "pengui/TextBox.h"
+#include "pengui/win/CtrlGroupItem.h"
+#include "pengui/menu/TextBox.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 #include "mppi/gui/MainParamMgrBase.h"
 
 #include "PanelFakes.h"
-#include "mppi/core/MasterMgr2.h"
-#include "mppi/core/WritePriority.h"
+#include "mppi/core/iface/MasterMgr2.h"
+#include "mppi/core/iface/WritePriority.h"
 #include "mppi/gui/MainParamCtrlListener.h"
 #include "mppi/gui/ModParamMgr.h"
 #include "mppi/support/RecordingControl.h"
 #include "mppi/units/TimeUnit.h"
-#include "pengui/CtrlGroupItem.h"
+#include "pengui/win/CtrlGroupItem.h"
 
 #include <gtest/gtest.h>
 

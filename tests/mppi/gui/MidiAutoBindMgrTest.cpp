@@ -1,7 +1,7 @@
 #include "mppi/gui/MidiAutoBindMgr.h"
 
 #include "FakeDsp.h"
-#include "mppi/core/MetaControl.h"
+#include "mppi/core/iface/MetaControl.h"
 #include "mppi/gui/ListenerBase.h"
 #include "mppi/midi/MidiMgr.h"
 #include "mppi/support/RecordingControl.h"

@@ -3,12 +3,12 @@
 
 #include "FakeDsp.h"
 #include "PanelFakes.h"
-#include "mppi/core/MasterMgr2.h"
-#include "mppi/core/MetaControl.h"
+#include "mppi/core/iface/MasterMgr2.h"
+#include "mppi/core/iface/MetaControl.h"
 #include "mppi/support/TestHost.h"
 #include "mppi/units/TimeUnit.h"
 #include "mppi/units/TimeUnitUpdatableInterface.h"
-#include "pengui/CtrlGroupItem.h"
+#include "pengui/win/CtrlGroupItem.h"
 
 #include <gtest/gtest.h>
 

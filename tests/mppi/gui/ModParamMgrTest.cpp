@@ -1,12 +1,12 @@
 #include "mppi/gui/ModParamMgr.h"
 
 #include "PanelFakes.h"
-#include "mppi/core/MasterMgr2.h"
-#include "mppi/core/MetaControl.h"
-#include "mppi/core/WritePriority.h"
+#include "mppi/core/iface/MasterMgr2.h"
+#include "mppi/core/iface/MetaControl.h"
+#include "mppi/core/iface/WritePriority.h"
 #include "mppi/gui/MainParamCtrlListener.h"
 #include "mppi/support/RecordingControl.h"
-#include "pengui/CtrlGroupItem.h"
+#include "pengui/win/CtrlGroupItem.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 
 #include "FakeDsp.h"
 #include "PanelFakes.h"
-#include "mppi/core/MasterMgr.h"
-#include "mppi/core/MetaControl.h"
+#include "mppi/core/iface/MasterMgr.h"
+#include "mppi/core/iface/MetaControl.h"
 #include "mppi/gui/TimeNotchTables.h"
 #include "mppi/support/TestHost.h"
 #include "mppi/units/TimeUnit.h"
-#include "pengui/CtrlGroupItem.h"
+#include "pengui/win/CtrlGroupItem.h"
 
 #include <gtest/gtest.h>
 

@@ -3,14 +3,14 @@
 #include "mppi/hp/HPGuiCmdInterface.h"
 #include "mppi/hp/HPGuiMgrInterface.h"
 #include "mppi/param/NormalizedParamInterface.h"
-#include "pengui/ControlInterface.h"
-#include "pengui/CtrlGroupItem.h"
-#include "pengui/HighlightMixin.h"
-#include "pengui/Knob.h"
-#include "pengui/MouseMessage.h"
-#include "pengui/PotBehaviour.h"
-#include "pengui/PotInterface.h"
-#include "pengui/TextBox.h"
+#include "pengui/ctrl/ControlInterface.h"
+#include "pengui/win/CtrlGroupItem.h"
+#include "pengui/ctrl/HighlightMixin.h"
+#include "pengui/ctrl/Knob.h"
+#include "pengui/win/MouseMessage.h"
+#include "pengui/ctrl/PotBehaviour.h"
+#include "pengui/ctrl/PotInterface.h"
+#include "pengui/menu/TextBox.h"
 
 #include <cstdio>
 #include <cstdlib>

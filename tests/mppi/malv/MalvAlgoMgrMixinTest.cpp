@@ -1,6 +1,6 @@
 #include "mppi/malv/MalvAlgoMgrMixin.h"
-#include "mppi/core/BankManager.h"
-#include "mppi/core/PMorpher.h"
+#include "mppi/core/prog/BankManager.h"
+#include "mppi/core/morph/PMorpher.h"
 #include "mppi/malv/MalvLedMgr.h"
 #include "mppi/malv/MalvToolkit.h"
 

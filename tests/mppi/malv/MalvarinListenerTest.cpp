@@ -5,7 +5,7 @@
 #include "support/TempPrefsDir.h"
 
 #include "gui/PanelFakes.h"
-#include "mppi/core/PMorpherDspPart.h"
+#include "mppi/core/morph/PMorpherDspPart.h"
 #include "mppi/gui/TimeNotchTables.h"
 #include "mppi/hp/HPGuiCmdInterface.h"
 #include "mppi/malv/MalvarinDensMenuMgr.h"
@@ -19,9 +19,9 @@
 #include "mppi/malv/ParamMKbdMode.h"
 #include "mppi/malv/ParamMKbdSensit.h"
 #include "mppi/malv/ParamMKbdTime.h"
-#include "pengui/MenuItem.h"
-#include "pengui/MenuList.h"
-#include "pengui/TextBox.h"
+#include "pengui/menu/MenuItem.h"
+#include "pengui/menu/MenuList.h"
+#include "pengui/menu/TextBox.h"
 #include "sys/PersistentKeyList.h"
 
 #include <gtest/gtest.h>

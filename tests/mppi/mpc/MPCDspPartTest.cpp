@@ -2,7 +2,7 @@
 #include "mppi/mpc/MPCPresetConf.h"
 #include "mppi/midi/MidiModFilterPitch.h"
 #include "mppi/midi/MidiReceiverSyncInterface.h"
-#include "mppi/core/PresetDesc.h"
+#include "mppi/core/prog/PresetDesc.h"
 
 #include "mppi/support/MpcDspDouble.h"
 #include "support/AllocGuard.h"

@@ -2,7 +2,7 @@
 #include "mppi/mpc/MPCParamLayer.h"
 #include "mppi/mpc/MPCPresetConf.h"
 #include "mppi/param/ParamReserved.h"
-#include "mppi/core/PresetDesc.h"
+#include "mppi/core/prog/PresetDesc.h"
 #include "support/AllocGuard.h"
 #include "support/MpcFakes.h"
 

@@ -1,5 +1,5 @@
 #include "mppi/param/PresetMutator.h"
-#include "mppi/core/ProgramSlot.h"
+#include "mppi/core/prog/ProgramSlot.h"
 #include "mppi/param/ParamMutatorDefault.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "mppi/core/BankManager.h"
-#include "mppi/core/GuiInterface.h"
+#include "mppi/core/prog/BankManager.h"
+#include "mppi/core/iface/GuiInterface.h"
 
 #include <vector>
 

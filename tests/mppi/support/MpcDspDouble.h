@@ -4,7 +4,7 @@
 #include "mppi/mpc/MPCMgrInterface.h"
 #include "mppi/mpc/MPCPresetConf.h"
 #include "mppi/param/ParamReserved.h"
-#include "mppi/core/PresetDesc.h"
+#include "mppi/core/prog/PresetDesc.h"
 
 #include "mppi/support/PluginInternalDouble.h"
 #include "support/MpcFakes.h"

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "basic/SharedPtr.h"
-#include "mppi/core/PluginInternal.h"
-#include "mppi/core/ProgramSlot.h"
-#include "mppi/core/PropertyName.h"
+#include "mppi/core/iface/PluginInternal.h"
+#include "mppi/core/prog/ProgramSlot.h"
+#include "mppi/core/iface/PropertyName.h"
 #include "mppi/mod/LfoParamBase.h"
 #include "mppi/mod/MidiModParam.h"
 #include "mppi/param/NormalizedParamInterface.h"

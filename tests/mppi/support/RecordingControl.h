@@ -1,7 +1,7 @@
 #pragma once
 
-#include "pengui/ControlInterface.h"
-#include "pengui/DefaultEventListener.h"
+#include "pengui/ctrl/ControlInterface.h"
+#include "pengui/ctrl/DefaultEventListener.h"
 
 #include <vector>
 

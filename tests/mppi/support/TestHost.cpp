@@ -1,9 +1,9 @@
 #include "mppi/support/TestHost.h"
 
-#include "mppi/core/BkgInterface.h"
-#include "mppi/core/DspInterface.h"
-#include "mppi/core/GuiInterface.h"
-#include "mppi/core/PropertyName.h"
+#include "mppi/core/iface/BkgInterface.h"
+#include "mppi/core/iface/DspInterface.h"
+#include "mppi/core/iface/GuiInterface.h"
+#include "mppi/core/iface/PropertyName.h"
 #include "mppi/param/NormalizedParamInterface.h"
 #include "sys/fnc.h"
 #include "zel/sys/FileRefFactory.h"

@@ -2,9 +2,9 @@
 
 #include "FakeMidiDevices.h"
 #include "basic/LockFreeBuffer.h"
-#include "mppi/core/BankManager.h"
-#include "mppi/core/HostDspInterface.h"
-#include "mppi/core/HostGuiInterface.h"
+#include "mppi/core/prog/BankManager.h"
+#include "mppi/core/iface/HostDspInterface.h"
+#include "mppi/core/iface/HostGuiInterface.h"
 #include "mppi/param/ParamPriorityList.h"
 #include "mppi/support/FakeGui.h"
 

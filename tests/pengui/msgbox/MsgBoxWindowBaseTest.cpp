@@ -1,6 +1,6 @@
 #include "pengui/msgbox/MsgBoxWindowBase.h"
 
-#include "pengui/DefaultFont.h"
+#include "pengui/text/DefaultFont.h"
 #include "pengui/headless/HeadlessBackend.h"
 #include "pengui/headless/HeadlessSurface.h"
 #include "sys/PngImage.h"

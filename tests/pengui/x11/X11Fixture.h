@@ -6,7 +6,7 @@
 // Before the X headers, whose macros (None, Bool) clash with its names.
 #include <gtest/gtest.h>
 
-#include "pengui/WindowMachO.h"
+#include "pengui/win/WindowMachO.h"
 #include "pengui/x11/X11Backend.h"
 #include "pengui/x11/X11Surface.h"
 

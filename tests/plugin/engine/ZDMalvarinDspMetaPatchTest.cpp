@@ -1,13 +1,13 @@
 #include "engine/ZDMalvarinDsp.h"
 
-#include "presets/PresetChunk.h"
-#include "presets/ZdmPreset.h"
-#include "presets/ZdmPresetCodec.h"
+#include "presets/codec/PresetChunk.h"
+#include "presets/codec/ZdmPreset.h"
+#include "presets/codec/ZdmPresetCodec.h"
 
-#include "mppi/core/BankManager.h"
-#include "mppi/core/MetaPLoaderReqInterface.h"
-#include "mppi/core/ProgramSlot.h"
-#include "mppi/core/VtpbFileOp.h"
+#include "mppi/core/prog/BankManager.h"
+#include "mppi/core/prog/MetaPLoaderReqInterface.h"
+#include "mppi/core/prog/ProgramSlot.h"
+#include "mppi/core/prog/VtpbFileOp.h"
 
 #include "DspRig.h"
 #include "support/LogCapture.h"

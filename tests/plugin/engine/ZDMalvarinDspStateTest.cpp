@@ -1,14 +1,14 @@
 #include "engine/ZDMalvarinDsp.h"
 
 #include "engine/voice/SynthCore.h"
-#include "presets/StateChunk.h"
-#include "presets/ZdmPreset.h"
-#include "presets/ZdmPresetCodec.h"
+#include "presets/codec/StateChunk.h"
+#include "presets/codec/ZdmPreset.h"
+#include "presets/codec/ZdmPresetCodec.h"
 
 #include "basic/SerializableInterface.h"
-#include "mppi/core/BankManager.h"
-#include "mppi/core/PresetDescMidiMod.h"
-#include "mppi/core/ProgramSlot.h"
+#include "mppi/core/prog/BankManager.h"
+#include "mppi/core/prog/PresetDescMidiMod.h"
+#include "mppi/core/prog/ProgramSlot.h"
 #include "mppi/mpc/MPCMgrInterface.h"
 
 #include "DspRig.h"

@@ -1,7 +1,7 @@
 #include "engine/ZdmMPCPresetConf.h"
-#include "presets/ZdmDspPresetStLd.h"
+#include "presets/mgr/ZdmDspPresetStLd.h"
 
-#include "mppi/core/PresetDesc.h"
+#include "mppi/core/prog/PresetDesc.h"
 #include "mppi/mpc/MPCMgrInterface.h"
 
 #include "mppi/support/MpcDspDouble.h"

@@ -2,16 +2,16 @@
 
 // Bank files and chunk blocks for the bank file tree's tests.
 
-#include "presets/BankFileNode.h"
-#include "presets/PresetChunk.h"
-#include "presets/ZdmPreset.h"
-#include "presets/ZdmPresetCodec.h"
+#include "presets/banks/BankFileNode.h"
+#include "presets/codec/PresetChunk.h"
+#include "presets/codec/ZdmPreset.h"
+#include "presets/codec/ZdmPresetCodec.h"
 
 #include "basic/BigEndian.h"
-#include "mppi/core/BankManager.h"
-#include "mppi/core/ProgramSlot.h"
-#include "mppi/core/VtpbFileOp.h"
-#include "pengui/TreeViewNode.h"
+#include "mppi/core/prog/BankManager.h"
+#include "mppi/core/prog/ProgramSlot.h"
+#include "mppi/core/prog/VtpbFileOp.h"
+#include "pengui/tree/TreeViewNode.h"
 
 #include <gtest/gtest.h>
 

@@ -5,11 +5,11 @@
 // tree listener and the Malvarin key LEDs.
 
 #include "core/PresetDoubles.h"
-#include "mppi/core/PresetListenerToolkitBase.h"
+#include "mppi/core/prog/PresetListenerToolkitBase.h"
 #include "mppi/malv/MalvLedMgrInterface.h"
-#include "presets/BankFileTree.h"
-#include "presets/PresetEditorInterfaces.h"
-#include "presets/PresetStLdFilter.h"
+#include "presets/banks/BankFileTree.h"
+#include "presets/mgr/PresetEditorInterfaces.h"
+#include "presets/mgr/PresetStLdFilter.h"
 
 #include <string>
 #include <vector>

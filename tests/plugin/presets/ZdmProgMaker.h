@@ -3,10 +3,10 @@
 // Programs carrying full preset chunk data whose every group follows a seed, and readers for
 // what the tests compare.
 
-#include "mppi/core/BankManager.h"
-#include "mppi/core/ProgramSlot.h"
-#include "presets/ZdmPreset.h"
-#include "presets/ZdmPresetCodec.h"
+#include "mppi/core/prog/BankManager.h"
+#include "mppi/core/prog/ProgramSlot.h"
+#include "presets/codec/ZdmPreset.h"
+#include "presets/codec/ZdmPresetCodec.h"
 
 #include <string>
 

@@ -5,16 +5,16 @@
 #include "support/TempDir.h"
 
 #include "engine/ZDMalvarinDsp.h"
-#include "presets/BankConverter.h"
-#include "presets/DbPathSplChn.h"
-#include "presets/PresetChunkPreformated.h"
-#include "presets/StateChunk.h"
-#include "presets/ZdmPreset.h"
-#include "presets/ZdmPresetCodec.h"
+#include "presets/banks/BankConverter.h"
+#include "presets/samples/DbPathSplChn.h"
+#include "presets/codec/PresetChunkPreformated.h"
+#include "presets/codec/StateChunk.h"
+#include "presets/codec/ZdmPreset.h"
+#include "presets/codec/ZdmPresetCodec.h"
 
 #include "basic/IffChunk.h"
-#include "mppi/core/BankManager.h"
-#include "mppi/core/VtpbFileOp.h"
+#include "mppi/core/prog/BankManager.h"
+#include "mppi/core/prog/VtpbFileOp.h"
 #include "mppi/mpc/MPCMidiSrcType.h"
 
 #include <gtest/gtest.h>

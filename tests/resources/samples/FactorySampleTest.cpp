@@ -1,12 +1,12 @@
 // Reads every file of the generated factory set back through libsndfile and measures it; the
 // expectations come from the description, the measurements from the files alone.
 #include "dsp/osc/SplLoadObjInfo.h"
-#include "presets/SampleLoadObj.h"
-#include "presets/SampleLoader.h"
-#include "presets/SplBkgProcInterface.h"
-#include "presets/SplPathTweakerInterface.h"
-#include "presets/TotalSampleObject.h"
-#include "presets/ZDMalvarinBkg.h"
+#include "presets/samples/SampleLoadObj.h"
+#include "presets/samples/SampleLoader.h"
+#include "presets/samples/SplBkgProcInterface.h"
+#include "presets/samples/SplPathTweakerInterface.h"
+#include "presets/samples/TotalSampleObject.h"
+#include "presets/samples/ZDMalvarinBkg.h"
 #include "samples/SampleDesc.h"
 #include "support/TempDir.h"
 #include "sys/FileOp.h"

@@ -2,9 +2,9 @@
 #include "dsprun/DspSession.h"
 #include "support/TempDir.h"
 
-#include "presets/DbPathSplChn.h"
-#include "presets/ZdmPreset.h"
-#include "presets/ZdmPresetCodec.h"
+#include "presets/samples/DbPathSplChn.h"
+#include "presets/codec/ZdmPreset.h"
+#include "presets/codec/ZdmPresetCodec.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "fonts/FontSource.h"
 
-#include "pengui/ApicFile.h"
-#include "pengui/FontFactory.h"
-#include "pengui/FontInterface.h"
+#include "pengui/pic/ApicFile.h"
+#include "pengui/text/FontFactory.h"
+#include "pengui/text/FontInterface.h"
 
 #include <gtest/gtest.h>
 

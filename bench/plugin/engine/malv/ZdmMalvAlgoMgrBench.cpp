@@ -10,8 +10,8 @@
 
 #include "engine/malv/ZdmMalvAlgoMgr.h"
 
-#include "mppi/core/BankManager.h"
-#include "mppi/core/VtpbFileOp.h"
+#include "mppi/core/prog/BankManager.h"
+#include "mppi/core/prog/VtpbFileOp.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,7 +6,7 @@
 #include "engine/CpuOpt.h"
 #include "engine/voice/OscWrapperMulti.h"
 
-#include "presets/SampleLoadObj.h"
+#include "presets/samples/SampleLoadObj.h"
 
 #include "OscMastersDouble.h"
 #include "SampleObjDouble.h"

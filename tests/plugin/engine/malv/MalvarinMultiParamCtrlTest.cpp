@@ -1,8 +1,8 @@
 #include "engine/malv/MalvarinMultiParamCtrl.h"
 
 #include "FakeDsp.h"
-#include "mppi/core/BankManager.h"
-#include "mppi/core/WritePriority.h"
+#include "mppi/core/prog/BankManager.h"
+#include "mppi/core/iface/WritePriority.h"
 #include "mppi/malv/MalvToolkit.h"
 #include "mppi/support/MalvAlgoDoubles.h"
 #include "mppi/support/TestHost.h"

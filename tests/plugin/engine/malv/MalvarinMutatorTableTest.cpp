@@ -4,7 +4,7 @@
 #include "engine/malv/ParamMutatorP2.h"
 #include "engine/malv/ParamMutatorTranspCoarse.h"
 
-#include "mppi/core/ProgramSlot.h"
+#include "mppi/core/prog/ProgramSlot.h"
 #include "mppi/param/NormalizedParamInterface.h"
 #include "mppi/param/ParamMutatorDefault.h"
 

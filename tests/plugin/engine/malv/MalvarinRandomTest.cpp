@@ -2,8 +2,8 @@
 
 #include "engine/malv/PresetConsistency.h"
 
-#include "mppi/core/PMorpherCmdInterface.h"
-#include "mppi/core/ProgramSlot.h"
+#include "mppi/core/morph/PMorpherCmdInterface.h"
+#include "mppi/core/prog/ProgramSlot.h"
 #include "mppi/param/PresetMutatorInterface.h"
 
 #include "../DspRig.h"

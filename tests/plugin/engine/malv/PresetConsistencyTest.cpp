@@ -2,7 +2,7 @@
 
 #include "engine/fx/ParamMatrixMixGain.h"
 #include "engine/voice/ParamGainMixin.h"
-#include "mppi/core/ProgramSlot.h"
+#include "mppi/core/prog/ProgramSlot.h"
 #include "zd_lib/param/ParamVoiceFilt.h"
 #include "zd_lib/param/ParamVolumeMixin.h"
 

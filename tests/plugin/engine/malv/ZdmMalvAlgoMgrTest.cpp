@@ -4,7 +4,7 @@
 #include "engine/malv/MalvarinLfoMorpher2.h"
 #include "engine/malv/MalvarinMultiParamCtrl.h"
 
-#include "mppi/core/PMorpherCmdInterface.h"
+#include "mppi/core/morph/PMorpherCmdInterface.h"
 #include "mppi/malv/MalvAlgoBase.h"
 #include "mppi/malv/MalvLedMgrDspInterface.h"
 #include "mppi/malv/MalvarinMutate.h"

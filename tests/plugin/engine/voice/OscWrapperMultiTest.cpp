@@ -1,6 +1,6 @@
 #include "engine/voice/OscWrapperMulti.h"
 
-#include "presets/SampleLoadObj.h"
+#include "presets/samples/SampleLoadObj.h"
 
 #include "basic/fnc.h"
 #include "dsp/osc/OscSamplePow2.h"

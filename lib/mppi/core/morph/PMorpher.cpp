@@ -1,0 +1,174 @@
+#include "mppi/core/morph/PMorpher.h"
+
+#include "mppi/core/iface/DspInterface.h"
+#include "mppi/core/iface/HostDspInterface.h"
+#include "mppi/core/morph/PMorpherBkg.h"
+#include "mppi/core/iface/WritePriority.h"
+#include "mppi/param/NormalizedParamInterface.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace mppi
+{
+
+namespace
+{
+
+// Longest morph in samples; leaves room for elapsed to run past it by a block without overflow.
+constexpr int MAX_LENGTH = INT_MAX / 2;
+
+}  // namespace
+
+void PMorpher::init(DspInterface& dsp, PMorpherBkg& bkg)
+{
+    _dsp_ptr   = &dsp;
+    _bkg_ptr   = &bkg;
+    _nbr_param = std::max(dsp.get_nbr_param(), 0);
+    _start.reserve_nbr_param(_nbr_param);
+    _target.reserve_nbr_param(_nbr_param);
+    _discrete_arr.clear();
+    _continuous_arr.clear();
+    for (int i = 0; i < _nbr_param; ++i)
+    {
+        const NormalizedParamInterface& param = dsp.get_param_ref(i);
+        if (!param.is_morphable()) { continue; }
+        if (param.get_range_type() == NormalizedParamInterface::RangeType_STEPPED)
+        {
+            _discrete_arr.push_back(i);
+        }
+        else { _continuous_arr.push_back(i); }
+    }
+    _cursor      = 0;
+    _elapsed     = 1;
+    _length      = 0;
+    _final_count = 0;
+    _final_flag  = false;
+}
+
+void PMorpher::restore()
+{
+    std::vector<int>().swap(_discrete_arr);
+    std::vector<int>().swap(_continuous_arr);
+    _dsp_ptr = nullptr;
+}
+
+bool PMorpher::is_morphing() const { return _elapsed <= _length || _final_flag; }
+
+void PMorpher::copy_preset_params(ProgramSlot& dst, const ProgramSlot& src) const noexcept
+{
+    // A program of another size is cut to the registry, so the copy stays in reserved storage.
+    const int nbr = std::clamp(src.get_nbr_param(), 0, _nbr_param);
+    dst.set_nbr_param(nbr);
+    for (int i = 0; i < nbr; ++i) { dst[i] = src[i]; }
+}
+
+int PMorpher::compute_count(int nbr_spl) const noexcept
+{
+    const float count =
+        std::ceil((_freq.load(std::memory_order_relaxed) / _sample_freq) * float(nbr_spl));
+    if (count < 1.f) { return 0; }
+    // No sample rate yet (an infinite quotient) or an absurd frequency: one tick never needs
+    // more writes than there are parameters.
+    if (!(count <= float(_nbr_param))) { return _nbr_param; }
+    return int(count);
+}
+
+void PMorpher::do_start(const ProgramSlot& prog, float sec)
+{
+    _elapsed               = 0;
+    const float length_spl = std::ceil(sec * _sample_freq);
+    if (!(length_spl > 0.f)) { _length = 0; }  // NaN and negative times included
+    else if (length_spl >= float(MAX_LENGTH)) { _length = MAX_LENGTH; }
+    else { _length = int(length_spl); }
+    if (_dsp_ptr != nullptr) { _dsp_ptr->get_program_parameters(_start); }
+    copy_preset_params(_target, prog);
+    _cursor      = 0;
+    _final_count = 0;
+    _final_flag  = false;
+    send(PMorpherBkgMsg_STARTED);
+}
+
+void PMorpher::do_stop()
+{
+    _final_flag = false;
+    _elapsed    = _length + 1;
+    send(PMorpherBkgMsg_ENDED);
+}
+
+void PMorpher::do_tick(int nbr_spl)
+{
+    const int count = compute_count(nbr_spl);
+    if (_elapsed <= _length)
+    {
+        if (_elapsed == 0) { apply_non_cont_params(); }
+        // The tick that reaches the end runs the final packet in place of an interpolated one.
+        if (nbr_spl + _elapsed >= _length) { _final_flag = true; }
+        else { packet_morph(count, float(_elapsed) / float(_length), _cursor); }
+        _elapsed += nbr_spl;
+    }
+    perform_final_stage_if_needed(count);
+}
+
+void PMorpher::perform_final_stage_if_needed(int count) noexcept
+{
+    if (!_final_flag) { return; }
+    packet_morph(count, 1.f, _cursor);
+    _final_count += count;
+    if (_final_count >= _target.get_nbr_param())
+    {
+        _final_flag = false;
+        send(PMorpherBkgMsg_ENDED);
+    }
+}
+
+void PMorpher::apply_non_cont_params() noexcept
+{
+    const int nbr = _target.get_nbr_param();
+    for (int index : _discrete_arr)
+    {
+        if (index < nbr) { write_param(index, _target[index]); }
+    }
+}
+
+void PMorpher::packet_morph(int count, float fraction, int& cursor) noexcept
+{
+    const int nbr_cont = int(_continuous_arr.size());
+    if (count < 1 || nbr_cont == 0) { return; }
+    // Values beyond a short program are neither read nor written.
+    const int nbr = std::min(_start.get_nbr_param(), _target.get_nbr_param());
+    if (cursor < 0 || cursor >= nbr_cont) { cursor = 0; }
+    for (int k = 0; k < count; ++k)
+    {
+        const int index = _continuous_arr[size_t(cursor)];
+        if (index < nbr)
+        {
+            const float a = _start[index];
+            const float b = _target[index];
+            if (!(a == b)) { write_param(index, (b - a) * fraction + a); }  // NaN differs
+        }
+        ++cursor;
+        if (cursor >= nbr_cont) { cursor = 0; }
+    }
+}
+
+void PMorpher::do_set_param_change_freq(float freq)
+{
+    _freq.store(freq, std::memory_order_relaxed);
+}
+
+float PMorpher::do_get_param_change_freq() const { return _freq.load(std::memory_order_relaxed); }
+
+void PMorpher::send(PMorpherBkgMsg msg) noexcept
+{
+    if (_bkg_ptr != nullptr) { _bkg_ptr->send_message(msg); }
+}
+
+void PMorpher::write_param(int index, float val) noexcept
+{
+    HostDspInterface* host_ptr = (_dsp_ptr != nullptr) ? _dsp_ptr->get_host() : nullptr;
+    if (host_ptr != nullptr) { host_ptr->set_param_pi_only(index, val, prio::MORPH); }
+}
+
+}  // namespace mppi

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "mppi/core/morph/PMorpherBkgMsg.h"
+#include "mppi/core/morph/PMorpherCfInterface.h"
+#include "mppi/core/morph/PMorpherCmdInterface.h"
+#include "mppi/core/morph/PMorpherDspInterface.h"
+#include "mppi/core/prog/ProgramSlot.h"
+
+#include <atomic>
+#include <vector>
+
+namespace mppi
+{
+
+class DspInterface;
+class PMorpherBkg;
+
+// Moves the running parameters to the values of a target program over a given time, on the audio
+// thread. Each tick writes a bounded number of continuous parameters (the parameter-change
+// frequency), walking a circular cursor over them, so the cost per block does not grow with the
+// number of parameters. Discrete parameters jump at the first tick; parameters that are not
+// morphable are never touched. When the time has run out, a final stage sweeps the continuous
+// parameters once more at fraction 1. Every write goes through the host at the morph priority.
+class PMorpher : public virtual PMorpherCmdInterface,
+                 public virtual PMorpherDspInterface,
+                 public virtual PMorpherCfInterface
+{
+public:
+    // [main] Builds the parameter lists and reserves room for every value, so that nothing
+    // allocates on the audio thread afterwards.
+    void init(DspInterface& dsp, PMorpherBkg& bkg);
+    void restore();  // [main]
+
+    bool is_morphing() const override;  // [audio]
+
+    // Values only: name, flags and extra bytes stay. At most the destination's reserved count is
+    // copied, which init made the registry's size.
+    void copy_preset_params(ProgramSlot& dst, const ProgramSlot& src) const noexcept;
+    void packet_morph(int count, float fraction, int& cursor) noexcept;  // [audio]
+    void apply_non_cont_params() noexcept;                               // [audio]
+    void perform_final_stage_if_needed(int count) noexcept;              // [audio]
+
+    // Writes one tick of nbr_spl samples makes at the current frequency and sample rate.
+    int compute_count(int nbr_spl) const noexcept;
+
+    int                     get_cursor() const noexcept { return _cursor; }
+    int                     get_elapsed() const noexcept { return _elapsed; }
+    int                     get_length() const noexcept { return _length; }
+    int                     get_final_count() const noexcept { return _final_count; }
+    bool                    is_final_stage() const noexcept { return _final_flag; }
+    const std::vector<int>& use_discrete_list() const noexcept { return _discrete_arr; }
+    const std::vector<int>& use_continuous_list() const noexcept { return _continuous_arr; }
+
+protected:
+    void  do_start(const ProgramSlot& prog, float sec) override;  // [audio]
+    void  do_stop() override;                                     // [audio]
+    void  do_tick(int nbr_spl) override;                          // [audio]
+    void  do_set_param_change_freq(float freq) override;          // [any]
+    float do_get_param_change_freq() const override;              // [any]
+
+private:
+    void send(PMorpherBkgMsg msg) noexcept;
+    void write_param(int index, float val) noexcept;
+
+    PMorpherBkg*       _bkg_ptr = nullptr;
+    DspInterface*      _dsp_ptr = nullptr;
+    ProgramSlot        _start;
+    ProgramSlot        _target;
+    std::atomic<float> _freq{0.f};  // writes per second; the editor sets it while audio runs
+    int                _cursor      = 0;
+    int                _elapsed     = 1;
+    int                _length      = 0;
+    int                _final_count = 0;
+    bool               _final_flag  = false;
+    int                _nbr_param   = 0;  // registry size at init: bounds every program read
+    std::vector<int>   _discrete_arr;
+    std::vector<int>   _continuous_arr;
+};
+
+}  // namespace mppi

@@ -1,8 +1,0 @@
-#include "pengui/MessageInterface.h"
-
-namespace pengui
-{
-
-const Rect MessageDown::BROADCAST{-32000, -32000, 32000, 32000};
-
-}  // namespace pengui

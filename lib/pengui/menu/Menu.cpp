@@ -1,0 +1,26 @@
+#include "pengui/menu/Menu.h"
+
+#include "pengui/menu/MenuItem.h"
+#include "pengui/menu/MenuList.h"
+
+namespace pengui
+{
+
+MenuItem* Menu::find_item(MenuList& list, int id)
+{
+    for (int k = 0; k < list.get_size(); ++k)
+    {
+        MenuNodeInterface* node_ptr = list.use_node(k);
+        if (auto* sub_ptr = dynamic_cast<MenuList*>(node_ptr))
+        {
+            if (MenuItem* found_ptr = find_item(*sub_ptr, id)) { return found_ptr; }
+        }
+        else if (auto* item_ptr = dynamic_cast<MenuItem*>(node_ptr))
+        {
+            if (item_ptr->get_id() == id) { return item_ptr; }
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace pengui

@@ -1,0 +1,8 @@
+#include "pengui/win/MessageInterface.h"
+
+namespace pengui
+{
+
+const Rect MessageDown::BROADCAST{-32000, -32000, 32000, 32000};
+
+}  // namespace pengui

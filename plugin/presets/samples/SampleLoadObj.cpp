@@ -1,0 +1,79 @@
+#include "presets/samples/SampleLoadObj.h"
+
+#include "dsp/osc/SampleMipMapper.h"
+#include "dsp/osc/SplLoadObjInfo.h"
+#include "presets/samples/SampleLoader.h"
+#include "presets/samples/SplPathTweakerInterface.h"
+
+#include <memory>
+#include <typeinfo>
+
+SampleLoadObj::SampleLoadObj(const dsp::SplLoadObjInfo& info, SplPathTweakerInterface& tweaker)
+    : _tweaker(tweaker), _key(info.get_key()), _pathname(info.get_pathname()),
+      _chn(info.get_chn_info())
+{
+}
+
+void SampleLoadObj::do_change_loading_info(const basic::BkgLoadObjInfoInterface& info)
+{
+    const auto& spl_info = dynamic_cast<const dsp::SplLoadObjInfo&>(info);
+    _pathname            = spl_info.get_pathname();
+    _chn                 = spl_info.get_chn_info();
+}
+
+// One attempt at the current path; opened_flag tells whether the file was accepted.
+int SampleLoadObj::try_load_file(bool& opened_flag)
+{
+    const auto loader = std::make_unique<SampleLoader>();
+    loader->set_info(_pathname.c_str(), _chn);
+    opened_flag = loader->is_opened_correctly();
+    if (!opened_flag) { return -1; }
+    ++_nbr_reads;
+
+    _sample_freq = float(loader->get_info().samplerate);
+    _sample_data.init(loader->get_length());
+    const auto mapper = std::make_unique<dsp::SampleMipMapper<dsp::SampleDataMip>>();
+    mapper->make_filter();
+    return mapper->build_mipmaps(use_sample_data(), *loader);
+}
+
+void SampleLoadObj::do_load()
+{
+    _state          = LOADING;
+    int  attempt    = 0;
+    int  ret        = -1;
+    bool retry_flag = false;
+    _nbr_reads      = 0;
+    try
+    {
+        for (;;)
+        {
+            bool opened_flag = false;
+            ret              = try_load_file(opened_flag);
+            if (opened_flag)
+            {
+                if (ret == 0)
+                {
+                    _state = AVAILABLE;
+                    break;
+                }
+                // A file that opens but does not read to the end gets one more try, no more:
+                // a damaged file would otherwise be read again for ever.
+                if (retry_flag) { break; }
+                retry_flag = true;
+            }
+            else
+            {
+                if (!_tweaker.tweak_path(_pathname, attempt)) { break; }
+                ++attempt;
+            }
+        }
+    }
+    catch (...)
+    {
+        // Out of memory or a failing filter set-up: the object fails like an unreadable file.
+        if (ret == 0) { ret = -1; }
+    }
+    if (_state != AVAILABLE) { _state = FAILED; }
+    _load_result = ret;
+}

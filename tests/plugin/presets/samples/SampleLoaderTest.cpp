@@ -1,0 +1,345 @@
+#include "presets/samples/SampleLoader.h"
+
+#include "dsp/osc/SplLoadObjInfo.h"
+#include "presets/samples/SampleFactory.h"
+#include "presets/samples/SampleLoadObj.h"
+#include "presets/samples/SplPathTweakerInterface.h"
+#include "presets/samples/TotalSampleObject.h"
+#include "sys/FileOp.h"
+
+#include "SampleObjDouble.h"
+#include "SoundFileWriter.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using tvx::test::write_sound_file;
+using State = basic::BkgLoadObjInterface::State;
+
+// Frame i of channel c holds (1000 * (c + 1) + i) / 32768: exact in 16 bits and in float.
+std::vector<float> ramp_frames(long nbr_frames, int channels)
+{
+    std::vector<float> arr;
+    for (long i = 0; i < nbr_frames; ++i)
+    {
+        for (int c = 0; c < channels; ++c) { arr.push_back(float(1000 * (c + 1) + i) / 32768.f); }
+    }
+    return arr;
+}
+
+// Offers the given folders in turn, as the background part does, and counts the questions.
+class ListTweaker : public SplPathTweakerInterface
+{
+public:
+    std::vector<std::string> _dir_arr;  // portable form
+    std::vector<int>         _index_arr;
+
+protected:
+    bool do_tweak_path(std::string& path, const int& index) override
+    {
+        _index_arr.push_back(index);
+        if (index < 0 || size_t(index) >= _dir_arr.size()) { return false; }
+        path = _dir_arr[size_t(index)] + "^/" + sys::FileOp::extract_filename_port(path);
+        return true;
+    }
+};
+
+class SampleLoaderTest : public ::testing::Test
+{
+protected:
+    std::string sys_path(const std::string& name) const { return _dir.get_path() + "/" + name; }
+    std::string port_path(const std::string& name) const
+    {
+        return sys::FileOp::conv_path_sys_to_port(sys_path(name));
+    }
+    std::unique_ptr<SampleLoadObj> make_obj(const std::string& port, int chn, long key = 7)
+    {
+        dsp::SplLoadObjInfo info;
+        info.set_info(key, port.c_str(), chn);
+        return std::make_unique<SampleLoadObj>(info, _tweaker);
+    }
+    static void  load(SampleLoadObj& obj) { static_cast<basic::BkgLoadObjInterface&>(obj).load(); }
+    static State state(const SampleLoadObj& obj)
+    {
+        return static_cast<const basic::BkgLoadObjInterface&>(obj).get_state();
+    }
+
+    tvx::test::TempDir _dir{"tvx_spl"};
+    ListTweaker        _tweaker;
+};
+
+struct FormatCase
+{
+    const char* name;
+    int         format;
+    int         rate;
+    int         channels;
+    int         chn;       // channel selector
+    int         expected;  // channel the sample must hold
+};
+
+class SampleLoaderFormat : public SampleLoaderTest, public ::testing::WithParamInterface<FormatCase>
+{
+};
+
+TEST_P(SampleLoaderFormat, EndsAvailableWithTheFileRateAndTheChosenChannel)
+{
+    const FormatCase& c    = GetParam();
+    const long        len  = 300;
+    const std::string name = std::string(c.name) + ".snd";
+    ASSERT_TRUE(write_sound_file(sys_path(name), c.format, c.rate, c.channels,
+                                 ramp_frames(len, c.channels)));
+    auto obj = make_obj(port_path(name), c.chn);
+    load(*obj);
+    ASSERT_EQ(State::AVAILABLE, state(*obj));
+    EXPECT_EQ(0, obj->get_load_result());
+    EXPECT_EQ(float(c.rate), obj->get_sample_freq());
+    EXPECT_EQ(port_path(name), obj->get_pathname());
+    const dsp::SampleDataMip& d = obj->use_sample_data();
+    ASSERT_EQ(len, d.get_len(0));
+    EXPECT_EQ((len + 1) / 2, d.get_len(1));
+    for (long i = 0; i < len; ++i)
+    {
+        ASSERT_EQ(1000 * (c.expected + 1) + i, d.use_table(0)[i]) << i;
+    }
+    // The guard zones continue the loop.
+    EXPECT_EQ(1000 * (c.expected + 1) + len - 1, d.use_table(0)[-1]);
+    EXPECT_EQ(1000 * (c.expected + 1), d.use_table(0)[len]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SampleLoaderFormat,
+    ::testing::Values(
+        FormatCase{"WavMono16", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, 0, 0},
+        FormatCase{"WavMono16Chn1", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 22050, 1, 1, 0},
+        FormatCase{"WavStereoFloatLeft", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 48000, 2, 0, 0},
+        FormatCase{"WavStereoFloatRight", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 48000, 2, 1, 1},
+        FormatCase{"WavStereoChnMinus1", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 96000, 2, -1, 0},
+        FormatCase{"AiffMonoFloat", SF_FORMAT_AIFF | SF_FORMAT_FLOAT, 133952, 1, 0, 0},
+        FormatCase{"AiffStereo16Right", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 32000, 2, 1, 1},
+        FormatCase{"AiffStereo16Chn5", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 8000, 2, 5, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SampleLoaderTest, RestartCountsNegativePositionsFromTheEnd)
+{
+    ASSERT_TRUE(write_sound_file(sys_path("a.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1,
+                                 ramp_frames(100, 1)));
+    SampleLoader loader;
+    loader.set_info(port_path("a.wav").c_str(), 0);
+    ASSERT_TRUE(loader.is_opened_correctly());
+    EXPECT_EQ(100, loader.get_length());
+    ASSERT_EQ(0, loader.restart(-1));
+    EXPECT_EQ(99, loader.get_file_position());
+    EXPECT_EQ(-1, loader.get_position());
+    float x[2] = {};
+    ASSERT_EQ(0, loader.get_block(x, 2));
+    EXPECT_EQ(1099.f / 32768.f, x[0]);
+    EXPECT_EQ(1000.f / 32768.f, x[1]);
+    ASSERT_EQ(0, loader.restart(-250));
+    EXPECT_EQ(50, loader.get_file_position());
+}
+
+TEST_F(SampleLoaderTest, ReadsWrapToTheStart)
+{
+    ASSERT_TRUE(write_sound_file(sys_path("a.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1,
+                                 ramp_frames(100, 1)));
+    SampleLoader loader;
+    loader.set_info(port_path("a.wav").c_str(), 0);
+    ASSERT_EQ(0, loader.restart(0));
+    std::vector<float> x(150);
+    ASSERT_EQ(0, loader.get_block(x.data(), 150));
+    for (long i = 0; i < 150; ++i)
+    {
+        EXPECT_EQ(float(1000 + i % 100) / 32768.f, x[size_t(i)]) << i;
+    }
+    EXPECT_EQ(150, loader.get_position());
+    EXPECT_EQ(50, loader.get_file_position());
+}
+
+TEST_F(SampleLoaderTest, LongReadsCrossTheBufferSize)
+{
+    const long len = SampleLoader::BUF_FRAMES + 1000;
+    ASSERT_TRUE(write_sound_file(sys_path("long.wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 2,
+                                 ramp_frames(len, 2)));
+    SampleLoader loader;
+    loader.set_info(port_path("long.wav").c_str(), 1);
+    ASSERT_EQ(0, loader.restart(10));
+    std::vector<float> x(static_cast<size_t>(len));
+    ASSERT_EQ(0, loader.get_block(x.data(), len));
+    for (long i = 0; i < len; ++i)
+    {
+        ASSERT_EQ(float(2000 + (i + 10) % len) / 32768.f, x[size_t(i)]) << i;
+    }
+}
+
+TEST_F(SampleLoaderTest, StoreBlockRoundsHalvesUpAndClamps)
+{
+    const float in[] = {1.f, -1.f, 0.5f / 32768.f, -0.5f / 32768.f, 2.f, -3.f, 0.f, 1.5f / 32768.f};
+    const short out[]  = {32767, -32768, 1, 0, 32767, -32768, 0, 2};
+    short       got[8] = {};
+    SampleLoader loader;
+    EXPECT_EQ(0, loader.store_block(got, in, 8));
+    for (int i = 0; i < 8; ++i) { EXPECT_EQ(out[i], got[i]) << i; }
+}
+
+TEST_F(SampleLoaderTest, WithoutAFileEveryCallReportsItsCode)
+{
+    SampleLoader loader;
+    loader.set_info(port_path("none.wav").c_str(), 0);
+    EXPECT_FALSE(loader.is_opened_correctly());
+    float x[4];
+    EXPECT_EQ(SampleLoader::ERR_NO_FILE, loader.restart(0));
+    EXPECT_EQ(SampleLoader::ERR_NOT_READY, loader.get_block(x, 4));
+    EXPECT_EQ(-1, loader.get_length());
+}
+
+// A path of 1024 bytes or more is refused, never cut to a path that names another file.
+TEST_F(SampleLoaderTest, OverlongPathIsRefusedNotCut)
+{
+    std::string dir = _dir.get_path();
+    while (sys::FileOp::conv_path_sys_to_port(dir).size() < 900)
+    {
+        dir += "/" + std::string(60, 'd');
+    }
+    std::filesystem::create_directories(dir);
+    std::string port = sys::FileOp::conv_path_sys_to_port(dir) + "^/";
+    port += std::string(size_t(1023) - port.size(), 'f');
+    ASSERT_EQ(1023u, port.size());
+    ASSERT_TRUE(write_sound_file(sys::FileOp::conv_path_port_to_sys(port),
+                                 SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, ramp_frames(10, 1)));
+    SampleLoader exact;
+    exact.set_info(port.c_str(), 0);
+    EXPECT_TRUE(exact.is_opened_correctly());
+    SampleLoader longer;
+    longer.set_info((port + "x").c_str(), 0);
+    EXPECT_FALSE(longer.is_opened_correctly());
+    EXPECT_STREQ("", longer.get_path());
+}
+
+struct BadFileCase
+{
+    const char* name;
+    int         format;
+    int         channels;
+    long        frames;
+};
+
+class SampleLoaderBadFile : public SampleLoaderTest,
+                            public ::testing::WithParamInterface<BadFileCase>
+{
+};
+
+// Every candidate folder holds the same bad file: each is tried, then the object fails.
+TEST_P(SampleLoaderBadFile, FailsAfterEveryCandidate)
+{
+    const BadFileCase& c = GetParam();
+    for (const char* sub : {"a", "b", "c"})
+    {
+        std::filesystem::create_directories(sys_path(sub));
+        ASSERT_TRUE(write_sound_file(sys_path(std::string(sub) + "/bad.snd"), c.format, 44100,
+                                     c.channels, ramp_frames(c.frames, c.channels)));
+    }
+    _tweaker._dir_arr = {port_path("b"), port_path("c")};
+    auto obj          = make_obj(port_path("a/bad.snd"), 0);
+    load(*obj);
+    EXPECT_EQ(State::FAILED, state(*obj));
+    EXPECT_EQ(-1, obj->get_load_result());
+    EXPECT_EQ(0, obj->get_nbr_reads());
+    EXPECT_EQ((std::vector<int>{0, 1, 2}), _tweaker._index_arr);
+    EXPECT_EQ(port_path("c/bad.snd"), obj->get_pathname());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SampleLoaderBadFile,
+    ::testing::Values(BadFileCase{"Raw", SF_FORMAT_RAW | SF_FORMAT_PCM_16, 1, 100},
+                      BadFileCase{"ThreeChannels", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 3, 100},
+                      BadFileCase{"NoFrames", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SampleLoaderTest, MissingFileIsFoundInALaterCandidate)
+{
+    std::filesystem::create_directories(sys_path("b"));
+    ASSERT_TRUE(write_sound_file(sys_path("b/x.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1,
+                                 ramp_frames(64, 1)));
+    _tweaker._dir_arr = {port_path("a"), port_path("b")};
+    auto obj          = make_obj(port_path("gone/x.wav"), 0);
+    load(*obj);
+    EXPECT_EQ(State::AVAILABLE, state(*obj));
+    EXPECT_EQ(port_path("b/x.wav"), obj->get_pathname());
+    EXPECT_EQ((std::vector<int>{0, 1}), _tweaker._index_arr);
+}
+
+// A file whose header promises more frames than it holds opens, then fails to read: it is read
+// once more, then the object fails instead of trying for ever.
+TEST_F(SampleLoaderTest, ReadErrorGetsOneRetryThenFails)
+{
+    const std::string path = sys_path("cut.flac");
+    ASSERT_TRUE(write_sound_file(path, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 1,
+                                 ramp_frames(200000, 1)));
+    std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2);
+    {
+        SampleLoader probe;
+        probe.set_info(port_path("cut.flac").c_str(), 0);
+        ASSERT_TRUE(probe.is_opened_correctly());
+    }
+    _tweaker._dir_arr = {port_path("")};
+    auto obj          = make_obj(port_path("cut.flac"), 0);
+    load(*obj);
+    EXPECT_EQ(State::FAILED, state(*obj));
+    // Seeking into the missing part or reading it: either way a read error of the open file.
+    EXPECT_TRUE(obj->get_load_result() == SampleLoader::ERR_SHORT_READ ||
+                obj->get_load_result() == SampleLoader::ERR_SEEK)
+        << obj->get_load_result();
+    EXPECT_EQ(2, obj->get_nbr_reads());
+    EXPECT_TRUE(_tweaker._index_arr.empty());
+}
+
+TEST_F(SampleLoaderTest, RescanTakesTheNewPathAndChannelButKeepsTheKey)
+{
+    ASSERT_TRUE(write_sound_file(sys_path("s.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2,
+                                 ramp_frames(50, 2)));
+    auto obj = make_obj(port_path("none.wav"), 0, 99);
+    load(*obj);
+    ASSERT_EQ(State::FAILED, state(*obj));
+    dsp::SplLoadObjInfo info;
+    info.set_info(5, port_path("s.wav").c_str(), 1);
+    static_cast<basic::BkgLoadObjInterface&>(*obj).change_loading_info(info);
+    load(*obj);
+    EXPECT_EQ(State::AVAILABLE, state(*obj));
+    EXPECT_EQ(99, obj->get_key());
+    EXPECT_EQ(1, obj->get_chn_info());
+    EXPECT_EQ(2000, obj->use_sample_data().use_table(0)[0]);
+
+    tvx::test::FakeInfo other(3);
+    EXPECT_THROW(static_cast<basic::BkgLoadObjInterface&>(*obj).change_loading_info(other),
+                 std::bad_cast);
+}
+
+TEST_F(SampleLoaderTest, FactoryMakesSampleObjectsOnly)
+{
+    SampleFactory       factory(_tweaker);
+    dsp::SplLoadObjInfo info;
+    info.set_info(42, "^/x.wav", 1);
+    std::unique_ptr<basic::BkgLoadObjInterface> obj(factory.create(info));
+    auto*                                       spl_ptr = dynamic_cast<SampleLoadObj*>(obj.get());
+    ASSERT_NE(nullptr, spl_ptr);
+    EXPECT_EQ(42, spl_ptr->get_key());
+    EXPECT_STREQ("^/x.wav", spl_ptr->get_pathname());
+    EXPECT_EQ(1, spl_ptr->get_chn_info());
+    EXPECT_EQ(State::MISSING, spl_ptr->get_state());
+    EXPECT_EQ(reinterpret_cast<intptr_t>(spl_ptr), spl_ptr->get_handle());
+
+    tvx::test::FakeInfo other(3);
+    EXPECT_EQ(nullptr, factory.create(other));
+}
+
+}  // namespace
