@@ -1,5 +1,5 @@
-#include "presets/ZdmPreset.h"
+#include "presets/codec/ZdmPreset.h"
 
-#include "presets/PresetChunk.h"
+#include "presets/codec/PresetChunk.h"
 
 ZdmPreset::ZdmPreset() : mppi::PresetDesc(PresetChunk::NBR_PARAM) {}
