@@ -541,7 +541,8 @@ void r_spin_arrow(Ctx& c)
     const bool  p  = c.arg_i(1) != 0;
     const float w  = float(c.row.width);
     const float h  = float(c.row.height);
-    arrow(c.cv, w * 0.5f, h * 0.5f, 3.f, up, p ? AMBER : LABEL);
+    if (p) { c.cv.rrect(1, 0, w - 1, h, 2, with_alpha(AMBER, 0.3f)); }
+    arrow(c.cv, w * 0.5f, h * 0.5f, 3.f, up, p ? rgb(0xffd9a0) : LABEL);
 }
 
 void r_spin_body(Ctx& c)
