@@ -74,10 +74,12 @@ public:
     template <class Dist, class Shade>
     void paint(float x0, float y0, float x1, float y1, Dist dist, Shade shade)
     {
-        const int ix0 = std::max(0, int(std::floor(x0)) - 1);
-        const int iy0 = std::max(0, int(std::floor(y0)) - 1);
-        const int ix1 = std::min(_w, int(std::ceil(x1)) + 1);
-        const int iy1 = std::min(_h, int(std::ceil(y1)) + 1);
+        // Clamped before the conversion, so far-away or broken coordinates cannot overflow it.
+        auto      lim = [this](float v) { return std::isfinite(v) ? std::clamp(v, -2.f, float(std::max(_w, _h)) + 2.f) : 0.f; };
+        const int ix0 = std::max(0, int(std::floor(lim(x0))) - 1);
+        const int iy0 = std::max(0, int(std::floor(lim(y0))) - 1);
+        const int ix1 = std::min(_w, int(std::ceil(lim(x1))) + 1);
+        const int iy1 = std::min(_h, int(std::ceil(lim(y1))) + 1);
         for (int y = iy0; y < iy1; ++y)
         {
             for (int x = ix0; x < ix1; ++x)

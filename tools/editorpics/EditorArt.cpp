@@ -51,6 +51,7 @@ bool valid_name(const std::string& s)
 bool read_pic_table(const std::string& text, std::vector<PicRow>& rows, std::string& err)
 {
     rows.clear();
+    std::vector<PicRow>   out;  // handed over only when every line reads
     std::set<std::string> seen;
     std::istringstream    in(text);
     std::string           line;
@@ -93,13 +94,14 @@ bool read_pic_table(const std::string& text, std::vector<PicRow>& rows, std::str
         }
         row.recipe = tok[5];
         row.args.assign(tok.begin() + 6, tok.end());
-        rows.push_back(std::move(row));
+        out.push_back(std::move(row));
     }
-    if (rows.empty())
+    if (out.empty())
     {
         err = "no picture given";
         return false;
     }
+    rows = std::move(out);
     return true;
 }
 

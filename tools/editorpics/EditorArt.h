@@ -23,7 +23,8 @@ struct PicRow
 };
 
 // Reads the table: one picture a line, '#' starts a comment line. Names are lower-case letters,
-// digits and '_', each given once; sizes 1 to 1024. False with a message naming the line otherwise.
+// digits and '_', each given once; sizes 1 to 1024. False with a message naming the line and no
+// rows otherwise.
 bool read_pic_table(const std::string& text, std::vector<PicRow>& rows, std::string& err);
 
 // The glyphs of a glyph text, for labels drawn into the pictures.

@@ -38,6 +38,8 @@ constexpr Col KEY_BLACK = rgb(0x1b1c1f);
 
 constexpr float TURN = float(2.0 * M_PI);
 
+constexpr int ARG_LIMIT = 4096;
+
 struct Ctx
 {
     const PicRow&   row;
@@ -46,15 +48,23 @@ struct Ctx
     float           cx;  // hot point, pixel centre
     float           cy;
 
+    // Numbers stay within a few picture sizes, so the drawing's arithmetic cannot overflow.
     int arg_i(size_t i) const
     {
         if (i >= row.args.size()) { throw std::invalid_argument(row.name + ": missing argument"); }
-        return std::stoi(row.args[i]);
+        const int v = std::stoi(row.args[i]);
+        if (v < -ARG_LIMIT || v > ARG_LIMIT) { throw std::invalid_argument(row.name + ": argument out of range"); }
+        return v;
     }
     float arg_f(size_t i) const
     {
         if (i >= row.args.size()) { throw std::invalid_argument(row.name + ": missing argument"); }
-        return std::stof(row.args[i]);
+        const float v = std::stof(row.args[i]);
+        if (!(std::fabs(v) <= float(ARG_LIMIT)))
+        {
+            throw std::invalid_argument(row.name + ": argument out of range");
+        }
+        return v;
     }
     const std::string& arg_s(size_t i) const
     {
@@ -822,7 +832,7 @@ void bkg_pane(Ctx& c)
     lcd(cv, 17, 11, 266, 24);
     label(cv, c.font, 18, 60, 1, "BROWSER");
     // Save column and the keep switches.
-    label(cv, c.font, 336, 400, 40, "KEEP");
+    label(cv, c.font, 336, 400, 37, "KEEP");
     const char* keep[4] = {"SYNTH", "SAMPLE", "FILTER", "MIDI"};
     for (int i = 0; i < 4; ++i) { text(cv, c.font, 355, 50 + 17 * i, keep[i], LABEL); }
     // Sample status lights.
@@ -859,7 +869,6 @@ void bkg_side(Ctx& c)
     lcd(cv, 9, 20, 49, 34);
     label(cv, c.font, 8, 48, 39, "VOICES");
     lcd(cv, 9, 48, 49, 62);
-    label(cv, c.font, 82, 116, 20, "PANIC");
     cv.line(4, 69.5f, 131, 69.5f, 0.5f, EDGE_DARK);
     cv.line(4, 70.5f, 131, 70.5f, 0.5f, EDGE_LIGHT);
     // Presets (from y 71).

@@ -306,6 +306,42 @@ TEST_F(EditorArt, Kn37PointerTurnsClockwiseFromTheLowerLeft)
     }
 }
 
+// Pictures that the toolkit turns to the control's angle are drawn at angle 0: ink to the right of
+// the hot point. The turning knob bodies carry no pointer: the spot shows the angle.
+TEST_F(EditorArt, TurningPartsPointRightAndBodiesCarryNoPointer)
+{
+    for (const char* name : {"kn_01f_spn", "kn_47_spn", "kn_47_sps", "kn_49_spn", "kn_49_sps", "vn_15", "vn_16"})
+    {
+        const Pic p = load(name);
+        double    sw = 0, sx = 0, sy = 0;
+        for (int y = 0; y < p.h; ++y)
+        {
+            for (int x = 0; x < p.w; ++x)
+            {
+                const double w = p.at(x, y)[3] / 255.0;
+                sw += w;
+                sx += w * (x + 0.5 - (p.hx + 0.5));
+                sy += w * (y + 0.5 - (p.hy + 0.5));
+            }
+        }
+        ASSERT_GT(sw, 0) << name;
+        EXPECT_GT(sx / sw, 2.0) << name;
+        EXPECT_LT(std::fabs(std::atan2(-sy, sx)) / (2 * M_PI), 1.0 / 128) << name;
+    }
+    for (int k = 0; k < 4; ++k)
+    {
+        const Pic p     = load("kn_01f_" + std::to_string(k));
+        int       amber = 0;
+        for (int i = 0; i < p.w * p.h; ++i)
+        {
+            const uint8_t* q = &p.bgra[size_t(i) * 4];
+            amber += (q[3] > 128 && int(q[2]) - int(q[0]) > 80) ? 1 : 0;
+        }
+        EXPECT_EQ(amber, 0) << p.name;
+        if (k > 0) { EXPECT_NE(p.bgra, load("kn_01f_" + std::to_string(k - 1)).bgra) << p.name; }
+    }
+}
+
 // Mean colour distance of two pictures laid with their hot points together over the panel colour.
 double mean_distance(const Pic& a, const Pic& b)
 {

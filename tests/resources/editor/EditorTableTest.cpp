@@ -32,10 +32,11 @@ class EditorTableReader : public ::testing::TestWithParam<BadTable>
 
 TEST_P(EditorTableReader, RejectsWithTheLine)
 {
-    std::vector<editorart::PicRow> rows;
+    std::vector<editorart::PicRow> rows(1);
     std::string                    err;
     EXPECT_FALSE(editorart::read_pic_table(GetParam().text, rows, err));
     EXPECT_NE(err.find(GetParam().message), std::string::npos) << err;
+    EXPECT_TRUE(rows.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
