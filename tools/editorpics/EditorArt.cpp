@@ -215,7 +215,6 @@ const std::vector<Placement>& live_placements()
         {"sb_01_up_0", 303, 87},
         {"sb_01_hnd_0", 303, 97},
         {"sb_01_dwn_0", 303, -94},
-        {"tv_01_fol", 23, 92},
         {"fc_01_p", 8, 322},  // keyboard: wheels, hold, range, keys
         {"fc_01_0", 8, 322},
         {"fc_01_o", 8, 376},

@@ -93,10 +93,10 @@ struct Placement
 const std::vector<Placement>& live_placements();
 
 // Preview pictures, 8-bit RGB: every picture on a labelled sheet, and the window made of the
-// backgrounds and the first frame of every live control.
+// backgrounds, the first frame of every live control and sample texts in the text colour.
 std::vector<uint8_t> make_sheet(const std::vector<PicRow>& rows, const std::vector<Rgba8Image>& pics,
                                 const GlyphSet& font, int& width, int& height);
 std::vector<uint8_t> make_window(const std::vector<PicRow>& rows,
-                                 const std::vector<Rgba8Image>& pics);
+                                 const std::vector<Rgba8Image>& pics, const GlyphSet& font);
 
 }  // namespace editorart

@@ -76,7 +76,7 @@ int main(int argc, char** argv)
         int                        w     = 0;
         int                        h     = 0;
         const std::vector<uint8_t> sheet = editorart::make_sheet(rows, pics, font, w, h);
-        const std::vector<uint8_t> win   = editorart::make_window(rows, pics);
+        const std::vector<uint8_t> win   = editorart::make_window(rows, pics, font);
         if (sys::write_png_rgb(dir + "/editor_pictures.png", uint32_t(w), uint32_t(h), sheet.data()) != 0 ||
             sys::write_png_rgb(dir + "/editor_window.png", 602, 402, win.data()) != 0)
         {

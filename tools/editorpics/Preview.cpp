@@ -72,9 +72,10 @@ void blit_turned(Rgb& dst, const Rgba8Image& img, float hx, float hy, float px, 
     }
 }
 
-void draw_label(Rgb& dst, const GlyphSet& font, int x, int y, const std::string& s)
+void draw_label(Rgb& dst, const GlyphSet& font, int x, int y, const std::string& s,
+                uint32_t colour = 0xd0d4da)
 {
-    const uint8_t col[3] = {0xd0, 0xd4, 0xda};
+    const uint8_t col[3] = {uint8_t(colour >> 16), uint8_t(colour >> 8), uint8_t(colour)};
     font.each_ink(s, [&](int gx, int gy, int ink) { dst.blend(x + gx, y + gy, col, float(ink) / 255.f); });
 }
 
@@ -115,7 +116,8 @@ std::vector<uint8_t> make_sheet(const std::vector<PicRow>& rows, const std::vect
     return sheet.px;
 }
 
-std::vector<uint8_t> make_window(const std::vector<PicRow>& rows, const std::vector<Rgba8Image>& pics)
+std::vector<uint8_t> make_window(const std::vector<PicRow>& rows, const std::vector<Rgba8Image>& pics,
+                                 const GlyphSet& font)
 {
     std::map<std::string, size_t> index;
     for (size_t i = 0; i < rows.size(); ++i) { index[rows[i].name] = i; }
@@ -158,6 +160,36 @@ std::vector<uint8_t> make_window(const std::vector<PicRow>& rows, const std::vec
     {
         put("pb_" + std::to_string(132 + i) + "_0", float(467 + key_xy[i][0]),
             float(132 + key_xy[i][1]), 0);
+    }
+    // Sample texts in the text colour 0x101808, in their boxes (x, y, width, justification).
+    struct Sample
+    {
+        int         x, y, w, just;
+        const char* text;
+    };
+    static const Sample samples[] = {
+        {322, 22, 50, 2, "120.000"},     {478, 83, 35, 1, "Omni"},        {478, 111, 35, 1, "16"},
+        {478, 152, 112, 1, "Still Water"}, {472, 334, 122, 1, "Morphing"}, {484, 386, 30, 1, "C3"},
+        {528, 386, 41, 1, "0.50"},        {569, 386, 25, 1, "s"},
+        {19, 73, 244, 0, "/home/user/Vantrel/TessaronVX"},
+        {340, 194, 120, 0, "Tessaron VX"},  {340, 220, 120, 0, "Calm: closed filters,"},
+        {340, 230, 120, 0, "slow attack, barely"},  {340, 240, 120, 0, "moving."},
+    };
+    for (const Sample& t : samples)
+    {
+        const int w = font.text_width(t.text);
+        const int x = t.x + (t.just == 0 ? 0 : t.just == 1 ? (t.w - w) / 2 : t.w - w);
+        draw_label(win, font, x, t.y, t.text, 0x101808);
+    }
+    static const char* const tree[] = {"default_preset_bank", "Still Water", "Soft Dawn",
+                                       "Morning Haze", "Slow Current", "static_presets"};
+    for (int i = 0; i < 6; ++i)
+    {
+        const bool bank = (i == 0 || i == 5);
+        const int  x    = 23 + (bank ? 0 : 12);
+        const int  y    = 92 + 12 * i;
+        if (bank) { put(i == 0 ? "tv_01_exp" : "tv_01_fol", float(x), float(y), 0); }
+        draw_label(win, font, x + 10, y, tree[i], 0x101808);
     }
     return win.px;
 }

@@ -864,8 +864,8 @@ void bkg_side(Ctx& c)
     panel(cv, 0, 0, 135, 341);
     cv.line(0.5f, 0, 0.5f, 341, 0.5f, EDGE_DARK);
     // MIDI channel and voices (configuration group at window y 61).
-    // The left needle meter hangs over the top of this group: the channel's label sits beside it.
-    text(cv, c.font, 66, 21, "MIDI", LABEL);
+    // The left needle meter hangs over the top of this group, where the channel's label would go;
+    // its box names the channel itself ("Omni", "CH 1" ...).
     lcd(cv, 9, 20, 49, 34);
     label(cv, c.font, 8, 48, 39, "VOICES");
     lcd(cv, 9, 48, 49, 62);
