@@ -182,8 +182,9 @@ void r_knob37_grad(Ctx& c)
 {
     well(c.cv, 1, 1, float(c.row.width) - 1, float(c.row.height) - 1, 8);
     ticks(c.cv, c.cx, c.cy, 16.5f, 20.5f, 11, LABEL);
-    text(c.cv, c.font, int(c.cx) - 17, int(c.cy) + 12, "0", LABEL_DIM);
-    text(c.cv, c.font, int(c.cx) + 12, int(c.cy) + 12, "10", LABEL_DIM);
+    // Below the end ticks, clear of them.
+    text(c.cv, c.font, int(c.cx) - 23, int(c.cy) + 16, "0", LABEL_DIM);
+    text(c.cv, c.font, int(c.cx) + 13, int(c.cy) + 16, "10", LABEL_DIM);
 }
 
 void r_knob01f_body(Ctx& c)
@@ -782,16 +783,33 @@ void r_needle_grad(Ctx& c)
     const float h = float(c.row.height);
     c.cv.rrect(1, 1, w - 1, h - 1, 5, EDGE_DARK);
     c.cv.rrect_v(2, 2, w - 2, h - 2, 4, rgb(0xe7dcc0), rgb(0xcdbf9c));
-    // Scale: value 0 at 0.3175 turn, value 1 at 0.1825; 0 dB at value 94/120.
+    // Scale round the pivot (the hot point): value 0 at 0.3175 turn, 1 at 0.1825; 0 dB at 94/120.
+    const float zero_db = 0.3175f - 0.135f * 94.f / 120.f;
+    c.cv.paint_solid(c.cx - 52, c.cy - 52, c.cx + 52, c.cy - 30,
+                     [&](float x, float y)
+                     {
+                         const float t = std::atan2(c.cy - y, x - c.cx) / TURN;
+                         const float r = std::fabs(sd_disc(x, y, c.cx, c.cy, 45.f)) - 0.5f;
+                         return std::max({r, (t - 0.3175f) * 300.f, (0.1825f - t) * 300.f});
+                     },
+                     rgb(0x2a2620));
+    c.cv.paint_solid(c.cx - 52, c.cy - 52, c.cx + 52, c.cy - 30,
+                     [&](float x, float y)
+                     {
+                         const float t = std::atan2(c.cy - y, x - c.cx) / TURN;
+                         const float r = std::fabs(sd_disc(x, y, c.cx, c.cy, 46.5f)) - 1.5f;
+                         return std::max({r, (t - zero_db) * 300.f, (0.1825f - t) * 300.f});
+                     },
+                     rgb(0xc0281c));
     for (int i = 0; i <= 12; ++i)
     {
         const float v   = float(i) / 12.f;
         const float t   = 0.3175f - 0.135f * v;
         const bool  red = v > 94.f / 120.f;
-        c.cv.spoke(c.cx, c.cy, t, 44.f, (i % 3 == 0) ? 51.f : 48.f, 0.5f,
+        c.cv.spoke(c.cx, c.cy, t, 45.f, (i % 3 == 0) ? 52.f : 49.f, (i % 3 == 0) ? 0.7f : 0.5f,
                    red ? rgb(0xc0281c) : rgb(0x2a2620));
     }
-    text_c(c.cv, c.font, 2, w - 2, int(h) - 26, c.arg_s(0), rgb(0x4a443a));
+    text(c.cv, c.font, int(c.cx) - 2, int(c.cy) - 38, c.arg_s(0), rgb(0x4a443a));
 }
 
 // ---- backgrounds --------------------------------------------------------------------------
