@@ -1,6 +1,8 @@
 #include "apic/ApicWriter.h"
 
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 namespace apicgen
@@ -74,6 +76,17 @@ std::vector<uint8_t> build_apic(const ApicImage& img)
     if (pal_flag) { out.insert(out.end(), img.palette.begin(), img.palette.end()); }
     out.insert(out.end(), img.pixels.begin(), img.pixels.end());
     return out;
+}
+
+bool read_text_file(const std::string& path, std::string& text)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) { return false; }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    if (in.bad()) { return false; }
+    text = ss.str();
+    return true;
 }
 
 bool write_file_atomic(const std::string& path, const std::vector<uint8_t>& bytes, std::string& err)

@@ -31,6 +31,9 @@ std::vector<uint8_t> build_apic(const ApicImage& img);
 bool write_file_atomic(const std::string& path, const std::vector<uint8_t>& bytes,
                        std::string& err);
 
+// Reads a whole file (a resource tool's source text). False when it cannot be read.
+bool read_text_file(const std::string& path, std::string& text);
+
 // C++ source defining `const unsigned char <symbol>_arr[]` (4-byte aligned) and
 // `const long <symbol>_size` in the namespace, so a resource can be built into a library.
 std::string make_cpp_source(const std::vector<uint8_t>& bytes, const std::string& ns,

@@ -5,23 +5,11 @@
 #include "fonts/FontSource.h"
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 
 namespace
 {
-
-bool read_text(const std::string& path, std::string& text)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in) { return false; }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    text = ss.str();
-    return true;
-}
 
 int usage()
 {
@@ -54,7 +42,7 @@ int main(int argc, char** argv)
     }
 
     std::string text;
-    if (!read_text(src_path, text))
+    if (!apicgen::read_text_file(src_path, text))
     {
         std::fprintf(stderr, "tvx-fontgen: cannot read %s\n", src_path.c_str());
         return 1;
