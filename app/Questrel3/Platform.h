@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The installer's own platform layer. The installer links nothing from the product's libraries,
+// so what it needs of the system (its bundle, the Logs folder, alerts, the folder choice, a clock)
+// comes through here, with a headless back end for tests and an X11 one for real use.
+namespace installer::platform
+{
+
+// Decoded picture: rows top to bottom, 4 bytes a pixel (R, G, B, A), straight alpha.
+struct Image
+{
+    int                  width  = 0;
+    int                  height = 0;
+    std::vector<uint8_t> rgba;
+};
+
+enum class AlertKind
+{
+    STOP,
+    NOTE,
+    CAUTION
+};
+
+// What a window system does for the installer. One back end is current at a time.
+class Backend
+{
+public:
+    virtual ~Backend() = default;
+
+    // Text as the alert shows it; false when the text cannot be shown.
+    virtual bool make_display_text(const std::string& txt, std::string& display) = 0;
+    // Shows a modal alert with one to three buttons (the first is the default) and answers the
+    // button pressed, 1 to 3; a negative code when no alert could be created.
+    virtual int show_alert(AlertKind kind, const std::string& message,
+                           const std::string& informative, const std::vector<std::string>& buttons) = 0;
+    // Lets the user choose a folder; false when cancelled.
+    virtual bool choose_folder(const std::string& prompt, std::string& path) = 0;
+    virtual void bring_to_front() = 0;
+};
+
+// The current back end: the headless one unless another was installed.
+Backend& use_backend();
+// Installs a back end (not owned; null goes back to the headless one).
+void set_backend(Backend* backend_ptr) noexcept;
+
+// The running application bundle: the folder ending in ".app" above the executable
+// (/proc/self/exe), or the executable's folder when there is none; empty when unknown.
+std::string get_bundle_path();
+// Its resource folder, "<bundle>/Contents/Resources", without a trailing slash; empty when unknown.
+std::string get_resource_folder();
+// Tests move the bundle; empty goes back to the executable's.
+void set_bundle_path(const std::string& path);
+
+// The user's Logs folder, ending in "/", never created: $XDG_STATE_HOME/log/ (an absolute
+// root only), else $HOME/.local/state/log/. When running as root, a root-owned folder
+// ("/var/log/") instead, since the user's folders are the user's to replace.
+std::string get_user_logs_folder();
+// Tests move it; empty goes back to the mapping above.
+void set_user_logs_folder(const std::string& path);
+
+// Values printed in the log header, by their four-character codes ('sysv', 'cput', ...) or the
+// attribute bit numbers 12 (HFS+ programming interfaces) and 14 (POSIX paths); 0 for what Linux
+// cannot tell.
+uint32_t get_system_value(uint32_t selector);
+
+// Monotonic clock in seconds; tests install their own source (null restores the system's).
+double get_time();
+void   set_time_source(double (*source_ptr)());
+
+}  // namespace installer::platform

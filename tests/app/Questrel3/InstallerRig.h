@@ -1,0 +1,53 @@
+#pragma once
+
+#include "Questrel3/HeadlessBackend.h"
+#include "Questrel3/LogManager.h"
+#include "Questrel3/Platform.h"
+#include "support/TempDir.h"
+
+#include <filesystem>
+#include <string>
+
+namespace tvx::test
+{
+
+// An installer bundle with its resource folder and a Logs folder in a temporary folder, a
+// headless back end of its own; the log is reopened on request and closed at the end.
+class InstallerRig
+{
+public:
+    InstallerRig()
+    {
+        std::filesystem::create_directories(resources());
+        std::filesystem::create_directories(logs());
+        installer::platform::set_bundle_path(bundle());
+        installer::platform::set_user_logs_folder(logs() + "/");
+        installer::platform::set_backend(&_backend);
+    }
+    ~InstallerRig()
+    {
+        LogManager::log_end();
+        installer::platform::set_backend(nullptr);
+        installer::platform::set_bundle_path("");
+        installer::platform::set_user_logs_folder("");
+    }
+    InstallerRig(const InstallerRig&)            = delete;
+    InstallerRig& operator=(const InstallerRig&) = delete;
+
+    std::string bundle() const { return _dir.get_path() + "/Questrel3.app"; }
+    std::string resources() const { return bundle() + "/Contents/Resources"; }
+    std::string logs() const { return _dir.get_path() + "/Logs"; }
+    void        resource(const std::string& name, const std::string& content)
+    {
+        write_file(resources() + "/" + name, content);
+    }
+    void reopen_log() { LogManager::reopen_for_test(); }
+
+    installer::platform::HeadlessBackend& backend() { return _backend; }
+
+private:
+    TempDir                              _dir{"tvx_installer"};
+    installer::platform::HeadlessBackend _backend;
+};
+
+}  // namespace tvx::test
