@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace tvx::test
 {
@@ -42,6 +43,25 @@ public:
         write_file(resources() + "/" + name, content);
     }
     void reopen_log() { LogManager::reopen_for_test(); }
+
+    // The lines of a log file in the Logs folder after its header, without their tab; a line may
+    // hold line breaks of its own (command output), so a line runs up to the next tab line.
+    std::vector<std::string> log_lines(const std::string& name) const
+    {
+        const std::string        txt = read_file(logs() + "/" + name);
+        std::vector<std::string> v;
+        const size_t             banner = txt.find("/**** LOG ");
+        if (banner == std::string::npos) { return v; }
+        size_t pos = txt.find("\n\n", banner) + 2;
+        while (pos < txt.size() && txt[pos] == '\t')
+        {
+            size_t end = txt.find("\n\t", pos);
+            if (end == std::string::npos) { end = txt.size() - 1; }
+            v.push_back(txt.substr(pos + 1, end - pos - 1));
+            pos = end + 1;
+        }
+        return v;
+    }
 
     installer::platform::HeadlessBackend& backend() { return _backend; }
 

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+
+// Runs one shell command line of the installation script at a time in a child process, without
+// blocking the window: exec starts it, is_finished polls it. Its standard output and error go to
+// "Executer_execute.out" and "Executer_execute.err" in a private folder (mode 0700) of its own,
+// and reach the log once the command has ended. A failing command is only logged and counted.
+class Executer
+{
+public:
+    static const char* const OUT_NAME_0;  // "Executer_execute.out"
+    static const char* const ERR_NAME_0;  // "Executer_execute.err"
+    // Status of a command that could not be started.
+    static constexpr int STATUS_NOT_STARTED = 127;
+
+    explicit Executer(const std::string& work_parent = "/tmp");
+    virtual ~Executer();
+    Executer(const Executer&)            = delete;
+    Executer& operator=(const Executer&) = delete;
+
+    void exec(const std::string& cmd);
+    bool is_finished(int& status);
+
+    static void write_file(const std::string& content, const std::string& path);
+    // The text as one shell word: single-quoted, a quote written as '\''.
+    static std::string shell_quote(const std::string& s);
+    static void read_file(std::string& content, const std::string& path);
+
+    // Where the private folder is made (before the first command).
+    void        set_work_parent(const std::string& parent) { _work_parent = parent; }
+    std::string get_out_path() const { return _work_dir + "/" + OUT_NAME_0; }
+    std::string get_err_path() const { return _work_dir + "/" + ERR_NAME_0; }
+    const std::string& get_work_dir() const noexcept { return _work_dir; }
+    int  get_nbr_failed() const noexcept { return _nbr_failed; }
+    pid_t get_pid() const noexcept { return _pid; }
+
+    // Tests replace process creation to see a failed launch.
+    static void set_fork_function(pid_t (*fork_fnc)()) noexcept;
+
+private:
+    bool make_work_dir();
+    // Removes and creates the file exclusively, not following a link at its name.
+    static bool renew_file(const std::string& path);
+    void remove_work_dir();
+
+    pid_t       _pid = 0;
+    std::string _work_parent;
+    std::string _work_dir;
+    int         _nbr_failed = 0;
+};

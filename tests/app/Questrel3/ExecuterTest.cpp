@@ -1,0 +1,178 @@
+#include "Questrel3/Executer.h"
+#include "Questrel3/LogManager.h"
+
+#include "InstallerRig.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+using tvx::test::InstallerRig;
+using tvx::test::read_file;
+
+class ExecuterFixture : public ::testing::Test
+{
+protected:
+    ExecuterFixture()
+    {
+        _rig.resource("log_name.txt", "x.log");
+        _rig.reopen_log();
+    }
+    // Polls until the command ended; its status.
+    int wait(Executer& ex)
+    {
+        int status = -1;
+        for (int k = 0; k < 5000; ++k)
+        {
+            if (ex.is_finished(status)) { return status; }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ADD_FAILURE() << "command did not end";
+        return status;
+    }
+    std::vector<std::string> log_lines() { return _rig.log_lines("x.log"); }
+    std::string pid_txt(const Executer& ex) { return std::to_string(int(ex.get_pid())); }
+
+    InstallerRig     _rig;
+    tvx::test::TempDir _work{"tvx_exec"};
+};
+
+TEST_F(ExecuterFixture, QuietCommandLeavesOnlyItsExecLine)
+{
+    Executer ex(_work.get_path());
+    int      status = 5;
+    EXPECT_TRUE(ex.is_finished(status));
+    EXPECT_EQ(0, status);
+    ex.exec("true");
+    const std::string exec_line = "Executer::exec[" + pid_txt(ex) + "]: true";
+    EXPECT_EQ(0, wait(ex));
+    EXPECT_EQ(std::vector<std::string>{exec_line}, log_lines());
+    EXPECT_EQ(0, ex.get_nbr_failed());
+}
+
+TEST_F(ExecuterFixture, StatusOutputAndErrorReachTheLog)
+{
+    Executer ex(_work.get_path());
+    ex.exec("exit 1");
+    const std::string pid = pid_txt(ex);
+    EXPECT_EQ(1, wait(ex));
+    EXPECT_EQ(1, ex.get_nbr_failed());
+    ex.exec("echo hi");
+    EXPECT_EQ(0, wait(ex));
+    ex.exec("echo a; echo b >&2");
+    EXPECT_EQ(0, wait(ex));
+    const std::vector<std::string> lines = log_lines();
+    ASSERT_GE(lines.size(), 6u);
+    EXPECT_EQ("Executer::is_finished : command for pid=" + pid + " ended with status=1", lines[1]);
+    EXPECT_EQ("Executer::is_finished : stdout = 'hi\n'", lines[3]);
+    // Only the last command of the list is redirected: "a" goes to the installer's own output,
+    // and the appended "1>" takes over b's ">&2".
+    EXPECT_EQ("Executer::is_finished : stdout = 'b\n'", lines[5]);
+    EXPECT_EQ(6u, lines.size());
+}
+
+TEST_F(ExecuterFixture, TrailingCommentSwallowsTheRedirections)
+{
+    Executer ex(_work.get_path());
+    ex.exec("echo swallowed >/dev/null # comment");
+    EXPECT_EQ(0, wait(ex));
+    EXPECT_EQ(1u, log_lines().size());
+    EXPECT_EQ("", read_file(ex.get_out_path()));
+}
+
+TEST_F(ExecuterFixture, StatusIsMinusOneWhileRunning)
+{
+    Executer ex(_work.get_path());
+    ex.exec("sleep 0.2");
+    int status = 0;
+    EXPECT_FALSE(ex.is_finished(status));
+    EXPECT_EQ(-1, status);
+    EXPECT_EQ(0, wait(ex));
+}
+
+pid_t failing_fork() { return -1; }
+
+TEST_F(ExecuterFixture, FailedLaunchEndsAtTheNextPoll)
+{
+    Executer::set_fork_function(&failing_fork);
+    Executer ex(_work.get_path());
+    ex.exec("true");
+    Executer::set_fork_function(nullptr);
+    int status = 0;
+    EXPECT_TRUE(ex.is_finished(status));
+    EXPECT_EQ(Executer::STATUS_NOT_STARTED, status);
+    EXPECT_EQ(1, ex.get_nbr_failed());
+    const std::vector<std::string> lines = log_lines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ("Executer::exec : unable to launch process", lines[0]);
+    EXPECT_EQ("Executer::exec[-1]: true", lines[1]);
+    EXPECT_TRUE(ex.is_finished(status));
+    EXPECT_EQ(0, status);
+}
+
+TEST_F(ExecuterFixture, PrivateFolderWithFixedNamesRemovedAtTheEnd)
+{
+    std::string dir;
+    {
+        Executer ex(_work.get_path());
+        ex.exec("echo x");
+        EXPECT_EQ(0, wait(ex));
+        dir = ex.get_work_dir();
+        EXPECT_EQ(_work.get_path(), std::filesystem::path(dir).parent_path().string());
+        struct stat st{};
+        ASSERT_EQ(0, ::stat(dir.c_str(), &st));
+        EXPECT_EQ(0700u, st.st_mode & 0777u);
+        EXPECT_EQ(dir + "/Executer_execute.out", ex.get_out_path());
+        EXPECT_EQ(dir + "/Executer_execute.err", ex.get_err_path());
+        // A link planted at an output name is replaced, not followed.
+        const std::string target = _work.get_path() + "/victim";
+        tvx::test::write_file(target, "keep");
+        std::filesystem::remove(ex.get_out_path());
+        std::filesystem::create_symlink(target, ex.get_out_path());
+        ex.exec("echo y");
+        EXPECT_EQ(0, wait(ex));
+        EXPECT_EQ("keep", read_file(target));
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir));
+}
+
+TEST_F(ExecuterFixture, ReadFileOfEmptyAndMissingFiles)
+{
+    const std::string empty = _work.get_path() + "/empty";
+    tvx::test::write_file(empty, "");
+    std::string content;
+    Executer::read_file(content, empty);
+    EXPECT_EQ("", content);
+    EXPECT_TRUE(log_lines().empty());
+    Executer::read_file(content, _work.get_path() + "/missing");
+    EXPECT_EQ("", content);
+    EXPECT_EQ(std::vector<std::string>{"Executer::read_file : fopen '" + _work.get_path() +
+                                       "/missing' failed"},
+              log_lines());
+    Executer::write_file("abc", empty);
+    Executer::read_file(content, empty);
+    EXPECT_EQ("abc", content);
+}
+
+TEST_F(ExecuterFixture, UnfinishedCommandIsLoggedAtTheEnd)
+{
+    {
+        Executer ex(_work.get_path());
+        ex.exec("sleep 0.3");
+    }
+    const std::vector<std::string> lines = log_lines();
+    EXPECT_EQ("Executer::dtor : command not finished, ignoring", lines.back());
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+}
+
+}  // namespace
