@@ -53,4 +53,113 @@ bool HeadlessBackend::choose_folder(const std::string& prompt, std::string& path
     return true;
 }
 
+std::unique_ptr<NativeWindow> HeadlessBackend::create_window(int w, int h, WindowClass cls, int& err)
+{
+    const auto it = _window_failures.find("create");
+    if (it != _window_failures.end())
+    {
+        err = it->second;
+        return nullptr;
+    }
+    err         = 0;
+    auto win    = std::make_unique<HeadlessWindow>(w, h, cls, _window_failures);
+    _window_ptr      = win.get();
+    win->_owner_ptr = this;
+    return win;
+}
+
+void HeadlessBackend::terminate()
+{
+    ++_nbr_terminate;
+    if (_window_ptr != nullptr) { _window_ptr->quit_loop(); }
+}
+
+HeadlessWindow::~HeadlessWindow()
+{
+    if (_owner_ptr != nullptr && _owner_ptr->_window_ptr == this) { _owner_ptr->_window_ptr = nullptr; }
+}
+
+int HeadlessWindow::step(const char* name_0)
+{
+    _calls.push_back(name_0);
+    const auto it = _failures.find(name_0);
+    return (it != _failures.end()) ? it->second : 0;
+}
+
+int HeadlessWindow::install_control_handler(WindowHandler& handler)
+{
+    const int err = step("control_handler");
+    if (err == 0) { _control_handler_ptr = &handler; }
+    return err;
+}
+
+int HeadlessWindow::install_window_handler(WindowHandler& handler)
+{
+    const int err = step("window_handler");
+    if (err == 0) { _window_handler_ptr = &handler; }
+    return err;
+}
+
+int HeadlessWindow::install_timer(double period)
+{
+    const int err = step("timer");
+    if (err == 0)
+    {
+        _timer_period = period;
+        _timer_flag   = true;
+    }
+    return err;
+}
+
+int HeadlessWindow::invalidate()
+{
+    ++_nbr_invalidate;
+    const auto it = _failures.find("invalidate");
+    return (it != _failures.end()) ? it->second : 0;
+}
+
+int HeadlessWindow::remove_control_handler()
+{
+    _control_handler_ptr = nullptr;
+    return step("remove_control");
+}
+
+int HeadlessWindow::remove_window_handler()
+{
+    _window_handler_ptr = nullptr;
+    return step("remove_window");
+}
+
+int HeadlessWindow::remove_timer()
+{
+    _timer_flag = false;
+    return step("remove_timer");
+}
+
+void HeadlessWindow::tick()
+{
+    if (_timer_flag && _control_handler_ptr != nullptr) { _control_handler_ptr->on_tick(); }
+}
+
+void HeadlessWindow::redraw()
+{
+    if (_control_handler_ptr == nullptr) { return; }
+    _canvas.clear();
+    _control_handler_ptr->on_draw(_canvas);
+}
+
+void HeadlessWindow::run_loop()
+{
+    ++_nbr_loops;
+    _quit_flag = false;
+    while (!_quit_flag && !_queue.empty())
+    {
+        const Queued q = _queue.front();
+        _queue.pop_front();
+        if (q.tick_flag) { tick(); }
+        else if (q.ev.kind == Event::DRAW) { redraw(); }
+        else if (_window_handler_ptr != nullptr) { _window_handler_ptr->on_event(q.ev); }
+    }
+}
+
 }  // namespace installer::platform

@@ -1,14 +1,81 @@
 #pragma once
 
 #include "Questrel3/Platform.h"
+#include "Questrel3/RgbaCanvas.h"
 
 #include <deque>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace installer::platform
 {
+
+class HeadlessBackend;
+
+// Window without a display: events are queued by the test and delivered by run_loop, which
+// returns when the loop is told to quit or the queue is empty; ticks and redraws are made by hand
+// (or queued); drawing goes to an RGBA canvas.
+class HeadlessWindow : public NativeWindow
+{
+public:
+    HeadlessWindow(int w, int h, WindowClass cls, const std::map<std::string, int>& failures)
+        : _cls(cls), _canvas(w, h), _failures(failures)
+    {
+    }
+    ~HeadlessWindow() override;
+
+    int  set_activation_scope() override { return step("activation_scope"); }
+    int  activate() override { return step("activate"); }
+    int  set_document_group() override { return step("document_group"); }
+    int  center() override { return step("center"); }
+    int  create_root_view() override { return step("root"); }
+    int  set_root_frame(int, int) override { return step("frame"); }
+    bool has_window_root() override { return step("window_root") == 0; }
+    int  embed_root_view() override { return step("embed"); }
+    int  install_control_handler(WindowHandler& handler) override;
+    int  install_window_handler(WindowHandler& handler) override;
+    int  install_timer(double period) override;
+    int  show_root_view() override { return step("show_root"); }
+    void show_and_select() override { _calls.push_back("show_and_select"); }
+    int  invalidate() override;
+    int  remove_control_handler() override;
+    int  remove_window_handler() override;
+    int  remove_timer() override;
+    void run_loop() override;
+    void quit_loop() override { _quit_flag = true; }
+
+    // Script of events; a queued tick fires the timer in turn.
+    void push_event(const Event& ev) { _queue.push_back({false, ev}); }
+    void push_tick() { _queue.push_back({true, Event{}}); }
+    // By hand, outside the loop.
+    void tick();
+    void redraw();
+
+    WindowClass              _cls;
+    RgbaCanvas               _canvas;
+    std::vector<std::string> _calls;
+    double                   _timer_period    = 0;
+    int                      _nbr_invalidate  = 0;
+    int                      _nbr_loops       = 0;
+    bool                     _quit_flag       = false;
+    HeadlessBackend*         _owner_ptr       = nullptr;
+
+private:
+    struct Queued
+    {
+        bool  tick_flag;
+        Event ev;
+    };
+    int step(const char* name_0);
+
+    std::map<std::string, int> _failures;
+    std::deque<Queued>         _queue;
+    WindowHandler*             _control_handler_ptr = nullptr;
+    WindowHandler*             _window_handler_ptr  = nullptr;
+    bool                       _timer_flag          = false;
+};
 
 // Back end without a display: alerts and folder choices are answered from a script and recorded.
 // A modal call with nothing scripted logs and answers the default button or cancel at once.
@@ -28,6 +95,9 @@ public:
                     const std::vector<std::string>& buttons) override;
     bool choose_folder(const std::string& prompt, std::string& path) override;
     void bring_to_front() override { ++_nbr_front; }
+    std::unique_ptr<NativeWindow> create_window(int w, int h, WindowClass cls, int& err) override;
+    // Records the request and ends the current window's loop; the test process goes on.
+    void terminate() override;
 
     // Script: the next alert answers button, the next folder choice path (nullopt: cancel).
     void push_alert_answer(int button) { _alert_answers.push_back(button); }
@@ -35,6 +105,13 @@ public:
     // Failures a real window system may report, for the callers' error paths.
     void fail_next_text(int nbr = 1) noexcept { _nbr_text_failures = nbr; }
     void fail_next_alert(int code) noexcept { _alert_failure = code; }
+    // Window steps ("create", "activation_scope", "activate", "window_root", "center", "root", "frame", "embed", "control_handler",
+    // "window_handler", "timer", "show_root", "invalidate", "remove_control", "remove_window",
+    // "remove_timer") answer err in the windows made from now on.
+    void fail_window_step(const std::string& step, int err) { _window_failures[step] = err; }
+
+    HeadlessWindow* _window_ptr    = nullptr;  // the last window made, while it lives
+    int             _nbr_terminate = 0;
 
     std::vector<Alert>       _alerts;
     std::vector<std::string> _folder_prompts;
@@ -45,6 +122,7 @@ private:
     std::deque<std::optional<std::string>> _folder_answers;
     int                                    _nbr_text_failures = 0;
     int                                    _alert_failure     = 0;
+    std::map<std::string, int>             _window_failures;
 };
 
 }  // namespace installer::platform

@@ -26,6 +26,84 @@ enum class AlertKind
     CAUTION
 };
 
+enum class WindowClass
+{
+    SIMPLE,
+    OVERLAY
+};
+
+// One window event, positions in content pixels from the top-left corner, y downward.
+struct Event
+{
+    enum Kind
+    {
+        MOUSE_DOWN    = 1,
+        MOUSE_UP      = 2,
+        MOUSE_MOVED   = 5,
+        MOUSE_DRAGGED = 6,
+        COMMAND       = 100,
+        DRAW          = 101
+    };
+    Kind  kind = MOUSE_MOVED;
+    float x    = 0;
+    float y    = 0;
+    // The location could not be read (the position is then the last known one).
+    bool no_location = false;
+};
+
+// What the window draws with: a transform (translate, scale), a rectangular clip and pictures.
+// Coordinates are in the current user space; the device space has its origin at the top-left
+// corner, y downward. A picture fills its rectangle with its first row at the rectangle's edge
+// of larger user y, so it shows upright once the y axis points up.
+class Canvas
+{
+public:
+    virtual ~Canvas() = default;
+    virtual void save()                                                 = 0;
+    virtual void restore()                                              = 0;
+    virtual void translate(double dx, double dy)                        = 0;
+    virtual void scale(double sx, double sy)                            = 0;
+    virtual void clip_rect(double x, double y, double w, double h)      = 0;
+    virtual void draw_image(const Image& img, double x, double y, double w, double h) = 0;
+};
+
+// Receives a window's events, draw requests and timer ticks.
+class WindowHandler
+{
+public:
+    virtual ~WindowHandler() = default;
+    virtual void on_event(const Event& ev) = 0;
+    virtual void on_draw(Canvas& canvas)   = 0;
+    virtual void on_tick()                 = 0;
+};
+
+// A frameless window of the back end. Each set-up step answers 0 or the platform's error code.
+class NativeWindow
+{
+public:
+    virtual ~NativeWindow() = default;
+    virtual int  set_activation_scope()            = 0;
+    virtual int  activate()                        = 0;
+    virtual int  set_document_group()              = 0;
+    virtual int  center()                          = 0;
+    virtual int  create_root_view()                = 0;
+    virtual int  set_root_frame(int w, int h)      = 0;
+    virtual bool has_window_root()                 = 0;
+    virtual int  embed_root_view()                 = 0;
+    virtual int  install_control_handler(WindowHandler& handler) = 0;
+    virtual int  install_window_handler(WindowHandler& handler)  = 0;
+    virtual int  install_timer(double period)      = 0;
+    virtual int  show_root_view()                  = 0;
+    virtual void show_and_select()                 = 0;
+    virtual int  invalidate()                      = 0;
+    virtual int  remove_control_handler()          = 0;
+    virtual int  remove_window_handler()           = 0;
+    virtual int  remove_timer()                    = 0;
+    // Runs the event loop until quit_loop.
+    virtual void run_loop()                        = 0;
+    virtual void quit_loop()                       = 0;
+};
+
 // What a window system does for the installer. One back end is current at a time.
 class Backend
 {
@@ -41,6 +119,10 @@ public:
     // Lets the user choose a folder; false when cancelled.
     virtual bool choose_folder(const std::string& prompt, std::string& path) = 0;
     virtual void bring_to_front() = 0;
+    // A new window of the content size; null with err set when it cannot be made.
+    virtual std::unique_ptr<NativeWindow> create_window(int w, int h, WindowClass cls, int& err) = 0;
+    // Ends the process at once.
+    virtual void terminate() = 0;
 };
 
 // The current back end: the headless one unless another was installed.

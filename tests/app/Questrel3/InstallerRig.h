@@ -5,8 +5,11 @@
 #include "Questrel3/Platform.h"
 #include "support/TempDir.h"
 
+#include <png.h>
+
 #include <filesystem>
 #include <string>
+#include <cstdint>
 #include <vector>
 
 namespace tvx::test
@@ -43,6 +46,32 @@ public:
         write_file(resources() + "/" + name, content);
     }
     void reopen_log() { LogManager::reopen_for_test(); }
+
+    // PNG bytes of an RGBA picture.
+    static std::string make_png(int w, int h, const std::vector<uint8_t>& rgba)
+    {
+        png_image img{};
+        img.version           = PNG_IMAGE_VERSION;
+        img.width             = unsigned(w);
+        img.height            = unsigned(h);
+        img.format            = PNG_FORMAT_RGBA;
+        png_alloc_size_t size = 0;
+        png_image_write_to_memory(&img, nullptr, &size, 0, rgba.data(), 0, nullptr);
+        std::string out(size, '\0');
+        png_image_write_to_memory(&img, out.data(), &size, 0, rgba.data(), 0, nullptr);
+        out.resize(size);
+        return out;
+    }
+    // A picture resource of one opaque colour 0xRRGGBB.
+    void solid_picture(const std::string& name, int w, int h, uint32_t rgb)
+    {
+        std::vector<uint8_t> px;
+        for (int k = 0; k < w * h; ++k)
+        {
+            px.insert(px.end(), {uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb), 255});
+        }
+        resource(name, make_png(w, h, px));
+    }
 
     // The lines of a log file in the Logs folder after its header, without their tab; a line may
     // hold line breaks of its own (command output), so a line runs up to the next tab line.

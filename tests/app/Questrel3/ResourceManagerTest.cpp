@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <png.h>
-
 #include <climits>
 #include <cstdint>
 #include <filesystem>
@@ -181,34 +179,18 @@ TEST_F(ResourceFixture, ResourcePathHasNoTrailingSlash)
     installer::platform::set_bundle_path(_rig.bundle());
 }
 
-// A small RGBA picture written with libpng.
-std::string make_png(int w, int h, const std::vector<uint8_t>& rgba)
-{
-    png_image img{};
-    img.version = PNG_IMAGE_VERSION;
-    img.width   = unsigned(w);
-    img.height  = unsigned(h);
-    img.format  = PNG_FORMAT_RGBA;
-    png_alloc_size_t size = 0;
-    EXPECT_NE(0, png_image_write_to_memory(&img, nullptr, &size, 0, rgba.data(), 0, nullptr));
-    std::string out(size, '\0');
-    EXPECT_NE(0, png_image_write_to_memory(&img, out.data(), &size, 0, rgba.data(), 0, nullptr));
-    out.resize(size);
-    return out;
-}
-
 TEST_F(ResourceFixture, PicturesDecodeToTheirSizeAndPixels)
 {
     const std::vector<uint8_t> px = {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0,
                                      1,   2, 3, 4,   5, 6,   7, 8,   9, 10, 11, 12};
-    _rig.resource("p.png", make_png(3, 2, px));
+    _rig.resource("p.png", InstallerRig::make_png(3, 2, px));
     auto img = ResourceManager::get_picture("p.png");
     ASSERT_NE(nullptr, img);
     EXPECT_EQ(3, img->width);
     EXPECT_EQ(2, img->height);
     EXPECT_EQ(px, img->rgba);
 
-    std::string bad = make_png(3, 2, px);
+    std::string bad = InstallerRig::make_png(3, 2, px);
     bad.resize(bad.size() / 2);
     _rig.resource("bad.png", bad);
     EXPECT_TRUE(fatal_with([] { ResourceManager::get_picture("bad.png"); },
