@@ -316,6 +316,27 @@ TEST_F(FactoryBankContent, ShowcaseCoversTheEngine)
     EXPECT_EQ(src_set.count(3), 1u);  // velocity
 }
 
+// The default playback mode, sync, plays a sample at a fixed rate whatever the key: every
+// program says which mode each oscillator plays in.
+TEST(FactoryBankSource, EveryProgramChoosesItsPlaybackModes)
+{
+    for (const char* bank_0 : bank_name_arr)
+    {
+        const dsprun::BankSource src = dsprun::BankSource::parse(
+            bank_0, tvx::test::read_file(std::string(TVX_BANK_SRC_DIR) + "/" + bank_0 + ".txt"));
+        for (const dsprun::BankSource::Program& prog : src.use_prog_arr())
+        {
+            for (const char* key_0 : {"Osc 1 Playback mode", "Osc 2 Playback mode"})
+            {
+                EXPECT_TRUE(std::any_of(prog._param_arr.begin(), prog._param_arr.end(),
+                                        [&](const dsprun::BankSource::Line& l)
+                                        { return l._key == key_0; }))
+                    << bank_0 << ", " << prog._name << ": " << key_0;
+            }
+        }
+    }
+}
+
 TEST_F(FactoryBankContent, MalvarinSetSharesEverySteppedValue)
 {
     const auto               bank_uptr  = load("default_preset_bank");
