@@ -187,13 +187,12 @@ BankSource BankSource::parse(const std::string& bank_name, const std::string& te
         else if (key == "range")
         {
             const auto dots = val.find("..");
-            if (dots == std::string::npos ||
-                !read_int(trim(val.substr(0, dots)), prog._range_lo) ||
+            if (dots == std::string::npos || !read_int(trim(val.substr(0, dots)), prog._range_lo) ||
                 !read_int(trim(val.substr(dots + 2)), prog._range_hi) || prog._range_lo < 0 ||
                 prog._range_hi > 127 || prog._range_lo >= prog._range_hi)
             {
-                fail(line_nbr, "expected \"range = lowest..highest\", notes 0 to 127, got \"" +
-                                   val + "\"");
+                fail(line_nbr,
+                     "expected \"range = lowest..highest\", notes 0 to 127, got \"" + val + "\"");
             }
             prog._range_line = line_nbr;
         }

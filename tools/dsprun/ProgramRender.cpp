@@ -81,11 +81,11 @@ void ProgramRender::set_malvarin_mode(int mode)
     _session.pump_bkg();
 }
 
-std::vector<float> ProgramRender::render(const std::vector<Step>& phrase)
+std::vector<float> ProgramRender::render(const std::vector<Step>& phrase, float tail_s)
 {
     float end_s = 0;
     for (const Step& s : phrase) { end_s = std::max(end_s, s._start_s + s._len_s); }
-    const long         total = long((end_s + TAIL_S) * FS);
+    const long         total = long((end_s + std::max(tail_s, 0.f)) * FS);
     std::vector<float> inter;
     inter.reserve(size_t(total) * 2);
     std::vector<float> l(BLOCK), r(BLOCK);
@@ -263,9 +263,9 @@ ProgramRender::Spectrum ProgramRender::spectrum(const std::vector<float>& inter,
     spec._db.resize(size_t(fft_len / 2 + 1));
     for (long k = 0; k <= fft_len / 2; ++k)
     {
-        const double re  = bin[size_t(k)];
-        const double im  = (k > 0 && k < fft_len / 2) ? double(bin[size_t(fft_len / 2 + k)]) : 0;
-        const double amp = 2 * std::sqrt(re * re + im * im) / win_sum;
+        const double re     = bin[size_t(k)];
+        const double im     = (k > 0 && k < fft_len / 2) ? double(bin[size_t(fft_len / 2 + k)]) : 0;
+        const double amp    = 2 * std::sqrt(re * re + im * im) / win_sum;
         spec._db[size_t(k)] = std::max(20 * std::log10(std::max(amp, 1e-30)), FLOOR_DB);
     }
     return spec;

@@ -49,7 +49,8 @@ public:
 
     // The program and its samples; the number of sample slots not AVAILABLE to their oscillator.
     int                use_program(const mppi::ProgramSlot& slot);
-    std::vector<float> render(const std::vector<Step>& phrase);
+    // The phrase and tail_s seconds after its last note off.
+    std::vector<float> render(const std::vector<Step>& phrase, float tail_s = TAIL_S);
     // The keyboard's Malvarin mode, a hidden parameter that loading a program leaves alone. A
     // mode change resets the zone with an all-notes-off; one silent block takes it up, so it
     // does not cut the notes that the next render starts.

@@ -394,8 +394,8 @@ struct ProgRender
     double                        _a4_hz = 0;  // note 69 alone; 0: no pitch found
     std::string                   _decays;     // the source's reason; empty: held notes hold
     std::string                   _category;
-    std::vector<double>           _held_env;   // HELD_S chord or note, 100 ms windows, dB
-    double _chord_peak_db = 0;  // the loudest eight-key chord, either channel
+    std::vector<double>           _held_env;  // HELD_S chord or note, 100 ms windows, dB
+    double _chord_peak_db = 0;                // the loudest eight-key chord, either channel
     // The range's ends as the source gives them; -1: not given.
     int _range_lo = -1, _range_hi = -1;
     // Per test chord of the range (lowest, highest): each note and its fundamental's level in
@@ -411,11 +411,13 @@ struct ProgRender
 
 // The longest held note of the checks, and chords that press eight keys at velocity 100: spread
 // over two octaves (also held), a cluster, and a scale at the top of the factory ranges.
-constexpr float HELD_S = 5.f;
-const int       chord_arr[8] = {48, 52, 55, 59, 62, 65, 69, 72};
+constexpr float HELD_S              = 5.f;
+const int       chord_arr[8]        = {48, 52, 55, 59, 62, 65, 69, 72};
 const int       loud_chord_arr[][8] = {{60, 61, 62, 63, 64, 65, 66, 67},
                                        {72, 74, 76, 77, 79, 81, 83, 84}};
-constexpr float LOUD_CHORD_S = 2.f;
+constexpr float LOUD_CHORD_S        = 2.f;
+// What is left of a chord after its keys go up: enough for the next check to start near silence.
+constexpr float CHORD_TAIL_S = 2.f;
 constexpr float CHORD_VELO   = 100.f / 127.f;
 // Where the held level is read: after the attack, before the keys go up.
 constexpr double HELD_FROM_S = 1.0, HELD_TO_S = 4.5, HELD_WIN_S = 0.1;
@@ -437,19 +439,17 @@ std::vector<ProgRender::NoteLine> read_range_chord(dsprun::ProgramRender&   rend
                                                    const mppi::ProgramSlot& slot,
                                                    const std::vector<int>& note_arr, bool alone)
 {
-    constexpr float len_s = 1.3f, from_s = 0.3f, to_s = 1.1f;
-    const long      from = long(from_s * dsprun::ProgramRender::FS);
-    const long      len  = long((to_s - from_s) * dsprun::ProgramRender::FS);
+    constexpr float                   len_s = 1.3f, from_s = 0.3f, to_s = 1.1f;
+    const long                        from = long(from_s * dsprun::ProgramRender::FS);
+    const long                        len  = long((to_s - from_s) * dsprun::ProgramRender::FS);
     std::vector<ProgRender::NoteLine> line_arr;
     if (!alone)
     {
         std::vector<dsprun::ProgramRender::Step> chord;
         for (int note : note_arr) { chord.push_back({note, 0.f, len_s, CHORD_VELO}); }
-        const auto spec = dsprun::ProgramRender::spectrum(render.render(chord), from, len);
-        for (int note : note_arr)
-        {
-            line_arr.push_back({note, spec.line_db(mtof(note), 40), 0});
-        }
+        const auto spec =
+            dsprun::ProgramRender::spectrum(render.render(chord, CHORD_TAIL_S), from, len);
+        for (int note : note_arr) { line_arr.push_back({note, spec.line_db(mtof(note), 40), 0}); }
         return line_arr;
     }
     for (int note : note_arr)
@@ -457,7 +457,7 @@ std::vector<ProgRender::NoteLine> read_range_chord(dsprun::ProgramRender&   rend
         // Each note from a fresh start, so that no glide runs into it.
         render.use_program(slot);
         const auto spec = dsprun::ProgramRender::spectrum(
-            render.render({{note, 0.f, len_s, CHORD_VELO}}), from, len);
+            render.render({{note, 0.f, len_s, CHORD_VELO}}, CHORD_TAIL_S), from, len);
         line_arr.push_back({note, spec.line_db(mtof(note), 40), spec.peak_db(15, 20000)});
     }
     return line_arr;
@@ -485,14 +485,14 @@ void render_part(dsprun::ProgramRender& render, const mppi::ProgramSlot& slot,
         // After the phrase, as a player would come to it: a mono glide starts from the
         // phrase's last note and is skipped by the reader.
         render.use_program(slot);
-        r._a4_hz = dsprun::ProgramRender::estimate_held_freq(render.render({{69, 0.f, 1.5f}}),
-                                                             0.f, 1.5f, 300, 600);
+        r._a4_hz = dsprun::ProgramRender::estimate_held_freq(render.render({{69, 0.f, 1.5f}}), 0.f,
+                                                             1.5f, 300, 600);
     }
     else if (part == Part::HELD)
     {
         std::vector<dsprun::ProgramRender::Step> chord;
         for (int note : chord_arr) { chord.push_back({note, 0.f, HELD_S, CHORD_VELO}); }
-        const auto chord_inter = render.render(chord);
+        const auto chord_inter = render.render(chord, CHORD_TAIL_S);
         r._chord_peak_db       = dsprun::ProgramRender::measure(chord_inter)._peak_db;
         for (const auto& note_arr : loud_chord_arr)
         {
@@ -500,7 +500,8 @@ void render_part(dsprun::ProgramRender& render, const mppi::ProgramSlot& slot,
             for (int note : note_arr) { loud.push_back({note, 0.f, LOUD_CHORD_S, CHORD_VELO}); }
             render.use_program(slot);
             r._chord_peak_db = std::max(
-                r._chord_peak_db, dsprun::ProgramRender::measure(render.render(loud))._peak_db);
+                r._chord_peak_db,
+                dsprun::ProgramRender::measure(render.render(loud, CHORD_TAIL_S))._peak_db);
         }
         if (mono)
         {
@@ -508,7 +509,7 @@ void render_part(dsprun::ProgramRender& render, const mppi::ProgramSlot& slot,
             render.use_program(slot);
             const int note = dsprun::ProgramRender::make_phrase(p._category).back()._note;
             r._held_env    = dsprun::ProgramRender::envelope_db(
-                render.render({{note, 0.f, HELD_S, CHORD_VELO}}), HELD_WIN_S);
+                   render.render({{note, 0.f, HELD_S, CHORD_VELO}}, CHORD_TAIL_S), HELD_WIN_S);
         }
         else { r._held_env = dsprun::ProgramRender::envelope_db(chord_inter, HELD_WIN_S); }
         r._held_env.resize(size_t(std::lround(HELD_S / HELD_WIN_S)));
@@ -526,7 +527,7 @@ void render_part(dsprun::ProgramRender& render, const mppi::ProgramSlot& slot,
 
 const std::vector<ProgRender>& render_bank(const std::string& bank, Part part)
 {
-    static tvx::test::TempDir dir("tvx_factoryrender");
+    static tvx::test::TempDir                                              dir("tvx_factoryrender");
     static std::map<std::pair<std::string, Part>, std::vector<ProgRender>> cache;
     auto it = cache.find({bank, part});
     if (it != cache.end()) { return it->second; }
@@ -623,8 +624,8 @@ TEST_P(FactoryBankRender, HeldNotesHoldUnlessDeclaredDecaying)
     {
         SCOPED_TRACE(r._name);
         ASSERT_FALSE(r._held_env.empty());
-        const double loud = *std::max_element(r._held_env.begin(), r._held_env.end());
-        double       low  = loud;
+        const double loud  = *std::max_element(r._held_env.begin(), r._held_env.end());
+        double       low   = loud;
         double       low_s = 0;
         for (size_t w = size_t(std::lround(HELD_FROM_S / HELD_WIN_S));
              w < size_t(std::lround(HELD_TO_S / HELD_WIN_S)); ++w)
@@ -642,8 +643,8 @@ TEST_P(FactoryBankRender, HeldNotesHoldUnlessDeclaredDecaying)
             EXPECT_FALSE(holds) << "declared decaying (" << r._decays << ") but holds";
             continue;
         }
-        EXPECT_TRUE(holds) << "the window at " << low_s << " s reads " << low
-                           << " dB, the loudest " << loud << " dB; a decaying program says why";
+        EXPECT_TRUE(holds) << "the window at " << low_s << " s reads " << low << " dB, the loudest "
+                           << loud << " dB; a decaying program says why";
     }
 }
 

@@ -153,7 +153,7 @@ TEST(ProgramRenderSpectrum, ReadsEachLinesAmplitude)
                                 return sine(41.2034, t, 0.05) + sine(247.6, t, 0.35) +
                                        sine(130.8128, t, 0.2) + sine(138.5913, t, 0.02);
                             });
-    const auto spec = ProgramRender::spectrum(inter, long(0.1 * FS), long(0.8 * FS));
+    const auto spec  = ProgramRender::spectrum(inter, long(0.1 * FS), long(0.8 * FS));
     const struct
     {
         double _hz;
@@ -170,7 +170,7 @@ TEST(ProgramRenderSpectrum, ReadsEachLinesAmplitude)
 
 TEST(ProgramRenderSpectrum, GivesTheFloorOutsideTheFramesOrTheBand)
 {
-    const auto tone = make(0.5, [](double t) { return sine(440, t, 0.5); });
+    const auto       tone     = make(0.5, [](double t) { return sine(440, t, 0.5); });
     constexpr double floor_db = ProgramRender::FLOOR_DB;
     EXPECT_EQ(ProgramRender::spectrum(tone, long(0.3 * FS), long(0.3 * FS)).peak_db(0, FS / 2),
               floor_db);
