@@ -167,20 +167,34 @@ BankSource BankSource::parse(const std::string& bank_name, const std::string& te
             }
             prog._spl_arr[key.back() - '0'] = SampleSlot{val, line_nbr};
         }
-        else if (key == "unpitched")
+        else if (key == "unpitched" || key == "decays")
         {
-            // A flag would hide what the tuning check skips, and "no" would read as yes.
+            // A flag would hide what a factory check skips, and "no" would read as yes.
             std::string low;
             for (char c : val) { low += char(std::tolower(static_cast<unsigned char>(c))); }
             for (const char* flag_0 : {"yes", "no", "true", "false", "on", "off", "1", "0"})
             {
                 if (low == flag_0)
                 {
-                    fail(line_nbr, "\"unpitched\" takes the reason, not \"" + val + "\"");
+                    fail(line_nbr, "\"" + key + "\" takes the reason, not \"" + val + "\"");
                 }
             }
-            prog._unpitched      = val;
-            prog._unpitched_line = line_nbr;
+            std::string& reason = (key == "decays") ? prog._decays : prog._unpitched;
+            int&         at     = (key == "decays") ? prog._decays_line : prog._unpitched_line;
+            reason              = val;
+            at                  = line_nbr;
+        }
+        else if (key == "range")
+        {
+            const auto dots = val.find("..");
+            if (dots == std::string::npos || !read_int(trim(val.substr(0, dots)), prog._range_lo) ||
+                !read_int(trim(val.substr(dots + 2)), prog._range_hi) || prog._range_lo < 0 ||
+                prog._range_hi > 127 || prog._range_lo >= prog._range_hi)
+            {
+                fail(line_nbr,
+                     "expected \"range = lowest..highest\", notes 0 to 127, got \"" + val + "\"");
+            }
+            prog._range_line = line_nbr;
         }
         else if (key == "midi mod")
         {

@@ -51,6 +51,13 @@ public:
         // Why the program has no pitch to tune; empty: it is pitched.
         std::string _unpitched;
         int         _unpitched_line = 0;
+        // Why a held note fades out; empty: it holds while the key is down.
+        std::string _decays;
+        int         _decays_line = 0;
+        // The notes the program is voiced for, lowest and highest; -1: not given.
+        int _range_lo   = -1;
+        int _range_hi   = -1;
+        int _range_line = 0;
     };
 
     // The message names the bank, the program and the line.
@@ -64,8 +71,9 @@ public:
 
     // Throws Error on a layout fault: text before the first program, a line without " = ", a
     // key given twice, a number that does not read, a missing name, category or description,
-    // more than MAX_NBR_PROG programs, two programs of one name, or "unpitched" given a flag
-    // ("yes", "no", ...) instead of the reason.
+    // more than MAX_NBR_PROG programs, two programs of one name, "unpitched" or "decays" given
+    // a flag ("yes", "no", ...) instead of the reason, or a "range" that is not
+    // "<lowest note>..<highest note>" with 0 <= lowest < highest <= 127.
     static BankSource parse(const std::string& bank_name, const std::string& text);
 
     static std::string make_msg(const std::string& bank_name, const std::string& prog_name,

@@ -81,11 +81,11 @@ void ProgramRender::set_malvarin_mode(int mode)
     _session.pump_bkg();
 }
 
-std::vector<float> ProgramRender::render(const std::vector<Step>& phrase)
+std::vector<float> ProgramRender::render(const std::vector<Step>& phrase, float tail_s)
 {
     float end_s = 0;
     for (const Step& s : phrase) { end_s = std::max(end_s, s._start_s + s._len_s); }
-    const long         total = long((end_s + TAIL_S) * FS);
+    const long         total = long((end_s + std::max(tail_s, 0.f)) * FS);
     std::vector<float> inter;
     inter.reserve(size_t(total) * 2);
     std::vector<float> l(BLOCK), r(BLOCK);
@@ -99,7 +99,7 @@ std::vector<float> ProgramRender::render(const std::vector<Step>& phrase)
         {
             const long on  = long(s._start_s * FS);
             const long off = long((s._start_s + s._len_s) * FS);
-            if (on >= pos && on < pos + n) { _session.note_on(on - pos, 0, s._note, 0.8f); }
+            if (on >= pos && on < pos + n) { _session.note_on(on - pos, 0, s._note, s._velo); }
             if (off >= pos && off < pos + n) { _session.note_off(off - pos, 0, s._note); }
         }
         _session.render(l.data(), r.data(), n);
@@ -236,6 +236,55 @@ std::vector<double> ProgramRender::envelope_db(const std::vector<float>& inter, 
         env.push_back(std::max(10 * std::log10(std::max(sum / double(win), 1e-30)), FLOOR_DB));
     }
     return env;
+}
+
+ProgramRender::Spectrum ProgramRender::spectrum(const std::vector<float>& inter, long start,
+                                                long len)
+{
+    Spectrum   spec;
+    const long nbr = long(inter.size() / 2);
+    if (start < 0 || len < 2 || start + len > nbr) { return spec; }
+    long fft_len = 2;
+    while (fft_len < 2 * len) { fft_len *= 2; }
+    const dsp::FFTReal<float> fft(fft_len);
+    std::vector<float>        frame(size_t(fft_len), 0.f);
+    std::vector<float>        bin(static_cast<size_t>(fft_len));
+    double                    win_sum = 0;
+    for (long i = 0; i < len; ++i)
+    {
+        const double w =
+            0.5 - 0.5 * std::cos(2 * std::numbers::pi * (double(i) + 0.5) / double(len));
+        const size_t p   = size_t(2 * (start + i));
+        frame[size_t(i)] = float(0.5 * (double(inter[p]) + double(inter[p + 1])) * w);
+        win_sum += w;
+    }
+    fft.do_fft(bin.data(), frame.data());
+    spec._bin_hz = FS / double(fft_len);
+    spec._db.resize(size_t(fft_len / 2 + 1));
+    for (long k = 0; k <= fft_len / 2; ++k)
+    {
+        const double re     = bin[size_t(k)];
+        const double im     = (k > 0 && k < fft_len / 2) ? double(bin[size_t(fft_len / 2 + k)]) : 0;
+        const double amp    = 2 * std::sqrt(re * re + im * im) / win_sum;
+        spec._db[size_t(k)] = std::max(20 * std::log10(std::max(amp, 1e-30)), FLOOR_DB);
+    }
+    return spec;
+}
+
+double ProgramRender::Spectrum::peak_db(double lo, double hi) const
+{
+    double best = FLOOR_DB;
+    if (_db.empty() || !(lo <= hi)) { return best; }
+    const long first = std::max(long(std::ceil(lo / _bin_hz)), 0L);
+    const long last  = std::min(long(std::floor(hi / _bin_hz)), long(_db.size()) - 1);
+    for (long k = first; k <= last; ++k) { best = std::max(best, _db[size_t(k)]); }
+    return best;
+}
+
+double ProgramRender::Spectrum::line_db(double freq, double tol_ct) const
+{
+    const double ratio = std::exp2(tol_ct / 1200);
+    return peak_db(freq / ratio, freq * ratio);
 }
 
 double ProgramRender::estimate_freq(const std::vector<float>& inter, long start, long len,

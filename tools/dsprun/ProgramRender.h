@@ -32,6 +32,7 @@ public:
         int   _note;
         float _start_s;
         float _len_s;
+        float _velo = 0.8f;  // 0..1
     };
     struct Levels
     {
@@ -48,7 +49,8 @@ public:
 
     // The program and its samples; the number of sample slots not AVAILABLE to their oscillator.
     int                use_program(const mppi::ProgramSlot& slot);
-    std::vector<float> render(const std::vector<Step>& phrase);
+    // The phrase and tail_s seconds after its last note off.
+    std::vector<float> render(const std::vector<Step>& phrase, float tail_s = TAIL_S);
     // The keyboard's Malvarin mode, a hidden parameter that loading a program leaves alone. A
     // mode change resets the zone with an all-notes-off; one silent block takes it up, so it
     // does not cut the notes that the next render starts.
@@ -81,6 +83,25 @@ public:
     // the note nor a fading tail is read.
     static double estimate_held_freq(const std::vector<float>& inter, float on_s, float off_s,
                                      double lo, double hi);
+    // Spectrum of the mid signal from frame start on, len frames under a Hann window, zero-padded
+    // to at least twice len: a sine of amplitude A peaks at 20 log10(A) dB within 0.5 dB.
+    class Spectrum
+    {
+    public:
+        // Highest level between lo and hi Hz, in dB, never below FLOOR_DB; FLOOR_DB when the
+        // range holds no bin.
+        double peak_db(double lo, double hi) const;
+        // peak_db within tol_ct cents either side of freq.
+        double line_db(double freq, double tol_ct) const;
+
+    private:
+        friend class ProgramRender;
+        double              _bin_hz = 0;
+        std::vector<double> _db;  // per bin, 0 to FS / 2
+    };
+    // Empty (every level FLOOR_DB) when the frames are not all in inter.
+    static Spectrum spectrum(const std::vector<float>& inter, long start, long len);
+
     static constexpr double PITCH_FLOOR_RMS = 1e-4;  // -80 dBFS
     static constexpr float  PITCH_WIN_S     = 0.5f;
     static constexpr float  PITCH_SKIP_S    = 0.1f;

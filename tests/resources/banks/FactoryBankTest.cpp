@@ -27,6 +27,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -315,6 +316,27 @@ TEST_F(FactoryBankContent, ShowcaseCoversTheEngine)
     EXPECT_EQ(src_set.count(3), 1u);  // velocity
 }
 
+// The default playback mode, sync, plays a sample at a fixed rate whatever the key: every
+// program says which mode each oscillator plays in.
+TEST(FactoryBankSource, EveryProgramChoosesItsPlaybackModes)
+{
+    for (const char* bank_0 : bank_name_arr)
+    {
+        const dsprun::BankSource src = dsprun::BankSource::parse(
+            bank_0, tvx::test::read_file(std::string(TVX_BANK_SRC_DIR) + "/" + bank_0 + ".txt"));
+        for (const dsprun::BankSource::Program& prog : src.use_prog_arr())
+        {
+            for (const char* key_0 : {"Osc 1 Playback mode", "Osc 2 Playback mode"})
+            {
+                EXPECT_TRUE(std::any_of(prog._param_arr.begin(), prog._param_arr.end(),
+                                        [&](const dsprun::BankSource::Line& l)
+                                        { return l._key == key_0; }))
+                    << bank_0 << ", " << prog._name << ": " << key_0;
+            }
+        }
+    }
+}
+
 TEST_F(FactoryBankContent, MalvarinSetSharesEverySteppedValue)
 {
     const auto               bank_uptr  = load("default_preset_bank");
@@ -370,14 +392,144 @@ struct ProgRender
     std::vector<double>           _envelope;  // 50 ms windows, dB
     std::string                   _unpitched;  // the source's reason; empty: pitched
     double                        _a4_hz = 0;  // note 69 alone; 0: no pitch found
+    std::string                   _decays;     // the source's reason; empty: held notes hold
+    std::string                   _category;
+    std::vector<double>           _held_env;  // HELD_S chord or note, 100 ms windows, dB
+    double _chord_peak_db = 0;                // the loudest eight-key chord, either channel
+    // The range's ends as the source gives them; -1: not given.
+    int _range_lo = -1, _range_hi = -1;
+    // Per test chord of the range (lowest, highest): each note and its fundamental's level in
+    // dB; mono and bass programs play the notes one by one, also giving the strongest line's.
+    struct NoteLine
+    {
+        int    _note;
+        double _fund_db;
+        double _strongest_db;  // notes played alone only
+    };
+    std::vector<std::vector<NoteLine>> _range_chords;
 };
 
-// Each bank renders once for all the checks that listen to it.
-const std::vector<ProgRender>& render_bank(const std::string& bank)
+// The longest held note of the checks, and chords that press eight keys at velocity 100: spread
+// over two octaves (also held), a cluster, and a scale at the top of the factory ranges.
+constexpr float HELD_S              = 5.f;
+const int       chord_arr[8]        = {48, 52, 55, 59, 62, 65, 69, 72};
+const int       loud_chord_arr[][8] = {{60, 61, 62, 63, 64, 65, 66, 67},
+                                       {72, 74, 76, 77, 79, 81, 83, 84}};
+constexpr float LOUD_CHORD_S        = 2.f;
+// What is left of a chord after its keys go up: enough for the next check to start near silence.
+constexpr float CHORD_TAIL_S = 2.f;
+constexpr float CHORD_VELO   = 100.f / 127.f;
+// Where the held level is read: after the attack, before the keys go up.
+constexpr double HELD_FROM_S = 1.0, HELD_TO_S = 4.5, HELD_WIN_S = 0.1;
+// The Malvarin zone takes these keys in every program: no note of a check may fall in it.
+constexpr int ZONE_LO = 36, ZONE_HI = 47;
+
+double mtof(int note) { return 440 * std::exp2((note - 69) / 12.0); }
+
+// The test chords of a range: a major triad up from its lowest note and one down to its
+// highest, so that no note's fundamental falls on a harmonic of a lower one.
+std::vector<std::vector<int>> range_chords(int lo, int hi)
 {
-    static tvx::test::TempDir                             dir("tvx_factoryrender");
-    static std::map<std::string, std::vector<ProgRender>> cache;
-    auto                                                  it = cache.find(bank);
+    return {{lo, lo + 4, lo + 7}, {hi - 7, hi - 4, hi}};
+}
+
+// Each note's fundamental, read where every note of a test chord is held; alone: the notes one
+// by one, each also with the strongest line of its own spectrum.
+std::vector<ProgRender::NoteLine> read_range_chord(dsprun::ProgramRender&   render,
+                                                   const mppi::ProgramSlot& slot,
+                                                   const std::vector<int>& note_arr, bool alone)
+{
+    constexpr float                   len_s = 1.3f, from_s = 0.3f, to_s = 1.1f;
+    const long                        from = long(from_s * dsprun::ProgramRender::FS);
+    const long                        len  = long((to_s - from_s) * dsprun::ProgramRender::FS);
+    std::vector<ProgRender::NoteLine> line_arr;
+    if (!alone)
+    {
+        std::vector<dsprun::ProgramRender::Step> chord;
+        for (int note : note_arr) { chord.push_back({note, 0.f, len_s, CHORD_VELO}); }
+        const auto spec =
+            dsprun::ProgramRender::spectrum(render.render(chord, CHORD_TAIL_S), from, len);
+        for (int note : note_arr) { line_arr.push_back({note, spec.line_db(mtof(note), 40), 0}); }
+        return line_arr;
+    }
+    for (int note : note_arr)
+    {
+        // Each note from a fresh start, so that no glide runs into it.
+        render.use_program(slot);
+        const auto spec = dsprun::ProgramRender::spectrum(
+            render.render({{note, 0.f, len_s, CHORD_VELO}}, CHORD_TAIL_S), from, len);
+        line_arr.push_back({note, spec.line_db(mtof(note), 40), spec.peak_db(15, 20000)});
+    }
+    return line_arr;
+}
+
+// What a check listens to; each bank renders each part once per test run.
+enum class Part
+{
+    PHRASE,  // the phrase and note 69
+    HELD,    // the held eight-key chord (and a held note for a mono program)
+    RANGE,   // the test chords of the range
+};
+
+void render_part(dsprun::ProgramRender& render, const mppi::ProgramSlot& slot,
+                 const dsprun::BankSource::Program& p, Part part, ProgRender& r)
+{
+    const bool mono = p._polyphony == 1;
+    if (part == Part::PHRASE)
+    {
+        const auto inter = render.render(dsprun::ProgramRender::make_phrase(p._category));
+        r._clip_flag     = render.has_clipped();
+        r._lvl           = dsprun::ProgramRender::measure(inter);
+        r._spectrum      = dsprun::ProgramRender::third_octave_db(inter);
+        r._envelope      = dsprun::ProgramRender::envelope_db(inter, 0.05);
+        // After the phrase, as a player would come to it: a mono glide starts from the
+        // phrase's last note and is skipped by the reader.
+        render.use_program(slot);
+        r._a4_hz = dsprun::ProgramRender::estimate_held_freq(render.render({{69, 0.f, 1.5f}}), 0.f,
+                                                             1.5f, 300, 600);
+    }
+    else if (part == Part::HELD)
+    {
+        std::vector<dsprun::ProgramRender::Step> chord;
+        for (int note : chord_arr) { chord.push_back({note, 0.f, HELD_S, CHORD_VELO}); }
+        const auto chord_inter = render.render(chord, CHORD_TAIL_S);
+        r._chord_peak_db       = dsprun::ProgramRender::measure(chord_inter)._peak_db;
+        for (const auto& note_arr : loud_chord_arr)
+        {
+            std::vector<dsprun::ProgramRender::Step> loud;
+            for (int note : note_arr) { loud.push_back({note, 0.f, LOUD_CHORD_S, CHORD_VELO}); }
+            render.use_program(slot);
+            r._chord_peak_db = std::max(
+                r._chord_peak_db,
+                dsprun::ProgramRender::measure(render.render(loud, CHORD_TAIL_S))._peak_db);
+        }
+        if (mono)
+        {
+            // One key of the phrase's kind, held.
+            render.use_program(slot);
+            const int note = dsprun::ProgramRender::make_phrase(p._category).back()._note;
+            r._held_env    = dsprun::ProgramRender::envelope_db(
+                   render.render({{note, 0.f, HELD_S, CHORD_VELO}}, CHORD_TAIL_S), HELD_WIN_S);
+        }
+        else { r._held_env = dsprun::ProgramRender::envelope_db(chord_inter, HELD_WIN_S); }
+        r._held_env.resize(size_t(std::lround(HELD_S / HELD_WIN_S)));
+    }
+    else if (r._unpitched.empty() && r._range_lo >= 0)
+    {
+        for (const auto& note_arr : range_chords(r._range_lo, r._range_hi))
+        {
+            render.use_program(slot);
+            r._range_chords.push_back(
+                read_range_chord(render, slot, note_arr, mono || p._category == "Bass"));
+        }
+    }
+}
+
+const std::vector<ProgRender>& render_bank(const std::string& bank, Part part)
+{
+    static tvx::test::TempDir                                              dir("tvx_factoryrender");
+    static std::map<std::pair<std::string, Part>, std::vector<ProgRender>> cache;
+    auto it = cache.find({bank, part});
     if (it != cache.end()) { return it->second; }
     for (const char* name_0 : {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
     {
@@ -392,25 +544,20 @@ const std::vector<ProgRender>& render_bank(const std::string& bank)
     std::vector<ProgRender> out;
     for (int prog = 0; prog < bank_uptr->get_nbr_prog(); ++prog)
     {
-        const mppi::ProgramSlot& slot = (*bank_uptr)[prog];
-        ProgRender               r;
-        r._name          = slot.get_name();
-        r._nbr_missing   = render.use_program(slot);
-        const auto inter = render.render(
-            dsprun::ProgramRender::make_phrase(src.use_prog_arr()[size_t(prog)]._category));
-        r._clip_flag = render.has_clipped();
-        r._lvl       = dsprun::ProgramRender::measure(inter);
-        r._spectrum  = dsprun::ProgramRender::third_octave_db(inter);
-        r._envelope  = dsprun::ProgramRender::envelope_db(inter, 0.05);
-        r._unpitched = src.use_prog_arr()[size_t(prog)]._unpitched;
-        // After the phrase, as a player would come to it: a mono glide starts from the
-        // phrase's last note and is skipped by the reader.
-        render.use_program(slot);
-        r._a4_hz = dsprun::ProgramRender::estimate_held_freq(render.render({{69, 0.f, 1.5f}}),
-                                                             0.f, 1.5f, 300, 600);
+        const mppi::ProgramSlot&           slot = (*bank_uptr)[prog];
+        const dsprun::BankSource::Program& p    = src.use_prog_arr()[size_t(prog)];
+        ProgRender                         r;
+        r._name        = slot.get_name();
+        r._unpitched   = p._unpitched;
+        r._decays      = p._decays;
+        r._category    = p._category;
+        r._range_lo    = p._range_lo;
+        r._range_hi    = p._range_hi;
+        r._nbr_missing = render.use_program(slot);
+        render_part(render, slot, p, part, r);
         out.push_back(std::move(r));
     }
-    return cache.emplace(bank, std::move(out)).first->second;
+    return cache.emplace(std::make_pair(bank, part), std::move(out)).first->second;
 }
 
 // Largest difference between two level curves; the shorter one reads as silence past its end.
@@ -433,7 +580,7 @@ class FactoryBankRender : public ::testing::TestWithParam<const char*>
 TEST_P(FactoryBankRender, ProgramsPlayCleanAndLevelled)
 {
     double loud_min = 0, loud_max = -200;
-    for (const ProgRender& r : render_bank(GetParam()))
+    for (const ProgRender& r : render_bank(GetParam(), Part::PHRASE))
     {
         SCOPED_TRACE(r._name);
         EXPECT_EQ(r._nbr_missing, 0) << "every sample loads";
@@ -452,7 +599,7 @@ TEST_P(FactoryBankRender, ProgramsPlayCleanAndLevelled)
 
 TEST_P(FactoryBankRender, PitchedProgramsPlayNote69InTune)
 {
-    for (const ProgRender& r : render_bank(GetParam()))
+    for (const ProgRender& r : render_bank(GetParam(), Part::PHRASE))
     {
         SCOPED_TRACE(r._name);
         const double cents = (r._a4_hz > 0) ? 1200 * std::log2(r._a4_hz / 440) : 0.0;
@@ -469,9 +616,94 @@ TEST_P(FactoryBankRender, PitchedProgramsPlayNote69InTune)
     }
 }
 
+// A held chord (a held note for a mono program) keeps sounding while the keys are down, unless
+// the source says why the program fades.
+TEST_P(FactoryBankRender, HeldNotesHoldUnlessDeclaredDecaying)
+{
+    for (const ProgRender& r : render_bank(GetParam(), Part::HELD))
+    {
+        SCOPED_TRACE(r._name);
+        ASSERT_FALSE(r._held_env.empty());
+        const double loud  = *std::max_element(r._held_env.begin(), r._held_env.end());
+        double       low   = loud;
+        double       low_s = 0;
+        for (size_t w = size_t(std::lround(HELD_FROM_S / HELD_WIN_S));
+             w < size_t(std::lround(HELD_TO_S / HELD_WIN_S)); ++w)
+        {
+            if (r._held_env[w] < low)
+            {
+                low   = r._held_env[w];
+                low_s = double(w) * HELD_WIN_S;
+            }
+        }
+        const bool holds = low >= loud - 10.0;
+        if (!r._decays.empty())
+        {
+            // The reader refuses an empty reason; a program that does hold needs none.
+            EXPECT_FALSE(holds) << "declared decaying (" << r._decays << ") but holds";
+            continue;
+        }
+        EXPECT_TRUE(holds) << "the window at " << low_s << " s reads " << low << " dB, the loudest "
+                           << loud << " dB; a decaying program says why";
+    }
+}
+
+TEST_P(FactoryBankRender, EightKeyChordStaysBelowFullScale)
+{
+    for (const ProgRender& r : render_bank(GetParam(), Part::HELD))
+    {
+        EXPECT_LT(r._chord_peak_db, 0.0) << r._name;
+    }
+}
+
+// Every pitched program sounds the fundamental of the lowest and highest notes of its range:
+// in each test chord no note's fundamental lies more than 12 dB below a neighbour's, and a
+// bass's fundamental is within 6 dB of its strongest line.
+TEST_P(FactoryBankRender, PitchedProgramsSoundTheirFundamentalsAcrossTheirRange)
+{
+    for (const ProgRender& r : render_bank(GetParam(), Part::RANGE))
+    {
+        SCOPED_TRACE(r._name);
+        if (!r._unpitched.empty()) { continue; }
+        ASSERT_GE(r._range_lo, 0) << "a pitched program gives its range";
+        for (const auto& note_arr : range_chords(r._range_lo, r._range_hi))
+        {
+            for (int note : note_arr)
+            {
+                EXPECT_TRUE(note < ZONE_LO || note > ZONE_HI)
+                    << "note " << note << " of the range's test chords is a Malvarin key";
+            }
+        }
+        ASSERT_EQ(r._range_chords.size(), 2u);
+        for (const auto& line_arr : r._range_chords)
+        {
+            ASSERT_EQ(line_arr.size(), 3u);
+            for (size_t i = 0; i < line_arr.size(); ++i)
+            {
+                const auto& l = line_arr[i];
+                EXPECT_GT(l._fund_db, -80.0) << "note " << l._note << " is silent";
+                for (size_t j : {i - 1, i + 1})
+                {
+                    if (j >= line_arr.size()) { continue; }
+                    EXPECT_GE(l._fund_db, line_arr[j]._fund_db - 12.0)
+                        << "note " << l._note << " at " << l._fund_db << " dB, note "
+                        << line_arr[j]._note << " at " << line_arr[j]._fund_db << " dB";
+                }
+            }
+        }
+        if (r._category != "Bass") { continue; }
+        for (const auto& l : {r._range_chords.front().front(), r._range_chords.back().back()})
+        {
+            EXPECT_GE(l._fund_db, l._strongest_db - 6.0)
+                << "note " << l._note << ": fundamental " << l._fund_db << " dB, strongest line "
+                << l._strongest_db << " dB";
+        }
+    }
+}
+
 TEST_P(FactoryBankRender, NoTwoProgramsAreNearCopies)
 {
-    const auto& arr = render_bank(GetParam());
+    const auto& arr = render_bank(GetParam(), Part::PHRASE);
     for (size_t i = 0; i < arr.size(); ++i)
     {
         for (size_t j = i + 1; j < arr.size(); ++j)

@@ -26,6 +26,8 @@ TEST(BankSource, ReadsEveryKindOfLine)
                              "midi mod = B1 Flt Frq | Modulation Wheel | 3 | -0.5\n"
                              "midi mod = VCA | Key velocity | 0 | 0.5\n"
                              "unpitched = surf noise | no key tracking\n"
+                             "decays = a pluck: the string rings out\n"
+                             "range = 48 .. 84\n"
                              "\n"
                              "[Bass]\n"
                              "category = Bass\n"
@@ -58,12 +60,20 @@ TEST(BankSource, ReadsEveryKindOfLine)
     // The reason is kept whole, bars and all; it names no parameter.
     EXPECT_EQ(p._unpitched, "surf noise | no key tracking");
     EXPECT_EQ(p._unpitched_line, 15);
+    EXPECT_EQ(p._decays, "a pluck: the string rings out");
+    EXPECT_EQ(p._decays_line, 16);
+    EXPECT_EQ(p._range_lo, 48);
+    EXPECT_EQ(p._range_hi, 84);
+    EXPECT_EQ(p._range_line, 17);
     // Unset values keep the default state's.
     const BankSource::Program& b = src.use_prog_arr()[1];
     EXPECT_EQ(b._polyphony, -1);
     EXPECT_EQ(b._malv_mode, -1);
     EXPECT_TRUE(b._spl_arr[0]._file.empty());
     EXPECT_TRUE(b._unpitched.empty()) << "pitched unless declared";
+    EXPECT_TRUE(b._decays.empty()) << "held notes hold unless declared";
+    EXPECT_EQ(b._range_lo, -1);
+    EXPECT_EQ(b._range_hi, -1);
 }
 
 struct BadCase
@@ -105,6 +115,34 @@ const BadCase bad_case_arr[] = {
      "bank \"b\", program \"P\", line 2: \"unpitched\" takes the reason, not \"1\""},
     {"UnpitchedTwice", "[P]\nunpitched = noise\nunpitched = wind\n",
      "bank \"b\", program \"P\", line 3: \"unpitched\" given twice"},
+    {"DecaysNoReason", "[P]\ncategory = c\ndescription = d\ndecays =\n",
+     "bank \"b\", program \"P\", line 4: no value for \"decays\""},
+    {"DecaysFlag", "[P]\ndecays = Yes\n",
+     "bank \"b\", program \"P\", line 2: \"decays\" takes the reason, not \"Yes\""},
+    {"DecaysOff", "[P]\ndecays = off\n",
+     "bank \"b\", program \"P\", line 2: \"decays\" takes the reason, not \"off\""},
+    {"DecaysTwice", "[P]\ndecays = pluck\ndecays = bell\n",
+     "bank \"b\", program \"P\", line 3: \"decays\" given twice"},
+    {"RangeOneNote", "[P]\nrange = 60\n",
+     "bank \"b\", program \"P\", line 2: expected \"range = lowest..highest\", notes 0 to 127, "
+     "got \"60\""},
+    {"RangeUpsideDown", "[P]\nrange = 72..60\n",
+     "bank \"b\", program \"P\", line 2: expected \"range = lowest..highest\", notes 0 to 127, "
+     "got \"72..60\""},
+    {"RangeEmpty", "[P]\nrange = 60..60\n",
+     "bank \"b\", program \"P\", line 2: expected \"range = lowest..highest\", notes 0 to 127, "
+     "got \"60..60\""},
+    {"RangePastTheKeyboard", "[P]\nrange = 60..128\n",
+     "bank \"b\", program \"P\", line 2: expected \"range = lowest..highest\", notes 0 to 127, "
+     "got \"60..128\""},
+    {"RangeNegative", "[P]\nrange = -1..60\n",
+     "bank \"b\", program \"P\", line 2: expected \"range = lowest..highest\", notes 0 to 127, "
+     "got \"-1..60\""},
+    {"RangeFraction", "[P]\nrange = 48..60.5\n",
+     "bank \"b\", program \"P\", line 2: expected \"range = lowest..highest\", notes 0 to 127, "
+     "got \"48..60.5\""},
+    {"RangeTwice", "[P]\nrange = 48..60\nrange = 50..70\n",
+     "bank \"b\", program \"P\", line 3: \"range\" given twice"},
     {"DuplicateName", "[P]\ncategory = c\ndescription = d\n[P]\n",
      "bank \"b\", line 4: program name \"P\" used twice"},
     {"BadHeader", "[P\n", "bank \"b\", line 1: bad program header"},
