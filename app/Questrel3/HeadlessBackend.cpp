@@ -2,6 +2,12 @@
 
 #include "Questrel3/LogManager.h"
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+
 namespace installer::platform
 {
 
@@ -26,7 +32,8 @@ int HeadlessBackend::show_alert(AlertKind kind, const std::string& message,
         _alert_failure = 0;
         return code;
     }
-    _alerts.push_back({kind, message, informative, buttons});
+    _alerts.push_back({kind, message, informative, buttons,
+                       _window_ptr != nullptr && _window_ptr->is_timer_running()});
     const int nbr = int(buttons.size());
     if (_alert_answers.empty())
     {
@@ -68,10 +75,31 @@ std::unique_ptr<NativeWindow> HeadlessBackend::create_window(int w, int h, Windo
     return win;
 }
 
-void HeadlessBackend::terminate()
+void HeadlessBackend::terminate(int status)
 {
     ++_nbr_terminate;
+    _terminate_status = status;
+    if (_exit_on_terminate)
+    {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
     if (_window_ptr != nullptr) { _window_ptr->quit_loop(); }
+}
+
+void HeadlessBackend::bring_to_front()
+{
+    ++_nbr_front;
+    if (_throw_on_front == 1) { throw std::runtime_error("bring to front failed"); }
+    if (_throw_on_front == 2) { throw 7; }
+}
+
+bool HeadlessBackend::pop_script(QueuedEvent& q)
+{
+    if (_script.empty()) { return false; }
+    q = _script.front();
+    _script.pop_front();
+    return true;
 }
 
 HeadlessWindow::~HeadlessWindow()
@@ -152,11 +180,23 @@ void HeadlessWindow::run_loop()
 {
     ++_nbr_loops;
     _quit_flag = false;
-    while (!_quit_flag && !_queue.empty())
+    while (!_quit_flag)
     {
-        const Queued q = _queue.front();
-        _queue.pop_front();
-        if (q.tick_flag) { tick(); }
+        QueuedEvent q{};
+        if (!_queue.empty())
+        {
+            q = _queue.front();
+            _queue.pop_front();
+        }
+        else if (_owner_ptr == nullptr || !_owner_ptr->pop_script(q)) { break; }
+        if (q.tick_flag)
+        {
+            if (_owner_ptr != nullptr && _owner_ptr->_tick_sleep_us > 0)
+            {
+                ::usleep(useconds_t(_owner_ptr->_tick_sleep_us));
+            }
+            tick();
+        }
         else if (q.ev.kind == Event::DRAW) { redraw(); }
         else if (_window_handler_ptr != nullptr) { _window_handler_ptr->on_event(q.ev); }
     }

@@ -14,6 +14,13 @@ namespace installer::platform
 
 class HeadlessBackend;
 
+// An event, or a timer tick, waiting in a headless script.
+struct QueuedEvent
+{
+    bool  tick_flag = false;
+    Event ev;
+};
+
 // Window without a display: events are queued by the test and delivered by run_loop, which
 // returns when the loop is told to quit or the queue is empty; ticks and redraws are made by hand
 // (or queued); drawing goes to an RGBA canvas.
@@ -49,6 +56,7 @@ public:
     // Script of events; a queued tick fires the timer in turn.
     void push_event(const Event& ev) { _queue.push_back({false, ev}); }
     void push_tick() { _queue.push_back({true, Event{}}); }
+    bool is_timer_running() const noexcept { return _timer_flag; }
     // By hand, outside the loop.
     void tick();
     void redraw();
@@ -63,15 +71,10 @@ public:
     HeadlessBackend*         _owner_ptr       = nullptr;
 
 private:
-    struct Queued
-    {
-        bool  tick_flag;
-        Event ev;
-    };
     int step(const char* name_0);
 
     std::map<std::string, int> _failures;
-    std::deque<Queued>         _queue;
+    std::deque<QueuedEvent>    _queue;
     WindowHandler*             _control_handler_ptr = nullptr;
     WindowHandler*             _window_handler_ptr  = nullptr;
     bool                       _timer_flag          = false;
@@ -88,16 +91,30 @@ public:
         std::string              message;
         std::string              informative;
         std::vector<std::string> buttons;
+        // Whether the window's timer could still fire while the alert was up.
+        bool timer_running = false;
     };
 
     bool make_display_text(const std::string& txt, std::string& display) override;
     int  show_alert(AlertKind kind, const std::string& message, const std::string& informative,
                     const std::vector<std::string>& buttons) override;
     bool choose_folder(const std::string& prompt, std::string& path) override;
-    void bring_to_front() override { ++_nbr_front; }
+    void bring_to_front() override;
+    // Tests: bringing to front throws a standard exception (1) or something else (2).
+    int _throw_on_front = 0;
     std::unique_ptr<NativeWindow> create_window(int w, int h, WindowClass cls, int& err) override;
-    // Records the request and ends the current window's loop; the test process goes on.
-    void terminate() override;
+    // Records the request and ends the current window's loop, so the test goes on; with
+    // _exit_on_terminate set (tests of whole runs, in a child process) the process ends.
+    void terminate(int status) override;
+
+    // Script of window events for whatever window runs its loop next, after that window's own
+    // queue: events, and ticks (each tick first waits _tick_sleep_us, so shell commands can end).
+    void push_event(const Event& ev) { _script.push_back({false, ev}); }
+    void push_ticks(int nbr)
+    {
+        for (int k = 0; k < nbr; ++k) { _script.push_back({true, Event{}}); }
+    }
+    bool pop_script(QueuedEvent& q);
 
     // Script: the next alert answers button, the next folder choice path (nullopt: cancel).
     void push_alert_answer(int button) { _alert_answers.push_back(button); }
@@ -110,8 +127,11 @@ public:
     // "remove_timer") answer err in the windows made from now on.
     void fail_window_step(const std::string& step, int err) { _window_failures[step] = err; }
 
-    HeadlessWindow* _window_ptr    = nullptr;  // the last window made, while it lives
-    int             _nbr_terminate = 0;
+    HeadlessWindow* _window_ptr        = nullptr;  // the last window made, while it lives
+    int             _nbr_terminate     = 0;
+    int             _terminate_status  = -1;
+    bool            _exit_on_terminate = false;
+    int             _tick_sleep_us     = 0;
 
     std::vector<Alert>       _alerts;
     std::vector<std::string> _folder_prompts;
@@ -123,6 +143,7 @@ private:
     int                                    _nbr_text_failures = 0;
     int                                    _alert_failure     = 0;
     std::map<std::string, int>             _window_failures;
+    std::deque<QueuedEvent>                _script;
 };
 
 }  // namespace installer::platform

@@ -164,7 +164,8 @@ void ProgressBar::do_set_val(float val)
 void ProgressBar::do_draw(installer::platform::Canvas& canvas)
 {
     draw_image(canvas, *_background);
-    const int clip_w = int(float(get_w()) * _val);
+    // A negative value (a script before its first step) shows an empty bar.
+    const int clip_w = std::max(0, int(float(get_w()) * _val));
     draw_image(canvas, *_bar, get_x(), get_y(), get_x(), get_y(), clip_w, get_h());
 }
 

@@ -121,8 +121,8 @@ public:
     virtual void bring_to_front() = 0;
     // A new window of the content size; null with err set when it cannot be made.
     virtual std::unique_ptr<NativeWindow> create_window(int w, int h, WindowClass cls, int& err) = 0;
-    // Ends the process at once.
-    virtual void terminate() = 0;
+    // Ends the process at once with the status.
+    virtual void terminate(int status) = 0;
 };
 
 // The current back end: the headless one unless another was installed.

@@ -219,7 +219,7 @@ void WindowBase::finish_event()
 {
     if (_exit_flag)
     {
-        installer::platform::use_backend().terminate();
+        installer::platform::use_backend().terminate(_exit_status);
         return;
     }
     if (_next_flag) { serve_next(); }

@@ -29,6 +29,10 @@ public:
     void run();
     void next() noexcept { _next_flag = true; }
     void exit() noexcept { _exit_flag = true; }
+    // Status the process ends with, by exit() or from the start-up sequence; 0 unless a phase
+    // sets it (failed installation commands).
+    void set_exit_status(int status) noexcept { _exit_status = status; }
+    int  get_exit_status() const noexcept { return _exit_status; }
     void invalidate();
     int  get_width() const noexcept { return _width; }
     int  get_height() const noexcept { return _height; }
@@ -82,6 +86,7 @@ private:
     std::vector<zel::mem::SharedPtr<ControlBase>>      _ctrl_arr;
     bool                                               _next_flag = false;
     bool                                               _exit_flag = false;
+    int                                                _exit_status = 0;
     std::map<std::string, std::string>                 _key_map;
     std::optional<FatalException>                      _fatal;
 };

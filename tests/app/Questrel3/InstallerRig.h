@@ -85,7 +85,12 @@ public:
         while (pos < txt.size() && txt[pos] == '\t')
         {
             size_t end = txt.find("\n\t", pos);
-            if (end == std::string::npos) { end = txt.size() - 1; }
+            if (end == std::string::npos)
+            {
+                // The last line, before the end banner if there is one.
+                end = txt.find("\n\n\n\n/**** EOF ", pos);
+                if (end == std::string::npos) { end = txt.size() - 1; }
+            }
             v.push_back(txt.substr(pos + 1, end - pos - 1));
             pos = end + 1;
         }

@@ -288,7 +288,6 @@ TEST(InstallerSharedPtr, CountsCopiesAndAssignments)
 
 TEST(InstallerSharedPtrDeathTest, BrokenInvariantsStopTheProcess)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(
         {
             int                          live = 0;
