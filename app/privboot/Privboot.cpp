@@ -1,0 +1,129 @@
+#include "Privboot.h"
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+namespace privboot
+{
+
+namespace
+{
+
+constexpr size_t MAX_PATH_LEN = 1024;
+
+bool is_auth_refused(int err) noexcept { return err == ERR_AUTH_CANCELED || err == ERR_AUTH_DENIED; }
+
+bool is_folder(const std::string& path)
+{
+    struct stat st{};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool ends_with_app(const std::string& path)
+{
+    return path.size() >= 4 && path.compare(path.size() - 4, 4, ".app") == 0;
+}
+
+// Everything after the first message; false once a step found nothing to go on with.
+void run_guarded(LaunchPlatform& platform, std::ostream& err)
+{
+    err << "privboot: AuthorizationCreate ...\n";
+    const int create_err = platform.create_authorization();
+    err << "privboot: AuthorizationCreate done\n";
+    if (create_err != 0)
+    {
+        err << (is_auth_refused(create_err) ? "Authorization failed !" : "Authorization failed (other)!")
+            << std::endl;
+    }
+    // A refused authorization does not stop the launcher: the privileged start decides.
+    const int rights_err = platform.copy_admin_rights();
+    if (rights_err != 0)
+    {
+        err << (is_auth_refused(rights_err) ? "Authorization failed (3)!" : "Authorization failed (4)!")
+            << std::endl;
+    }
+
+    std::string bundle;
+    if (!platform.get_bundle_path(bundle))
+    {
+        err << "privboot: CFBundleGetMainBundle failed\n";
+        return;
+    }
+    const std::string folder = bundle + "/Contents/Resources";
+    struct stat       st{};
+    if (::stat(folder.c_str(), &st) != 0)
+    {
+        err << "privboot: CFBundleCopyResourceURL failed\n";
+        return;
+    }
+    if (!S_ISDIR(st.st_mode))
+    {
+        err << "privboot: CFURLGetFSRef failed\n";
+        return;
+    }
+    std::vector<std::string> path_arr;
+    if (!platform.list_folder(folder, path_arr))
+    {
+        err << "privboot: FSOpenIterator failed\n";
+        return;
+    }
+    std::string found;
+    for (const std::string& path : path_arr)
+    {
+        if (path.size() >= MAX_PATH_LEN)
+        {
+            err << "privboot: FSRefMakePath failed\n";
+            continue;
+        }
+        err << "privboot: looking at " << path << "\n";
+        if (ends_with_app(path))
+        {
+            err << "privboot: Match\n";
+            found = path;
+            break;
+        }
+    }
+    if (found.empty())
+    {
+        err << "privboot: No app found\n";
+        return;
+    }
+    if (!is_folder(found))
+    {
+        err << "privboot: CFBundleCreate failed\n";
+        return;
+    }
+    const std::string exe = get_bundle_executable(found);
+    if (exe.empty())
+    {
+        err << "privboot: CFBundleCopyExecutableURL failed\n";
+        return;
+    }
+    if (exe.size() >= MAX_PATH_LEN)
+    {
+        err << "privboot: FSRefMakePath failed\n";
+        return;
+    }
+    if (platform.execute_privileged(exe) != 0) { err << "privboot: AuthorizationExecuteWithPrivileges failed\n"; }
+}
+
+}  // namespace
+
+int run_privboot(LaunchPlatform& platform, std::ostream& err)
+{
+    err << "privboot: starting ...\n";
+    try
+    {
+        run_guarded(platform, err);
+    }
+    catch (...)
+    {
+        err << "privboot: Exception catched\n";
+    }
+    err.flush();
+    return 0;
+}
+
+}  // namespace privboot
