@@ -1,5 +1,6 @@
-// Sample files chosen by users: whatever the bytes, a load ends AVAILABLE with data of the
-// file's length or FAILED, and nothing is read past the file or the sample's buffers.
+// Sample files chosen by users: whatever the bytes, and whatever length the header announces, a
+// load ends AVAILABLE with data of the length the stream holds or FAILED, and nothing is read
+// past the file or the sample's buffers.
 #include "dsp/osc/SplLoadObjInfo.h"
 #include "presets/samples/SampleLoadObj.h"
 #include "presets/samples/SampleLoader.h"
@@ -22,10 +23,6 @@ class NoTweaker : public SplPathTweakerInterface
 protected:
     bool do_tweak_path(std::string&, const int&) override { return false; }
 };
-
-// The format allows 2^30 frames from a few bytes of header; a full load is tried on files that
-// announce a length a fuzzing run can hold, the reading path alone on the others.
-constexpr long MAX_FULL_LOAD = 1L << 20;
 
 std::string write_temp(const std::uint8_t* data, std::size_t size)
 {
@@ -54,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         SampleLoader loader;
         loader.set_info(port.c_str(), 1);
-        if (loader.is_opened_correctly())
+        // An opened file either was read, with at least one frame, or reports its read error.
+        if (loader.is_opened_correctly() && loader.get_read_result() == 0)
         {
             length = loader.get_length();
             if (length < 1 || loader.get_nbr_channels() < 1 || loader.get_nbr_channels() > 2)
@@ -66,7 +64,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
-    if (length >= 1 && length <= MAX_FULL_LOAD)
     {
         NoTweaker           tweaker;
         dsp::SplLoadObjInfo info;

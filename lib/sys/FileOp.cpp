@@ -2,7 +2,7 @@
 
 #include "basic/fnc.h"
 
-#include <fstream>
+#include <sys/stat.h>
 
 namespace sys
 {
@@ -62,10 +62,17 @@ std::string FileOp::extract_pathname_port(const std::string& path)
     return conv_path_sys_to_port(extract_pathname(conv_path_port_to_sys(path)));
 }
 
+// Never opens the file: opening a FIFO or a terminal would wait for a writer.
 bool FileOp::is_existing(const std::string& path)
 {
-    std::ifstream f(path, std::ios::in | std::ios::binary);
-    return f.good();
+    struct stat st;
+    return !path.empty() && ::stat(path.c_str(), &st) == 0;
+}
+
+bool FileOp::is_regular_file(const std::string& path)
+{
+    struct stat st;
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 std::string FileOp::conv_path_sys_to_port(const std::string& path)

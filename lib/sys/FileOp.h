@@ -29,7 +29,10 @@ public:
     static std::string extract_filename_port(const std::string& path);
     static std::string extract_pathname_port(const std::string& path);
 
+    // Both look at the path without opening it. A regular file (links followed) is what readers
+    // of files accept: a FIFO, terminal or device could block them for ever.
     static bool is_existing(const std::string& path);
+    static bool is_regular_file(const std::string& path);
 
     static std::string conv_path_sys_to_port(const std::string& path);
     static std::string conv_path_port_to_sys(const std::string& path);

@@ -1,5 +1,8 @@
 #include "support/AllocGuard.h"
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 
@@ -11,6 +14,9 @@ thread_local int         tls_guard_depth = 0;
 thread_local bool        tls_fail_flag   = false;  // an AllocFailure lives
 thread_local std::size_t tls_fail_budget = 0;      // allocations still granted
 thread_local bool        tls_failed_flag = false;
+thread_local int         tls_peak_depth  = 0;  // an AllocPeak lives
+thread_local long long   tls_live_bytes  = 0;
+thread_local long long   tls_peak_bytes  = 0;
 
 bool refuse_alloc() noexcept
 {
@@ -46,7 +52,21 @@ void* counted_alloc(std::size_t size, std::size_t align)
     {
         ptr = nullptr;
     }
+    if (tls_peak_depth > 0 && ptr != nullptr)
+    {
+        tls_live_bytes += static_cast<long long>(malloc_usable_size(ptr));
+        tls_peak_bytes = std::max(tls_peak_bytes, tls_live_bytes);
+    }
     return ptr;
+}
+
+void counted_free(void* ptr) noexcept
+{
+    if (tls_peak_depth > 0 && ptr != nullptr)
+    {
+        tls_live_bytes -= static_cast<long long>(malloc_usable_size(ptr));
+    }
+    std::free(ptr);
 }
 
 }  // namespace
@@ -86,6 +106,26 @@ AllocFailure::~AllocFailure() noexcept
 bool AllocFailure::has_failed() const noexcept
 {
     return tls_failed_flag;
+}
+
+AllocPeak::AllocPeak() noexcept
+{
+    if (tls_peak_depth++ == 0)
+    {
+        tls_live_bytes = 0;
+        tls_peak_bytes = 0;
+    }
+    _start = tls_live_bytes;
+}
+
+AllocPeak::~AllocPeak() noexcept
+{
+    --tls_peak_depth;
+}
+
+std::size_t AllocPeak::get_peak() const noexcept
+{
+    return static_cast<std::size_t>(std::max(0LL, tls_peak_bytes - _start));
 }
 
 }  // namespace tvx::test
@@ -147,11 +187,11 @@ void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
     return counted_alloc(size, alignof(std::max_align_t));
 }
 
-void operator delete(void* ptr) noexcept { std::free(ptr); }
-void operator delete[](void* ptr) noexcept { std::free(ptr); }
-void operator delete(void* ptr, std::size_t) noexcept { std::free(ptr); }
-void operator delete[](void* ptr, std::size_t) noexcept { std::free(ptr); }
-void operator delete(void* ptr, std::align_val_t) noexcept { std::free(ptr); }
-void operator delete[](void* ptr, std::align_val_t) noexcept { std::free(ptr); }
-void operator delete(void* ptr, std::size_t, std::align_val_t) noexcept { std::free(ptr); }
-void operator delete[](void* ptr, std::size_t, std::align_val_t) noexcept { std::free(ptr); }
+void operator delete(void* ptr) noexcept { counted_free(ptr); }
+void operator delete[](void* ptr) noexcept { counted_free(ptr); }
+void operator delete(void* ptr, std::size_t) noexcept { counted_free(ptr); }
+void operator delete[](void* ptr, std::size_t) noexcept { counted_free(ptr); }
+void operator delete(void* ptr, std::align_val_t) noexcept { counted_free(ptr); }
+void operator delete[](void* ptr, std::align_val_t) noexcept { counted_free(ptr); }
+void operator delete(void* ptr, std::size_t, std::align_val_t) noexcept { counted_free(ptr); }
+void operator delete[](void* ptr, std::size_t, std::align_val_t) noexcept { counted_free(ptr); }

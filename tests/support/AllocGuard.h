@@ -39,4 +39,21 @@ private:
     bool        _prev_flag   = false;
 };
 
+// While it lives, follows the bytes the current thread holds through operator new: get_peak()
+// is the highest growth over what it held at the start. Used to bound what reading outside data
+// may take.
+class AllocPeak
+{
+public:
+    AllocPeak() noexcept;
+    ~AllocPeak() noexcept;
+    AllocPeak(const AllocPeak&)            = delete;
+    AllocPeak& operator=(const AllocPeak&) = delete;
+
+    std::size_t get_peak() const noexcept;  // bytes
+
+private:
+    long long _start = 0;
+};
+
 }  // namespace tvx::test

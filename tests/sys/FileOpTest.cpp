@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 
@@ -89,18 +92,36 @@ TEST(FileOpSplit, PortableFormsSplitTheSystemPath)
     EXPECT_EQ("c^^d", FileOp::extract_filename_port("^/a^/b^/c^^d"));
 }
 
-TEST(FileOpExisting, OpensTheFile)
+// Neither check opens the path: a FIFO without a writer would hold an open for ever (the alarm
+// ends a hung run).
+TEST(FileOpExisting, LooksAtThePathWithoutOpeningIt)
 {
     char dir_tpl[] = "/tmp/tvx_fileop_XXXXXX";
     ASSERT_NE(nullptr, ::mkdtemp(dir_tpl));
     const std::string dir  = dir_tpl;
     const std::string file = dir + "/x.bin";
+    const std::string fifo = dir + "/fifo";
     EXPECT_FALSE(FileOp::is_existing(file));
+    EXPECT_FALSE(FileOp::is_regular_file(file));
     std::FILE* f = std::fopen(file.c_str(), "wb");
     ASSERT_NE(nullptr, f);
     std::fclose(f);
-    EXPECT_TRUE(FileOp::is_existing(file));
-    EXPECT_FALSE(FileOp::is_existing(""));
+    ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+
+    ::alarm(5);
+    const struct
+    {
+        std::string path;
+        bool        exists;
+        bool        regular;
+    } cases[] = {{file, true, true}, {fifo, true, false}, {dir, true, false}, {"", false, false}};
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(c.exists, FileOp::is_existing(c.path)) << c.path;
+        EXPECT_EQ(c.regular, FileOp::is_regular_file(c.path)) << c.path;
+    }
+    ::alarm(0);
+    std::remove(fifo.c_str());
     std::remove(file.c_str());
     ::rmdir(dir.c_str());
 }

@@ -42,6 +42,8 @@ template <class FM> void DualFilterModule<FM>::set_type(FilterType type) noexcep
         _requested_type      = type;
         _change_pending_flag = true;
     }
+    // Back to the type heard in the end: a waiting request would fade away from it.
+    else { _change_pending_flag = false; }
 }
 
 template <class FM> void DualFilterModule<FM>::update_filter() noexcept

@@ -22,7 +22,8 @@ public:
     void set_freq(float freq) noexcept;
     void set_reso(float reso) noexcept;
     void set_fatness(float fatness) noexcept;
-    // Compared with the type heard once any running cross-fade has ended.
+    // Compared with the type heard once any running cross-fade has ended; that type itself
+    // drops a waiting request.
     void set_type(FilterType type) noexcept;
     void update_filter() noexcept;
     void clear_buffers() noexcept;  // the cross-fade state is kept

@@ -8,6 +8,26 @@
 #include "mppi/core/iface/PluginInternal.h"
 #include "zd_lib/param/ParamVoiceFilt.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+
+namespace
+{
+
+// All exponent bits set: Inf or NaN. Integer tests only, so the loop vectorises.
+bool has_non_finite(const float x[], long nbr_spl) noexcept
+{
+    uint32_t found = 0;
+    for (long i = 0; i < nbr_spl; ++i)
+    {
+        found |= uint32_t((std::bit_cast<uint32_t>(x[i]) & 0x7F800000u) == 0x7F800000u);
+    }
+    return found != 0;
+}
+
+}  // namespace
+
 int BandFilterUnit::init(mppi::PluginInternal& plugin, AudioBus& bus, BandsLinkStage& link,
                          BandsPathStage& path, mppi::ModChannel& mod_chn, int band)
 {
@@ -121,6 +141,12 @@ void BandFilterUnit::process_block(long nbr_spl) noexcept
     const int out     = _path_ptr->use_band_connection(_band)._out;
     float*    buf_ptr = (*_bus_ptr)[size_t(out)].data() + _block_offset;
     _filter.process_block(buf_ptr, buf_ptr, nbr_spl);
+    // A single Inf or NaN would stay in the filter's memory until the next reset.
+    if (has_non_finite(buf_ptr, nbr_spl))
+    {
+        _filter.clear_buffers();
+        std::fill(buf_ptr, buf_ptr + nbr_spl, 0.f);
+    }
     _block_offset += int(nbr_spl);
 }
 

@@ -214,29 +214,33 @@ void PresetConsistency::fix_mix_data() noexcept
     }
 }
 
+double PresetConsistency::step_cutoff(double type_val, double cutoff) noexcept
+{
+    // Only the types' own range names a filter: a value outside it (not a number, or too large
+    // for an integer) is left alone.
+    if (!(type_val >= 0 && type_val < 30)) { return cutoff; }
+    const int type = int(type_val);
+    if (type >= 7 && type <= 19)  // high-pass and band-pass
+    {
+        if (cutoff > CUTOFF_HIGH) { cutoff -= HIGH_STEP_BP; }
+    }
+    else if (type >= 27 && type <= 29)  // combs and ring modulator
+    {
+        if (cutoff > CUTOFF_HIGH) { cutoff -= HIGH_STEP_COMB; }
+    }
+    else if ((type >= 0 && type <= 6) || type == 26)  // low-pass, Moog included
+    {
+        if (cutoff < CUTOFF_LOW) { cutoff *= 2; }
+    }
+    return cutoff;
+}
+
 void PresetConsistency::fix_band_filter_data() noexcept
 {
     // One step per check, so that repeated mutations do not run a cutoff to the end.
     for (Band& band : _band)
     {
-        // Only the types' own range names a filter: a value outside it (not a number, or too
-        // large for an integer) is left alone.
-        const double type_val = band._filt_type._val;
-        if (!(type_val >= 0 && type_val < 30)) { continue; }
-        const int type   = int(type_val);
-        double&   cutoff = band._cutoff._val;
-        if (type >= 7 && type <= 19)  // high-pass and band-pass
-        {
-            if (cutoff > CUTOFF_HIGH) { cutoff -= HIGH_STEP_BP; }
-        }
-        else if (type >= 27 && type <= 29)  // combs and ring modulator
-        {
-            if (cutoff > CUTOFF_HIGH) { cutoff -= HIGH_STEP_COMB; }
-        }
-        else if ((type >= 0 && type <= 6) || type == 26)  // low-pass, Moog included
-        {
-            if (cutoff < CUTOFF_LOW) { cutoff *= 2; }
-        }
+        band._cutoff._val = step_cutoff(band._filt_type._val, band._cutoff._val);
     }
 }
 

@@ -55,6 +55,9 @@ public:
     double get_max_gain_add(const mppi::ProgramSlot& prog, int param, double a,
                             double b) const noexcept;
 
+    // A band's cutoff (Hz) one step out of the range its filter type (0..29) cannot make heard.
+    static double step_cutoff(double type_val, double cutoff) noexcept;
+
 protected:
     void do_check_preset(mppi::ProgramSlot& prog) override;
 

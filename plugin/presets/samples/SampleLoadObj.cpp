@@ -29,7 +29,9 @@ int SampleLoadObj::try_load_file(bool& opened_flag)
     opened_flag = loader->is_opened_correctly();
     if (!opened_flag) { return -1; }
     ++_nbr_reads;
+    if (loader->get_read_result() != 0) { return loader->get_read_result(); }
 
+    // Sized from the frames read, never from the header.
     _sample_freq = float(loader->get_info().samplerate);
     _sample_data.init(loader->get_length());
     const auto mapper = std::make_unique<dsp::SampleMipMapper<dsp::SampleDataMip>>();
@@ -39,11 +41,10 @@ int SampleLoadObj::try_load_file(bool& opened_flag)
 
 void SampleLoadObj::do_load()
 {
-    _state          = LOADING;
-    int  attempt    = 0;
-    int  ret        = -1;
-    bool retry_flag = false;
-    _nbr_reads      = 0;
+    _state      = LOADING;
+    int attempt = 0;
+    int ret     = -1;
+    _nbr_reads  = 0;
     try
     {
         for (;;)
@@ -52,15 +53,10 @@ void SampleLoadObj::do_load()
             ret              = try_load_file(opened_flag);
             if (opened_flag)
             {
-                if (ret == 0)
-                {
-                    _state = AVAILABLE;
-                    break;
-                }
-                // A file that opens but does not read to the end gets one more try, no more:
-                // a damaged file would otherwise be read again for ever.
-                if (retry_flag) { break; }
-                retry_flag = true;
+                // A file that opens but cannot be read fails at once: the whole file was read,
+                // and reading it again would only cost the same time.
+                if (ret == 0) { _state = AVAILABLE; }
+                break;
             }
             else
             {

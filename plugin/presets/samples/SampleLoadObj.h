@@ -35,7 +35,7 @@ public:
     float       get_sample_freq() const noexcept { return _sample_freq; }
     // The result of the last load: 0, or the last error code (-1: no candidate opened).
     int get_load_result() const noexcept { return _load_result; }
-    // Files opened and read during the last load (a read error earns one more try).
+    // Files opened and read during the last load: one at most, a read error is not retried.
     int get_nbr_reads() const noexcept { return _nbr_reads; }
 
     const dsp::SampleDataMip& use_sample_data() const noexcept { return _sample_data.data(); }

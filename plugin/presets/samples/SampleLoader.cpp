@@ -20,7 +20,7 @@ void SampleLoader::do_set_info(const char* path_0, int chn)
     std::memcpy(_path, path_0, len + 1);
 
     const std::string sys_path = sys::FileOp::conv_path_port_to_sys(_path);
-    if (!sys::FileOp::is_existing(sys_path)) { return; }
+    if (!sys::FileOp::is_regular_file(sys_path)) { return; }
 
     _file_ptr = sf_open(sys_path.c_str(), SFM_READ, &_info);
     if (_file_ptr == nullptr) { return; }
@@ -34,16 +34,46 @@ void SampleLoader::do_set_info(const char* path_0, int chn)
         close_file();
         return;
     }
-    _length       = long(_info.frames);
     _nbr_channels = _info.channels;
     try
     {
         _buffer.assign(size_t(BUF_FRAMES * _nbr_channels), 0.f);
+        read_channel();
     }
     catch (...)
     {
         close_file();
     }
+}
+
+// Chunk by chunk into a growing buffer, so memory follows the data the stream really holds.
+// A stream shorter than its header gives what it holds; one that delivers nothing, or reports an
+// error, gives a read error.
+void SampleLoader::read_channel()
+{
+    const int chn = std::clamp(_chn, 0, _nbr_channels - 1);
+    std::vector<float>().swap(_chn_data);
+    _read_result = 0;
+    while (long(_chn_data.size()) < MAX_FRAMES)
+    {
+        const long       want = std::min(BUF_FRAMES, MAX_FRAMES - long(_chn_data.size()));
+        const sf_count_t got  = sf_readf_float(_file_ptr, _buffer.data(), want);
+        if (got <= 0) { break; }
+        const size_t old = _chn_data.size();
+        _chn_data.resize(old + size_t(got));
+        for (size_t i = 0; i < size_t(got); ++i)
+        {
+            _chn_data[old + i] = _buffer[i * size_t(_nbr_channels) + size_t(chn)];
+        }
+        if (got < want) { break; }
+    }
+    if (_chn_data.empty() || sf_error(_file_ptr) != SF_ERR_NO_ERROR)
+    {
+        std::vector<float>().swap(_chn_data);
+        _read_result = ERR_SHORT_READ;
+        return;
+    }
+    _length = long(_chn_data.size());
 }
 
 void SampleLoader::close_file() noexcept
@@ -55,22 +85,24 @@ void SampleLoader::close_file() noexcept
         _position      = 0;
         _file_position = 0;
         _length        = -1;
+        _read_result   = 0;
         std::vector<float>().swap(_buffer);
+        std::vector<float>().swap(_chn_data);
     }
 }
 
 int SampleLoader::restart(long pos)
 {
     if (_file_ptr == nullptr) { return ERR_NO_FILE; }
+    if (_read_result != 0) { return _read_result; }
     _position      = pos;
     _file_position = ((pos % _length) + _length) % _length;
-    if (sf_seek(_file_ptr, _file_position, SEEK_SET) != _file_position) { return ERR_SEEK; }
     return 0;
 }
 
 int SampleLoader::get_block(float dst_ptr[], long nbr_spl)
 {
-    if (_buffer.empty() || _file_ptr == nullptr || _length < 0 || _nbr_channels == 0)
+    if (_chn_data.empty() || _file_ptr == nullptr || _length < 1 || _nbr_channels == 0)
     {
         return ERR_NOT_READY;
     }
@@ -79,24 +111,18 @@ int SampleLoader::get_block(float dst_ptr[], long nbr_spl)
 
 int SampleLoader::load_data(float dst_ptr[], long nbr_spl)
 {
-    const int chn = std::clamp(_chn, 0, _nbr_channels - 1);
-    int       ret = 0;
-    while (ret == 0 && nbr_spl > 0)
+    if (_length < 1 || long(_chn_data.size()) < _length) { return ERR_NOT_READY; }
+    while (nbr_spl > 0)
     {
-        const long m = std::min({_length - _file_position, BUF_FRAMES, nbr_spl});
-        if (sf_readf_float(_file_ptr, _buffer.data(), m) < m) { return ERR_SHORT_READ; }
-        for (long i = 0; i < m; ++i) { dst_ptr[i] = _buffer[size_t(i * _nbr_channels + chn)]; }
+        const long m = std::min(_length - _file_position, nbr_spl);
+        std::copy_n(_chn_data.data() + _file_position, m, dst_ptr);
         dst_ptr += m;
         _file_position += m;
         _position += m;
         nbr_spl -= m;
-        if (_file_position >= _length)
-        {
-            _file_position = 0;
-            if (sf_seek(_file_ptr, 0, SEEK_SET) != 0) { ret = ERR_SEEK; }
-        }
+        if (_file_position >= _length) { _file_position = 0; }
     }
-    return ret;
+    return 0;
 }
 
 int SampleLoader::store_block(short dst_ptr[], const float src_ptr[], long nbr_spl)

@@ -9,15 +9,17 @@
 #include <vector>
 
 // Reads one sample file with libsndfile and serves one of its channels to the mip mapper, as a
-// loop: reads before the start or past the end wrap around. Lives for one load attempt. [bkg]
+// loop: reads before the start or past the end wrap around. The header's frame count is never
+// trusted: the chosen channel is read whole, in chunks, until the stream ends, and its length is
+// what was read. Lives for one load attempt. [bkg]
 class SampleLoader : public dsp::SplLoadMonoSpInterface<dsp::SampleDataMip>
 {
 public:
     // Error codes, returned through the mip mapper's build.
     static constexpr int ERR_NO_FILE    = -999;  // restart: no open file
     static constexpr int ERR_NOT_READY  = -998;  // get_block: no file, buffer, length or channels
-    static constexpr int ERR_SHORT_READ = -994;  // the file delivered fewer frames than asked
-    static constexpr int ERR_SEEK       = -993;  // seeking did not reach the wanted frame
+    static constexpr int ERR_SHORT_READ = -994;  // the file delivered no frame or a read error
+    static constexpr int ERR_SEEK       = -993;  // unused: the data is read whole, never sought
 
     static constexpr long PATH_SIZE    = dsp::SplLoadObjInfo::PATH_SIZE;
     static constexpr long BUF_FRAMES   = 32768;
@@ -39,8 +41,10 @@ public:
     bool           is_opened_correctly() const noexcept { return _file_ptr != nullptr; }
     const SF_INFO& get_info() const noexcept { return _info; }
     void           close_file() noexcept;
-    int            load_data(float dst_ptr[], long nbr_spl);
-    // Channel chn of the first nbr_spl buffered frames.
+    // 0, or the error of reading the file at set_info (then nothing is served).
+    int get_read_result() const noexcept { return _read_result; }
+    int load_data(float dst_ptr[], long nbr_spl);
+    // Channel chn of the first nbr_spl frames of the last chunk read.
     void convert_block(float dst_ptr[], long nbr_spl, int chn) const noexcept;
 
     const char* get_path() const noexcept { return _path; }
@@ -50,17 +54,22 @@ public:
     int         get_nbr_channels() const noexcept { return _nbr_channels; }
 
 protected:
-    // A path of PATH_SIZE bytes or more is refused whole (never cut), as is an empty one.
+    // A path of PATH_SIZE bytes or more is refused whole (never cut), as is an empty one, and
+    // anything but a regular file: a FIFO or a terminal would block the open or the reads.
     void do_set_info(const char* path_0, int chn) override;
 
 private:
+    void read_channel();
+
     char               _path[PATH_SIZE] = {};  // portable form
     int                _chn             = -1;
     SF_INFO            _info            = {};
     SNDFILE*           _file_ptr        = nullptr;
-    long               _length          = -1;
-    long               _position        = 0;  // last restart position plus frames delivered
-    long               _file_position   = 0;  // 0 .. length - 1
+    long               _length          = -1;  // frames read
+    long               _position        = 0;   // last restart position plus frames delivered
+    long               _file_position   = 0;   // 0 .. length - 1
     int                _nbr_channels    = 0;
-    std::vector<float> _buffer;  // BUF_FRAMES interleaved frames
+    std::vector<float> _buffer;    // BUF_FRAMES interleaved frames
+    std::vector<float> _chn_data;  // the chosen channel, whole
+    int                _read_result = 0;
 };

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -85,6 +86,57 @@ TEST_F(DualFilterModuleTest, RequestDuringAFadeWaitsForItsEnd)
     EXPECT_EQ(dual.use_module(0).get_type(), 27);
     EXPECT_EQ(dual.get_xfade_pos(), 64);
 }
+
+struct RequestCase
+{
+    const char*                   name;
+    int                           start;     // type settled before the first request
+    std::vector<std::vector<int>> requests;  // set_type calls before each 64-sample block
+    int                           heard;     // type heard once everything has settled
+    int                           fades;     // cross-fades started by the requests
+};
+
+class DualFilterModuleRequest : public DualFilterModuleTest,
+                                public ::testing::WithParamInterface<RequestCase>
+{
+};
+
+// Whatever the requests, the band ends on the last type asked for, fading only where needed.
+TEST_P(DualFilterModuleRequest, EndsOnTheLastTypeAskedFor)
+{
+    const RequestCase& c = GetParam();
+    dual.set_type(c.start);
+    run(256);
+    ASSERT_FALSE(dual.is_xfading());
+    ASSERT_EQ(dual.use_module(dual.get_cur_index()).get_type(), c.start);
+
+    int    fades = 0;
+    size_t block = 0;
+    for (; block < c.requests.size() + 6; ++block)
+    {
+        if (block < c.requests.size())
+        {
+            for (const int type : c.requests[block]) { dual.set_type(type); }
+        }
+        run(64);
+        // A fade started in this block has done exactly one block of its 128 samples.
+        if (dual.is_xfading() && dual.get_xfade_pos() == 64) { ++fades; }
+    }
+    EXPECT_FALSE(dual.is_xfading());
+    EXPECT_FALSE(dual.is_change_pending());
+    EXPECT_EQ(dual.use_module(dual.get_cur_index()).get_type(), c.heard);
+    EXPECT_EQ(fades, c.fades);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, DualFilterModuleRequest,
+    ::testing::Values(
+        RequestCase{"BackToTheFadeTargetCancelsTheWaitingRequest", 4, {{26}, {0}, {26}}, 26, 1},
+        RequestCase{"ThereAndBackAtRestDoesNotFade", 26, {{0, 26}}, 26, 0},
+        RequestCase{"AThenCFadesOnceToC", 4, {{0, 26}}, 26, 1},
+        RequestCase{"ChangeDuringAFadeFollowsIt", 4, {{26}, {0}}, 0, 2},
+        RequestCase{"BackToTheFadedOutTypeFadesBack", 4, {{26}, {4}}, 4, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // At position 100 a block of 64 cross-fades 28 samples and runs 36 on the new module alone.
 TEST_F(DualFilterModuleTest, BlockAcrossTheFadeEnd)

@@ -3,8 +3,14 @@
 #include "zd_lib/param/ParamVoiceFilt.h"
 
 #include "EffectRig.h"
+#include "dsp/TestSignal.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
 
 namespace
 {
@@ -107,5 +113,51 @@ TEST_F(BandFilterUnitTest, DefaultStateRequestsTypeFourNext)
     EXPECT_TRUE(filter(2).is_change_pending());
     EXPECT_EQ(filter(2).get_requested_type(), 4);
 }
+
+class BandFilterUnitNonFinite : public BandFilterUnitTest, public ::testing::WithParamInterface<int>
+{
+protected:
+    // One block of the band's filter alone on a noise input.
+    void block(int b, unsigned seed, long nan_pos = -1)
+    {
+        float*                   out = _rig.buf(_rig._path.use_band_connection(b)._out);
+        const std::vector<float> x   = tvx::test::make_noise(EffectRig::BLK, seed);
+        std::copy(x.begin(), x.end(), out);
+        if (nan_pos >= 0) { out[nan_pos] = std::numeric_limits<float>::quiet_NaN(); }
+        unit(b).tick(EffectRig::BLK);
+        unit(b).process_block(EffectRig::BLK);
+    }
+    float* out(int b) { return _rig.buf(_rig._path.use_band_connection(b)._out); }
+};
+
+// A single NaN must not latch the band: every type is finite again within two blocks and keeps
+// filtering.
+TEST_P(BandFilterUnitNonFinite, OneNanIsForgottenWithinTwoBlocks)
+{
+    const int type = GetParam();
+    set(1, TYPE, type);
+    set(1, CUTOFF, 1000);
+    set(1, RESO, 0.6);
+    for (unsigned k = 0; k < 8; ++k) { block(1, k + 1); }
+    ASSERT_FALSE(filter(1).is_xfading());
+    ASSERT_EQ(filter(1).use_module(filter(1).get_cur_index()).get_type(), type);
+
+    block(1, 20, 17);
+    block(1, 21);
+    for (unsigned k = 0; k < 4; ++k)
+    {
+        block(1, 22 + k);
+        double energy = 0;
+        for (int i = 0; i < EffectRig::BLK; ++i)
+        {
+            ASSERT_TRUE(std::isfinite(out(1)[i])) << "block " << k << " sample " << i;
+            energy += double(out(1)[i]) * out(1)[i];
+        }
+        if (k == 3) { EXPECT_GT(energy, 0.0); }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllTypes, BandFilterUnitNonFinite,
+                         ::testing::Range(0, zd_lib::NBR_FILTER_TYPES));
 
 }  // namespace

@@ -197,6 +197,50 @@ INSTANTIATE_TEST_SUITE_P(
                       PlanRow{"ShortAfterGlide", 400, 528, 100, true, 1 - 100.0 / 256, 0, 0.5}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct BoundaryRow
+{
+    const char* name;
+    double      to;  // from 1000 samples
+    bool        xfade;
+};
+
+class BandTapDelayBoundary : public BandTapDelayUnitTest,
+                             public ::testing::WithParamInterface<BoundaryRow>
+{
+};
+
+// A move glides while the tap's speed 1 - change / 256 stays within -2..2, limits included, and
+// cross-fades beyond: changes of +768 and -256 samples glide, one sample more does not. At
+// 32768 Hz these delays are exact, so the limits themselves are reached.
+TEST_P(BandTapDelayBoundary, GlidesUpToSpeedTwoAndCrossFadesBeyond)
+{
+    const BoundaryRow& r  = GetParam();
+    constexpr float    fs = 32768.f;
+    _unit.set_sample_freq(fs);
+    const auto set_spl = [&](double spl)
+    {
+        const double beats = spl / fs * _rig._dsp.get_time_unit().get_tempo() / 60;
+        _unit.use_delay_param().use_param()->set_val_nat(beats);
+    };
+    set_spl(1000);
+    run_zeros(6);
+    ASSERT_FALSE(_unit.is_transition_active());
+    set_spl(r.to);
+    run_zeros(1);
+    ASSERT_TRUE(_unit.is_transition_active());
+    ASSERT_EQ(_unit.get_old_delay(), 1000.0);
+    ASSERT_EQ(_unit.get_delay(), r.to);
+    EXPECT_EQ(_unit.plan_transition(0)._xfade_flag, r.xfade);
+    EXPECT_EQ(_unit.plan_transition(128)._xfade_flag, r.xfade);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, BandTapDelayBoundary,
+    ::testing::Values(BoundaryRow{"UpBy767", 1767, false}, BoundaryRow{"UpBy768", 1768, false},
+                      BoundaryRow{"UpBy769", 1769, true}, BoundaryRow{"DownBy255", 745, false},
+                      BoundaryRow{"DownBy256", 744, false}, BoundaryRow{"DownBy257", 743, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(BandTapDelayKernel, ReadsWithInterpolationAtTheTapSpeed)
 {
     std::vector<float> buf(64);

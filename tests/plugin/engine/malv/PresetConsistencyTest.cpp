@@ -329,7 +329,39 @@ INSTANTIATE_TEST_SUITE_P(
         CutoffCase{"PeakHigh", 20, 9500, 9500}, CutoffCase{"NotchLow", 25, 40, 40}),
     [](const auto& info) { return std::string(info.param._name); });
 
-TEST(PresetConsistency, CutoffsAtTheLimitsKeepTheirStoredValues)
+// The limits themselves: no stored cutoff reads back as exactly 8000 or 100 Hz (8000 reads back
+// as 7999.9992), so the step is checked on the value read, at the limit and one double past it.
+TEST(PresetConsistency, CutoffLimitsAreKeptAndOneStepPastThemMoves)
+{
+    const double above_8000 = std::nextafter(8000.0, 1e9);
+    const double below_100  = std::nextafter(100.0, 0.0);
+    const struct
+    {
+        int    type;
+        double hz;
+        double expected;
+    } cases[] = {
+        {12, 8000, 8000},
+        {12, above_8000, above_8000 - 2000},
+        {7, 8000, 8000},
+        {19, above_8000, above_8000 - 2000},
+        {27, 8000, 8000},
+        {29, above_8000, above_8000 - 4000},
+        {0, 100, 100},
+        {0, below_100, below_100 * 2},
+        {26, 100, 100},
+        {6, below_100, below_100 * 2},
+        {20, above_8000, above_8000},
+        {25, below_100, below_100},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(PC::step_cutoff(c.type, c.hz), c.expected) << c.type << " " << c.hz;
+    }
+}
+
+// Cutoffs stored just inside the limits are written back bit for bit.
+TEST(PresetConsistency, CutoffsInsideTheLimitsKeepTheirStoredValues)
 {
     Prog p;
     p.set_type(0, 12);

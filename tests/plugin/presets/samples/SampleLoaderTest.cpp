@@ -9,10 +9,16 @@
 
 #include "SampleObjDouble.h"
 #include "SoundFileWriter.h"
+#include "support/AllocGuard.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -278,29 +284,146 @@ TEST_F(SampleLoaderTest, MissingFileIsFoundInALaterCandidate)
     EXPECT_EQ((std::vector<int>{0, 1}), _tweaker._index_arr);
 }
 
-// A file whose header promises more frames than it holds opens, then fails to read: it is read
-// once more, then the object fails instead of trying for ever.
-TEST_F(SampleLoaderTest, ReadErrorGetsOneRetryThenFails)
+// Sets the total sample count of a FLAC file's STREAMINFO block (the first block after "fLaC"):
+// 36 bits from the low nibble of byte 13 of the block's body.
+void patch_flac_total(const std::string& path, std::uint64_t total)
+{
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    ASSERT_TRUE(f.good());
+    unsigned char head[26] = {};
+    f.read(reinterpret_cast<char*>(head), sizeof(head));
+    ASSERT_TRUE(f.good());
+    ASSERT_EQ(0, std::memcmp(head, "fLaC", 4));
+    ASSERT_EQ(0, head[4] & 0x7F);  // STREAMINFO
+    head[21] = static_cast<unsigned char>((head[21] & 0xF0) | ((total >> 32) & 0x0F));
+    for (int i = 0; i < 4; ++i)
+    {
+        head[22 + i] = static_cast<unsigned char>(total >> (24 - 8 * i));
+    }
+    f.seekp(0);
+    f.write(reinterpret_cast<const char*>(head), sizeof(head));
+    ASSERT_TRUE(f.good());
+}
+
+// A few kilobytes whose header announces 2^30 frames: what is allocated follows what the stream
+// holds, never the header (the alarm only ends a run that hangs).
+TEST_F(SampleLoaderTest, HeaderAnnouncingAHugeLengthLoadsWhatTheStreamHolds)
+{
+    const long        len  = 5000;
+    const std::string path = sys_path("huge.flac");
+    ASSERT_TRUE(
+        write_sound_file(path, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2, ramp_frames(len, 2)));
+    patch_flac_total(path, std::uint64_t(1) << 30);
+    {
+        SF_INFO  info{};
+        SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+        ASSERT_NE(nullptr, f);
+        sf_close(f);
+        ASSERT_EQ(sf_count_t(1) << 30, info.frames);
+    }
+
+    ::alarm(5);
+    auto        obj  = make_obj(port_path("huge.flac"), 1);
+    std::size_t peak = 0;
+    {
+        tvx::test::AllocPeak alloc;
+        load(*obj);
+        peak = alloc.get_peak();
+    }
+    ::alarm(0);
+    EXPECT_LT(peak, std::size_t(64) << 20);
+    ASSERT_EQ(State::AVAILABLE, state(*obj));
+    EXPECT_EQ(1, obj->get_nbr_reads());
+    const dsp::SampleDataMip& d = obj->use_sample_data();
+    ASSERT_EQ(len, d.get_len(0));
+    EXPECT_EQ((len + 1) / 2, d.get_len(1));
+    for (long i = 0; i < len; ++i) { ASSERT_EQ(2000 + i, d.use_table(0)[i]) << i; }
+    EXPECT_EQ(2000, d.use_table(0)[len]);  // the loop closes on what was read
+}
+
+// A file cut in the middle of its stream: the frames it still holds are the sample, read once.
+TEST_F(SampleLoaderTest, CutStreamLoadsWhatItHoldsOnce)
+{
+    const long        len  = 30000;  // the ramp stays below full scale
+    const long        kept = len - 10000;
+    const std::string path = sys_path("cut.wav");
+    ASSERT_TRUE(
+        write_sound_file(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, ramp_frames(len, 1)));
+    const auto size = std::filesystem::file_size(path);
+    std::filesystem::resize_file(path, size - 2 * (len - kept));
+    _tweaker._dir_arr = {port_path("")};
+    auto obj          = make_obj(port_path("cut.wav"), 0);
+    load(*obj);
+    ASSERT_EQ(State::AVAILABLE, state(*obj));
+    EXPECT_EQ(1, obj->get_nbr_reads());
+    EXPECT_TRUE(_tweaker._index_arr.empty());
+    const dsp::SampleDataMip& d = obj->use_sample_data();
+    ASSERT_EQ(kept, d.get_len(0));
+    for (long i = 0; i < kept; ++i) { ASSERT_EQ(1000 + i, d.use_table(0)[i]) << i; }
+    EXPECT_EQ(1000, d.use_table(0)[kept]);
+}
+
+// A FLAC file cut in half: whether libsndfile hands out the frames before the cut or reports an
+// error, the load ends after one read, never retried.
+TEST_F(SampleLoaderTest, CutFlacEndsAfterOneRead)
 {
     const std::string path = sys_path("cut.flac");
     ASSERT_TRUE(write_sound_file(path, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 1,
                                  ramp_frames(200000, 1)));
     std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2);
-    {
-        SampleLoader probe;
-        probe.set_info(port_path("cut.flac").c_str(), 0);
-        ASSERT_TRUE(probe.is_opened_correctly());
-    }
     _tweaker._dir_arr = {port_path("")};
     auto obj          = make_obj(port_path("cut.flac"), 0);
     load(*obj);
-    EXPECT_EQ(State::FAILED, state(*obj));
-    // Seeking into the missing part or reading it: either way a read error of the open file.
-    EXPECT_TRUE(obj->get_load_result() == SampleLoader::ERR_SHORT_READ ||
-                obj->get_load_result() == SampleLoader::ERR_SEEK)
-        << obj->get_load_result();
-    EXPECT_EQ(2, obj->get_nbr_reads());
+    EXPECT_EQ(1, obj->get_nbr_reads());
     EXPECT_TRUE(_tweaker._index_arr.empty());
+    if (state(*obj) == State::AVAILABLE)
+    {
+        const long got = obj->use_sample_data().get_len(0);
+        EXPECT_GT(got, 0);
+        EXPECT_LT(got, 200000);
+    }
+    else
+    {
+        EXPECT_EQ(State::FAILED, state(*obj));
+        EXPECT_EQ(SampleLoader::ERR_SHORT_READ, obj->get_load_result());
+    }
+}
+
+// Paths that name no regular file: opening or reading them would wait for a writer for ever.
+TEST_F(SampleLoaderTest, FifoStdinPipeAndFolderFailAtOnce)
+{
+    const std::string fifo = sys_path("fifo.wav");
+    ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+    std::filesystem::create_directories(sys_path("dir.wav"));
+
+    // The standard input becomes a pipe whose write end stays open and silent.
+    int pipe_fd[2] = {-1, -1};
+    ASSERT_EQ(0, ::pipe(pipe_fd));
+    const int saved_stdin = ::dup(0);
+    ASSERT_GE(saved_stdin, 0);
+    ASSERT_EQ(0, ::dup2(pipe_fd[0], 0));
+
+    ::alarm(5);
+    std::vector<State> states;
+    std::vector<int>   reads;
+    for (const std::string& port :
+         {port_path("fifo.wav"), sys::FileOp::conv_path_sys_to_port("/dev/stdin"),
+          port_path("dir.wav")})
+    {
+        auto obj = make_obj(port, 0);
+        load(*obj);
+        states.push_back(state(*obj));
+        reads.push_back(obj->get_nbr_reads());
+        EXPECT_EQ(-1, obj->get_load_result()) << port;
+    }
+    ::alarm(0);
+
+    ::dup2(saved_stdin, 0);
+    ::close(saved_stdin);
+    ::close(pipe_fd[0]);
+    ::close(pipe_fd[1]);
+    EXPECT_EQ(std::vector<State>(3, State::FAILED), states);
+    EXPECT_EQ(std::vector<int>(3, 0), reads);
 }
 
 TEST_F(SampleLoaderTest, RescanTakesTheNewPathAndChannelButKeepsTheKey)
