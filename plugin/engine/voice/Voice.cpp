@@ -2,6 +2,7 @@
 
 #include "engine/CpuOpt.h"
 #include "engine/FastExp2.h"
+#include "engine/FastLoops.h"
 #include "engine/voice/FullZdmParamBase.h"
 #include "engine/voice/SynthGroup.h"
 #include "engine/voice/VoiceOwnerInterface.h"
@@ -253,7 +254,13 @@ ParamPhantomBase& Voice::use_phantom(Category cat, int index) noexcept
 
 void Voice::update_filter_cutoff() noexcept
 {
-    const float f0     = float(get_ph_val(PhantomIndex_CUTOFF));
+    const float f0 = float(get_ph_val(PhantomIndex_CUTOFF));
+    // An envelope or LFO notifies every sub-block, often with the value it had.
+    if (FastLoops::is_on() && f0 == _filter_arr[0]._f0)
+    {
+        _sub.set_filter_freq(f0);
+        return;
+    }
     _filter_arr[0]._f0 = f0;
     _filter_arr[0].update_eq();
     copy_filter_to_right();
@@ -262,7 +269,8 @@ void Voice::update_filter_cutoff() noexcept
 
 void Voice::update_filter_reso() noexcept
 {
-    const float q         = float(get_ph_val(PhantomIndex_RESO));
+    const float q = float(get_ph_val(PhantomIndex_RESO));
+    if (FastLoops::is_on() && q == _filter_arr[0]._val_1 && q == _filter_arr[0]._val_2) { return; }
     _filter_arr[0]._val_1 = q;
     _filter_arr[0]._val_2 = q;
     _filter_arr[0].update_eq();
