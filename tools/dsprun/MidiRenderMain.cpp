@@ -51,12 +51,11 @@ struct Options
 
 void usage()
 {
-    std::fprintf(stderr,
-                 "usage: tvx-midirender --in <file.mid> --out <file.wav> [--bank <name>] "
-                 "[--program <0-11>] [--polyphony <1-32>] [--block <1-4096>] [--tail <s>] "
-                 "[--bundle <folder>] [--samples <folder>] [--plain]\n"
-                 "  --bank: default_preset_bank (default) or static_presets\n"
-                 "  --plain: the engine's plain loops, not the fast ones\n");
+    std::fprintf(stderr, "usage: tvx-midirender --in <file.mid> --out <file.wav> [--bank <name>] "
+                         "[--program <0-11>] [--polyphony <1-32>] [--block <1-4096>] [--tail <s>] "
+                         "[--bundle <folder>] [--samples <folder>] [--plain]\n"
+                         "  --bank: default_preset_bank (default) or static_presets\n"
+                         "  --plain: the engine's plain loops, not the fast ones\n");
 }
 
 bool parse_int(const char* txt_0, long lo, long hi, long& val)
@@ -123,7 +122,7 @@ void send(ZDMalvarinDsp& dsp, long stamp, const std::vector<uint8_t>& msg)
 
 int run(const Options& opt)
 {
-    const std::vector<uint8_t> file = host::read_whole_file(opt._in, MAX_MIDI_SIZE);
+    const std::vector<uint8_t>         file    = host::read_whole_file(opt._in, MAX_MIDI_SIZE);
     const std::vector<host::MidiEvent> evt_arr = host::SmfReader::read(file.data(), file.size());
 
     dsprun::DspSession session(opt._bundle, FS);
@@ -156,11 +155,12 @@ int run(const Options& opt)
     // Up to the file's last event; a file without notes makes no sound and renders nothing,
     // so that a run on it measures everything but the render.
     const bool has_notes =
-        std::any_of(evt_arr.begin(), evt_arr.end(), [](const host::MidiEvent& e)
-                    { return e.bytes.size() >= 3 && (e.bytes[0] & 0xF0) == 0x90 && e.bytes[2] > 0; });
-    const double end_s =
-        has_notes ? evt_arr.back().time_s + double(opt._tail_s) : 0.0;
-    const long   total = long(std::ceil(end_s * double(FS)));
+        std::any_of(evt_arr.begin(), evt_arr.end(),
+                    [](const host::MidiEvent& e) {
+                        return e.bytes.size() >= 3 && (e.bytes[0] & 0xF0) == 0x90 && e.bytes[2] > 0;
+                    });
+    const double    end_s = has_notes ? evt_arr.back().time_s + double(opt._tail_s) : 0.0;
+    const long      total = long(std::ceil(end_s * double(FS)));
     host::AudioData out;
     out.sample_rate = int32_t(FS);
     out.nbr_frames  = total;

@@ -26,10 +26,10 @@
 namespace
 {
 
-constexpr float FS  = dsprun::ProgramRender::FS;
-constexpr long  BLK = 256;
-constexpr int   CHORD[] = {36, 38, 39, 41, 42, 44, 45, 47, 48, 50, 51, 53, 55, 56, 58, 59,
-                           61, 62, 64, 65, 67, 69, 70, 72, 73, 75, 76, 78, 79, 81, 82, 84};
+constexpr float FS        = dsprun::ProgramRender::FS;
+constexpr long  BLK       = 256;
+constexpr int   CHORD[]   = {36, 38, 39, 41, 42, 44, 45, 47, 48, 50, 51, 53, 55, 56, 58, 59,
+                             61, 62, 64, 65, 67, 69, 70, 72, 73, 75, 76, 78, 79, 81, 82, 84};
 constexpr int   NBR_NOTES = int(std::size(CHORD));
 // Frames rendered before timing: the attacks are over, as in the 20 s hold.
 constexpr long WARM_UP = long(FS);
@@ -100,8 +100,8 @@ void BM_ChordRender(benchmark::State& state)
         session.render(l.data(), r.data(), BLK);
         benchmark::DoNotOptimize(l[0]);
     }
-    SynthCore&       core = *session.use_dsp().use_synth_core();
-    int              nbr_active = 0;
+    SynthCore& core       = *session.use_dsp().use_synth_core();
+    int        nbr_active = 0;
     for (int v = 0; v < core.get_polyphony(); ++v) { nbr_active += core.use_voice(v).is_active(); }
     state.counters["voices"]            = nbr_active;
     state.counters["voice_s_per_cpu_s"] = benchmark::Counter(

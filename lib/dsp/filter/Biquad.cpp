@@ -111,6 +111,65 @@ void Biquad::process_block(float dst_ptr[], const float src_ptr[], long nbr_spl)
     biq_walk<false>(*this, dst_ptr, src_ptr, nbr_spl, op);
 }
 
+namespace
+{
+
+// A filter's coefficients and memory in locals, newest sample first.
+struct BiqRegs
+{
+    float b0, b1, b2, a1, a2, x1, x2, y1, y2;
+    explicit BiqRegs(const Biquad& f) noexcept
+    {
+        const int p = f._pos;
+        b0          = f._b[0];
+        b1          = f._b[1];
+        b2          = f._b[2];
+        a1          = f._a[1];
+        a2          = f._a[2];
+        x1          = f._mem_x[p];
+        x2          = f._mem_x[1 - p];
+        y1          = f._mem_y[p];
+        y2          = f._mem_y[1 - p];
+    }
+    // biq_sum<false>, term for term.
+    float step(float x) noexcept
+    {
+        const float y = (b0 * x + (b1 * x1 + b2 * x2)) - (a1 * y1 + a2 * y2);
+        x2            = x1;
+        x1            = x;
+        y2            = y1;
+        y1            = y;
+        return y;
+    }
+    // The slots as process_block() leaves them after nbr_spl samples.
+    void store(Biquad& f, long nbr_spl) const noexcept
+    {
+        const int p     = (f._pos + int(nbr_spl & 1)) & 1;
+        f._mem_x[p]     = x1;
+        f._mem_x[1 - p] = x2;
+        f._mem_y[p]     = y1;
+        f._mem_y[1 - p] = y2;
+        f._pos          = p;
+    }
+};
+
+}  // namespace
+
+void Biquad::process_block_pair(Biquad& a, float buf_a_ptr[], Biquad& b, float buf_b_ptr[],
+                                long nbr_spl) noexcept
+{
+    if (nbr_spl <= 0) { return; }
+    BiqRegs ra(a);
+    BiqRegs rb(b);
+    for (long pos = 0; pos < nbr_spl; ++pos)
+    {
+        buf_a_ptr[pos] = ra.step(buf_a_ptr[pos]);
+        buf_b_ptr[pos] = rb.step(buf_b_ptr[pos]);
+    }
+    ra.store(a, nbr_spl);
+    rb.store(b, nbr_spl);
+}
+
 void Biquad::process_block_mix(float dst_ptr[], const float src_ptr[], long nbr_spl) noexcept
 {
     OpMix op;

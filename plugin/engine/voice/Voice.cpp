@@ -418,8 +418,15 @@ void Voice::process_block(long nbr_spl) noexcept
     _noise.filter_block(nbr_spl);
     // Buffer 2 holds this voice's sub only when it was generated just now.
     if (sub_on) { _sub.mix_sub_into_osc_1(nbr_spl); }
-    _filter_arr[0].process_block(l, nbr_spl);
-    _filter_arr[1].process_block(r, nbr_spl);
+    if (FastLoops::is_on())
+    {
+        dsp::Biquad::process_block_pair(_filter_arr[0], l, _filter_arr[1], r, nbr_spl);
+    }
+    else
+    {
+        _filter_arr[0].process_block(l, nbr_spl);
+        _filter_arr[1].process_block(r, nbr_spl);
+    }
 
     if (sub_on) { apply_vol_env_sub(nbr_spl); }
     else { apply_vol_env_no_sub(nbr_spl); }
@@ -443,6 +450,25 @@ template <bool SUB> void Voice::apply_vol_env(long nbr_spl) noexcept
     float* const s    = (*_bus_ptr)[AudioBusIdx_SUB].data();
     float* const p    = (*_bus_ptr)[AudioBusIdx_SUB_PROD].data();
     const float  step = (_vca_target - _vca_cur) / float(nbr_spl);
+    if (FastLoops::is_on())
+    {
+        // The envelope's values first, then one pass that the compiler can vectorise.
+        alignas(16) float env_buf[AudioBusBuf::size()];
+        _env.process_block_per_sample(env_buf, nbr_spl);
+        const float vca = _vca_cur;
+        for (long i = 0; i < nbr_spl; ++i)
+        {
+            const float g = env_buf[i] * (vca + float(i) * step);
+            l[i] *= g;
+            r[i] *= g;
+            if constexpr (SUB)
+            {
+                s[i] *= g;
+                p[i] *= 1.f + s[i];
+            }
+        }
+        return;
+    }
     for (long i = 0; i < nbr_spl; ++i)
     {
         const float g = _env.process_sample() * (_vca_cur + float(i) * step);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -132,6 +133,31 @@ TEST_P(BiquadWalk, ClipSaturatesInsideRecursion)
         [](dsp::Biquad& f, float* d, const float* s, long n)
         { f.process_block_clip(d, s, n, 0.4f); },
         [c](float y) { return (1.f - y * y * c) * y; }, [](float& d, float y) { d = y; });
+}
+
+// Both filters of a pair, each against the recursion; the other one runs other data.
+TEST_P(BiquadWalk, PairEqualsRecursionOnEachSide)
+{
+    check_walk(
+        GetParam(),
+        [](dsp::Biquad& f, float* d, const float* s, long n)
+        {
+            std::copy_n(s, n, d);
+            dsp::Biquad        other = make_filter(1 - f._pos);
+            std::vector<float> buf   = noise(n, 11);
+            dsp::Biquad::process_block_pair(f, d, other, buf.data(), n);
+        },
+        [](float y) { return y; }, [](float& d, float y) { d = y; });
+    check_walk(
+        GetParam(),
+        [](dsp::Biquad& f, float* d, const float* s, long n)
+        {
+            std::copy_n(s, n, d);
+            dsp::Biquad        other = make_filter(f._pos);
+            std::vector<float> buf   = noise(n, 12);
+            dsp::Biquad::process_block_pair(other, buf.data(), f, d, n);
+        },
+        [](float y) { return y; }, [](float& d, float y) { d = y; });
 }
 
 TEST_P(BiquadWalk, InPlaceEqualsTwoBuffers)

@@ -31,8 +31,8 @@ const char* const bank_name_arr[] = {"static_presets", "default_preset_bank"};
 constexpr int chord_arr[] = {36, 38, 39, 41, 42, 44, 45, 47, 48, 50, 51, 53, 55, 56, 58, 59,
                              61, 62, 64, 65, 67, 69, 70, 72, 73, 75, 76, 78, 79, 81, 82, 84};
 
-std::vector<float> render(const mppi::ProgramSlot& slot, const std::vector<ProgramRender::Step>& phrase,
-                          bool fast_flag)
+std::vector<float> render(const mppi::ProgramSlot&                slot,
+                          const std::vector<ProgramRender::Step>& phrase, bool fast_flag)
 {
     dsprun::DspSession session(TVX_BUNDLE_DIR, ProgramRender::FS);
     EXPECT_EQ(session.start(), 0);
@@ -66,9 +66,9 @@ TEST_P(FastLoopsFactory, EveryProgramMatchesThePlainLoops)
     {
         ::setenv(name_0, dir.get_path().c_str(), 1);
     }
-    const std::string bank_name = GetParam();
-    const dsprun::BankSource src = dsprun::BankSource::parse(
-        bank_name, tvx::test::read_file(std::string(TVX_BANK_SRC_DIR) + "/" + bank_name + ".txt"));
+    const std::string        bank_name = GetParam();
+    const dsprun::BankSource src       = dsprun::BankSource::parse(
+              bank_name, tvx::test::read_file(std::string(TVX_BANK_SRC_DIR) + "/" + bank_name + ".txt"));
     mppi::BankManager bank;
     BankConverter     converter;
     const std::string path =
