@@ -21,6 +21,11 @@ public:
         process_block_nd(buf_ptr, buf_ptr, nbr_spl);
     }
 
+    // process_block(buf_a) on a and process_block(buf_b) on b, with the same results, in one
+    // loop: the two recursions overlap instead of waiting on each other.
+    static void process_block_pair(OnePole& a, float buf_a_ptr[], OnePole& b, float buf_b_ptr[],
+                                   long nbr_spl) noexcept;
+
     void clear_buffers() noexcept;
     void set_mem_dc(float val) noexcept { _mem_x = val; }
     void clip_memory(float lim) noexcept;

@@ -410,8 +410,16 @@ void Voice::process_block(long nbr_spl) noexcept
     float*    r   = bus[AudioBusIdx_OSC_2].data();
 
     tick(nbr_spl);
-    const bool r1     = _osc_arr[0].process_block(l, nbr_spl);
-    const bool r2     = _osc_arr[1].process_block(r, nbr_spl);
+    bool r1 = false, r2 = false;
+    if (FastLoops::is_on())
+    {
+        OscWrapperMulti::process_block_pair(_osc_arr[0], l, r1, _osc_arr[1], r, r2, nbr_spl);
+    }
+    else
+    {
+        r1 = _osc_arr[0].process_block(l, nbr_spl);
+        r2 = _osc_arr[1].process_block(r, nbr_spl);
+    }
     const bool sub_on = _core_ptr != nullptr && _core_ptr->is_using_sub();
     if (sub_on) { _sub.generate_sound(nbr_spl, r1); }
     if (r1 || r2) { CpuOpt::copy_mat_2_2_vlrauto(l, r, l, r, nbr_spl, _sb_mat_old, _sb_mat); }
