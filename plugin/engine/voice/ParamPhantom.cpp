@@ -145,7 +145,11 @@ void ParamPhantomBase::tick(long nbr_spl)
         _dirty_flag = true;
     }
 
-    if (_adsr_active_flag) { _env.skip_block(nbr_spl); }
+    if (_adsr_active_flag)
+    {
+        if (FastLoops::is_on()) { _env.skip_block_by_section(nbr_spl); }
+        else { _env.skip_block(nbr_spl); }
+    }
     if (_lfo_running_flag) { _lfo.tick(nbr_spl); }
 
     const float x = param.get_mod(_voice);
