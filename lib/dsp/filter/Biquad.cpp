@@ -2,6 +2,7 @@
 
 #include "dsp/mix/Denormal.h"
 #include "dsp/dyn/EnvFollowerBase.h"
+#include "dsp/dyn/RmsDetector.h"
 
 #include <cmath>
 
@@ -103,6 +104,21 @@ struct OpLimit
     void out(float& d, float y) const noexcept { d = y; }
 };
 
+// Writes, and steps an RMS detector's recursion as RmsDetector::process_sample_ms does.
+struct OpWriteRms
+{
+    double _a, _b, _x1, _y1;
+    float  treat(float y) const noexcept { return y; }
+    void   out(float& d, float y) noexcept
+    {
+        d              = y;
+        const double s = double(y) * double(y);
+        const double m = _a * (s + _x1) - _b * _y1;
+        _x1            = s;
+        _y1            = m;
+    }
+};
+
 }  // namespace
 
 void Biquad::process_block(float dst_ptr[], const float src_ptr[], long nbr_spl) noexcept
@@ -180,6 +196,16 @@ void Biquad::process_block_nd(float dst_ptr[], const float src_ptr[], long nbr_s
 {
     OpWrite op;
     biq_walk<true>(*this, dst_ptr, src_ptr, nbr_spl, op);
+}
+
+float Biquad::process_block_nd_rms(float dst_ptr[], const float src_ptr[], long nbr_spl,
+                                   RmsDetector& det) noexcept
+{
+    OpWriteRms op{double(det._a), double(det._b), det._mem_x, det._mem_y};
+    biq_walk<true>(*this, dst_ptr, src_ptr, nbr_spl, op);
+    det._mem_x = op._x1;
+    det._mem_y = op._y1;
+    return float(std::sqrt(det._mem_y));
 }
 
 void Biquad::process_block_clip(float dst_ptr[], const float src_ptr[], long nbr_spl,

@@ -70,9 +70,16 @@ void OscSub::generate_sound(long nbr_spl, bool osc_1_flag) noexcept
     }
     else if (_brightness >= 0.001f)
     {
-        _ana_filter.process_block_nd(sub_ptr, osc_1_ptr, nbr_spl);
-        level = _level_det.analyse_block(sub_ptr, nbr_spl);
-        base  = 1.f - level;
+        if (FastLoops::is_on())
+        {
+            level = _ana_filter.process_block_nd_rms(sub_ptr, osc_1_ptr, nbr_spl, _level_det);
+        }
+        else
+        {
+            _ana_filter.process_block_nd(sub_ptr, osc_1_ptr, nbr_spl);
+            level = _level_det.analyse_block(sub_ptr, nbr_spl);
+        }
+        base = 1.f - level;
     }
     const float drive = base + level * fast_exp2(6.f * _brightness);
     const float gain  = gain_for_drive(drive);
