@@ -1,7 +1,8 @@
 // The peer harness's workload through the DSP object: 32 notes (MIDI 36 to 84, velocity 100)
 // held, 256-frame host blocks at 44.1 kHz, with a factory program and its samples, in
-// voice-seconds rendered per CPU-second. Each program runs with the engine's fast loops off (0)
-// and on (1) in the same run.
+// voice-seconds rendered per CPU-second and CPU nanoseconds per frame. Each program runs with the
+// engine's fast loops off (0) and on (1) in the same run; the run without notes gives the fixed
+// cost per frame, and (ns_per_frame(32) - ns_per_frame(0)) / 32 the cost per voice-sample.
 
 #include "dsprun/DspSession.h"
 #include "dsprun/ProgramRender.h"
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <tuple>
 #include <vector>
 
 #include <xmmintrin.h>
@@ -58,7 +60,8 @@ struct Scratch
     }
 };
 
-// range(0): bank (index in BANK_ARR); range(1): program; range(2): fast loops
+// range(0): bank (index in BANK_ARR); range(1): program; range(2): fast loops; range(3): notes
+// of the chord struck (0: the cost of a block without voices)
 void BM_ChordRender(benchmark::State& state)
 {
     Scratch            scratch;
@@ -92,7 +95,8 @@ void BM_ChordRender(benchmark::State& state)
     FastLoops::Scope fast(state.range(2) != 0);
     const unsigned   csr = _mm_getcsr();
     _mm_setcsr(csr | 0x8040);  // flush-to-zero, denormals-are-zero, as hosts set them
-    for (int note : CHORD) { session.note_on(0, 0, note, 100.f / 127); }
+    const int nbr_notes = int(state.range(3));
+    for (int k = 0; k < nbr_notes; ++k) { session.note_on(0, 0, CHORD[k], 100.f / 127); }
     std::vector<float> l(BLK), r(BLK);
     for (long pos = 0; pos < WARM_UP; pos += BLK) { session.render(l.data(), r.data(), BLK); }
     for (auto _ : state)
@@ -105,19 +109,28 @@ void BM_ChordRender(benchmark::State& state)
     for (int v = 0; v < core.get_polyphony(); ++v) { nbr_active += core.use_voice(v).is_active(); }
     state.counters["voices"]            = nbr_active;
     state.counters["voice_s_per_cpu_s"] = benchmark::Counter(
-        double(state.iterations()) * BLK * NBR_NOTES / FS, benchmark::Counter::kIsRate);
+        double(state.iterations()) * BLK * nbr_notes / FS, benchmark::Counter::kIsRate);
+    state.counters["ns_per_frame"] =
+        benchmark::Counter(double(state.iterations()) * BLK * 1e-9,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     _mm_setcsr(csr);
 }
 
 BENCHMARK(BM_ChordRender)
-    ->ArgNames({"bank", "prog", "fast"})
+    ->ArgNames({"bank", "prog", "fast", "notes"})
     ->Apply(
         [](benchmark::internal::Benchmark* b)
         {
-            // The default bank's first program, and the heaviest factory program.
-            for (const auto& [bank, prog] : {std::pair{0L, 0L}, std::pair{HEAVY_BANK, HEAVY_PROG}})
+            // The default bank's first program, also without notes (the fixed cost), and the
+            // heaviest factory program.
+            for (long fast : {0L, 1L})
             {
-                for (long fast : {0L, 1L}) { b->Args({bank, prog, fast}); }
+                for (const auto& [bank, prog, notes] :
+                     {std::tuple{0L, 0L, long(NBR_NOTES)}, std::tuple{0L, 0L, 0L},
+                      std::tuple{HEAVY_BANK, HEAVY_PROG, long(NBR_NOTES)}})
+                {
+                    b->Args({bank, prog, fast, notes});
+                }
             }
         })
     ->Unit(benchmark::kMillisecond);
