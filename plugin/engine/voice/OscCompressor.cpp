@@ -62,14 +62,61 @@ void OscCompressor::process_block_pair(OscCompressor& a, float* buf_a_ptr, OscCo
         to_float(buf_ptr, reinterpret_cast<const int*>(buf_ptr), nbr_spl,
                  c->is_autogain() ? 1.f / 32768 : 1.f / 16384);
     }
+    if (a.is_autogain() && b.is_autogain())
+    {
+        filter_and_follow_pair(a, buf_a_ptr, b, buf_b_ptr, nbr_spl);
+        a.apply_gain(buf_a_ptr, nbr_spl, a._peak.get_val());
+        b.apply_gain(buf_b_ptr, nbr_spl, b._peak.get_val());
+        return;
+    }
     dsp::OnePole::process_block_pair(a._dc_filter, buf_a_ptr, b._dc_filter, buf_b_ptr, nbr_spl);
     if (a.is_autogain()) { a.apply_autogain(buf_a_ptr, nbr_spl); }
     if (b.is_autogain()) { b.apply_autogain(buf_b_ptr, nbr_spl); }
 }
 
+// Both DC filters and both peak followers in one loop: four recursions side by side, each
+// with the operations of OnePole::process_block and EnvFollowerPeak::process_sample.
+void OscCompressor::filter_and_follow_pair(OscCompressor& a, float* buf_a_ptr, OscCompressor& b,
+                                           float* buf_b_ptr, long nbr_spl) noexcept
+{
+    const dsp::OnePole& fa  = a._dc_filter;
+    const dsp::OnePole& fb  = b._dc_filter;
+    const float         ab0 = fa._b[0], ab1 = fa._b[1], aa1 = fa._a[1];
+    const float         bb0 = fb._b[0], bb1 = fb._b[1], ba1 = fb._a[1];
+    float               ax1 = fa._mem_x, ay1 = fa._mem_y;
+    float               bx1 = fb._mem_x, by1 = fb._mem_y;
+    auto                pa = a._peak.load_regs();
+    auto                pb = b._peak.load_regs();
+    for (long pos = 0; pos < nbr_spl; ++pos)
+    {
+        const float ax = buf_a_ptr[pos];
+        const float bx = buf_b_ptr[pos];
+        const float ay = (ab0 * ax + ab1 * ax1) - aa1 * ay1;
+        const float by = (bb0 * bx + bb1 * bx1) - ba1 * by1;
+        ax1            = ax;
+        ay1            = ay;
+        bx1            = bx;
+        by1            = by;
+        buf_a_ptr[pos] = ay;
+        buf_b_ptr[pos] = by;
+        pa.step(ay);
+        pb.step(by);
+    }
+    a._dc_filter._mem_x = ax1;
+    a._dc_filter._mem_y = ay1;
+    b._dc_filter._mem_x = bx1;
+    b._dc_filter._mem_y = by1;
+    a._peak.store_regs(pa);
+    b._peak.store_regs(pb);
+}
+
 void OscCompressor::apply_autogain(float* buf_ptr, long nbr_spl) noexcept
 {
-    const float env    = _peak.analyse_block(buf_ptr, nbr_spl);
+    apply_gain(buf_ptr, nbr_spl, _peak.analyse_block(buf_ptr, nbr_spl));
+}
+
+void OscCompressor::apply_gain(float* buf_ptr, long nbr_spl, float env) noexcept
+{
     const float div    = (2.f * env > 0.001f) ? 1.f + _strength * (2.f * env - 1.f) : 1.f;
     const float target = 1.f / div;
     CpuOpt::copy_1_1_vlrauto(buf_ptr, buf_ptr, nbr_spl, _gain, target);
