@@ -40,27 +40,15 @@ void OnePole::process_block(float dst_ptr[], const float src_ptr[], long nbr_spl
 void OnePole::process_block_pair(OnePole& a, float buf_a_ptr[], OnePole& b, float buf_b_ptr[],
                                  long nbr_spl) noexcept
 {
-    const float ab0 = a._b[0], ab1 = a._b[1], aa1 = a._a[1];
-    const float bb0 = b._b[0], bb1 = b._b[1], ba1 = b._a[1];
-    float       ax1 = a._mem_x, ay1 = a._mem_y;
-    float       bx1 = b._mem_x, by1 = b._mem_y;
+    Regs ra(a);
+    Regs rb(b);
     for (long pos = 0; pos < nbr_spl; ++pos)
     {
-        const float ax = buf_a_ptr[pos];
-        const float bx = buf_b_ptr[pos];
-        const float ay = (ab0 * ax + ab1 * ax1) - aa1 * ay1;
-        const float by = (bb0 * bx + bb1 * bx1) - ba1 * by1;
-        ax1            = ax;
-        ay1            = ay;
-        bx1            = bx;
-        by1            = by;
-        buf_a_ptr[pos] = ay;
-        buf_b_ptr[pos] = by;
+        buf_a_ptr[pos] = ra.step(buf_a_ptr[pos]);
+        buf_b_ptr[pos] = rb.step(buf_b_ptr[pos]);
     }
-    a._mem_x = ax1;
-    a._mem_y = ay1;
-    b._mem_x = bx1;
-    b._mem_y = by1;
+    ra.store(a);
+    rb.store(b);
 }
 
 void OnePole::process_block_nd(float dst_ptr[], const float src_ptr[], long nbr_spl) noexcept

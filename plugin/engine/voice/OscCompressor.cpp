@@ -79,33 +79,21 @@ void OscCompressor::process_block_pair(OscCompressor& a, float* buf_a_ptr, OscCo
 void OscCompressor::filter_and_follow_pair(OscCompressor& a, float* buf_a_ptr, OscCompressor& b,
                                            float* buf_b_ptr, long nbr_spl) noexcept
 {
-    const dsp::OnePole& fa  = a._dc_filter;
-    const dsp::OnePole& fb  = b._dc_filter;
-    const float         ab0 = fa._b[0], ab1 = fa._b[1], aa1 = fa._a[1];
-    const float         bb0 = fb._b[0], bb1 = fb._b[1], ba1 = fb._a[1];
-    float               ax1 = fa._mem_x, ay1 = fa._mem_y;
-    float               bx1 = fb._mem_x, by1 = fb._mem_y;
-    auto                pa = a._peak.load_regs();
-    auto                pb = b._peak.load_regs();
+    dsp::OnePole::Regs fa(a._dc_filter);
+    dsp::OnePole::Regs fb(b._dc_filter);
+    auto               pa = a._peak.load_regs();
+    auto               pb = b._peak.load_regs();
     for (long pos = 0; pos < nbr_spl; ++pos)
     {
-        const float ax = buf_a_ptr[pos];
-        const float bx = buf_b_ptr[pos];
-        const float ay = (ab0 * ax + ab1 * ax1) - aa1 * ay1;
-        const float by = (bb0 * bx + bb1 * bx1) - ba1 * by1;
-        ax1            = ax;
-        ay1            = ay;
-        bx1            = bx;
-        by1            = by;
+        const float ay = fa.step(buf_a_ptr[pos]);
+        const float by = fb.step(buf_b_ptr[pos]);
         buf_a_ptr[pos] = ay;
         buf_b_ptr[pos] = by;
         pa.step(ay);
         pb.step(by);
     }
-    a._dc_filter._mem_x = ax1;
-    a._dc_filter._mem_y = ay1;
-    b._dc_filter._mem_x = bx1;
-    b._dc_filter._mem_y = by1;
+    fa.store(a._dc_filter);
+    fb.store(b._dc_filter);
     a._peak.store_regs(pa);
     b._peak.store_regs(pb);
 }
