@@ -81,6 +81,16 @@ void ProgramRender::set_malvarin_mode(int mode)
     _session.pump_bkg();
 }
 
+void ProgramRender::play_all_keys(int nbr_voices)
+{
+    auto& hp = _session.use_dsp().use_hp_dsp_mgr();
+    hp.use_param_ref(0).set_val_nat(nbr_voices);              // polyphony
+    hp.use_param_ref(StateChunk::HP_OFFSET).set_val_nat(-1);  // zone "Off"
+    std::vector<float> l(BLOCK), r(BLOCK);
+    _session.render(l.data(), r.data(), BLOCK);
+    _session.pump_bkg();
+}
+
 std::vector<float> ProgramRender::render(const std::vector<Step>& phrase, float tail_s)
 {
     float end_s = 0;

@@ -1,5 +1,6 @@
 #include "dsp/dyn/AdsrLin.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace dsp
@@ -53,6 +54,32 @@ void AdsrLin::end_envelope() noexcept
     _level     = 0.0;
     _step      = 0.0;
     _section   = Section_OFF;
+}
+
+void AdsrLin::skip_block_by_section(long nbr_spl) noexcept
+{
+    while (nbr_spl > 0)
+    {
+        // Samples that leave the section running; the one after them ends it.
+        const long free_spl = long(_remaining) - 1;
+        if (free_spl <= 0)
+        {
+            process_sample();
+            --nbr_spl;
+            continue;
+        }
+        const long   m     = std::min(nbr_spl, free_spl);
+        const double step  = _step;
+        double       level = _level;
+        if (step == 0.0) { level += step; }  // adding 0 again changes nothing
+        else
+        {
+            for (long i = 0; i < m; ++i) { level += step; }
+        }
+        _level = level;
+        _remaining -= int32_t(m);
+        nbr_spl -= m;
+    }
 }
 
 void AdsrLin::advance() noexcept

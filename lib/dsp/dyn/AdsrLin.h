@@ -38,6 +38,9 @@ public:
     {
         for (long i = 0; i < nbr_spl; ++i) { process_sample(); }
     }
+    // The state skip_block() leaves, section by section with the state in locals; a section
+    // that holds its level (step 0) costs one addition.
+    void skip_block_by_section(long nbr_spl) noexcept;
 
     // The sample on which a section ends already carries the next section's start value.
     float process_sample() noexcept

@@ -199,6 +199,42 @@ void AdsrRC::clear_buffers() noexcept
     _cur_ptr = nullptr;
 }
 
+void AdsrRC::process_block_per_sample(float dst_ptr[], long nbr_spl) noexcept
+{
+    long pos = 0;
+    while (pos < nbr_spl)
+    {
+        if (_section == Section_OFF)
+        {
+            _level = 0.f;
+            BasicMixing::clear(dst_ptr + pos, nbr_spl - pos);
+            return;
+        }
+        EnvRCSection& sec = *_cur_ptr;
+        const int32_t rem = sec._remaining;
+        // A finished section gives its value once, unchanged, and hands over.
+        const long  m   = (rem > 0) ? std::min<long>(rem, nbr_spl - pos) : 1;
+        const float c   = sec._coef;
+        const float as  = sec._asymptote;
+        float       off = sec._offset;
+        float       val = 0.f;
+        for (long i = 0; i < m; ++i)
+        {
+            val              = off + as;
+            dst_ptr[pos + i] = val;
+            if (rem > 0) { off *= c; }
+        }
+        if (rem > 0)
+        {
+            sec._offset    = off;
+            sec._remaining = rem - int32_t(m);
+        }
+        _level = val;
+        pos += m;
+        skip_finished();
+    }
+}
+
 void AdsrRC::run_block(float buf_ptr[], long nbr_spl, Run run) noexcept
 {
     long pos = 0;

@@ -45,6 +45,8 @@ public:
         return _level;
     }
     void process_block(float dst_ptr[], long nbr_spl) noexcept;
+    // The values and the end state of nbr_spl calls of process_sample(), section by section.
+    void process_block_per_sample(float dst_ptr[], long nbr_spl) noexcept;
     void process_block_mul(float buf_ptr[], long nbr_spl) noexcept;
     void skip_block(long nbr_spl) noexcept;
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/mix/Denormal.h"
 #include "dsp/dyn/EnvFollowerBase.h"
+#include "dsp/mix/Denormal.h"
 
 #include <cmath>
 
@@ -54,6 +54,34 @@ public:
         else if (_hold_cnt < 1) { env += d * _base._coef_rls; }
         else { --_hold_cnt; }
         return env;
+    }
+
+    // The follower's state in locals, for loops that step it beside other work; step() is
+    // process_sample() on them.
+    struct Regs
+    {
+        float env, atk, rls;
+        int   hold_cnt, hold_len;
+        void  step(float x) noexcept
+        {
+            const float d = std::fabs(x) - env;
+            if (d > 0)
+            {
+                env += d * atk;
+                hold_cnt = hold_len;
+            }
+            else if (hold_cnt < 1) { env += d * rls; }
+            else { --hold_cnt; }
+        }
+    };
+    Regs load_regs() const noexcept
+    {
+        return {_base._env_val, _base._coef_atk, _base._coef_rls, _hold_cnt, _hold_len};
+    }
+    void store_regs(const Regs& r) noexcept
+    {
+        _base._env_val = r.env;
+        _hold_cnt      = r.hold_cnt;
     }
 
     float get_val() const noexcept { return _base._env_val; }

@@ -6,6 +6,7 @@ namespace dsp
 {
 
 struct EnvFollowerBase;
+class RmsDetector;
 
 // Second-order recursive filter, direct form I, over float blocks.
 // Users write the normalised coefficients directly (a0 is kept but treated as 1). The memory is
@@ -49,6 +50,16 @@ public:
     {
         process_block_limit(buf_ptr, buf_ptr, nbr_spl, env, gain);
     }
+
+    // process_block_nd(dst, src) followed by det.analyse_block(dst), with the same results and
+    // the RMS level returned, in one loop: the two recursions overlap.
+    float process_block_nd_rms(float dst_ptr[], const float src_ptr[], long nbr_spl,
+                               RmsDetector& det) noexcept;
+
+    // process_block(buf_a) on a and process_block(buf_b) on b, with the same results, in one
+    // loop: the two recursions overlap instead of waiting on each other.
+    static void process_block_pair(Biquad& a, float buf_a_ptr[], Biquad& b, float buf_b_ptr[],
+                                   long nbr_spl) noexcept;
 
     void clear_buffers() noexcept;
     void set_mem_dc(float val) noexcept { _mem_x[0] = _mem_x[1] = val; }

@@ -37,6 +37,20 @@ void OnePole::process_block(float dst_ptr[], const float src_ptr[], long nbr_spl
     one_pole_walk<false>(*this, dst_ptr, src_ptr, nbr_spl);
 }
 
+void OnePole::process_block_pair(OnePole& a, float buf_a_ptr[], OnePole& b, float buf_b_ptr[],
+                                 long nbr_spl) noexcept
+{
+    Regs ra(a);
+    Regs rb(b);
+    for (long pos = 0; pos < nbr_spl; ++pos)
+    {
+        buf_a_ptr[pos] = ra.step(buf_a_ptr[pos]);
+        buf_b_ptr[pos] = rb.step(buf_b_ptr[pos]);
+    }
+    ra.store(a);
+    rb.store(b);
+}
+
 void OnePole::process_block_nd(float dst_ptr[], const float src_ptr[], long nbr_spl) noexcept
 {
     one_pole_walk<true>(*this, dst_ptr, src_ptr, nbr_spl);

@@ -21,6 +21,34 @@ public:
         process_block_nd(buf_ptr, buf_ptr, nbr_spl);
     }
 
+    // Coefficients and memory in locals, for loops that run the filter beside other work;
+    // step() is process_block() on one sample.
+    struct Regs
+    {
+        float b0, b1, a1, x1, y1;
+        explicit Regs(const OnePole& f) noexcept
+            : b0(f._b[0]), b1(f._b[1]), a1(f._a[1]), x1(f._mem_x), y1(f._mem_y)
+        {
+        }
+        float step(float x) noexcept
+        {
+            const float y = (b0 * x + b1 * x1) - a1 * y1;
+            x1            = x;
+            y1            = y;
+            return y;
+        }
+        void store(OnePole& f) const noexcept
+        {
+            f._mem_x = x1;
+            f._mem_y = y1;
+        }
+    };
+
+    // process_block(buf_a) on a and process_block(buf_b) on b, with the same results, in one
+    // loop: the two recursions overlap instead of waiting on each other.
+    static void process_block_pair(OnePole& a, float buf_a_ptr[], OnePole& b, float buf_b_ptr[],
+                                   long nbr_spl) noexcept;
+
     void clear_buffers() noexcept;
     void set_mem_dc(float val) noexcept { _mem_x = val; }
     void clip_memory(float lim) noexcept;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 OscCompressor::OscCompressor() noexcept
 {
@@ -42,26 +43,85 @@ void OscCompressor::clear_buffers() noexcept
 void OscCompressor::process_block(float* dst_ptr, const int* src_ptr, long nbr_spl) noexcept
 {
     if (nbr_spl <= 0) { return; }
-    if (!(_amount >= 0.001f))
+    if (!is_autogain())
     {
         // At gain 1 the level matches the auto-gain path below its clamp.
         convert(dst_ptr, src_ptr, nbr_spl, 1.f / 16384);
         return;
     }
-
     convert(dst_ptr, src_ptr, nbr_spl, 1.f / 32768);
-    const float env    = _peak.analyse_block(dst_ptr, nbr_spl);
+    apply_autogain(dst_ptr, nbr_spl);
+}
+
+void OscCompressor::process_block_pair(OscCompressor& a, float* buf_a_ptr, OscCompressor& b,
+                                       float* buf_b_ptr, long nbr_spl) noexcept
+{
+    if (nbr_spl <= 0) { return; }
+    for (auto [c, buf_ptr] : {std::pair{&a, buf_a_ptr}, std::pair{&b, buf_b_ptr}})
+    {
+        to_float(buf_ptr, reinterpret_cast<const int*>(buf_ptr), nbr_spl,
+                 c->is_autogain() ? 1.f / 32768 : 1.f / 16384);
+    }
+    if (a.is_autogain() && b.is_autogain())
+    {
+        filter_and_follow_pair(a, buf_a_ptr, b, buf_b_ptr, nbr_spl);
+        a.apply_gain(buf_a_ptr, nbr_spl, a._peak.get_val());
+        b.apply_gain(buf_b_ptr, nbr_spl, b._peak.get_val());
+        return;
+    }
+    dsp::OnePole::process_block_pair(a._dc_filter, buf_a_ptr, b._dc_filter, buf_b_ptr, nbr_spl);
+    if (a.is_autogain()) { a.apply_autogain(buf_a_ptr, nbr_spl); }
+    if (b.is_autogain()) { b.apply_autogain(buf_b_ptr, nbr_spl); }
+}
+
+// Both DC filters and both peak followers in one loop: four recursions side by side, each
+// with the operations of OnePole::process_block and EnvFollowerPeak::process_sample.
+void OscCompressor::filter_and_follow_pair(OscCompressor& a, float* buf_a_ptr, OscCompressor& b,
+                                           float* buf_b_ptr, long nbr_spl) noexcept
+{
+    dsp::OnePole::Regs fa(a._dc_filter);
+    dsp::OnePole::Regs fb(b._dc_filter);
+    auto               pa = a._peak.load_regs();
+    auto               pb = b._peak.load_regs();
+    for (long pos = 0; pos < nbr_spl; ++pos)
+    {
+        const float ay = fa.step(buf_a_ptr[pos]);
+        const float by = fb.step(buf_b_ptr[pos]);
+        buf_a_ptr[pos] = ay;
+        buf_b_ptr[pos] = by;
+        pa.step(ay);
+        pb.step(by);
+    }
+    fa.store(a._dc_filter);
+    fb.store(b._dc_filter);
+    a._peak.store_regs(pa);
+    b._peak.store_regs(pb);
+}
+
+void OscCompressor::apply_autogain(float* buf_ptr, long nbr_spl) noexcept
+{
+    apply_gain(buf_ptr, nbr_spl, _peak.analyse_block(buf_ptr, nbr_spl));
+}
+
+void OscCompressor::apply_gain(float* buf_ptr, long nbr_spl, float env) noexcept
+{
     const float div    = (2.f * env > 0.001f) ? 1.f + _strength * (2.f * env - 1.f) : 1.f;
     const float target = 1.f / div;
-    CpuOpt::copy_1_1_vlrauto(dst_ptr, dst_ptr, nbr_spl, _gain, target);
+    CpuOpt::copy_1_1_vlrauto(buf_ptr, buf_ptr, nbr_spl, _gain, target);
     // Twice the value clamped to [-1, 1]: full scale becomes +-2, as without auto-gain.
     // Written as a clamp rather than |x + 1| - |x - 1|, whose rounding overshoots 2 by an ulp
     // and flattens quiet samples.
-    for (long i = 0; i < nbr_spl; ++i) { dst_ptr[i] = 2.f * std::clamp(dst_ptr[i], -1.f, 1.f); }
+    for (long i = 0; i < nbr_spl; ++i) { buf_ptr[i] = 2.f * std::clamp(buf_ptr[i], -1.f, 1.f); }
     _gain = target;
 }
 
 void OscCompressor::convert(float* dst_ptr, const int* src_ptr, long nbr_spl, float scale) noexcept
+{
+    to_float(dst_ptr, src_ptr, nbr_spl, scale);
+    _dc_filter.process_block(dst_ptr, dst_ptr, nbr_spl);
+}
+
+void OscCompressor::to_float(float* dst_ptr, const int* src_ptr, long nbr_spl, float scale) noexcept
 {
     // Through memcpy: in place, each float overwrites the int it was made from.
     for (long i = 0; i < nbr_spl; ++i)
@@ -71,5 +131,4 @@ void OscCompressor::convert(float* dst_ptr, const int* src_ptr, long nbr_spl, fl
         const float x = float(v) * scale;
         std::memcpy(dst_ptr + i, &x, sizeof(x));
     }
-    _dc_filter.process_block(dst_ptr, dst_ptr, nbr_spl);
 }

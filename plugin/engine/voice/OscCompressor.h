@@ -20,9 +20,20 @@ public:
     // dst may be the very memory of src (in-place conversion); 16-byte aligned, as the SSE
     // kernels need.
     void process_block(float* dst_ptr, const int* src_ptr, long nbr_spl) noexcept;
+    // process_block on each, in place on buffers holding integer samples, with the same
+    // results; the two DC filters run in one loop.
+    static void process_block_pair(OscCompressor& a, float* buf_a_ptr, OscCompressor& b,
+                                   float* buf_b_ptr, long nbr_spl) noexcept;
 
 private:
-    void convert(float* dst_ptr, const int* src_ptr, long nbr_spl, float scale) noexcept;
+    bool        is_autogain() const noexcept { return _amount >= 0.001f; }  // false for NaN
+    void        convert(float* dst_ptr, const int* src_ptr, long nbr_spl, float scale) noexcept;
+    static void to_float(float* dst_ptr, const int* src_ptr, long nbr_spl, float scale) noexcept;
+    void        apply_autogain(float* buf_ptr, long nbr_spl) noexcept;
+    // The gain ramp towards the level for a block whose peak envelope is env, and the clamp.
+    void        apply_gain(float* buf_ptr, long nbr_spl, float env) noexcept;
+    static void filter_and_follow_pair(OscCompressor& a, float* buf_a_ptr, OscCompressor& b,
+                                       float* buf_b_ptr, long nbr_spl) noexcept;
 
     dsp::Shelf           _dc_filter;  // low shelf of level 0: first-order high-pass at 30 Hz
     dsp::EnvFollowerPeak _peak;

@@ -2,6 +2,7 @@
 
 #include "engine/CpuOpt.h"
 #include "engine/FastExp2.h"
+#include "engine/FastLoops.h"
 
 namespace
 {
@@ -42,6 +43,7 @@ void OscSub::set_osc_freq(float hz) noexcept
 
 void OscSub::set_filter_freq(float hz) noexcept
 {
+    if (FastLoops::is_on() && hz == _ana_filter._f0) { return; }
     _ana_filter._f0 = hz;
     _ana_filter.update_eq();
 }
@@ -68,9 +70,16 @@ void OscSub::generate_sound(long nbr_spl, bool osc_1_flag) noexcept
     }
     else if (_brightness >= 0.001f)
     {
-        _ana_filter.process_block_nd(sub_ptr, osc_1_ptr, nbr_spl);
-        level = _level_det.analyse_block(sub_ptr, nbr_spl);
-        base  = 1.f - level;
+        if (FastLoops::is_on())
+        {
+            level = _ana_filter.process_block_nd_rms(sub_ptr, osc_1_ptr, nbr_spl, _level_det);
+        }
+        else
+        {
+            _ana_filter.process_block_nd(sub_ptr, osc_1_ptr, nbr_spl);
+            level = _level_det.analyse_block(sub_ptr, nbr_spl);
+        }
+        base = 1.f - level;
     }
     const float drive = base + level * fast_exp2(6.f * _brightness);
     const float gain  = gain_for_drive(drive);
@@ -78,12 +87,37 @@ void OscSub::generate_sound(long nbr_spl, bool osc_1_flag) noexcept
     const float inv_n      = 1.f / float(nbr_spl);
     const float drive_step = (drive - _prev_drive) * inv_n;
     const float gain_step  = (gain - _prev_gain) * inv_n;
-    for (long i = 0; i < nbr_spl; ++i)
+    if (FastLoops::is_on())
     {
-        const float d = _prev_drive + float(i) * drive_step;
-        const float g = _prev_gain + float(i) * gain_step;
-        sub_ptr[i]    = (Shaper::process_sample((_phasor.get_sin() + 0.707f) * d) - 0.5f) * g;
-        _phasor.rotate();
+        // The same arithmetic with the rotation and ramps held in registers: through the
+        // members, every store into the buffer forces them to be read back.
+        const float pd = _prev_drive;
+        const float pg = _prev_gain;
+        const float sc = _phasor.get_step_cos();
+        const float ss = _phasor.get_step_sin();
+        float       c  = _phasor.get_cos();
+        float       s  = _phasor.get_sin();
+        for (long i = 0; i < nbr_spl; ++i)
+        {
+            const float d  = pd + float(i) * drive_step;
+            const float g  = pg + float(i) * gain_step;
+            sub_ptr[i]     = (Shaper::process_sample((s + 0.707f) * d) - 0.5f) * g;
+            const float cn = c * sc - s * ss;
+            const float sn = c * ss + s * sc;
+            c              = cn;
+            s              = sn;
+        }
+        _phasor.set_pos(c, s);
+    }
+    else
+    {
+        for (long i = 0; i < nbr_spl; ++i)
+        {
+            const float d = _prev_drive + float(i) * drive_step;
+            const float g = _prev_gain + float(i) * gain_step;
+            sub_ptr[i]    = (Shaper::process_sample((_phasor.get_sin() + 0.707f) * d) - 0.5f) * g;
+            _phasor.rotate();
+        }
     }
 
     // Rounding in the rotation lets the radius drift; once per block is enough.

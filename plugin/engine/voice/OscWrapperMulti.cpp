@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <tuple>
 
 namespace
 {
@@ -328,6 +329,13 @@ void OscWrapperMulti::tick(long nbr_spl) noexcept
 
 bool OscWrapperMulti::process_block(float* dst_ptr, long nbr_spl) noexcept
 {
+    if (!process_block_raw(dst_ptr, nbr_spl)) { return false; }
+    _compressor.process_block(dst_ptr, reinterpret_cast<const int*>(dst_ptr), nbr_spl);
+    return true;
+}
+
+bool OscWrapperMulti::process_block_raw(float* dst_ptr, long nbr_spl) noexcept
+{
     tick(nbr_spl);
     if (_sample_ptr == nullptr)
     {
@@ -344,7 +352,6 @@ bool OscWrapperMulti::process_block(float* dst_ptr, long nbr_spl) noexcept
     std::memcpy(&first, dst_ptr, sizeof(first));
     ++first;
     std::memcpy(dst_ptr, &first, sizeof(first));
-    _compressor.process_block(dst_ptr, int_ptr, nbr_spl);
 
     // 32.32 wrap-around arithmetic, as the players' own positions.
     const uint64_t adv = uint64_t(_sync_speed.get_raw()) * uint64_t(nbr_spl);
@@ -352,4 +359,27 @@ bool OscWrapperMulti::process_block(float* dst_ptr, long nbr_spl) noexcept
     _sync_pos.set_int_val(wrap_int_part(_sync_pos.get_int_val(), _len));
     _cur_wrapper_ptr->set_sync_pos(_sync_pos);
     return true;
+}
+
+void OscWrapperMulti::process_block_pair(OscWrapperMulti& a, float* dst_a_ptr, bool& a_flag,
+                                         OscWrapperMulti& b, float* dst_b_ptr, bool& b_flag,
+                                         long nbr_spl) noexcept
+{
+    a_flag = a.process_block_raw(dst_a_ptr, nbr_spl);
+    b_flag = b.process_block_raw(dst_b_ptr, nbr_spl);
+    if (a_flag && b_flag)
+    {
+        OscCompressor::process_block_pair(a._compressor, dst_a_ptr, b._compressor, dst_b_ptr,
+                                          nbr_spl);
+        return;
+    }
+    for (auto [osc_ptr, flag, dst_ptr] :
+         {std::tuple{&a, a_flag, dst_a_ptr}, std::tuple{&b, b_flag, dst_b_ptr}})
+    {
+        if (flag)
+        {
+            osc_ptr->_compressor.process_block(dst_ptr, reinterpret_cast<const int*>(dst_ptr),
+                                               nbr_spl);
+        }
+    }
 }

@@ -103,6 +103,11 @@ public:
     // Renders nbr_spl samples into dst_ptr (16-byte aligned); false and silence without a
     // sample.
     bool process_block(float* dst_ptr, long nbr_spl) noexcept;
+    // process_block on a and on b, with the same results and flags; the two compressors run
+    // together.
+    static void process_block_pair(OscWrapperMulti& a, float* dst_a_ptr, bool& a_flag,
+                                   OscWrapperMulti& b, float* dst_b_ptr, bool& b_flag,
+                                   long nbr_spl) noexcept;
 
     void update_pitch_transp() noexcept;
     void update_pbk_transp() noexcept;
@@ -133,6 +138,8 @@ public:
     basic::FixedPoint          get_sync_speed() const noexcept { return _sync_speed; }
 
 private:
+    // process_block without the compressor: the player's integers in dst_ptr.
+    bool       process_block_raw(float* dst_ptr, long nbr_spl) noexcept;
     static int wrap_int_part(int32_t pos, int32_t len) noexcept;
 
     OscWrapperSync              _wrapper_step;

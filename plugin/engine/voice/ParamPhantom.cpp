@@ -1,6 +1,7 @@
 #include "engine/voice/ParamPhantom.h"
 
 #include "dsp/dyn/AdsrRC.h"
+#include "engine/FastLoops.h"
 #include "engine/voice/FullZdmParamBase.h"
 #include "mppi/mod/LfoWfShape.h"
 #include "mppi/mod/MidiModParam.h"
@@ -144,7 +145,11 @@ void ParamPhantomBase::tick(long nbr_spl)
         _dirty_flag = true;
     }
 
-    if (_adsr_active_flag) { _env.skip_block(nbr_spl); }
+    if (_adsr_active_flag)
+    {
+        if (FastLoops::is_on()) { _env.skip_block_by_section(nbr_spl); }
+        else { _env.skip_block(nbr_spl); }
+    }
     if (_lfo_running_flag) { _lfo.tick(nbr_spl); }
 
     const float x = param.get_mod(_voice);
@@ -174,21 +179,26 @@ void ParamPhantomBase::clear_buffers()
 
 void ParamPhantomBase::finish_step()
 {
-    float env = 0.f;
+    // The fast form recomputes only when an input moved: a held envelope or a still LFO gives
+    // the value it gave last time, and its listeners need not hear it again.
+    const bool fast_flag = FastLoops::is_on();
+    float      env       = 0.f;
     if (_adsr_active_flag)
     {
-        env         = float(_env.get_val() * ((_velo - 1) * _velo_sens + 1));
-        _dirty_flag = true;
+        env = float(_env.get_val() * ((_velo - 1) * _velo_sens + 1));
+        _dirty_flag |= !fast_flag || !(env == _last_env);
     }
     float lfo = 0.f;
     if (_lfo_depth > 0.f)
     {
         lfo = _follow_flag ? _master_ptr->use_lfo().get_raw_val() : _lfo.get_val() * _lfo_sign;
-        _dirty_flag = true;
+        _dirty_flag |= !fast_flag || !(lfo == _last_lfo);
     }
     if (_dirty_flag)
     {
         _dirty_flag = false;
+        _last_env   = env;
+        _last_lfo   = lfo;
         _val        = compute_val(float(_inertia.get_val()), lfo, env);
         notify_listener();
     }

@@ -101,6 +101,8 @@ protected:
     bool              _lfo_running_flag = false;
     bool              _adsr_active_flag = false;
     float             _start_phase      = 0.f;
+    float             _last_env         = 0.f;  // envelope and LFO terms of the last value
+    float             _last_lfo         = 0.f;
 
 private:
     void finish_step();  // envelope and LFO contributions, then the value when dirty

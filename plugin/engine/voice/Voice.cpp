@@ -2,6 +2,7 @@
 
 #include "engine/CpuOpt.h"
 #include "engine/FastExp2.h"
+#include "engine/FastLoops.h"
 #include "engine/voice/FullZdmParamBase.h"
 #include "engine/voice/SynthGroup.h"
 #include "engine/voice/VoiceOwnerInterface.h"
@@ -253,7 +254,13 @@ ParamPhantomBase& Voice::use_phantom(Category cat, int index) noexcept
 
 void Voice::update_filter_cutoff() noexcept
 {
-    const float f0     = float(get_ph_val(PhantomIndex_CUTOFF));
+    const float f0 = float(get_ph_val(PhantomIndex_CUTOFF));
+    // An envelope or LFO notifies every sub-block, often with the value it had.
+    if (FastLoops::is_on() && f0 == _filter_arr[0]._f0)
+    {
+        _sub.set_filter_freq(f0);
+        return;
+    }
     _filter_arr[0]._f0 = f0;
     _filter_arr[0].update_eq();
     copy_filter_to_right();
@@ -262,7 +269,8 @@ void Voice::update_filter_cutoff() noexcept
 
 void Voice::update_filter_reso() noexcept
 {
-    const float q         = float(get_ph_val(PhantomIndex_RESO));
+    const float q = float(get_ph_val(PhantomIndex_RESO));
+    if (FastLoops::is_on() && q == _filter_arr[0]._val_1 && q == _filter_arr[0]._val_2) { return; }
     _filter_arr[0]._val_1 = q;
     _filter_arr[0]._val_2 = q;
     _filter_arr[0].update_eq();
@@ -402,16 +410,31 @@ void Voice::process_block(long nbr_spl) noexcept
     float*    r   = bus[AudioBusIdx_OSC_2].data();
 
     tick(nbr_spl);
-    const bool r1     = _osc_arr[0].process_block(l, nbr_spl);
-    const bool r2     = _osc_arr[1].process_block(r, nbr_spl);
+    bool r1 = false, r2 = false;
+    if (FastLoops::is_on())
+    {
+        OscWrapperMulti::process_block_pair(_osc_arr[0], l, r1, _osc_arr[1], r, r2, nbr_spl);
+    }
+    else
+    {
+        r1 = _osc_arr[0].process_block(l, nbr_spl);
+        r2 = _osc_arr[1].process_block(r, nbr_spl);
+    }
     const bool sub_on = _core_ptr != nullptr && _core_ptr->is_using_sub();
     if (sub_on) { _sub.generate_sound(nbr_spl, r1); }
     if (r1 || r2) { CpuOpt::copy_mat_2_2_vlrauto(l, r, l, r, nbr_spl, _sb_mat_old, _sb_mat); }
     _noise.filter_block(nbr_spl);
     // Buffer 2 holds this voice's sub only when it was generated just now.
     if (sub_on) { _sub.mix_sub_into_osc_1(nbr_spl); }
-    _filter_arr[0].process_block(l, nbr_spl);
-    _filter_arr[1].process_block(r, nbr_spl);
+    if (FastLoops::is_on())
+    {
+        dsp::Biquad::process_block_pair(_filter_arr[0], l, _filter_arr[1], r, nbr_spl);
+    }
+    else
+    {
+        _filter_arr[0].process_block(l, nbr_spl);
+        _filter_arr[1].process_block(r, nbr_spl);
+    }
 
     if (sub_on) { apply_vol_env_sub(nbr_spl); }
     else { apply_vol_env_no_sub(nbr_spl); }
@@ -435,6 +458,25 @@ template <bool SUB> void Voice::apply_vol_env(long nbr_spl) noexcept
     float* const s    = (*_bus_ptr)[AudioBusIdx_SUB].data();
     float* const p    = (*_bus_ptr)[AudioBusIdx_SUB_PROD].data();
     const float  step = (_vca_target - _vca_cur) / float(nbr_spl);
+    if (FastLoops::is_on())
+    {
+        // The envelope's values first, then one pass that the compiler can vectorise.
+        alignas(16) float env_buf[AudioBusBuf::size()];
+        _env.process_block_per_sample(env_buf, nbr_spl);
+        const float vca = _vca_cur;
+        for (long i = 0; i < nbr_spl; ++i)
+        {
+            const float g = env_buf[i] * (vca + float(i) * step);
+            l[i] *= g;
+            r[i] *= g;
+            if constexpr (SUB)
+            {
+                s[i] *= g;
+                p[i] *= 1.f + s[i];
+            }
+        }
+        return;
+    }
     for (long i = 0; i < nbr_spl; ++i)
     {
         const float g = _env.process_sample() * (_vca_cur + float(i) * step);

@@ -161,3 +161,40 @@ TEST(AdsrLin, BlockOperationsAgree)
     for (int i = 0; i < 600; ++i) { ASSERT_EQ(scaled[i], 2.f * written[i]) << i; }
     EXPECT_EQ(c.get_val(), a.get_val());
 }
+
+// Skipping section by section leaves the level, section and section end of sample-by-sample
+// skipping, through every section, a held sustain and the time after the release.
+TEST(AdsrLin, SkipBySectionMatchesSkipExactly)
+{
+    for (const float sus_time : {0.05f, AdsrLin::SUSTAIN_HOLD_TIME})
+    {
+        for (const long blk : {1L, 5L, 64L, 1000L})
+        {
+            SCOPED_TRACE(testing::Message() << sus_time << " " << blk);
+            AdsrLin a, b;
+            for (AdsrLin* e : {&a, &b})
+            {
+                e->set_attack_time(0.003f);
+                e->set_decay_time(0.02f);
+                e->set_sustain_level(0.3f);
+                e->set_sustain_time(sus_time);
+                e->set_release_time(0.01f);
+                e->note_on();
+            }
+            for (long pos = 0; pos < 12000; pos += blk)
+            {
+                if (pos >= 6000 && pos < 6000 + blk)
+                {
+                    a.note_off();
+                    b.note_off();
+                }
+                a.skip_block(blk);
+                b.skip_block_by_section(blk);
+                ASSERT_EQ(a.get_val(), b.get_val()) << pos;
+                ASSERT_EQ(a.get_cur_section(), b.get_cur_section()) << pos;
+            }
+            // Both go on alike: the section ends fall on the same samples.
+            for (int i = 0; i < 3000; ++i) { ASSERT_EQ(a.process_sample(), b.process_sample()); }
+        }
+    }
+}

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,57 @@ TEST(AdsrRC, BlocksFollowTheSameCurveAsSamples)
     // value it returned: the curves may part by up to one step, never by more than the margin.
     for (long i = 0; i < 9000; ++i) { ASSERT_NEAR(blk[i], smp[i], 0.01) << i; }
     EXPECT_EQ(a.get_cur_section(), b.get_cur_section());
+}
+
+// Whole blocks of per-sample values: the same numbers and the same state as single samples,
+// through every section change, at block lengths that do and do not meet the section ends.
+TEST(AdsrRC, PerSampleBlocksMatchSingleSamplesExactly)
+{
+    for (long blk : {1L, 7L, 64L, 128L})
+    {
+        SCOPED_TRACE(blk);
+        AdsrRC a, b;
+        for (AdsrRC* e : {&a, &b})
+        {
+            e->set_attack_time(0.002f);
+            e->set_decay_time(0.01f);
+            e->set_sustain_level(0.5f);
+            e->set_sustain_time(0.05f);
+            e->set_release_time(0.01f);
+        }
+        constexpr long LEN = 9000;
+        // Notes on and off where blocks start.
+        const long on_arr[]  = {0, 5000 / blk * blk};
+        const long off_arr[] = {1500 / blk * blk, 5200 / blk * blk};
+        const auto events    = [&](AdsrRC& e, long i)
+        {
+            for (long t : on_arr) { t == i ? e.note_on() : void(); }
+            for (long t : off_arr) { t == i ? e.note_off() : void(); }
+        };
+        std::vector<float> blk_out(LEN), smp_out(LEN);
+        for (long pos = 0; pos < LEN; pos += blk)
+        {
+            const long n = std::min(blk, LEN - pos);
+            for (long i = pos; i < pos + n; ++i)
+            {
+                events(b, i);
+                smp_out[i] = b.process_sample();
+            }
+            events(a, pos);
+            // Every other block sample by sample: the state handed over must fit both ways.
+            if ((pos / blk) % 2 == 0 || blk == 1)
+            {
+                a.process_block_per_sample(blk_out.data() + pos, n);
+            }
+            else
+            {
+                for (long i = pos; i < pos + n; ++i) { blk_out[i] = a.process_sample(); }
+            }
+            ASSERT_EQ(a.get_cur_section(), b.get_cur_section()) << pos;
+            ASSERT_EQ(a.get_val(), b.get_val()) << pos;
+        }
+        for (long i = 0; i < LEN; ++i) { ASSERT_EQ(blk_out[i], smp_out[i]) << i; }
+    }
 }
 
 TEST(AdsrRC, CopyRunsOnItsOwnSections)

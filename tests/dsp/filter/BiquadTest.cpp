@@ -1,12 +1,14 @@
 #include "dsp/filter/Biquad.h"
 
-#include "dsp/mix/Denormal.h"
 #include "dsp/dyn/EnvFollowerBase.h"
+#include "dsp/dyn/RmsDetector.h"
+#include "dsp/mix/Denormal.h"
 
 #include "TestSignal.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -132,6 +134,59 @@ TEST_P(BiquadWalk, ClipSaturatesInsideRecursion)
         [](dsp::Biquad& f, float* d, const float* s, long n)
         { f.process_block_clip(d, s, n, 0.4f); },
         [c](float y) { return (1.f - y * y * c) * y; }, [](float& d, float y) { d = y; });
+}
+
+// Both filters of a pair, each against the recursion; the other one runs other data.
+TEST_P(BiquadWalk, PairEqualsRecursionOnEachSide)
+{
+    check_walk(
+        GetParam(),
+        [](dsp::Biquad& f, float* d, const float* s, long n)
+        {
+            std::copy_n(s, n, d);
+            dsp::Biquad        other = make_filter(1 - f._pos);
+            std::vector<float> buf   = noise(n, 11);
+            dsp::Biquad::process_block_pair(f, d, other, buf.data(), n);
+        },
+        [](float y) { return y; }, [](float& d, float y) { d = y; });
+    check_walk(
+        GetParam(),
+        [](dsp::Biquad& f, float* d, const float* s, long n)
+        {
+            std::copy_n(s, n, d);
+            dsp::Biquad        other = make_filter(f._pos);
+            std::vector<float> buf   = noise(n, 12);
+            dsp::Biquad::process_block_pair(other, buf.data(), f, d, n);
+        },
+        [](float y) { return y; }, [](float& d, float y) { d = y; });
+}
+
+// The fused filter and RMS pass against the filter, then the detector, from the same state.
+TEST_P(BiquadWalk, NdRmsEqualsNdThenDetector)
+{
+    const WalkCase&  c  = GetParam();
+    dsp::Biquad      f1 = make_filter(c.start_pos), f2 = make_filter(c.start_pos);
+    dsp::RmsDetector d1, d2;
+    for (dsp::RmsDetector* d : {&d1, &d2})
+    {
+        d->set_analysis_time(0.001f);
+        d->_mem_x = 0.02;
+        d->_mem_y = 0.01;
+    }
+    const std::vector<float> src = noise(c.len, 5);
+    std::vector<float>       dst1(src.size()), dst2(src.size());
+    f1.process_block_nd(dst1.data(), src.data(), c.len);
+    const float lvl1 = d1.analyse_block(dst1.data(), c.len);
+    const float lvl2 = f2.process_block_nd_rms(dst2.data(), src.data(), c.len, d2);
+    EXPECT_EQ(lvl1, lvl2);
+    EXPECT_EQ(d1._mem_x, d2._mem_x);
+    EXPECT_EQ(d1._mem_y, d2._mem_y);
+    for (long i = 0; i < c.len; ++i) { ASSERT_TRUE(same_bits(dst1[i], dst2[i])) << i; }
+    EXPECT_EQ(f1._pos, f2._pos);
+    for (int k = 0; k < 2; ++k)
+    {
+        EXPECT_TRUE(same_bits(f1._mem_x[k], f2._mem_x[k]) && same_bits(f1._mem_y[k], f2._mem_y[k]));
+    }
 }
 
 TEST_P(BiquadWalk, InPlaceEqualsTwoBuffers)

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace
@@ -46,6 +47,34 @@ TEST(OnePole, BlockEqualsRecursionAcrossSplits)
     EXPECT_EQ(dst, exp);
     EXPECT_EQ(f._mem_x, src.back());
     EXPECT_EQ(f._mem_y, exp.back());
+}
+
+// Each side of a pair gives what process_block gives it, whatever the other side holds.
+TEST(OnePole, PairEqualsTwoSingleFilters)
+{
+    std::vector<float> a(50), b(50);
+    for (size_t i = 0; i < a.size(); ++i)
+    {
+        a[i] = std::sin(0.3f * float(i));
+        b[i] = std::cos(1.1f * float(i)) * 3.f;
+    }
+    dsp::OnePole ref_a = make_filter(), ref_b = make_filter();
+    ref_b._b[0]           = -0.9f;
+    ref_b._a[1]           = 0.2f;
+    dsp::OnePole       pa = ref_a, pb = ref_b;
+    std::vector<float> exp_a = a, exp_b = b;
+    for (const auto& [pos, len] : {std::pair{0L, 1L}, {1L, 0L}, {1L, 30L}, {31L, 19L}})
+    {
+        ref_a.process_block(exp_a.data() + pos, len);
+        ref_b.process_block(exp_b.data() + pos, len);
+        dsp::OnePole::process_block_pair(pa, a.data() + pos, pb, b.data() + pos, len);
+    }
+    EXPECT_EQ(a, exp_a);
+    EXPECT_EQ(b, exp_b);
+    EXPECT_EQ(pa._mem_x, ref_a._mem_x);
+    EXPECT_EQ(pa._mem_y, ref_a._mem_y);
+    EXPECT_EQ(pb._mem_x, ref_b._mem_x);
+    EXPECT_EQ(pb._mem_y, ref_b._mem_y);
 }
 
 TEST(OnePole, DefaultPassesThrough)

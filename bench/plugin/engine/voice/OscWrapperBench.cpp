@@ -4,9 +4,12 @@
 // sample oscillators of the DSP library.
 
 #include "engine/CpuOpt.h"
+#include "engine/FastLoops.h"
 #include "engine/voice/OscWrapperMulti.h"
 
 #include "presets/samples/SampleLoadObj.h"
+
+#include "dsp/osc/OscSample.h"
 
 #include "OscMastersDouble.h"
 #include "SampleObjDouble.h"
@@ -45,14 +48,9 @@ public:
     }
 };
 
-// range(0): 0 "Normal", 1 "Step", 2 "Fade"
-void BM_OscWrapperMulti(benchmark::State& state)
+void setup_osc(OscWrapperMulti& osc, tvx::test::OscMastersDouble& masters, const BenchSample& spl,
+               int way)
 {
-    CpuOpt::setup();
-    static const BenchSample    spl;
-    const int                   way = static_cast<int>(state.range(0));
-    tvx::test::OscMastersDouble masters;
-    OscWrapperMulti             osc;
     masters.bind(osc);
     osc.set_sync_style(way == 2 ? OscWrapperMulti::SYNC_STYLE_FADE
                                 : OscWrapperMulti::SYNC_STYLE_STEP);
@@ -67,6 +65,17 @@ void BM_OscWrapperMulti(benchmark::State& state)
     masters.set(OscWrapperMulti::PhantomIndex_LINK_PITCH, 0.5);
     osc.set_keyboard_pitch(57.f);
     osc.kill_ramps();
+}
+
+// range(0): 0 "Normal", 1 "Step", 2 "Fade"
+void BM_OscWrapperMulti(benchmark::State& state)
+{
+    CpuOpt::setup();
+    static const BenchSample    spl;
+    const int                   way = static_cast<int>(state.range(0));
+    tvx::test::OscMastersDouble masters;
+    OscWrapperMulti             osc;
+    setup_osc(osc, masters, spl, way);
     alignas(16) float buf[BLOCK_LEN];
     for (auto _ : state)
     {
@@ -78,6 +87,55 @@ void BM_OscWrapperMulti(benchmark::State& state)
     state.SetLabel(way == 0 ? "Normal" : way == 1 ? "Step" : "Fade");
 }
 
+// The voice's two oscillators in Normal mode, items counted per oscillator. range(0): fast loops
+// (0: each oscillator alone, 1: the compressors as a pair).
+void BM_OscWrapperPair(benchmark::State& state)
+{
+    CpuOpt::setup();
+    FastLoops::Scope            fast(state.range(0) != 0);
+    static const BenchSample    spl;
+    tvx::test::OscMastersDouble masters[2];
+    OscWrapperMulti             osc[2];
+    for (int k = 0; k < 2; ++k) { setup_osc(osc[k], masters[k], spl, 0); }
+    alignas(16) float buf[2][BLOCK_LEN];
+    for (auto _ : state)
+    {
+        if (FastLoops::is_on())
+        {
+            bool a = false, b = false;
+            OscWrapperMulti::process_block_pair(osc[0], buf[0], a, osc[1], buf[1], b, BLOCK_LEN);
+        }
+        else
+        {
+            osc[0].process_block(buf[0], BLOCK_LEN);
+            osc[1].process_block(buf[1], BLOCK_LEN);
+        }
+        benchmark::DoNotOptimize(buf);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * BLOCK_LEN * 2);
+}
+
+// The bare player the Normal mode wraps, on the same sample at a like pitch.
+void BM_OscSampleBare(benchmark::State& state)
+{
+    static const BenchSample spl;
+    dsp::OscSampleMip        osc;
+    osc.set_sample_data(spl.use_sample_data());
+    osc.set_slave_pitch(10923);  // two semitones up, as the wrapped one plays
+    alignas(16) int buf[BLOCK_LEN];
+    for (auto _ : state)
+    {
+        if (osc.get_pos().get_int_val() > 10000) { osc.set_pos(basic::FixedPoint(0, 0)); }
+        osc.process_block(buf, BLOCK_LEN);
+        benchmark::DoNotOptimize(buf);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * BLOCK_LEN);
+}
+
 }  // namespace
 
 BENCHMARK(BM_OscWrapperMulti)->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK(BM_OscWrapperPair)->ArgName("fast")->Arg(0)->Arg(1);
+BENCHMARK(BM_OscSampleBare);

@@ -1,8 +1,10 @@
 // Per-voice cost of the sub oscillator, the noise and the oscillator compressor, in samples per
 // second, at sub-block lengths of 16 and 64 and with both kernel tables (forced scalar = 0,
-// processor's choice = 1), so both sides print from one run.
+// processor's choice = 1), so both sides print from one run. The sub runs with the processor's
+// table, its fast loop off and on.
 
 #include "engine/CpuOpt.h"
+#include "engine/FastLoops.h"
 #include "engine/voice/NoiseMgrInterface.h"
 #include "engine/voice/OscCompressor.h"
 #include "engine/voice/OscNoise.h"
@@ -52,13 +54,15 @@ void fill_osc_1(AudioBus& bus)
     }
 }
 
-// range(0): sub-block length; range(1): kernel table; range(2): brightness x 100
+// range(0): sub-block length; range(1): kernel table; range(2): brightness x 100; range(3):
+// fast loops (0: the plain loop it replaced)
 void BM_OscSub(benchmark::State& state)
 {
     select_table(state);
-    const long    n     = state.range(0);
-    AudioBusStore store = create_audio_bus_store();
-    OscSub        sub;
+    FastLoops::Scope fast(state.range(3) != 0);
+    const long       n     = state.range(0);
+    AudioBusStore    store = create_audio_bus_store();
+    OscSub           sub;
     sub.set_buffers(store[0]);
     sub.set_sample_freq(FS);
     sub.set_osc_freq(55.f);
@@ -139,7 +143,19 @@ void args(benchmark::internal::Benchmark* b, std::initializer_list<long> third)
     }
 }
 
-BENCHMARK(BM_OscSub)->ArgNames({"n", "sse", "bright"})->Apply([](auto* b) { args(b, {0, 50}); });
+BENCHMARK(BM_OscSub)
+    ->ArgNames({"n", "sse", "bright", "fast"})
+    ->Apply(
+        [](auto* b)
+        {
+            for (long bright : {0L, 50L})
+            {
+                for (long n : {16L, 64L})
+                {
+                    for (long fast : {0L, 1L}) { b->Args({n, 1, bright, fast}); }
+                }
+            }
+        });
 BENCHMARK(BM_OscNoise)->ArgNames({"n", "sse", "stereo"})->Apply([](auto* b) { args(b, {0, 1}); });
 BENCHMARK(BM_OscCompressor)
     ->ArgNames({"n", "sse", "autogain"})

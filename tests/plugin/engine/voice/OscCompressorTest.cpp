@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace
@@ -170,6 +171,52 @@ TEST_F(OscCompressorFixture, ConvertsInPlace)
         other.process_block(b.dst, b.src, N);
         _comp.process_block(shared.f, shared.i, N);
         for (long i = 0; i < N; ++i) { ASSERT_EQ(b.dst[i], shared.f[i]) << i; }
+    }
+}
+
+// A pair gives each compressor what it gives alone, block after block, with and without
+// auto-gain on either side.
+TEST(OscCompressorPair, MatchesTwoSingleCompressors)
+{
+    CpuOpt::setup();
+    for (const auto& [gain_a, gain_b] : {std::pair{0.f, 0.f}, {1.f, 0.f}, {0.f, 0.5f}, {0.7f, 1.f}})
+    {
+        SCOPED_TRACE(testing::Message() << gain_a << " " << gain_b);
+        OscCompressor single[2], pair[2];
+        for (OscCompressor* c : {&single[0], &single[1], &pair[0], &pair[1]})
+        {
+            c->set_sample_freq(FS);
+        }
+        single[0].set_autogain(gain_a);
+        pair[0].set_autogain(gain_a);
+        single[1].set_autogain(gain_b);
+        pair[1].set_autogain(gain_b);
+        long pos = 0;
+        for (int blk = 0; blk < 40; ++blk)
+        {
+            const long n = 1 + (blk * 23) % N;
+            Block      ref[2], got[2];
+            for (int k = 0; k < 2; ++k)
+            {
+                for (long i = 0; i < n; ++i)
+                {
+                    const double amp = (blk % 3 == 0) ? 30000 : 2000 * (k + 1);
+                    ref[k].src[i] = int(amp * std::sin(0.01 * double((k + 1) * (pos + i)))) + 500;
+                    std::memcpy(&got[k].dst[i], &ref[k].src[i], sizeof(int));
+                }
+                single[k].process_block(ref[k].dst, ref[k].src, n);
+            }
+            OscCompressor::process_block_pair(pair[0], got[0].dst, pair[1], got[1].dst, n);
+            for (int k = 0; k < 2; ++k)
+            {
+                for (long i = 0; i < n; ++i)
+                {
+                    ASSERT_EQ(ref[k].dst[i], got[k].dst[i])
+                        << "side " << k << ", block " << blk << ", sample " << i;
+                }
+            }
+            pos += n;
+        }
     }
 }
 

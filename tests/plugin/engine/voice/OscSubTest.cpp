@@ -2,6 +2,7 @@
 
 #include "engine/CpuOpt.h"
 #include "engine/FastExp2.h"
+#include "engine/FastLoops.h"
 
 #include "support/AllocGuard.h"
 
@@ -241,6 +242,54 @@ TEST_F(OscSubFixture, RenderingTakesNoMemory)
     _sub.kill_ramps();
     _sub.clear_buffers();
     EXPECT_EQ(0u, guard.get_count());
+}
+
+// The fast loop and the plain one give the same samples, block after block, while brightness,
+// pitch, analysis band and oscillator 1 change.
+TEST(OscSubFastLoops, MatchThePlainLoopSampleForSample)
+{
+    CpuOpt::setup();
+    AudioBusStore store_arr[2] = {create_audio_bus_store(), create_audio_bus_store()};
+    OscSub        sub_arr[2];
+    for (int k = 0; k < 2; ++k)
+    {
+        sub_arr[k].set_buffers(store_arr[k][0]);
+        sub_arr[k].set_sample_freq(FS);
+        sub_arr[k].clear_buffers();
+    }
+    long pos = 0;
+    for (int blk = 0; blk < 200; ++blk)
+    {
+        const long  n      = 1 + (blk * 37) % 64;
+        const bool  osc_on = blk % 7 != 3;
+        const float bright = float(blk % 5) * 0.25f;
+        const float freq   = 40.f + float(blk % 11) * 13.f;
+        const float band   = 200.f + float(blk % 3) * 500.f;
+        for (int k = 0; k < 2; ++k)
+        {
+            FastLoops::Scope scope(k == 1);
+            OscSub&          sub = sub_arr[k];
+            for (long i = 0; i < n; ++i)
+            {
+                store_arr[k][0][AudioBusIdx_OSC_1][i] =
+                    0.6f * float(std::sin(0.05 * double(pos + i)));
+            }
+            sub.set_brightness(bright);
+            sub.set_osc_freq(freq);
+            sub.set_filter_freq(band);
+            sub.generate_sound(n, osc_on);
+            sub.mix_sub_into_osc_1(n);
+        }
+        pos += n;
+        for (int idx : {int(AudioBusIdx_SUB), int(AudioBusIdx_OSC_1)})
+        {
+            for (long i = 0; i < n; ++i)
+            {
+                ASSERT_EQ(store_arr[0][0][idx][i], store_arr[1][0][idx][i])
+                    << "block " << blk << ", sample " << i << ", buffer " << idx;
+            }
+        }
+    }
 }
 
 TEST(OscSubConcurrency, TwoSubsBuiltAtOnceShareOneTable)

@@ -1,6 +1,7 @@
 #include "engine/voice/ParamPhantom.h"
 
 #include "dsp/dyn/AdsrRC.h"
+#include "engine/FastLoops.h"
 #include "engine/voice/FullZdmParam.h"
 #include "engine/voice/ParamFilter.h"
 #include "engine/voice/ParamOsc.h"
@@ -424,6 +425,44 @@ TEST_F(ParamPhantomFixture, VelocityScalesEnvelopeBySensitivity)
         for (int i = 0; i < 10; ++i) { ph.tick(16); }
         EXPECT_NEAR(ph.get_val(), 0.0, 1e-5);
     }
+}
+
+// With the fast loops an envelope that stands still (here at the end of its release) no
+// longer notifies; the values stay those of the plain form, which notifies every tick.
+TEST_F(ParamPhantomFixture, StillEnvelopeNotifiesOnlyWhileItMoves)
+{
+    make_master<ParModMulExp<100, 12>>(make_param<ParamFilterCutoff>(500.0, _freq));
+    adsr().use_amount()->set_val_nat(0.5);
+    adsr().use_sus_lvl()->set_val_nat(0.5);
+    ParamPhantomMulExp<100, 12> plain, fast;
+    CountingListener            plain_count;
+    for (bool fast_flag : {false, true})
+    {
+        FastLoops::Scope scope(fast_flag);
+        bind(fast_flag ? fast : plain);
+    }
+    plain.set_notified(&plain_count);
+    int fast_moves = 0, late_moves = 0;
+    for (int i = 0; i < 400; ++i)
+    {
+        plain_count._count = 0;
+        _listener._count   = 0;
+        for (bool fast_flag : {false, true})
+        {
+            FastLoops::Scope  scope(fast_flag);
+            ParamPhantomBase& ph = fast_flag ? fast : plain;
+            if (i == 0) { ph.note_on(0, 1.f); }
+            else if (i == 50) { ph.note_off(); }
+            else { ph.tick(16); }
+        }
+        ASSERT_EQ(plain.get_val(), fast.get_val()) << i;
+        if (i != 50) { EXPECT_EQ(plain_count._count, 1) << i; }
+        fast_moves += _listener._count;
+        late_moves += (i >= 300) ? _listener._count : 0;
+    }
+    EXPECT_EQ(fast.use_env().get_cur_section(), dsp::AdsrLin::Section_OFF);
+    EXPECT_GT(fast_moves, 10);  // attack, decay, sustain and release move
+    EXPECT_EQ(late_moves, 0);
 }
 
 // Turning the amount off clears the envelope, so a later turn-on starts from rest.
