@@ -11,6 +11,10 @@ target_compile_options(tvx_flags INTERFACE
 # -ffast-math on the link line would add start-up code that flushes denormals in the whole
 # process.
 target_link_options(tvx_flags INTERFACE -fno-fast-math)
+# GCC 12 at -O2 turns some virtual calls made through a virtual base into "unreachable" when it
+# devirtualizes (tests/build/DevirtCanaryTest.cpp holds the shape). Every class hierarchy here
+# uses virtual bases, so GCC builds go without devirtualization.
+target_compile_options(tvx_flags INTERFACE $<$<CXX_COMPILER_ID:GNU>:-fno-devirtualize>)
 
 add_library(tvx_warnings INTERFACE)
 target_compile_options(tvx_warnings INTERFACE -Wall -Wextra)
