@@ -1,6 +1,22 @@
 # Build flags and helpers shared by every target. Flags travel as INTERFACE targets so that no
 # target edits CMAKE_CXX_FLAGS.
 
+# Fast-math flags break the results that must be bit-exact, and on the link line they add
+# start-up code that switches flush-to-zero on for the whole host process that loads the plug-in.
+# The flags below turn them off again for compiling, but not every way in can be undone: refuse
+# them where the user sets flags.
+string(TOUPPER "${CMAKE_BUILD_TYPE}" tvx_build_type)
+foreach(var IN ITEMS CMAKE_CXX_FLAGS CMAKE_C_FLAGS CMAKE_EXE_LINKER_FLAGS CMAKE_SHARED_LINKER_FLAGS
+                     CMAKE_MODULE_LINKER_FLAGS)
+    foreach(name IN ITEMS ${var} ${var}_${tvx_build_type})
+        if(" ${${name}} " MATCHES " (-Ofast|-ffast-math|-funsafe-math-optimizations) ")
+            message(FATAL_ERROR "${name} holds ${CMAKE_MATCH_1}: Tessaron VX needs IEEE float "
+                    "behaviour (bit-exact results, denormals kept), and a fast-math flag on the link "
+                    "line would switch flush-to-zero on for the whole host process. Remove it.")
+        endif()
+    endforeach()
+endforeach()
+
 add_library(tvx_flags INTERFACE)
 # Several results are bit-exact in single precision: plain SSE2 math, no contraction, nothing
 # that lets the compiler reassociate or flush denormals. These follow CMAKE_CXX_FLAGS and the
