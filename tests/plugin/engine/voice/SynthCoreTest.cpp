@@ -552,6 +552,45 @@ TEST_F(SynthCoreTest, LegatoKeepsOneVoiceAndNeverRetriggers)
 }
 
 // Press 60, press 64, release 60: the voice keeps 64 without a restart.
+// The same note held on two channels: a note-off on one leaves the other's voice held.
+TEST_F(SynthCoreTest, PolyNoteOffReleasesOnlyItsChannel)
+{
+    start();
+    on(0, 60);
+    on(1, 60);
+    ASSERT_EQ(active(), (std::vector<int>{0, 1}));
+    off(0, 60);
+    for (const int v : {0, 1})
+    {
+        const Voice& voice = _core.use_voice(v);
+        EXPECT_EQ(voice.is_key_on(), voice.get_group_id() == 1) << v;
+    }
+}
+
+// Released in mono mode, the newest key hands over to the highest key still held, also when
+// held keys share one group of eight notes.
+TEST_F(SynthCoreTest, MonoFallsBackToTheHighestHeldKey)
+{
+    struct Row
+    {
+        std::vector<int> held;  // in press order; the last is released
+        int              expected;
+    };
+    const Row rows[] = {{{57, 59, 70}, 59}, {{59, 57, 70}, 59}, {{56, 63, 70}, 63},
+                        {{0, 1, 2}, 1},     {{120, 127, 100}, 127}, {{40, 62, 61, 70}, 62}};
+    for (const Row& r : rows)
+    {
+        start();
+        _dsp.get_param_ref(405).set_val_nat(2);
+        _core.tick(64);
+        for (const int n : r.held) { on(0, n); }
+        off(0, r.held.back());
+        EXPECT_EQ(_core.use_voice(0).get_note_id(), r.expected) << r.held.back();
+        EXPECT_EQ(_core.use_kbd_mono().get_last_note(), r.expected);
+        _core.send_midi_chn_cmd(0, 11, 120, 0);
+    }
+}
+
 TEST_F(SynthCoreTest, MonoReleaseOfTheOlderKeyKeepsTheNewer)
 {
     start();
