@@ -819,7 +819,7 @@ TEST_F(SynthCoreTest, LfoAndEnvelopeWritesDuringTickReachVoiceZero)
 // voice 0's copy within a few ticks.
 TEST_F(SynthCoreConcurrency, LfoAndEnvelopeWritesWhileTickingAllArrive)
 {
-    start();
+    start(2);  // few voices: quick ticks, many of them
     const ModTarget                targets[] = {OSC_LFO, OSC_ENV, VOICE_LFO, VOICE_ENV};
     constexpr int                  NBR_TARGETS = 4;
     std::array<std::atomic<float>, NBR_TARGETS> seen;
@@ -843,9 +843,9 @@ TEST_F(SynthCoreConcurrency, LfoAndEnvelopeWritesWhileTickingAllArrive)
         mppi::NormalizedParamInterface& setting = targets[k].setting(_core);
         setting.set_val(0.25f + 0.5f * float(i % 1000) / 1000.f);
         const float expected = float(setting.get_mod_val(0));
-        // The tick under way may have missed it; the one after must not.
+        // The tick under way may have missed it; the next one starts after it and must not.
         const long  t0       = nbr_ticks.load();
-        while (nbr_ticks.load() < t0 + 3) { std::this_thread::yield(); }
+        while (nbr_ticks.load() < t0 + 2) { std::this_thread::yield(); }
         if (seen[k].load() != expected) { ++nbr_lost; }
     }
     stop = true;
