@@ -1,10 +1,10 @@
 # Build flags and helpers shared by every target. Flags travel as INTERFACE targets so that no
 # target edits CMAKE_CXX_FLAGS.
 
-# Fast-math flags break the results that must be bit-exact, and on the link line they add
-# start-up code that switches flush-to-zero on for the whole host process that loads the plug-in.
-# The flags below turn them off again for compiling, but not every way in can be undone: refuse
-# them where the user sets flags.
+# Fast-math flags break the results that must be bit-exact. The -fno-fast-math below undoes them
+# when compiling, but GCC's driver still links its flush-to-zero start-up code (crtfastmath.o)
+# when any of them is on the link line, and that would switch flush-to-zero on for the whole host
+# process that loads the plug-in. So they are refused wherever the user sets flags.
 string(TOUPPER "${CMAKE_BUILD_TYPE}" tvx_build_type)
 foreach(var IN ITEMS CMAKE_CXX_FLAGS CMAKE_C_FLAGS CMAKE_EXE_LINKER_FLAGS CMAKE_SHARED_LINKER_FLAGS
                      CMAKE_MODULE_LINKER_FLAGS)
@@ -28,8 +28,8 @@ target_compile_options(tvx_flags INTERFACE
 # process.
 target_link_options(tvx_flags INTERFACE -fno-fast-math)
 # GCC 12 at -O2 turns some virtual calls made through a virtual base into "unreachable" when it
-# devirtualizes (tests/build/DevirtCanaryTest.cpp holds the shape). Every class hierarchy here
-# uses virtual bases, so GCC builds go without devirtualization.
+# devirtualizes (tests/build/DevirtCanaryTest.cpp holds the shape). Virtual bases are used
+# throughout, so GCC builds go without devirtualization.
 target_compile_options(tvx_flags INTERFACE $<$<CXX_COMPILER_ID:GNU>:-fno-devirtualize>)
 
 add_library(tvx_warnings INTERFACE)
