@@ -1,6 +1,22 @@
 # Build flags and helpers shared by every target. Flags travel as INTERFACE targets so that no
 # target edits CMAKE_CXX_FLAGS.
 
+# Fast-math flags break the results that must be bit-exact. The -fno-fast-math below undoes them
+# when compiling, but GCC's driver still links its flush-to-zero start-up code (crtfastmath.o)
+# when any of them is on the link line, and that would switch flush-to-zero on for the whole host
+# process that loads the plug-in. So they are refused wherever the user sets flags.
+string(TOUPPER "${CMAKE_BUILD_TYPE}" tvx_build_type)
+foreach(var IN ITEMS CMAKE_CXX_FLAGS CMAKE_C_FLAGS CMAKE_EXE_LINKER_FLAGS CMAKE_SHARED_LINKER_FLAGS
+                     CMAKE_MODULE_LINKER_FLAGS)
+    foreach(name IN ITEMS ${var} ${var}_${tvx_build_type})
+        if(" ${${name}} " MATCHES " (-Ofast|-ffast-math|-funsafe-math-optimizations) ")
+            message(FATAL_ERROR "${name} holds ${CMAKE_MATCH_1}: Tessaron VX needs IEEE float "
+                    "behaviour (bit-exact results, denormals kept), and a fast-math flag on the link "
+                    "line would switch flush-to-zero on for the whole host process. Remove it.")
+        endif()
+    endforeach()
+endforeach()
+
 add_library(tvx_flags INTERFACE)
 # Several results are bit-exact in single precision: plain SSE2 math, no contraction, nothing
 # that lets the compiler reassociate or flush denormals. These follow CMAKE_CXX_FLAGS and the
@@ -11,6 +27,10 @@ target_compile_options(tvx_flags INTERFACE
 # -ffast-math on the link line would add start-up code that flushes denormals in the whole
 # process.
 target_link_options(tvx_flags INTERFACE -fno-fast-math)
+# GCC 12 at -O2 turns some virtual calls made through a virtual base into "unreachable" when it
+# devirtualizes (tests/build/DevirtCanaryTest.cpp holds the shape). Virtual bases are used
+# throughout, so GCC builds go without devirtualization.
+target_compile_options(tvx_flags INTERFACE $<$<CXX_COMPILER_ID:GNU>:-fno-devirtualize>)
 
 add_library(tvx_warnings INTERFACE)
 target_compile_options(tvx_warnings INTERFACE -Wall -Wextra)

@@ -1,5 +1,6 @@
 // Bank files from disk and from memory: a damaged file gives a code and leaves the destination
 // bank as it was; an accepted one saves and loads back to the same image.
+#include "InputFile.h"
 #include "mppi/core/prog/BankManager.h"
 #include "mppi/core/prog/VtpbFileOp.h"
 
@@ -51,11 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<unsigned char> before = image_of(bank);
     check(mppi::VtpbFileOp::load_bank_mem(data, long(size), bank, nullptr, false), bank, before);
 
-    std::FILE* f = std::fopen(file_path().c_str(), "wb");
-    if (f == nullptr) { return 0; }
-    const bool ok_flag = (std::fwrite(data, 1, size, f) == size);
-    std::fclose(f);
-    if (ok_flag)
+    if (write_input_file(file_path(), data, size))
     {
         mppi::BankManager file_bank(2);
         check(mppi::VtpbFileOp::load_bank(file_path().c_str(), file_bank, nullptr, false),

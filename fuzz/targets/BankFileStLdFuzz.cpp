@@ -1,6 +1,7 @@
 // Bank files loaded and saved through the preset browser's operations, and banks reported to the
 // editor's preset manager: whatever the bytes, the editor bank keeps 12 programs, a refused file
 // is left as it was, and nothing is read or written past a bank's end.
+#include "InputFile.h"
 #include "PresetEditorDoubles.h"
 #include "mppi/core/prog/BankManager.h"
 #include "mppi/core/prog/PresetGuiInterpolator.h"
@@ -82,11 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (rig.pmgr.use_bank().get_nbr_prog() != 12) { std::abort(); }
 
-    std::FILE* f = std::fopen(file_path().c_str(), "wb");
-    if (f == nullptr) { return 0; }
-    const bool ok_flag = (std::fwrite(data, 1, size, f) == size);
-    std::fclose(f);
-    if (ok_flag)
+    if (write_input_file(file_path(), data, size))
     {
         rig.toolkit.filter.set_exclusion_filter(filter);
         rig.stld.load_bank(file_path(), true);

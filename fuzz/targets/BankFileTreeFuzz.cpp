@@ -1,6 +1,7 @@
 // The preset browser reads bank files found on disk and the author and MIDI sources inside each
 // program's chunk data: whatever the bytes, it stays inside them and shows at most what the
 // browser pane can hold.
+#include "InputFile.h"
 #include "mppi/core/prog/ProgramSlot.h"
 #include "pengui/tree/TreeViewNode.h"
 #include "presets/banks/BankFileNode.h"
@@ -56,11 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The bytes as a bank file below the browser's root.
     const std::string file_path = root_path() + "/fuzz.zdm";
-    std::FILE*        f         = std::fopen(file_path.c_str(), "wb");
-    if (f == nullptr) { return 0; }
-    const bool ok_flag = (std::fwrite(data, 1, size, f) == size);
-    std::fclose(f);
-    if (ok_flag)
+    if (write_input_file(file_path, data, size))
     {
         BankFileTree tree;
         tree.set_ui_level_expert(true);

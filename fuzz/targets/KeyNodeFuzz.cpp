@@ -1,5 +1,6 @@
 // Node files of the persistent key store: counts and lengths from the file are checked against
 // what is there; a damaged file is dropped without reading past its end.
+#include "InputFile.h"
 #include "sys/RegistryKeyManager.h"
 
 #include <cstddef>
@@ -29,10 +30,7 @@ const std::string& node_dir()
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string path = node_dir() + "/" + sys::RegistryKeyManager::_registry_key_file_name_0;
-    std::FILE*        f    = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) { return 0; }
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    if (!write_input_file(path, data, size)) { return 0; }
 
     sys::RegistryKeyManager::KeyMap key_map;
     sys::RegistryKeyManager::use_instance().read_node_key_map(zel::sys::FSRef{node_dir()}, key_map);

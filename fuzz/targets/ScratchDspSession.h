@@ -11,26 +11,46 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
+
+// The session and its scratch folder, which goes when the process ends normally (libFuzzer's end
+// of run and the replays both exit through the static destructors).
+struct ScratchDspSession
+{
+    ~ScratchDspSession()
+    {
+        _session_uptr.reset();  // the DSP object may still write its settings while it closes
+        if (!_root.empty())
+        {
+            std::error_code ec;
+            std::filesystem::remove_all(_root, ec);
+        }
+    }
+
+    std::string                         _root;
+    std::unique_ptr<dsprun::DspSession> _session_uptr;
+};
 
 inline dsprun::DspSession& use_scratch_dsp_session()
 {
-    static std::unique_ptr<dsprun::DspSession> session_uptr;
-    if (!session_uptr)
+    static ScratchDspSession scratch;
+    if (!scratch._session_uptr)
     {
-        char        tmpl[] = "/tmp/tvx_fuzz_dsp_XXXXXX";
-        std::string root   = ::mkdtemp(tmpl);
+        char tmpl[] = "/tmp/tvx_fuzz_dsp_XXXXXX";
+        if (::mkdtemp(tmpl) == nullptr) { std::abort(); }
+        scratch._root = tmpl;
         for (const char* name_0 : {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
         {
-            ::setenv(name_0, root.c_str(), 1);
+            ::setenv(name_0, scratch._root.c_str(), 1);
         }
-        const std::string bundle = root + "/T.bundle";
+        const std::string bundle = scratch._root + "/T.bundle";
         std::filesystem::create_directories(bundle + "/Contents/Resources/vtpb");
         mppi::BankManager bank(1);
         bank[0].set_nbr_param(1216);
         mppi::VtpbFileOp::save_bank(
             (bundle + "/Contents/Resources/vtpb/default_preset_bank.vtpb").c_str(), bank);
-        session_uptr = std::make_unique<dsprun::DspSession>(bundle);
-        if (session_uptr->start() != 0) { std::abort(); }
+        scratch._session_uptr = std::make_unique<dsprun::DspSession>(bundle);
+        if (scratch._session_uptr->start() != 0) { std::abort(); }
     }
-    return *session_uptr;
+    return *scratch._session_uptr;
 }

@@ -1,6 +1,7 @@
 // Settings files: a damaged file gives a code, never an exception or a partial tree handed to
 // a client as if it were complete. The same bytes, taken as values (and one key name) of two
 // clients, must save with 0 and load back unchanged.
+#include "InputFile.h"
 #include "basic/ConfKeyMulti.h"
 #include "basic/SettingClientInterface.h"
 #include "basic/SettingMgrInterface.h"
@@ -75,10 +76,7 @@ const std::string& file_path()
 
 void load_raw(const std::uint8_t* data, std::size_t size)
 {
-    std::FILE* f = std::fopen(file_path().c_str(), "wb");
-    if (f == nullptr) { return; }
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    if (!write_input_file(file_path(), data, size)) { return; }
 
     basic::SettingMgrInterface mgr;
     Client                     client;

@@ -90,10 +90,10 @@ void FullZdmParamBase::tick(long nbr_spl) noexcept
         _dirty_flag.store(true, std::memory_order_relaxed);
     }
 
+    // The LFO and envelope flags are the synth core's to take (they tell it to update the voices'
+    // copies); lowering them here would lose a change written after the core looked.
     if (_dirty_flag.exchange(false, std::memory_order_acq_rel))
     {
-        _lfo_flag.reset();
-        _adsr_flag.reset();
         _midi_flag.reset();
         update_val();
     }

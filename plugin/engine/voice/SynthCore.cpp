@@ -366,36 +366,21 @@ void SynthCore::update_polyphony() noexcept
 
 void SynthCore::tick_osc(int k, long nbr_spl) noexcept
 {
+    // Every flag is taken (read and lowered in one step) before its values are read: a write
+    // that lands later keeps it raised for the next tick instead of being lost. A member's own
+    // tick raises its flag again while it glides; the next tick then finds nothing to update.
     OscParam& op = _osc_param_arr[k];
-    if (op._top_flag())
+    if (op._top_flag.take() && op._member_group_flag.take())
     {
-        op._top_flag.reset();
-        if (op._member_group_flag())
+        for (int i = 0; i < OscParam::NBR_MEMBERS; ++i)
         {
-            op._member_group_flag.reset();
-            for (int i = 0; i < OscParam::NBR_MEMBERS; ++i)
-            {
-                if (!op._member_flag_arr[i]()) { continue; }
-                FullZdmParamBase& m = op.use_member(i);
-                if (m.use_lfo_flag()()) { update_voice_lfo(Voice::Category(k), i); }
-                if (m.use_adsr_flag()()) { update_voice_env(Voice::Category(k), i); }
-            }
+            if (op._member_flag_arr[i].take()) { reread_member(Voice::Category(k), i); }
         }
     }
-    for (int i = 0; i < OscParam::NBR_MEMBERS; ++i)
+    for (int i = 0; i < OscParam::NBR_MEMBERS; ++i) { op.use_member(i).tick(nbr_spl); }
+    if (op._plain_group_flag.take())
     {
-        op.use_member(i).tick(nbr_spl);
-        op._member_flag_arr[i].reset();
-    }
-    if (op._plain_group_flag())
-    {
-        op._plain_group_flag.reset();
-        auto take = [&op](int p)
-        {
-            if (!op._plain_flag_arr[p]()) { return false; }
-            op._plain_flag_arr[p].reset();
-            return true;
-        };
+        auto take = [&op](int p) { return op._plain_flag_arr[p].take(); };
         if (take(OscParam::Plain_AUTO_GAIN)) { update_auto_gain(k); }
         if (take(OscParam::Plain_SYNC_STYLE)) { update_sync_style(k); }
         if (take(OscParam::Plain_PBK_MODE)) { update_pbk_mode(k); }
@@ -403,25 +388,20 @@ void SynthCore::tick_osc(int k, long nbr_spl) noexcept
     }
 }
 
-void SynthCore::reread_voice_member(int i) noexcept
+void SynthCore::reread_member(Voice::Category cat, int i) noexcept
 {
-    FullZdmParamBase& m = *_voice_member_arr[i];
-    if (m.use_lfo_flag()()) { update_voice_lfo(Voice::Category_VOICE, i); }
-    if (m.use_adsr_flag()()) { update_voice_env(Voice::Category_VOICE, i); }
+    FullZdmParamBase& m = (cat == Voice::Category_VOICE) ? *_voice_member_arr[i]
+                                                         : _osc_param_arr[cat].use_member(i);
+    if (m.use_lfo_flag().take()) { update_voice_lfo(cat, i); }
+    if (m.use_adsr_flag().take()) { update_voice_env(cat, i); }
 }
+
+void SynthCore::reread_voice_member(int i) noexcept { reread_member(Voice::Category_VOICE, i); }
 
 void SynthCore::tick_voice_section() noexcept
 {
-    if (!_voice_top_flag()) { return; }
-    _voice_top_flag.reset();
-    // Each group flag is lowered before its values are read: a write that lands later keeps
-    // it raised for the next tick instead of being lost.
-    auto raised = [this](VoiceGroup g)
-    {
-        if (!_voice_group_flag_arr[g]()) { return false; }
-        _voice_group_flag_arr[g].reset();
-        return true;
-    };
+    if (!_voice_top_flag.take()) { return; }
+    auto raised = [this](VoiceGroup g) { return _voice_group_flag_arr[g].take(); };
     if (raised(VoiceGroup_FILTER))
     {
         update_filter_type(false);

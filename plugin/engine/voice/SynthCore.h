@@ -209,6 +209,8 @@ private:
 
     int  allocate_voice() noexcept;  // -1 when none
     void tick_osc(int osc, long nbr_spl) noexcept;
+    // Takes a member's LFO and envelope flags and updates the voices' copies of those raised.
+    void reread_member(Voice::Category cat, int i) noexcept;
     void reread_voice_member(int i) noexcept;
     void tick_voice_section() noexcept;
     void post_all_notes_off() noexcept;

@@ -51,7 +51,9 @@ TEST(DenormalGuard, FlushesSubnormalResultsAndOperandsInside)
     ASSERT_TRUE(is_subnormal(tiny));
     dsp::DenormalGuard guard;
     EXPECT_EQ(opaque(FLT_MIN) * opaque(0.5f), 0.f);    // flush to zero
-    EXPECT_EQ(opaque(tiny) * opaque(1.f), 0.f);        // denormals are zero
+    // Denormals are zero: the product would be a normal number (2^-127 * 2^100), so flushing
+    // results alone does not make it 0.
+    EXPECT_EQ(opaque(tiny) * opaque(0x1p100f), 0.f);
     EXPECT_EQ(opaque(1e-300) * opaque(1e-10), 0.0);    // double precision too
     const float   sum  = opaque(0.1f) + opaque(0.2f);  // normal results keep their bits
     std::uint32_t bits = 0;

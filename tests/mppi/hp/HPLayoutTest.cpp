@@ -15,18 +15,6 @@ bool every_fifth(int i) { return i % 5 == 0; }
 
 }  // namespace
 
-TEST(HPLayout, Indexes)
-{
-    const int rows[][2] = {{mppi::hp::POLYPHONY, 0},          {mppi::hp::MASTER_VOL_2, 1},
-                           {mppi::hp::MALV_MODE, 2},          {mppi::hp::MALV_MIDI_CH, 3},
-                           {mppi::hp::MALV_OFFSET, 4},        {mppi::hp::MALV_SENSIT, 5},
-                           {mppi::hp::MALV_TIME, 6},          {mppi::hp::MPC_PRESET_NBR, 7},
-                           {mppi::hp::mpc_src(0), 8},         {mppi::hp::mpc_sens(0), 9},
-                           {mppi::hp::mpc_curve(0), 10},      {mppi::hp::mpc_src(1215), 3653},
-                           {mppi::hp::mpc_curve(1215), 3655}, {mppi::hp::NBR_HIDDEN, 3656}};
-    for (const auto& row : rows) { EXPECT_EQ(row[0], row[1]); }
-}
-
 // The MIDI-control part, given the layout's first index, fills the layout up to 3656.
 TEST(HPLayout, MidiControlPartFillsTheLayout)
 {

@@ -1,5 +1,6 @@
 #include "engine/ZDMalvarinDsp.h"
 
+#include "engine/fx/Effect.h"
 #include "engine/fx/MixStage.h"
 #include "engine/malv/ZdmMalvAlgoMgr.h"
 #include "engine/voice/ParamTempo.h"
@@ -10,12 +11,14 @@
 #include "basic/IffChunk.h"
 #include "basic/LockFreeBuffer.h"
 #include "mppi/core/iface/BkgContainer.h"
+#include "mppi/hp/HPLayout.h"
 #include "mppi/malv/MalvAlgoBase.h"
 #include "mppi/midi/MidiGuiKbdMgrInterface.h"
 #include "mppi/mod/LfoParamBase.h"
 #include "mppi/mod/MidiModParam.h"
 #include "mppi/mpc/MPCMgrInterface.h"
 #include "mppi/param/PinProperty.h"
+#include "zd_lib/param/ParamFxGlobal.h"
 
 #include "DspRig.h"
 #include "SampleDouble.h"
@@ -30,6 +33,7 @@
 #include <thread>
 #include <typeinfo>
 #include <vector>
+#include <xmmintrin.h>
 
 namespace
 {
@@ -150,6 +154,58 @@ TEST(ZDMalvarinDspInit, IdsFollowTheHostLayout)
         EXPECT_EQ(dsp.get_zdm_param(&dsp.get_param_ref(r._id)) != nullptr, r._block) << r._id;
     }
     EXPECT_NEAR(dsp.get_param_ref(0).get_val_nat(), 120.0, 1e-9);
+}
+
+// The hidden list's layout as the product's own parts know it: each index reaches the
+// parameter of its role.
+TEST(ZDMalvarinDspInit, HiddenIndexesReachTheirParameters)
+{
+    namespace hp = mppi::hp;
+    DspRig         rig;
+    ZDMalvarinDsp& dsp = rig.dsp();
+    ASSERT_EQ(rig._init_ret, 0);
+    mppi::HPDspMgrInterface& hidden = dsp.use_hp_dsp_mgr();
+    ASSERT_EQ(hidden.get_nbr_param(), hp::NBR_HIDDEN);
+    struct Row
+    {
+        int         _index;
+        const char* _name_0;
+    };
+    const Row rows[] = {{hp::POLYPHONY, "Polyphony"},
+                        {hp::MALV_MODE, "Malvarin Kbd Mode"},
+                        {hp::MALV_MIDI_CH, "Malvarin Kbd Channel"},
+                        {hp::MALV_OFFSET, "Malvarin Kbd Offset"},
+                        {hp::MALV_SENSIT, "Malvarin Kbd Sens"},
+                        {hp::MALV_TIME, "Malvarin morph time"},
+                        {hp::MPC_PRESET_NBR, "Midi Preset"}};
+    auto name_at = [&hidden](int index)
+    {
+        char name_0[256];
+        hidden.use_param_ref(index).get_name(name_0, sizeof(name_0));
+        return std::string(name_0);
+    };
+    for (const Row& r : rows) { EXPECT_EQ(name_at(r._index), r._name_0) << r._index; }
+    // Each host parameter's three MIDI-control entries: named when it takes MIDI modulation.
+    int nbr_midi = 0;
+    for (int i = 0; i < hp::NBR_HOST_PARAM; ++i)
+    {
+        const bool midi_flag = dsp.use_mpc_mgr().is_param_midi(i);
+        nbr_midi += midi_flag ? 1 : 0;
+        ASSERT_EQ(name_at(hp::mpc_src(i)), midi_flag ? "Midi Src" : "Reserved") << i;
+        ASSERT_EQ(name_at(hp::mpc_sens(i)), midi_flag ? "Midi Sensibility" : "Reserved") << i;
+        ASSERT_EQ(name_at(hp::mpc_curve(i)), midi_flag ? "Midi Curve" : "Reserved") << i;
+    }
+    EXPECT_GT(nbr_midi, 0);
+    EXPECT_LT(nbr_midi, hp::NBR_HOST_PARAM);
+    EXPECT_EQ(&hidden.use_param_ref(hp::MASTER_VOL_2),
+              static_cast<mppi::NormalizedParamInterface*>(dsp.use_effect()->use_master_vol_2()));
+
+    // Written through their indexes, they act.
+    hidden.use_param_ref(hp::POLYPHONY).set_val_nat(4);
+    hidden.use_param_ref(hp::MALV_MODE).set_val_nat(1);
+    rig.render(64);
+    EXPECT_EQ(dsp.use_synth_core()->get_polyphony(), 4);
+    EXPECT_EQ(dsp.use_malv_algo_mgr()->get_mode(), 1);
 }
 
 TEST(ZDMalvarinDspInit, MissingDefaultBankStopsBeforeTheMidiControlAndTheChain)
@@ -406,6 +462,43 @@ TEST(ZDMalvarinDspBlock, LateEventGoesOutAfterTheLastSubBlock)
     EXPECT_EQ(rec.lengths(), std::vector<long>{64});
 }
 
+// Records the thread's flush-to-zero and denormals-are-zero modes in every sub-block.
+class ModeRecorder : public ZDMalvarinDsp::SubBlockObserver
+{
+public:
+    static constexpr unsigned FTZ_DAZ = 0x8040u;  // MXCSR bits 15 and 6
+
+    ModeRecorder() { _mode_arr.reserve(64); }
+    void on_sub_block(long, long) noexcept override
+    {
+        _mode_arr.push_back(_mm_getcsr() & FTZ_DAZ);
+    }
+
+    std::vector<unsigned> _mode_arr;
+};
+
+// Both audio entries render every sub-block with denormals flushed, and hand the caller's modes
+// back.
+TEST(ZDMalvarinDspBlock, SubBlocksRunWithDenormalsFlushed)
+{
+    DspRig rig;
+    ASSERT_EQ(rig._init_ret, 0);
+    ModeRecorder rec;
+    rig.dsp().set_sub_block_observer(&rec);
+    const unsigned caller = _mm_getcsr() & ModeRecorder::FTZ_DAZ;
+    ASSERT_EQ(caller, 0u);
+    for (const bool mix_flag : {false, true})
+    {
+        SCOPED_TRACE(mix_flag ? "mix" : "replacing");
+        rec._mode_arr.clear();
+        rig.note_on(0, 60, 10);
+        rig.render(200, mix_flag);
+        EXPECT_EQ(rec._mode_arr, std::vector<unsigned>(4, ModeRecorder::FTZ_DAZ));  // 10, 64, 64, 62
+        EXPECT_EQ(_mm_getcsr() & ModeRecorder::FTZ_DAZ, caller);
+    }
+    rig.dsp().set_sub_block_observer(nullptr);
+}
+
 TEST(ZDMalvarinDspBlock, MixAddsAndReplacingOverwrites)
 {
     DspRig rig;
@@ -593,7 +686,8 @@ TEST_P(ZDMalvarinDspTempo, FoldsIntoOneOctaveRangeOrIgnores)
 INSTANTIATE_TEST_SUITE_P(
     Cases, ZDMalvarinDspTempo,
     ::testing::Values(TempoCase{"Bpm30", 30, 60}, TempoCase{"Bpm45", 45, 90},
-                      TempoCase{"Bpm70", 70, 70}, TempoCase{"Bpm241", 241, 120.5},
+                      TempoCase{"Bpm70", 70, 70}, TempoCase{"Bpm240", 240, 240},
+                      TempoCase{"Bpm241", 241, 120.5},
                       TempoCase{"Bpm500", 500, 125}, TempoCase{"Zero", 0, 0},
                       TempoCase{"Negative", -80, 0},
                       TempoCase{"NotANumber", std::numeric_limits<double>::quiet_NaN(), 0},

@@ -7,7 +7,7 @@ void NotificationFlag::notify(NotifierInterface& /*source*/) { set(); }
 
 void NotificationFlag::set()
 {
-    _state.store(true, std::memory_order_relaxed);
+    _state.store(true, std::memory_order_release);
     do_set();
 }
 
@@ -15,6 +15,13 @@ void NotificationFlag::reset()
 {
     _state.store(false, std::memory_order_relaxed);
     do_reset();
+}
+
+bool NotificationFlag::take()
+{
+    const bool raised_flag = _state.exchange(false, std::memory_order_acq_rel);
+    do_reset();
+    return raised_flag;
 }
 
 }  // namespace mppi

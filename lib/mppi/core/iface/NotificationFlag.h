@@ -9,9 +9,10 @@ namespace mppi
 {
 
 // Change detection for the audio thread: a parameter write raises the flag on the writer's
-// thread; the consumer resets it before it reads the values, so a write that lands after the
-// reset leaves the flag raised for the next update. The state is a relaxed atomic: the flag
-// orders nothing, it only must not be torn or lost.
+// thread; the consumer takes it (lowers it and learns whether it was raised, in one atomic step)
+// before it reads the values, so a write that lands later leaves the flag raised for the next
+// update. Only the flag's one consumer lowers it. Raising releases and taking acquires, so a
+// consumer that takes a flag of a cascade also sees the lower flags raised before it.
 class NotificationFlag : public NotifiedInterface
 {
 public:
@@ -22,8 +23,9 @@ public:
     void notify(NotifierInterface& source) override;  // [any] the source is not used
     void set();                                       // [any]
     void reset();                                     // [consumer]
+    bool take();                                      // [consumer] whether it was raised
 
-    bool get_state() const noexcept { return _state.load(std::memory_order_relaxed); }
+    bool get_state() const noexcept { return _state.load(std::memory_order_acquire); }
     bool operator()() const noexcept { return get_state(); }
 
 protected:

@@ -322,6 +322,22 @@ TEST_F(MorphFixture, FirstPacketAtFractionZeroAndEndInsideTickRunsFinalPacket)
     EXPECT_TRUE(_dsp.morpher().is_final_stage());
 }
 
+TEST_F(MorphFixture, TickEndingExactlyAtTheLengthRunsTheFinalPacket)
+{
+    set_values(START_VAL);
+    _dsp.morpher().set_param_change_freq(50.f);
+    _dsp.use_preset_morpher_cmd()->start(make_prog(TARGET_VAL), 0.1f);  // 100 samples
+    tick(64);
+    const std::vector<ParamCall> w = tick(36);  // 64 + 36: ends on the length
+    ASSERT_FALSE(w.empty());
+    for (const ParamCall& c : w)
+    {
+        const size_t i = size_t(c._index);
+        EXPECT_EQ(c._val, lerp(START_VAL[i], TARGET_VAL[i], 1.f)) << i;
+    }
+    EXPECT_TRUE(_dsp.morpher().is_final_stage());
+}
+
 TEST_F(MorphFixture, InterpolatedPacketUsesElapsedBeforeTheTick)
 {
     set_values(START_VAL);

@@ -366,7 +366,9 @@ TEST_F(FullZdmParamFixture, DefaultStateResetsParameterAndModulators)
     full->tick(1);
     EXPECT_NEAR(full->get_mod_val(), 0.6, 1e-6);
     EXPECT_FALSE(full->is_mod_active());
-    EXPECT_FALSE(full->use_lfo_flag()());  // lowered by the tick
+    // The synth core takes these; the parameter's own tick leaves them raised.
+    EXPECT_TRUE(full->use_lfo_flag()());
+    EXPECT_TRUE(full->use_adsr_flag()());
 }
 
 TEST_F(FullZdmParamFixture, ClearBuffersEndsGlideAndRaisesFlags)

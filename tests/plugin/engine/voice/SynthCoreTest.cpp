@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <string>
@@ -551,6 +552,45 @@ TEST_F(SynthCoreTest, LegatoKeepsOneVoiceAndNeverRetriggers)
 }
 
 // Press 60, press 64, release 60: the voice keeps 64 without a restart.
+// The same note held on two channels: a note-off on one leaves the other's voice held.
+TEST_F(SynthCoreTest, PolyNoteOffReleasesOnlyItsChannel)
+{
+    start();
+    on(0, 60);
+    on(1, 60);
+    ASSERT_EQ(active(), (std::vector<int>{0, 1}));
+    off(0, 60);
+    for (const int v : {0, 1})
+    {
+        const Voice& voice = _core.use_voice(v);
+        EXPECT_EQ(voice.is_key_on(), voice.get_group_id() == 1) << v;
+    }
+}
+
+// Released in mono mode, the newest key hands over to the highest key still held, also when
+// held keys share one group of eight notes.
+TEST_F(SynthCoreTest, MonoFallsBackToTheHighestHeldKey)
+{
+    struct Row
+    {
+        std::vector<int> held;  // in press order; the last is released
+        int              expected;
+    };
+    const Row rows[] = {{{57, 59, 70}, 59}, {{59, 57, 70}, 59}, {{56, 63, 70}, 63},
+                        {{0, 1, 2}, 1},     {{120, 127, 100}, 127}, {{40, 62, 61, 70}, 62}};
+    for (const Row& r : rows)
+    {
+        start();
+        _dsp.get_param_ref(405).set_val_nat(2);
+        _core.tick(64);
+        for (const int n : r.held) { on(0, n); }
+        off(0, r.held.back());
+        EXPECT_EQ(_core.use_voice(0).get_note_id(), r.expected) << r.held.back();
+        EXPECT_EQ(_core.use_kbd_mono().get_last_note(), r.expected);
+        _core.send_midi_chn_cmd(0, 11, 120, 0);
+    }
+}
+
 TEST_F(SynthCoreTest, MonoReleaseOfTheOlderKeyKeepsTheNewer)
 {
     start();
@@ -699,6 +739,118 @@ TEST_F(SynthCoreTest, WriteDuringTickIsNotLost)
         _core.use_voice_member(Voice::PhantomIndex_CUTOFF).remove_main_probe();
         EXPECT_TRUE(r.applied(_core)) << r.name;
     }
+}
+
+}  // namespace
+
+namespace
+{
+
+FullZdmParamBase& member_of(SynthCore& core, Voice::Category cat, int member)
+{
+    return (cat == Voice::Category_VOICE) ? core.use_voice_member(member)
+                                          : core.use_osc_param(cat).use_member(member);
+}
+
+// One LFO or envelope setting of a parameter and the copy of it that voice 0 holds.
+struct ModTarget
+{
+    const char*     name;
+    Voice::Category cat;
+    int             member;
+    bool            lfo_flag;  // false: the envelope amount
+
+    mppi::NormalizedParamInterface& setting(SynthCore& core) const
+    {
+        FullZdmParamBase& m = member_of(core, cat, member);
+        if (lfo_flag) { return *m.use_lfo().use_depth(); }
+        return *m.use_adsr().use_amount();
+    }
+    float voice_copy(SynthCore& core) const
+    {
+        const ParamPhantomBase& ph = core.use_voice(0).use_phantom(cat, member);
+        return lfo_flag ? ph.get_lfo_depth() : ph.get_adsr_amount();
+    }
+};
+
+const ModTarget OSC_LFO{"OscLfoDepth", Voice::Category_OSC_1, 0, true};
+const ModTarget OSC_ENV{"OscEnvAmount", Voice::Category_OSC_2, 3, false};
+const ModTarget VOICE_LFO{"VoiceLfoDepth", Voice::Category_VOICE, Voice::PhantomIndex_VCA, true};
+const ModTarget VOICE_ENV{"VoiceEnvAmount", Voice::Category_VOICE, Voice::PhantomIndex_OSC_BAL,
+                          false};
+
+// The write lands inside a member's tick: after the core has looked at the member's flags and
+// before the tick is over (for a voice-section member, another member's tick that comes first).
+TEST_F(SynthCoreTest, LfoAndEnvelopeWritesDuringTickReachVoiceZero)
+{
+    struct Row
+    {
+        ModTarget       target;
+        Voice::Category probe_cat;  // the member whose tick writes
+        int             probe_member;
+    };
+    const Row rows[] = {{OSC_LFO, Voice::Category_OSC_1, 0},
+                        {OSC_ENV, Voice::Category_OSC_2, 3},
+                        {VOICE_LFO, Voice::Category_VOICE, Voice::PhantomIndex_CUTOFF},
+                        {VOICE_ENV, Voice::Category_VOICE, Voice::PhantomIndex_RESO}};
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(r.target.name);
+        start();
+        _core.tick(64);
+        mppi::NormalizedParamInterface& setting = r.target.setting(_core);
+        const float                     before  = r.target.voice_copy(_core);
+        WriteDuringTick                 probe;
+        FullZdmParamBase&               writer  = member_of(_core, r.probe_cat, r.probe_member);
+        writer.set_main_probe(probe);
+        const float val  = setting.get_val();
+        probe._param_ptr = &setting;
+        probe._val_nat   = setting.denormalize_val((val < 0.5f) ? val + 0.25f : val - 0.25f);
+        _core.tick(64);
+        ASSERT_EQ(probe._param_ptr, nullptr);
+        for (int t = 0; t < 3; ++t) { _core.tick(64); }
+        writer.remove_main_probe();
+        EXPECT_NE(r.target.voice_copy(_core), before);
+        EXPECT_EQ(r.target.voice_copy(_core), float(setting.get_mod_val(0)));
+    }
+}
+
+// An editor writing LFO and envelope settings while the audio thread ticks: each write is in
+// voice 0's copy within a few ticks.
+TEST_F(SynthCoreConcurrency, LfoAndEnvelopeWritesWhileTickingAllArrive)
+{
+    start(2);  // few voices: quick ticks, many of them
+    const ModTarget                targets[] = {OSC_LFO, OSC_ENV, VOICE_LFO, VOICE_ENV};
+    constexpr int                  NBR_TARGETS = 4;
+    std::array<std::atomic<float>, NBR_TARGETS> seen;
+    std::atomic<long>              nbr_ticks{0};
+    std::atomic<bool>              stop{false};
+    std::thread                    audio(
+        [&]
+        {
+            while (!stop.load())
+            {
+                _core.tick(16);
+                for (int k = 0; k < NBR_TARGETS; ++k) { seen[k] = targets[k].voice_copy(_core); }
+                ++nbr_ticks;
+            }
+        });
+    constexpr int NBR_WRITES = 20000;
+    int           nbr_lost   = 0;
+    for (int i = 0; i < NBR_WRITES; ++i)
+    {
+        const int                       k       = i % NBR_TARGETS;
+        mppi::NormalizedParamInterface& setting = targets[k].setting(_core);
+        setting.set_val(0.25f + 0.5f * float(i % 1000) / 1000.f);
+        const float expected = float(setting.get_mod_val(0));
+        // The tick under way may have missed it; the next one starts after it and must not.
+        const long  t0       = nbr_ticks.load();
+        while (nbr_ticks.load() < t0 + 2) { std::this_thread::yield(); }
+        if (seen[k].load() != expected) { ++nbr_lost; }
+    }
+    stop = true;
+    audio.join();
+    EXPECT_EQ(nbr_lost, 0);
 }
 
 }  // namespace

@@ -465,7 +465,7 @@ TEST(StateChunkReadBytes, OversamplingAndChannelBytes)
     {
         int _byte, _ovrspl;
     };
-    const Row ovr_arr[] = {{0, 1}, {1, 1}, {2, 2}, {5, 2}, {7, 2}, {0xFF, 1}, {0x80, 1}};
+    const Row ovr_arr[] = {{0, 1}, {1, 1}, {2, 2}, {3, 2}, {5, 2}, {7, 2}, {0xFF, 1}, {0x80, 1}};
     for (const Row& r : ovr_arr)
     {
         FakeOwner            owner(1, 8, 0);
