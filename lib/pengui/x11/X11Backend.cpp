@@ -45,16 +45,6 @@ std::atomic<int>        trap_depth{0};
 std::atomic<ErrorFct>   prev_error_fct{nullptr};
 std::atomic<IoErrorFct> prev_io_error_fct{nullptr};
 
-bool is_own(Display* dpy) noexcept
-{
-    if (dpy == nullptr) { return false; }
-    for (const auto& d : own_dpy_arr)
-    {
-        if (d.load(std::memory_order_acquire) == dpy) { return true; }
-    }
-    return false;
-}
-
 X11Backend* find_own(Display* dpy) noexcept
 {
     for (int k = 0; k < MAX_DISPLAYS; ++k)
@@ -94,7 +84,7 @@ void remove_own(Display* dpy) noexcept
 
 int handle_error(Display* dpy, XErrorEvent* err_ptr)
 {
-    if (!is_own(dpy))
+    if (find_own(dpy) == nullptr)
     {
         const ErrorFct prev = prev_error_fct.load();
         return (prev != nullptr) ? prev(dpy, err_ptr) : 0;
@@ -113,7 +103,7 @@ int handle_error(Display* dpy, XErrorEvent* err_ptr)
 
 int handle_io_error(Display* dpy)
 {
-    if (!is_own(dpy))
+    if (find_own(dpy) == nullptr)
     {
         const IoErrorFct prev = prev_io_error_fct.load();
         return (prev != nullptr) ? prev(dpy) : 0;

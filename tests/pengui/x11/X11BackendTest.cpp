@@ -502,6 +502,32 @@ TEST_F(X11Window, BoxClosingDuringADragKeepsTheEditorsGrab)
     backend->grab_pointer(false);
 }
 
+TEST_F(X11Window, WindowManagerCloseClosesTheEditorOnly)
+{
+    open_scene();
+    EXPECT_TRUE(announces_wm_delete(xwin));
+    scene->root.capture_flag = true;
+    move(50, 50);
+    button(1, true);
+    pump(scene->win);
+    ASSERT_TRUE(backend->is_pointer_grabbed());
+    send_wm_delete(xwin);
+    pump(scene->win);
+    // The drag heard of it, the window is closed and gone from the server.
+    EXPECT_EQ(log().back(), "lost");
+    EXPECT_EQ(scene->win.get_mac_window_ref(), nullptr);
+    EXPECT_FALSE(backend->is_pointer_grabbed());
+    const int         peer_errors = use_nbr_peer_errors();
+    XWindowAttributes attr        = {};
+    XGetWindowAttributes(peer.get(), xwin, &attr);
+    XSync(peer.get(), False);
+    EXPECT_EQ(use_nbr_peer_errors(), peer_errors + 1);
+    button(1, false);
+    // The connection lives on: the editor opens again.
+    EXPECT_FALSE(backend->is_lost());
+    open_scene();
+}
+
 TEST_F(X11Window, TypingIntoAnEditFieldAndReturnValidateIt)
 {
     open_scene();

@@ -108,6 +108,33 @@ protected:
         key(sym, true);
         key(sym, false);
     }
+    // The window manager's close, as a client message from the user's connection.
+    void send_wm_delete(Window win)
+    {
+        XEvent ev               = {};
+        ev.xclient.type         = ClientMessage;
+        ev.xclient.window       = win;
+        ev.xclient.message_type = XInternAtom(peer.get(), "WM_PROTOCOLS", False);
+        ev.xclient.format       = 32;
+        ev.xclient.data.l[0]    = long(XInternAtom(peer.get(), "WM_DELETE_WINDOW", False));
+        ev.xclient.data.l[1]    = CurrentTime;
+        XSendEvent(peer.get(), win, False, NoEventMask, &ev);
+        XSync(peer.get(), False);
+    }
+    // Whether the window takes the window manager's close as a message.
+    bool announces_wm_delete(Window win)
+    {
+        Atom* atom_arr = nullptr;
+        int   nbr      = 0;
+        bool  found    = false;
+        if (XGetWMProtocols(peer.get(), win, &atom_arr, &nbr) != 0)
+        {
+            const Atom wm_delete = XInternAtom(peer.get(), "WM_DELETE_WINDOW", False);
+            for (int k = 0; k < nbr; ++k) { found |= (atom_arr[k] == wm_delete); }
+            XFree(atom_arr);
+        }
+        return found;
+    }
     // A host's top-level window of the test's own, mapped.
     Window make_host_window(const Rect& r)
     {

@@ -161,20 +161,6 @@ TEST_F(X11MsgBoxTest, ReturnAnswersTheDefaultButton)
         sys::SimpleMessageBox().ask("Title", "Replace?", sys::SimpleMessageBox::Type_YES_NO, 1), 1);
 }
 
-// The window manager's close, as a client message from another connection.
-void send_wm_delete(Display* user_dpy, Window win)
-{
-    XEvent ev               = {};
-    ev.xclient.type         = ClientMessage;
-    ev.xclient.window       = win;
-    ev.xclient.message_type = XInternAtom(user_dpy, "WM_PROTOCOLS", False);
-    ev.xclient.format       = 32;
-    ev.xclient.data.l[0]    = long(XInternAtom(user_dpy, "WM_DELETE_WINDOW", False));
-    ev.xclient.data.l[1]    = CurrentTime;
-    XSendEvent(user_dpy, win, False, NoEventMask, &ev);
-    XSync(user_dpy, False);
-}
-
 struct CloseCase
 {
     const char*                 name;
@@ -198,20 +184,13 @@ TEST_P(X11MsgBoxClose, WindowManagerCloseAnswersTheCancellingButton)
         [&](const X11Surface& surf)
         {
             if (win != 0) { return; }
-            win            = surf.get_window();
-            Atom* atom_arr = nullptr;
-            int   nbr      = 0;
-            if (XGetWMProtocols(peer.get(), win, &atom_arr, &nbr) != 0)
-            {
-                const Atom wm_delete = XInternAtom(peer.get(), "WM_DELETE_WINDOW", False);
-                for (int k = 0; k < nbr; ++k) { announced |= (atom_arr[k] == wm_delete); }
-                XFree(atom_arr);
-            }
+            win       = surf.get_window();
+            announced = announces_wm_delete(win);
         });
     box->set_idle_fct(
         [&](int nbr_idle)
         {
-            if (nbr_idle == 2) { send_wm_delete(peer.get(), win); }
+            if (nbr_idle == 2) { send_wm_delete(win); }
         });
     EXPECT_EQ(sys::SimpleMessageBox().ask("Overwrite File?", "The file exists.", c.type,
                                           c.default_button),
