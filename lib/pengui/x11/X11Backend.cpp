@@ -134,7 +134,7 @@ uint32_t scale_to_mask(uint8_t c, uint32_t mask) noexcept
 
 }  // namespace
 
-X11ErrorTrap::X11ErrorTrap() noexcept
+X11ErrorTrap::X11ErrorTrap(Sync sync) noexcept : _sync(sync)
 {
     if (trap_depth.fetch_add(1) == 0)
     {
@@ -145,6 +145,20 @@ X11ErrorTrap::X11ErrorTrap() noexcept
 
 X11ErrorTrap::~X11ErrorTrap()
 {
+    if (trap_depth.load() == 1 && _sync == Sync::YES)
+    {
+        // Only connections with requests the server has not answered yet cost a round trip.
+        for (int k = 0; k < MAX_DISPLAYS; ++k)
+        {
+            Display*    dpy         = own_dpy_arr[size_t(k)].load();
+            X11Backend* backend_ptr = own_backend_arr[size_t(k)].load();
+            if (dpy != nullptr && backend_ptr != nullptr && !backend_ptr->is_lost() &&
+                NextRequest(dpy) - 1 > LastKnownRequestProcessed(dpy))
+            {
+                XSync(dpy, False);
+            }
+        }
+    }
     if (trap_depth.fetch_sub(1) == 1)
     {
         XSetErrorHandler(prev_error_fct.exchange(nullptr));

@@ -25,14 +25,26 @@ class X11Surface;
 
 // Xlib's error handlers are the process's: the back end's own are installed only around its
 // calls that talk to the server, and the ones found there come back afterwards. Meanwhile
-// errors of connections that are not a back end's go to the handlers found. Nests; GUI thread.
+// errors of connections that are not a back end's go to the handlers found. The outermost trap
+// waits for the server to answer the back ends' requests before it restores the handlers, so
+// that no error of theirs is left for the process's handlers; a trap made without that wait
+// leaves it to the next one. Nests; GUI thread.
 class X11ErrorTrap
 {
 public:
-    X11ErrorTrap() noexcept;
+    enum class Sync
+    {
+        YES,
+        LATER
+    };
+
+    explicit X11ErrorTrap(Sync sync = Sync::YES) noexcept;
     ~X11ErrorTrap();
     X11ErrorTrap(const X11ErrorTrap&)            = delete;
     X11ErrorTrap& operator=(const X11ErrorTrap&) = delete;
+
+private:
+    Sync _sync;
 };
 
 // How the screen's visual stores a pixel, taken from its masks.

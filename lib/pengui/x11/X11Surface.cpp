@@ -241,7 +241,8 @@ void X11Surface::show_tile(const AlphaRGB* tile_ptr, int row_len, const Coord2D&
     }
     if (_win != 0 && !_backend.is_lost())
     {
-        const X11ErrorTrap trap;
+        // Tile by tile: the pass's end waits for the server once for all of them.
+        const X11ErrorTrap trap(X11ErrorTrap::Sync::LATER);
         XPutImage(_backend.use_display(), _win, _gc, _img_ptr, int(x_beg), int(y_beg), int(x_beg),
                   int(y_beg), unsigned(x_end - x_beg), unsigned(y_end - y_beg));
     }
