@@ -34,7 +34,8 @@ struct MsgBoxEvent
         Type_KEY_UP,
         Type_AUTO_KEY,
         Type_UPDATE,  // the window needs redrawing
-        Type_OTHER
+        Type_OTHER,
+        Type_CLOSE  // the window manager asks to close the box: its cancelling button answers
     };
 
     Type    _type      = Type_NULL;

@@ -7,6 +7,7 @@
 #include "PotWindow.h"
 
 #include "pengui/win/CtrlGroupItem.h"
+#include "pengui/win/WindowMachO.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,23 @@ inline Log value_calls(const Log& log)
 inline int count_of(const Log& log, const std::string& entry)
 {
     return int(std::count(log.begin(), log.end(), entry));
+}
+
+// The pot of the window scripts: at (40, 30), 30 x 30, at 0.5, alone in a window that opens
+// in host. Answers the opening's status.
+template <class P>
+int open_pot_window(P& pot, EventListenerInterface& listener, CtrlGroupItem& root, WindowMachO& win,
+                    HostWindow& host)
+{
+    pot.set_rel_coord(Coord2D(40, 30));
+    pot.set_box(Rect(0, 0, 30, 30));
+    pot.set_val_auto(0.5, 1);
+    pot.set_listener(&listener);
+    root.push_back(pot);
+    win.set_ctrl_group_root(root);
+    const int ret = win.open(&host);
+    root.refresh_coord(Coord2D(0, 0));
+    return ret;
 }
 
 template <class P> class PotFixture : public ::testing::Test

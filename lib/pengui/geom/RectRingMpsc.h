@@ -22,12 +22,15 @@ public:
     RectRingMpsc(const RectRingMpsc&)            = delete;
     RectRingMpsc& operator=(const RectRingMpsc&) = delete;
 
-    // false when the ring is full and the rectangle dropped. [any]
-    bool push(const Rect& r) noexcept
+    // false when the ring is full and the rectangle dropped. nbr_seen_ptr receives the number of
+    // rectangles waiting when the push decided: MAX_WAITING on a drop. [any]
+    bool push(const Rect& r, uint32_t* nbr_seen_ptr = nullptr) noexcept
     {
         uint32_t w = _write_count.load(std::memory_order_relaxed);
         do {
-            if (w - _read_count.load(std::memory_order_acquire) >= MAX_WAITING) { return false; }
+            const uint32_t nbr_waiting = w - _read_count.load(std::memory_order_acquire);
+            if (nbr_seen_ptr != nullptr) { *nbr_seen_ptr = nbr_waiting; }
+            if (nbr_waiting >= MAX_WAITING) { return false; }
         } while (!_write_count.compare_exchange_weak(w, w + 1, std::memory_order_acq_rel,
                                                      std::memory_order_relaxed));
         Slot& slot = _slot_arr[w & MASK];

@@ -39,6 +39,11 @@ struct PlatformEvent
     static constexpr uint32_t WINDOW_DEACTIVATED    = 6;
     static constexpr uint32_t WINDOW_SHOWN          = 24;
     static constexpr uint32_t WINDOW_BOUNDS_CHANGED = 27;
+    // The platform closed the window (the window manager's close, or its window destroyed):
+    // the window model closes too.
+    static constexpr uint32_t WINDOW_CLOSED = 73;
+    // The pointer grab of a drag ended without a release (the window unmapped or hidden).
+    static constexpr uint32_t WINDOW_GRAB_LOST = 200;
     // Kinds of the control class
     static constexpr uint32_t CONTROL_DRAW           = 4;
     static constexpr uint32_t CONTROL_BOUNDS_CHANGED = 154;

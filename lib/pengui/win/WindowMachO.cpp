@@ -1,16 +1,17 @@
 #include "pengui/win/WindowMachO.h"
 
-#include "pengui/win/BackendInterface.h"
 #include "pengui/ctrl/ControlInterface.h"
+#include "pengui/menu/MenuMachO.h"
+#include "pengui/menu/MenuRequest.h"
+#include "pengui/menu/TextLineEditorMachO.h"
+#include "pengui/win/BackendInterface.h"
 #include "pengui/win/CtrlGroupNodeInterface.h"
 #include "pengui/win/GraphicMessage.h"
 #include "pengui/win/KeyboardMessage.h"
-#include "pengui/menu/MenuMachO.h"
-#include "pengui/menu/MenuRequest.h"
 #include "pengui/win/RenderingBufferMachO.h"
 #include "pengui/win/SurfaceInterface.h"
-#include "pengui/menu/TextLineEditorMachO.h"
 #include "pengui/win/TimerMessage.h"
+#include "sys/ModalIdle.h"
 #include "sys/fnc.h"
 #include "zel/sys/ThreadMgr.h"
 #include "zel/zdbg/LogCall.h"
@@ -88,6 +89,7 @@ WindowMachO::WindowMachO(const Coord2D& size, BackendInterface& backend)
 WindowMachO::~WindowMachO()
 {
     log_write(Debugger::Level_INFO, "WindowMachO::~WindowMachO entry...");
+    if (_modal_idle_id != 0) { sys::remove_modal_idle(_modal_idle_id); }
     try
     {
         set_menu(nullptr);
@@ -205,12 +207,21 @@ int WindowMachO::do_open(void* parent_ptr)
         buf_ptr->set_bounds(get_max_size().x, b.y2 - b.y1);
     }
     log_write(Debugger::Level_INFO, "WindowMachO::do_open window is NOT composited");
+    if (_modal_idle_id == 0)
+    {
+        _modal_idle_id = sys::add_modal_idle([this] { modal_idle(); });
+    }
     resize();
     return 0;
 }
 
 int WindowMachO::do_close()
 {
+    if (_modal_idle_id != 0)
+    {
+        sys::remove_modal_idle(_modal_idle_id);
+        _modal_idle_id = 0;
+    }
     if (_window_ref != nullptr && _surface_uptr != nullptr) { _surface_uptr->close(); }
     _window_ref = nullptr;
     return 0;
@@ -380,9 +391,35 @@ int WindowMachO::dispatch_window_msg(const PlatformEvent& ev)
     case PlatformEvent::WINDOW_BOUNDS_CHANGED: handle_update(); break;
     case PlatformEvent::WINDOW_ACTIVATED: handle_activate(true); break;
     case PlatformEvent::WINDOW_DEACTIVATED: handle_activate(false); break;
+    case PlatformEvent::WINDOW_GRAB_LOST: lose_capture(); break;
+    case PlatformEvent::WINDOW_CLOSED: close_by_platform(); break;
     default: break;
     }
     return 0;
+}
+
+void WindowMachO::lose_capture()
+{
+    if (get_mouse_capturer() != nullptr) { release_mouse(); }
+    if (_cursor_mgr.is_mouse_captured()) { _cursor_mgr.release(); }
+}
+
+void WindowMachO::close_by_platform()
+{
+    log_write(Debugger::Level_INFO, "WindowMachO: the window was closed by the platform");
+    lose_capture();
+    do_close();
+}
+
+void WindowMachO::modal_idle()
+{
+    if (_window_ref == nullptr) { return; }
+    fire_due_timers(sys::get_time_stamp());
+    if (_window_ref == nullptr) { return; }
+    Rect r;
+    while (_inval_queue.pop(r)) { run_invalidate(r); }
+    if (!_composited_flag && _rect_mgr.is_update_needed()) { delayed_redraw_non_composited(); }
+    _backend.flush_output();
 }
 
 void WindowMachO::handle_update()
@@ -510,8 +547,8 @@ int WindowMachO::mouse_direct_release(const MouseDirectRelease& msg)
 int WindowMachO::set_mac_timer(const SetTimer& msg)
 {
     const double period = double(msg.get_delay());
-    // A period of 0 or less would tick without end: refused.
-    if (!(period > 0)) { return -1; }
+    // Shorter periods would tick on every pass and starve the GUI thread.
+    if (!std::isfinite(period) || period < MIN_TIMER_PERIOD) { return -1; }
     set_timer(msg.get_id(), msg.get_target());
     _timer_rec_list.push_back(TimerRecord{this, msg.get_id(), period, sys::get_time_stamp()});
     return 0;
@@ -534,8 +571,10 @@ void WindowMachO::fire_due_timers(double time_s)
         if (rec._next_due <= time_s)
         {
             due_arr.push_back(rec._id);
-            // A late loop gives one tick, not a burst.
-            while (rec._next_due <= time_s) { rec._next_due += rec._period; }
+            // A late loop gives one tick, not a burst, and stays on the period's grid.
+            const double nbr_late = std::floor((time_s - rec._next_due) / rec._period) + 1;
+            rec._next_due += nbr_late * rec._period;
+            if (rec._next_due <= time_s) { rec._next_due = time_s + rec._period; }
         }
     }
     for (int id : due_arr) { tick(id); }

@@ -51,6 +51,8 @@ public:
     static constexpr int NBR_EVENTS_COMPOSITED     = 11;
     static constexpr int NBR_EVENTS_NON_COMPOSITED = 13;
     static constexpr int RD_BUF_SIZE               = 256;
+    // Seconds; SetTimer refuses shorter or non-finite periods.
+    static constexpr double MIN_TIMER_PERIOD = 0.001;
 
     // Tests make timer removal throw to check the destructor's guard.
     using TimerRemovalHook = void (*)(int id);
@@ -118,6 +120,11 @@ private:
     int                      dispatch_mouse(const PlatformEvent& ev);
     int                      dispatch_window_msg(const PlatformEvent& ev);
     void                     handle_update();
+    // The drag's capturer hears of the loss, the cursor comes back.
+    void lose_capture();
+    void close_by_platform();
+    // Timers and drawing while a modal loop holds the GUI thread; no events.
+    void                     modal_idle();
     void                     handle_activate(bool flag);
     MessageHandlerInterface* prepare_mouse_msg(Coord2D& pos);
     void    handle_mouse(bool down_flag, float x, float y, int button, uint32_t modifiers,
@@ -146,6 +153,7 @@ private:
     std::unique_ptr<RenderingBufferMachO> _rd_buf_uptr;
     std::unique_ptr<TextLineEditorMachO>  _editor_uptr;
     std::unique_ptr<MenuMachO>            _menu_uptr;
+    int                                   _modal_idle_id = 0;
 };
 
 }  // namespace pengui

@@ -13,6 +13,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
@@ -31,8 +32,63 @@ std::atomic<int> nbr_errors{0};
 
 constexpr long POINTER_MASK = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
 
+using ErrorFct   = int (*)(Display*, XErrorEvent*);
+using IoErrorFct = int (*)(Display*);
+
+// The back ends' connections: their errors are ours, the others' belong to whoever installed
+// the handlers found.
+constexpr int                                      MAX_DISPLAYS = 16;
+std::array<std::atomic<Display*>, MAX_DISPLAYS>    own_dpy_arr{};
+std::array<std::atomic<X11Backend*>, MAX_DISPLAYS> own_backend_arr{};
+
+std::atomic<int>        trap_depth{0};
+std::atomic<ErrorFct>   prev_error_fct{nullptr};
+std::atomic<IoErrorFct> prev_io_error_fct{nullptr};
+
+X11Backend* find_own(Display* dpy) noexcept
+{
+    for (int k = 0; k < MAX_DISPLAYS; ++k)
+    {
+        if (dpy != nullptr && own_dpy_arr[size_t(k)].load() == dpy)
+        {
+            return own_backend_arr[size_t(k)].load();
+        }
+    }
+    return nullptr;
+}
+
+void add_own(Display* dpy, X11Backend* backend_ptr) noexcept
+{
+    for (int k = 0; k < MAX_DISPLAYS; ++k)
+    {
+        Display* expected = nullptr;
+        if (own_dpy_arr[size_t(k)].compare_exchange_strong(expected, dpy))
+        {
+            own_backend_arr[size_t(k)].store(backend_ptr);
+            return;
+        }
+    }
+}
+
+void remove_own(Display* dpy) noexcept
+{
+    for (int k = 0; k < MAX_DISPLAYS; ++k)
+    {
+        if (own_dpy_arr[size_t(k)].load() == dpy)
+        {
+            own_backend_arr[size_t(k)].store(nullptr);
+            own_dpy_arr[size_t(k)].store(nullptr);
+        }
+    }
+}
+
 int handle_error(Display* dpy, XErrorEvent* err_ptr)
 {
+    if (find_own(dpy) == nullptr)
+    {
+        const ErrorFct prev = prev_error_fct.load();
+        return (prev != nullptr) ? prev(dpy, err_ptr) : 0;
+    }
     char txt[256] = {};
     XGetErrorText(dpy, err_ptr->error_code, txt, int(sizeof(txt)));
     ++nbr_errors;
@@ -41,11 +97,17 @@ int handle_error(Display* dpy, XErrorEvent* err_ptr)
     log_write(Debugger::Level_ERROR, "X11Backend: X error '%1%' (request %2%.%3%, resource 0x%4%)",
               static_cast<const char*>(txt), int(err_ptr->request_code), int(err_ptr->minor_code),
               static_cast<const char*>(hex));
+    X11Backend::report_error(dpy, err_ptr->error_code, err_ptr->resourceid);
     return 0;
 }
 
-int handle_io_error(Display* /*dpy*/)
+int handle_io_error(Display* dpy)
 {
+    if (find_own(dpy) == nullptr)
+    {
+        const IoErrorFct prev = prev_io_error_fct.load();
+        return (prev != nullptr) ? prev(dpy) : 0;
+    }
     log_write(Debugger::Level_ERROR, "X11Backend: connection to the X server lost");
     return 0;
 }
@@ -72,6 +134,38 @@ uint32_t scale_to_mask(uint8_t c, uint32_t mask) noexcept
 
 }  // namespace
 
+X11ErrorTrap::X11ErrorTrap(Sync sync) noexcept : _sync(sync)
+{
+    if (trap_depth.fetch_add(1) == 0)
+    {
+        prev_error_fct.store(XSetErrorHandler(&handle_error));
+        prev_io_error_fct.store(XSetIOErrorHandler(&handle_io_error));
+    }
+}
+
+X11ErrorTrap::~X11ErrorTrap()
+{
+    if (trap_depth.load() == 1 && _sync == Sync::YES)
+    {
+        // Only connections with requests the server has not answered yet cost a round trip.
+        for (int k = 0; k < MAX_DISPLAYS; ++k)
+        {
+            Display*    dpy         = own_dpy_arr[size_t(k)].load();
+            X11Backend* backend_ptr = own_backend_arr[size_t(k)].load();
+            if (dpy != nullptr && backend_ptr != nullptr && !backend_ptr->is_lost() &&
+                NextRequest(dpy) - 1 > LastKnownRequestProcessed(dpy))
+            {
+                XSync(dpy, False);
+            }
+        }
+    }
+    if (trap_depth.fetch_sub(1) == 1)
+    {
+        XSetErrorHandler(prev_error_fct.exchange(nullptr));
+        XSetIOErrorHandler(prev_io_error_fct.exchange(nullptr));
+    }
+}
+
 uint32_t X11PixelFormat::convert(uint8_t r, uint8_t g, uint8_t b) const noexcept
 {
     return scale_to_mask(r, red_mask) | scale_to_mask(g, green_mask) | scale_to_mask(b, blue_mask);
@@ -79,10 +173,8 @@ uint32_t X11PixelFormat::convert(uint8_t r, uint8_t g, uint8_t b) const noexcept
 
 std::unique_ptr<X11Backend> X11Backend::open(const char* display_name)
 {
-    // Installed before the first connection: an error must never reach Xlib's default handler.
-    XSetErrorHandler(&handle_error);
-    XSetIOErrorHandler(&handle_io_error);
-    const char* name =
+    const X11ErrorTrap trap;
+    const char*        name =
         (display_name != nullptr && display_name[0] != '\0') ? display_name : nullptr;
     Display* dpy = XOpenDisplay(name);
     if (dpy == nullptr)
@@ -96,6 +188,8 @@ std::unique_ptr<X11Backend> X11Backend::open(const char* display_name)
 
 X11Backend::X11Backend(_XDisplay* dpy) : _dpy(dpy)
 {
+    add_own(_dpy, this);
+    const X11ErrorTrap trap;
     XSetIOErrorExitHandler(_dpy, &handle_io_error_exit, this);
     _screen = DefaultScreen(_dpy);
     _root   = RootWindow(_dpy, _screen);
@@ -137,12 +231,16 @@ X11Backend::X11Backend(_XDisplay* dpy) : _dpy(dpy)
     _blank_cursor                = XCreatePixmapCursor(_dpy, bitmap, bitmap, &black, &black, 0, 0);
     XFreePixmap(_dpy, bitmap);
 
+    _wm_protocols = XInternAtom(_dpy, "WM_PROTOCOLS", False);
+    _wm_delete    = XInternAtom(_dpy, "WM_DELETE_WINDOW", False);
+
     _menu_uptr = std::make_unique<X11MenuPresenter>(*this);
     log_write(Debugger::Level_INFO, "X11Backend: display '%1%' opened", DisplayString(_dpy));
 }
 
 X11Backend::~X11Backend()
 {
+    const X11ErrorTrap trap;
     _msg_box_uptr.reset();
     _menu_uptr.reset();
     if (!_lost_flag)
@@ -153,6 +251,7 @@ X11Backend::~X11Backend()
     // Also on a dead connection, whose requests Xlib drops: this frees the display and its
     // socket.
     XCloseDisplay(_dpy);
+    remove_own(_dpy);
 }
 
 void X11Backend::mark_lost() noexcept
@@ -162,6 +261,51 @@ void X11Backend::mark_lost() noexcept
 }
 
 int X11Backend::get_nbr_errors() noexcept { return nbr_errors.load(); }
+
+void X11Backend::report_error(_XDisplay* dpy, int error_code, unsigned long resource_id) noexcept
+{
+    if (error_code != BadWindow && error_code != BadDrawable) { return; }
+    X11Backend* backend_ptr = find_own(dpy);
+    if (backend_ptr == nullptr || backend_ptr->_surface_map.count(resource_id) == 0) { return; }
+    try
+    {
+        backend_ptr->_dead_win_arr.push_back(resource_id);
+    }
+    catch (...)
+    {
+        // Without memory the window stays known; its next error reports it again.
+    }
+}
+
+void X11Backend::forget_dead_windows()
+{
+    while (!_dead_win_arr.empty())
+    {
+        const unsigned long win = _dead_win_arr.back();
+        _dead_win_arr.pop_back();
+        auto it = _surface_map.find(win);
+        if (it != _surface_map.end()) { it->second->forget_window(); }
+    }
+}
+
+unsigned long X11Backend::find_top_level(unsigned long win) const
+{
+    if (_lost_flag) { return 0; }
+    const X11ErrorTrap trap;
+    Window             cur = win;
+    // Deep enough for any toolkit's nesting; a cycle cannot happen but costs nothing to bound.
+    for (int depth = 0; depth < 64 && cur != 0; ++depth)
+    {
+        Window       root_ret = 0, parent = 0;
+        Window*      child_arr = nullptr;
+        unsigned int nbr       = 0;
+        if (XQueryTree(_dpy, cur, &root_ret, &parent, &child_arr, &nbr) == 0) { return 0; }
+        if (child_arr != nullptr) { XFree(child_arr); }
+        if (parent == root_ret) { return cur; }
+        cur = parent;
+    }
+    return 0;
+}
 
 std::unique_ptr<SurfaceInterface> X11Backend::create_surface(const Coord2D& size)
 {
@@ -180,6 +324,7 @@ X11MsgBox& X11Backend::install_msg_box()
 
 Coord2D X11Backend::get_mouse_pos() const
 {
+    const X11ErrorTrap trap;
     if (_lost_flag) { return Coord2D(); }
     Window       root_ret  = 0;
     Window       child_ret = 0;
@@ -197,6 +342,7 @@ Coord2D X11Backend::get_screen_size() const
 
 void X11Backend::hide_cursor()
 {
+    const X11ErrorTrap trap;
     _hidden_flag = true;
     if (_lost_flag) { return; }
     for (const auto& [win, surf_ptr] : _surface_map) { XDefineCursor(_dpy, win, _blank_cursor); }
@@ -207,6 +353,7 @@ void X11Backend::hide_cursor()
 
 void X11Backend::show_cursor()
 {
+    const X11ErrorTrap trap;
     _hidden_flag = false;
     if (_lost_flag) { return; }
     for (const auto& [win, surf_ptr] : _surface_map) { XUndefineCursor(_dpy, win); }
@@ -216,6 +363,7 @@ void X11Backend::show_cursor()
 
 void X11Backend::warp_cursor(const Coord2D& pos)
 {
+    const X11ErrorTrap trap;
     if (_lost_flag) { return; }
     _warp_serial       = NextRequest(_dpy);
     _warp_pos          = pos;
@@ -226,10 +374,12 @@ void X11Backend::warp_cursor(const Coord2D& pos)
 
 void X11Backend::grab_pointer(bool flag)
 {
+    const X11ErrorTrap trap;
     if (_lost_flag) { return; }
     if (flag)
     {
         if (_active_win == 0 || _surface_map.count(_active_win) == 0) { return; }
+        _grab_serial = NextRequest(_dpy);
         const int ret =
             XGrabPointer(_dpy, _active_win, False, POINTER_MASK, GrabModeAsync, GrabModeAsync, None,
                          _hidden_flag ? _blank_cursor : None, CurrentTime);
@@ -250,6 +400,7 @@ void X11Backend::grab_pointer(bool flag)
 
 void X11Backend::set_keyboard_focus(bool flag)
 {
+    const X11ErrorTrap trap;
     if (_lost_flag || flag == _focus_flag) { return; }
     if (flag)
     {
@@ -283,6 +434,8 @@ void X11Backend::unregister_surface(unsigned long win) noexcept
     _surface_map.erase(win);
     std::erase_if(_queue, [win](const Queued& q) { return q.win == win; });
     if (_active_win == win) { _active_win = 0; }
+    if (_main_win == win) { _main_win = 0; }
+    std::erase(_dead_win_arr, win);
     // The pointer and keyboard come back when their window goes.
     if (_grab_flag && _grab_win == win)
     {
@@ -298,16 +451,19 @@ void X11Backend::unregister_surface(unsigned long win) noexcept
 
 void X11Backend::fetch_events()
 {
+    const X11ErrorTrap trap;
     while (!_lost_flag && XPending(_dpy) > 0)
     {
         XEvent xev;
         XNextEvent(_dpy, &xev);
         translate(xev);
     }
+    forget_dead_windows();
 }
 
 bool X11Backend::wait_connection(double timeout_s)
 {
+    const X11ErrorTrap trap;
     if (_lost_flag) { return false; }
     if (XPending(_dpy) > 0) { return true; }
     pollfd pfd{ConnectionNumber(_dpy), POLLIN, 0};
@@ -328,7 +484,9 @@ void X11Backend::wait_event_until(double time_s)
 
 void X11Backend::flush()
 {
-    if (!_lost_flag) { XFlush(_dpy); }
+    if (_lost_flag) { return; }
+    const X11ErrorTrap trap;
+    XFlush(_dpy);
 }
 
 bool X11Backend::next_event(PlatformEvent& ev)
@@ -361,9 +519,32 @@ void X11Backend::translate(XEvent& xev)
         ev.kind     = PlatformEvent::WINDOW_SHOWN;
         break;
     case UnmapNotify:
-        // An unmapped window loses any grab; the cursor comes back with it.
-        if (_grab_flag && win == _grab_win) { _grab_flag = false; }
+    case LeaveNotify:
+        // An unmapped or hidden window loses the grab of its drag: the drag ends without its
+        // release, so the window is told.
+        if (xev.type == LeaveNotify &&
+            (xev.xcrossing.mode != NotifyUngrab || xev.xany.serial < _grab_serial))
+        {
+            return;
+        }
+        if (!_grab_flag || win != _grab_win) { return; }
+        _grab_flag  = false;
+        ev.ev_class = PlatformEvent::CLASS_WINDOW;
+        ev.kind     = PlatformEvent::WINDOW_GRAB_LOST;
+        break;
+    case DestroyNotify:
+        // Destroyed by someone else (the host's window went first, taking its children).
+        if (xev.xdestroywindow.window == win) { _dead_win_arr.push_back(win); }
         return;
+    case ClientMessage:
+        if (xev.xclient.message_type != _wm_protocols || xev.xclient.format != 32 ||
+            (unsigned long)(xev.xclient.data.l[0]) != _wm_delete)
+        {
+            return;
+        }
+        ev.ev_class = PlatformEvent::CLASS_WINDOW;
+        ev.kind     = PlatformEvent::WINDOW_CLOSED;
+        break;
     case ConfigureNotify:
         ev.ev_class = PlatformEvent::CLASS_WINDOW;
         ev.kind     = PlatformEvent::WINDOW_BOUNDS_CHANGED;
@@ -448,10 +629,19 @@ void X11Backend::translate(XEvent& xev)
 
 void X11Backend::deliver_events(WindowMachO& window)
 {
+    const X11ErrorTrap trap;
     if (_lost_flag) { return; }
     fetch_events();
-    auto*               surf_ptr = dynamic_cast<X11Surface*>(window.use_surface());
-    const unsigned long win      = (surf_ptr != nullptr) ? surf_ptr->get_window() : 0;
+    auto* surf_ptr = dynamic_cast<X11Surface*>(window.use_surface());
+    if (surf_ptr != nullptr && surf_ptr->is_gone())
+    {
+        PlatformEvent ev;
+        ev.ev_class = PlatformEvent::CLASS_WINDOW;
+        ev.kind     = PlatformEvent::WINDOW_CLOSED;
+        window.handle_event(ev);
+        return;
+    }
+    const unsigned long win = (surf_ptr != nullptr) ? surf_ptr->get_window() : 0;
     if (win == 0) { return; }
     // Events of this window in order; the others stay queued. A handler may run a modal loop
     // that queues more: they are taken in the same pass.
@@ -483,6 +673,7 @@ void X11Backend::deliver_events(WindowMachO& window)
 
 int X11Backend::pump(WindowMachO& window)
 {
+    const X11ErrorTrap trap;
     if (_lost_flag) { return 0; }
     const int before = _nbr_delivered;
     deliver_events(window);

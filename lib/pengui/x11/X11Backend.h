@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 struct _XDisplay;
 union _XEvent;
@@ -21,6 +22,30 @@ class WindowMachO;
 class X11MenuPresenter;
 class X11MsgBox;
 class X11Surface;
+
+// Xlib's error handlers are the process's: the back end's own are installed only around its
+// calls that talk to the server, and the ones found there come back afterwards. Meanwhile
+// errors of connections that are not a back end's go to the handlers found. The outermost trap
+// waits for the server to answer the back ends' requests before it restores the handlers, so
+// that no error of theirs is left for the process's handlers; a trap made without that wait
+// leaves it to the next one. Nests; GUI thread.
+class X11ErrorTrap
+{
+public:
+    enum class Sync
+    {
+        YES,
+        LATER
+    };
+
+    explicit X11ErrorTrap(Sync sync = Sync::YES) noexcept;
+    ~X11ErrorTrap();
+    X11ErrorTrap(const X11ErrorTrap&)            = delete;
+    X11ErrorTrap& operator=(const X11ErrorTrap&) = delete;
+
+private:
+    Sync _sync;
+};
 
 // How the screen's visual stores a pixel, taken from its masks.
 struct X11PixelFormat
@@ -98,6 +123,21 @@ public:
     void translate(_XEvent& xev);
     // Called by the connection's error path: the server is gone.
     void mark_lost() noexcept;
+    // Called by the error handler (no requests allowed there): a bad window or drawable of the
+    // connection; a surface showing it forgets it at the next reading of events.
+    static void report_error(_XDisplay* dpy, int error_code, unsigned long resource_id) noexcept;
+    // Surfaces that have forgotten a destroyed window are told so by the next fetch_events.
+    void forget_dead_windows();
+
+    // The window manager's close request and what it is announced with.
+    unsigned long get_wm_protocols_atom() const noexcept { return _wm_protocols; }
+    unsigned long get_wm_delete_atom() const noexcept { return _wm_delete; }
+    // The editor's window, or the host's window the editor is in: what boxes are transient for.
+    // 0 when none is open.
+    void          set_main_window(unsigned long win) noexcept { _main_win = win; }
+    unsigned long get_main_window() const noexcept { return _main_win; }
+    // The top-level window (a child of the root) that holds win; 0 when it cannot be found.
+    unsigned long find_top_level(unsigned long win) const;
 
 private:
     struct Queued
@@ -121,6 +161,10 @@ private:
     bool           _hidden_flag    = false;
     bool           _grab_flag      = false;
     unsigned long  _active_win     = 0;
+    unsigned long  _main_win       = 0;
+    unsigned long  _wm_protocols   = 0;
+    unsigned long  _wm_delete      = 0;
+    unsigned long  _grab_serial    = 0;  // the grab's request: older crossings are not its end
     unsigned long  _prev_focus     = 0;
     bool           _focus_flag     = false;
     // Where the grab and the focus were taken: another window going leaves them alone.
@@ -134,6 +178,7 @@ private:
 
     std::map<unsigned long, X11Surface*> _surface_map;  // not owned
     std::deque<Queued>                   _queue;
+    std::vector<unsigned long>           _dead_win_arr;  // reported, not forgotten yet
     std::set<unsigned>                   _key_down_set;  // key codes held, to tell repeats
     x11::ClickCounter                    _click_counter;
     std::unique_ptr<X11MenuPresenter>    _menu_uptr;

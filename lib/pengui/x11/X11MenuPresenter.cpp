@@ -2,16 +2,18 @@
 
 #include "pengui/text/DefaultFont.h"
 #include "pengui/text/FontInterface.h"
-#include "pengui/win/RenderingBufferMachO.h"
 #include "pengui/text/TextFrame.h"
+#include "pengui/win/RenderingBufferMachO.h"
 #include "pengui/x11/X11Backend.h"
 #include "pengui/x11/X11Surface.h"
+#include "sys/ModalIdle.h"
 #include "zel/zdbg/LogCall.h"
 
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace pengui
@@ -192,6 +194,7 @@ void X11MenuPresenter::render(const PopupMenu& menu, int hilite_line,
 long X11MenuPresenter::pop_up_menu_select(const PopupMenu& root, const Coord2D& pos)
 {
     if (_backend.is_lost() || !_backend.can_show()) { return PopupMenu::NO_CHOICE; }
+    const X11ErrorTrap trap;
     Display*          dpy    = _backend.use_display();
     const Coord2D     screen = _backend.get_screen_size();
     std::vector<Pane> pane_arr;
@@ -255,6 +258,22 @@ long X11MenuPresenter::pop_up_menu_select(const PopupMenu& root, const Coord2D& 
         return PopupMenu::NO_CHOICE;
     }
     XSync(dpy, False);
+    // A menu opened by a press: the release of that same click, where it was pressed, is not
+    // a choice. Moving away first, or a later click, chooses.
+    bool    opening_click_flag = false;
+    Coord2D press_pos;
+    {
+        ::Window     root_ret = 0, child_ret = 0;
+        int          wx = 0, wy = 0;
+        unsigned int mask = 0;
+        if (XQueryPointer(dpy, _backend.get_root(), &root_ret, &child_ret, &press_pos.x,
+                          &press_pos.y, &wx, &wy, &mask))
+        {
+            opening_click_flag = (mask & (Button1Mask | Button2Mask | Button3Mask)) != 0;
+        }
+    }
+    const auto is_near_press = [&](int x, int y)
+    { return std::abs(x - press_pos.x) <= CLICK_SLOP && std::abs(y - press_pos.y) <= CLICK_SLOP; };
     if (_shown_hook) { _shown_hook(pane_arr.front().rect); }
 
     // The deepest pane under a screen point, -1 for none.
@@ -306,7 +325,9 @@ long X11MenuPresenter::pop_up_menu_select(const PopupMenu& root, const Coord2D& 
         _backend.flush();
         if (XPending(dpy) == 0)
         {
-            _backend.wait_connection(1.0);
+            // The editor's timers and the host's idle go on while the menu waits.
+            sys::run_modal_idle();
+            _backend.wait_connection(sys::MODAL_IDLE_PERIOD_S);
             continue;
         }
         XNextEvent(dpy, &xev);
@@ -320,13 +341,29 @@ long X11MenuPresenter::pop_up_menu_select(const PopupMenu& root, const Coord2D& 
             // Another window's drawing waits for its own loop.
             _backend.translate(xev);
             break;
-        case MotionNotify: hover(xev.xmotion.x_root, xev.xmotion.y_root); break;
+        case MotionNotify:
+            if (!is_near_press(xev.xmotion.x_root, xev.xmotion.y_root))
+            {
+                opening_click_flag = false;
+            }
+            hover(xev.xmotion.x_root, xev.xmotion.y_root);
+            break;
         case ButtonPress:
+            opening_click_flag = false;
             if (find_pane(xev.xbutton.x_root, xev.xbutton.y_root) < 0) { end_flag = true; }
             else { hover(xev.xbutton.x_root, xev.xbutton.y_root); }
             break;
         case ButtonRelease:
         {
+            if (opening_click_flag)
+            {
+                opening_click_flag = false;
+                if (is_near_press(xev.xbutton.x_root, xev.xbutton.y_root))
+                {
+                    hover(xev.xbutton.x_root, xev.xbutton.y_root);
+                    break;
+                }
+            }
             const int k = find_pane(xev.xbutton.x_root, xev.xbutton.y_root);
             if (k < 0) { break; }  // the release of the click that opened the menu
             hover(xev.xbutton.x_root, xev.xbutton.y_root);

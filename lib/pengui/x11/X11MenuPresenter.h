@@ -15,7 +15,9 @@ class X11Backend;
 // Pop-up menus drawn by the toolkit itself, with its own font, in windows that the window
 // manager leaves alone. pop_up_menu_select runs a modal loop holding the pointer and keyboard:
 // a release on a line that can be chosen answers it, hovering a line with a sub-menu opens it,
-// a press outside every menu or Escape dismisses. GUI thread only.
+// a press outside every menu or Escape dismisses. The release of the click that opened the menu
+// chooses nothing unless the pointer moved away first. While it waits, the modal idle hooks run.
+// GUI thread only.
 class X11MenuPresenter : public MenuPresenterInterface
 {
 public:
@@ -26,6 +28,9 @@ public:
     static constexpr int      ARROW_WIDTH      = 16;  // the sub-menu arrow's column
     static constexpr int      MIN_WIDTH        = 80;
     static constexpr int      TEXT_TOP         = 5;  // from a line's top to its text's
+    // Pixels, each axis, that the opening click's release may lie from its press and still not
+    // choose.
+    static constexpr int      CLICK_SLOP       = 4;
     static constexpr uint32_t BACK_RGB         = 0xEEEEEE;
     static constexpr uint32_t FRAME_RGB        = 0x505050;
     static constexpr uint32_t TEXT_RGB         = 0x000000;

@@ -35,6 +35,7 @@ public:
     ~Window() override
     {
         X11Backend& b = _owner._backend;
+        const X11ErrorTrap trap;
         if (!b.is_lost() && _prev_focus != 0 && _prev_focus != PointerRoot)
         {
             XSetInputFocus(b.use_display(), _prev_focus, RevertToParent, CurrentTime);
@@ -45,6 +46,7 @@ public:
     // The window is mapped: it takes the keyboard, and gives it back when it goes.
     void take_focus()
     {
+        const X11ErrorTrap trap;
         Display* dpy    = _owner._backend.use_display();
         int      revert = 0;
         XGetInputFocus(dpy, &_prev_focus, &revert);
@@ -54,6 +56,7 @@ public:
 
     sys::MsgBoxEvent get_next_event() override
     {
+        const X11ErrorTrap trap;
         sys::MsgBoxEvent ev;
         X11Backend&      b = _owner._backend;
         if (b.is_lost())
@@ -100,6 +103,7 @@ public:
     }
     void sleep_tick() override
     {
+        const X11ErrorTrap trap;
         X11Backend& b = _owner._backend;
         b.flush();
         // Woken early by an event, the caller's clock decides whether a tick has passed.
@@ -113,6 +117,7 @@ public:
 protected:
     void do_present() override
     {
+        const X11ErrorTrap trap;
         _owner._backend.flush();
         if (_owner._present_fct)
         {
@@ -164,12 +169,24 @@ private:
             else { return false; }
             return true;
         }
+        case ClientMessage:
+        {
+            X11Backend& b = _owner._backend;
+            if (xev.xclient.message_type != b.get_wm_protocols_atom() || xev.xclient.format != 32 ||
+                (unsigned long)(xev.xclient.data.l[0]) != b.get_wm_delete_atom())
+            {
+                return false;
+            }
+            ev._type = sys::MsgBoxEvent::Type_CLOSE;
+            return true;
+        }
         default: return false;  // moves: the box reads the pointer itself
         }
     }
 
     void query_pointer()
     {
+        const X11ErrorTrap trap;
         X11Backend& b = _owner._backend;
         if (b.is_lost()) { return; }
         ::Window     root_ret = 0, child_ret = 0;
@@ -205,11 +222,15 @@ int X11MsgBox::create_window(std::unique_ptr<sys::MsgBoxWindowInterface>& window
                              const std::string& title, int width, int height)
 {
     if (width <= 0 || height <= 0 || !can_wait_for_user()) { return -1; }
-    const Coord2D size(width, height);
+    const X11ErrorTrap trap;
+    const Coord2D      size(width, height);
     auto          surf_uptr = std::make_unique<X11Surface>(_backend, size);
     const Coord2D screen    = _backend.get_screen_size();
     const Coord2D pos((screen.x - width) / 2, (screen.y - height) / 3);
-    if (surf_uptr->open_top_level(pos) != 0)
+    // Above the editor's window, or the host's that holds the editor, not lost behind them.
+    const unsigned long main  = _backend.get_main_window();
+    const unsigned long owner = (main != 0) ? _backend.find_top_level(main) : 0;
+    if (surf_uptr->open_top_level(pos, owner) != 0)
     {
         zel::zdbg::log_write(zel::zdbg::Debugger::Level_ERROR,
                              "X11MsgBox: cannot open the box's window");

@@ -21,9 +21,10 @@ namespace pengui
 namespace
 {
 
+// Leaving tells a drag whose grab the server ended.
 constexpr long EVENT_MASK = ExposureMask | StructureNotifyMask | ButtonPressMask |
                             ButtonReleaseMask | PointerMotionMask | KeyPressMask | KeyReleaseMask |
-                            FocusChangeMask;
+                            FocusChangeMask | LeaveWindowMask;
 
 std::string hex_id(unsigned long id)
 {
@@ -77,16 +78,23 @@ int X11Surface::open_in(unsigned long parent_id, const Coord2D& size)
 {
     // The window is as large as the plug-in can grow.
     if (_win == 0 && size.x > 0 && size.y > 0 && !(size == _size)) { make_image(size); }
-    return create(parent_id, Coord2D(0, 0), false);
+    const int ret = create(parent_id, Coord2D(0, 0), false);
+    // Boxes opened while the editor lives stay above its window, or above the host's.
+    if (ret == 0) { _backend.set_main_window((parent_id != 0) ? parent_id : _win); }
+    return ret;
 }
 
 int X11Surface::open_popup(const Coord2D& pos) { return create(0, pos, true); }
 
-int X11Surface::open_top_level(const Coord2D& pos) { return create(0, pos, false); }
+int X11Surface::open_top_level(const Coord2D& pos, unsigned long owner)
+{
+    return create(0, pos, false, owner);
+}
 
 bool X11Surface::wait_mapped(double timeout_s)
 {
     if (_win == 0 || _backend.is_lost()) { return false; }
+    const X11ErrorTrap trap;
     using Clock    = std::chrono::steady_clock;
     const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                         std::chrono::duration<double>(std::max(timeout_s, 0.0)));
@@ -112,10 +120,12 @@ bool X11Surface::wait_mapped(double timeout_s)
     return true;
 }
 
-int X11Surface::create(unsigned long parent_id, const Coord2D& pos, bool popup_flag)
+int X11Surface::create(unsigned long parent_id, const Coord2D& pos, bool popup_flag,
+                       unsigned long owner)
 {
     if (_img_ptr == nullptr || _backend.is_lost()) { return -1; }
     if (_win != 0) { return 0; }
+    const X11ErrorTrap   trap;
     Display*             dpy  = _backend.use_display();
     XSetWindowAttributes attr = {};
     attr.background_pixel     = BlackPixel(dpy, DefaultScreen(dpy));
@@ -149,7 +159,12 @@ int X11Surface::create(unsigned long parent_id, const Coord2D& pos, bool popup_f
         hints.min_width = hints.max_width = _size.x;
         hints.min_height = hints.max_height = _size.y;
         XSetWMNormalHints(dpy, _win, &hints);
+        // Closed by the window manager through a message, not by ending the connection.
+        Atom wm_delete = Atom(_backend.get_wm_delete_atom());
+        XSetWMProtocols(dpy, _win, &wm_delete, 1);
+        if (owner != 0) { XSetTransientForHint(dpy, _win, owner); }
     }
+    _gone_flag = false;
     _backend.register_surface(_win, *this);
     if (!popup_flag) { _backend.set_active_window(_win); }
     XMapRaised(dpy, _win);
@@ -160,6 +175,7 @@ int X11Surface::create(unsigned long parent_id, const Coord2D& pos, bool popup_f
 void X11Surface::close()
 {
     if (_win == 0) { return; }
+    const X11ErrorTrap trap;
     _backend.unregister_surface(_win);
     Display* dpy = _backend.use_display();
     // Xlib drops requests on a connection marked dead, so the GC's own memory is still freed.
@@ -173,9 +189,24 @@ void X11Surface::close()
     _win = 0;
 }
 
+void X11Surface::forget_window() noexcept
+{
+    if (_win == 0) { return; }
+    zel::zdbg::log_write(zel::zdbg::Debugger::Level_WARNING,
+                         "X11Surface: window 0x%1% was destroyed, no longer drawn",
+                         hex_id(_win).c_str());
+    _backend.unregister_surface(_win);
+    // The GC is a resource of its own and still valid.
+    if (_gc != nullptr) { XFreeGC(_backend.use_display(), _gc); }
+    _gc        = nullptr;
+    _win       = 0;
+    _gone_flag = true;
+}
+
 void X11Surface::set_title(const std::string& title)
 {
     if (_win == 0 || _backend.is_lost()) { return; }
+    const X11ErrorTrap trap;
     XStoreName(_backend.use_display(), _win, title.c_str());
 }
 
@@ -210,6 +241,8 @@ void X11Surface::show_tile(const AlphaRGB* tile_ptr, int row_len, const Coord2D&
     }
     if (_win != 0 && !_backend.is_lost())
     {
+        // Tile by tile: the pass's end waits for the server once for all of them.
+        const X11ErrorTrap trap(X11ErrorTrap::Sync::LATER);
         XPutImage(_backend.use_display(), _win, _gc, _img_ptr, int(x_beg), int(y_beg), int(x_beg),
                   int(y_beg), unsigned(x_end - x_beg), unsigned(y_end - y_beg));
     }
@@ -218,6 +251,7 @@ void X11Surface::show_tile(const AlphaRGB* tile_ptr, int row_len, const Coord2D&
 void X11Surface::repaint()
 {
     if (_win == 0 || _img_ptr == nullptr || _backend.is_lost()) { return; }
+    const X11ErrorTrap trap;
     XPutImage(_backend.use_display(), _win, _gc, _img_ptr, 0, 0, 0, 0, unsigned(_size.x),
               unsigned(_size.y));
 }

@@ -36,8 +36,9 @@ public:
 
     // A pop-up at a screen position; -1 when it cannot be made.
     int open_popup(const Coord2D& pos);
-    // A window of its own, asked at a screen position (the window manager may move it).
-    int open_top_level(const Coord2D& pos);
+    // A window of its own, asked at a screen position (the window manager may move it), kept
+    // above owner when one is given (a top-level window).
+    int open_top_level(const Coord2D& pos, unsigned long owner = 0);
 
     // Waits until the server has mapped the window (grabs and focus need it viewable), at most
     // timeout_s: a window manager may never map it. False when it was not mapped in time or the
@@ -46,11 +47,17 @@ public:
     void set_title(const std::string& title);
 
     unsigned long get_window() const noexcept { return _win; }
+    // The window was destroyed by someone else (its parent went first): no request reaches it
+    // any more and the window model treats it as closed. One line is logged.
+    void forget_window() noexcept;
+    bool is_gone() const noexcept { return _gone_flag; }
+
     // The whole image to the window again.
     void repaint();
 
 private:
-    int  create(unsigned long parent_id, const Coord2D& pos, bool popup_flag);
+    int  create(unsigned long parent_id, const Coord2D& pos, bool popup_flag,
+                unsigned long owner = 0);
     void make_image(const Coord2D& size);
     void free_image() noexcept;
 
@@ -59,7 +66,8 @@ private:
     _XImage*             _img_ptr = nullptr;
     std::vector<uint8_t> _img_data;
     _XGC*                _gc  = nullptr;
-    unsigned long        _win = 0;
+    unsigned long        _win       = 0;
+    bool                 _gone_flag = false;
 };
 
 }  // namespace pengui

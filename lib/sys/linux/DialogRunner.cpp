@@ -1,5 +1,6 @@
 #include "sys/linux/DialogRunner.h"
 
+#include "sys/ModalIdle.h"
 #include "sys/VarMac.h"
 #include "zel/zdbg/LogCall.h"
 
@@ -8,8 +9,10 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -69,8 +72,17 @@ int DialogRunnerZenity::run(const std::vector<std::string>& argv, std::string& o
     char buf[4096];
     for (;;)
     {
+        // The editor's timers and the host's idle go on while the dialog is open.
+        pollfd    pfd{fd_arr[0], POLLIN, 0};
+        const int ret = ::poll(&pfd, 1, int(std::ceil(MODAL_IDLE_PERIOD_S * 1000.0)));
+        if (ret < 0 && errno != EINTR) { break; }
+        if (ret <= 0)
+        {
+            run_modal_idle();
+            continue;
+        }
         const ssize_t n = ::read(fd_arr[0], buf, sizeof(buf));
-        if (n < 0 && errno == EINTR) { continue; }
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) { continue; }
         if (n <= 0) { break; }
         const size_t room = MAX_OUTPUT_LEN - out.size();
         out.append(buf, std::min(size_t(n), room));

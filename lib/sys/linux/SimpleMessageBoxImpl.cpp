@@ -1,5 +1,6 @@
 #include "sys/linux/SimpleMessageBoxImpl.h"
 
+#include "sys/ModalIdle.h"
 #include "sys/ResourceManager.h"
 #include "sys/linux/DialogRunner.h"
 #include "zel/zdbg/LogCall.h"
@@ -50,6 +51,8 @@ int SimpleMessageBoxImpl::get_nbr_buttons() const noexcept
     return (_type == 0) ? 1 : NBR_BUTTONS_MAX;
 }
 
+int SimpleMessageBoxImpl::get_cancel_button() const noexcept { return get_nbr_buttons() - 1; }
+
 int SimpleMessageBoxImpl::do_ask(const std::string& title, const std::string& text, int type,
                                  int default_button)
 {
@@ -92,6 +95,8 @@ int SimpleMessageBoxImpl::do_ask(const std::string& title, const std::string& te
         switch (ev._type)
         {
         case MsgBoxEvent::Type_NULL:
+            // The editor's timers and the host's idle go on while the box waits.
+            run_modal_idle();
             if (!win.is_button_down())
             {
                 if (!was_down) { mouse_over(x, y); }
@@ -120,6 +125,10 @@ int SimpleMessageBoxImpl::do_ask(const std::string& title, const std::string& te
                 wait(KEY_FLASH_TICKS);
                 result = default_button;
             }
+            break;
+        case MsgBoxEvent::Type_CLOSE:
+            // Closing the box is no consent: No or Cancel, OK when it is the only one.
+            result = get_cancel_button();
             break;
         case MsgBoxEvent::Type_UPDATE:
             win.begin_update();

@@ -51,6 +51,8 @@ public:
     void        wait(uint32_t ticks);
 
     int get_nbr_buttons() const noexcept;
+    // The button a close request answers: Cancel or No, or OK in a one-button box.
+    int get_cancel_button() const noexcept;
     int get_button_state(int button) const noexcept { return _button_state_arr[button]; }
 
     static const MsgBoxRect& get_button_rect(int button) noexcept;

@@ -527,14 +527,7 @@ protected:
 
     void SetUp() override
     {
-        knob.set_rel_coord(Coord2D(40, 30));
-        knob.set_box(Rect(0, 0, 30, 30));
-        knob.set_val_auto(0.5, 1);
-        knob.set_listener(&spy);
-        root.push_back(knob);
-        win.set_ctrl_group_root(root);
-        ASSERT_EQ(0, win.open(&host));
-        root.refresh_coord(Coord2D(0, 0));
+        ASSERT_EQ(0, open_pot_window(knob, spy, root, win, host));
         backend.pump(win);
         log.clear();
     }

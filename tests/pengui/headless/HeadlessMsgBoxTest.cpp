@@ -1,6 +1,11 @@
 #include "pengui/headless/HeadlessMsgBox.h"
 
+#include "WindowMachOFixture.h"
+#include "pengui/headless/HeadlessBackend.h"
 #include "pengui/headless/HeadlessSurface.h"
+#include "pengui/win/TimerMessage.h"
+#include "pengui/win/WindowMachO.h"
+#include "sys/ModalIdle.h"
 #include "sys/PngImage.h"
 #include "sys/ResourceManager.h"
 #include "sys/SimpleMessageBox.h"
@@ -394,3 +399,48 @@ TEST_F(HeadlessMsgBoxTest, MissingPictureThrowsAndLeavesNoWindow)
 }
 
 }  // namespace
+
+namespace pengui::test
+{
+namespace
+{
+
+TEST_F(HeadlessMsgBoxTest, WaitingBoxKeepsTheWindowsTimersAndTheIdleHookRunning)
+{
+    HeadlessBackend backend;
+    HostWindow      host{Rect(0, 0, 100, 80)};
+    WindowMachO     win(Coord2D(100, 80), backend);
+    ASSERT_EQ(0, win.open(&host));
+    RecordingTarget meter;
+    int             id = 0;
+    SetTimer        set(meter, 0.1f, id);
+    ASSERT_EQ(0, win.send_message(set));
+    backend.pump(win);
+    meter.log.clear();
+    int       nbr_idle = 0;
+    const int hook_id  = sys::add_modal_idle([&] { ++nbr_idle; });
+
+    // Half a second of waiting, then Return.
+    _box.idle(30);
+    _box.key(13);
+    EXPECT_EQ(0, _msg.ask("Title", "Waiting", SimpleMessageBox::Type_OK, 0));
+    sys::remove_modal_idle(hook_id);
+    EXPECT_GE(nbr_idle, 30);
+    // Ticks every 0.1 s of the 0.5 s (the manual clock's ticks may fall on either side of a due
+    // time), never in a burst.
+    EXPECT_GE(meter.log.size(), 4u);
+    EXPECT_LE(meter.log.size(), 6u);
+
+    // A closed window leaves the modal loops alone.
+    win.close();
+    meter.log.clear();
+    _box.idle(12);
+    _box.key(13);
+    EXPECT_EQ(0, _msg.ask("Title", "Waiting", SimpleMessageBox::Type_OK, 0));
+    EXPECT_TRUE(meter.log.empty());
+    ClearTimer clear(id);
+    win.send_message(clear);
+}
+
+}  // namespace
+}  // namespace pengui::test

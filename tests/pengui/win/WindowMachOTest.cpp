@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <new>
 #include <set>
@@ -60,6 +61,20 @@ const MessageCase message_case_arr[] = {
      [](RecordingTarget& t) { return std::make_unique<SetTimer>(t, 0.f, timer_id); }, -1},
     {"SetTimerPeriodNegative",
      [](RecordingTarget& t) { return std::make_unique<SetTimer>(t, -1.f, timer_id); }, -1},
+    {"SetTimerPeriodTiny",
+     [](RecordingTarget& t) { return std::make_unique<SetTimer>(t, 1e-30f, timer_id); }, -1},
+    {"SetTimerPeriodNanosecond",
+     [](RecordingTarget& t) { return std::make_unique<SetTimer>(t, 1e-9f, timer_id); }, -1},
+    {"SetTimerPeriodOneMillisecond",
+     [](RecordingTarget& t) { return std::make_unique<SetTimer>(t, 0.001f, timer_id); }, 0},
+    {"SetTimerPeriodInfinite",
+     [](RecordingTarget& t)
+     { return std::make_unique<SetTimer>(t, std::numeric_limits<float>::infinity(), timer_id); },
+     -1},
+    {"SetTimerPeriodNaN",
+     [](RecordingTarget& t)
+     { return std::make_unique<SetTimer>(t, std::numeric_limits<float>::quiet_NaN(), timer_id); },
+     -1},
     {"ClearTimerNeverStarted", [](RecordingTarget&) { return std::make_unique<ClearTimer>(-7); },
      -1},
     {"TextInputRequest",
@@ -422,6 +437,30 @@ TEST_F(WindowMachOTimers, FirstTickAtOnceThenOnePerPeriod)
     EXPECT_DOUBLE_EQ(1001.5, win.get_next_timer_time());
 }
 
+TEST_F(WindowMachOTimers, LongStallTicksOnceAndStaysOnThePeriodsGrid)
+{
+    tvx::test::ManualClock clock(100.0);
+    open();
+    RecordingTarget a;
+    int             id = 0;
+    SetTimer        set(a, 0.001f, id);
+    ASSERT_EQ(0, win.send_message(set));
+    const double period = double(0.001f);
+    backend.pump(win);
+    // Ten seconds without a pass, then a pass far out (a catch-up loop would take ages there).
+    for (double stall : {10.0, 1e9})
+    {
+        a.log.clear();
+        clock.advance(stall);
+        backend.pump(win);
+        EXPECT_EQ(1u, a.log.size()) << stall;
+        const double now  = clock.now();
+        const double next = win.get_next_timer_time();
+        EXPECT_GT(next, now) << stall;
+        EXPECT_LE(next, now + period * 1.0001) << stall;
+    }
+}
+
 TEST_F(WindowMachOTimers, ClosedWindowTicksWithoutEffect)
 {
     tvx::test::ManualClock clock(10.0);
@@ -532,6 +571,7 @@ TEST(RectRingMpscConcurrency, WritersAndDrainerNeitherTearNorRepeat)
     auto                     ring        = std::make_unique<RectRingMpsc>();
     std::atomic<int>         nbr_done{0};
     std::atomic<int>         nbr_dropped{0};
+    std::atomic<int>         nbr_bad_drops{0};
     std::vector<std::thread> writers;
     for (int t = 0; t < NBR_WRITERS; ++t)
     {
@@ -542,10 +582,12 @@ TEST(RectRingMpscConcurrency, WritersAndDrainerNeitherTearNorRepeat)
                 {
                     // Every field derives from (t, i): a torn rectangle breaks the relation.
                     const Rect r(t, i, t * 7 + 3, i * 3 + 1);
-                    if (!ring->push(r))
+                    uint32_t   nbr_seen = 0;
+                    if (!ring->push(r, &nbr_seen))
                     {
-                        // Dropped only when the ring was full at that moment.
-                        EXPECT_GE(ring->get_nbr_waiting(), 1);
+                        // Dropped only when the ring was full at the moment of the decision; the
+                        // drainer may have emptied it since, so the count is the push's own.
+                        if (nbr_seen < RectRingMpsc::MAX_WAITING) { ++nbr_bad_drops; }
                         ++nbr_dropped;
                     }
                 }
@@ -566,6 +608,7 @@ TEST(RectRingMpscConcurrency, WritersAndDrainerNeitherTearNorRepeat)
     for (auto& w : writers) { w.join(); }
     while (ring->pop(r)) { seen.insert({r.x1, r.y1}); }
     EXPECT_EQ(0, bad);
+    EXPECT_EQ(0, nbr_bad_drops.load());
     EXPECT_EQ(NBR_WRITERS * PER_WRITER, int(seen.size()) + nbr_dropped.load());
 }
 

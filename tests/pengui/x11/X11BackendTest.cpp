@@ -1,30 +1,35 @@
 #include "pengui/x11/X11Backend.h"
 
 #include "BandBackground.h"
+#include "ControlSpy.h"
+#include "PotFixture.h"
 #include "SolidPic.h"
 #include "WindowMachOFixture.h"
 #include "X11Fixture.h"
-#include "pengui/pic/AlphaPicData24.h"
-#include "pengui/win/CtrlGroupItem.h"
-#include "pengui/text/DefaultFont.h"
-#include "pengui/text/FontInterface.h"
-#include "pengui/win/GraphicMessage.h"
+#include "pengui/ctrl/Knob.h"
+#include "pengui/headless/HeadlessBackend.h"
+#include "pengui/headless/HeadlessSurface.h"
 #include "pengui/menu/MenuDelimiter.h"
 #include "pengui/menu/MenuItem.h"
 #include "pengui/menu/MenuList.h"
 #include "pengui/menu/MenuListenerInterface.h"
 #include "pengui/menu/MenuMachO.h"
 #include "pengui/menu/MenuRequest.h"
+#include "pengui/menu/TextBox.h"
+#include "pengui/menu/TextLineEditorMachO.h"
+#include "pengui/pic/AlphaPicData24.h"
 #include "pengui/pic/Picture.h"
+#include "pengui/text/DefaultFont.h"
+#include "pengui/text/FontInterface.h"
+#include "pengui/text/TextFrame.h"
+#include "pengui/win/CtrlGroupItem.h"
+#include "pengui/win/GraphicMessage.h"
 #include "pengui/win/RenderingBufferInterface.h"
 #include "pengui/win/ShowObject.h"
-#include "pengui/menu/TextBox.h"
-#include "pengui/text/TextFrame.h"
-#include "pengui/menu/TextLineEditorMachO.h"
-#include "pengui/headless/HeadlessBackend.h"
-#include "pengui/headless/HeadlessSurface.h"
+#include "pengui/win/TimerMessage.h"
 #include "pengui/x11/BackendSelector.h"
 #include "pengui/x11/X11MenuPresenter.h"
+#include "sys/ModalIdle.h"
 
 #include "support/LogCapture.h"
 #include "sys/fnc.h"
@@ -86,6 +91,7 @@ public:
     MouseCapture::TrackingType capture_type = MouseCapture::ABSOLUTE;
     MsgLog                     log;
     int                        nbr_draws = 0;
+    MenuList*                  press_menu_ptr = nullptr;  // opened by a press, as push buttons do
 
     int do_send_message(MessageInterface& msg) override
     {
@@ -97,6 +103,13 @@ public:
         const std::string s = describe(msg);
         if (!s.empty()) { log.push_back(s); }
         auto* c = dynamic_cast<MouseClick*>(&msg);
+        if (c != nullptr && press_menu_ptr != nullptr && win_ptr != nullptr &&
+            c->get_state() != MouseMessage::RELEASED)
+        {
+            MenuRequest req(*press_menu_ptr, Coord2D(0, 0));
+            win_ptr->send_message(req);
+            return 0;
+        }
         if (c != nullptr && capture_flag && win_ptr != nullptr)
         {
             if (c->get_state() != MouseMessage::RELEASED)
@@ -183,6 +196,17 @@ std::vector<uint32_t> headless_scene()
     }
     EXPECT_GT(nbr_text_pixels, 100u);
     return rgb;
+}
+
+// Lines of the log holding text.
+int count_containing(const tvx::test::LogCapture& log, const std::string& text)
+{
+    int n = 0;
+    for (const std::string& l : log.get_lines())
+    {
+        n += (l.find(text) != std::string::npos) ? 1 : 0;
+    }
+    return n;
 }
 
 class X11Window : public X11Fixture
@@ -478,6 +502,32 @@ TEST_F(X11Window, BoxClosingDuringADragKeepsTheEditorsGrab)
     backend->grab_pointer(false);
 }
 
+TEST_F(X11Window, WindowManagerCloseClosesTheEditorOnly)
+{
+    open_scene();
+    EXPECT_TRUE(announces_wm_delete(xwin));
+    scene->root.capture_flag = true;
+    move(50, 50);
+    button(1, true);
+    pump(scene->win);
+    ASSERT_TRUE(backend->is_pointer_grabbed());
+    send_wm_delete(xwin);
+    pump(scene->win);
+    // The drag heard of it, the window is closed and gone from the server.
+    EXPECT_EQ(log().back(), "lost");
+    EXPECT_EQ(scene->win.get_mac_window_ref(), nullptr);
+    EXPECT_FALSE(backend->is_pointer_grabbed());
+    const int         peer_errors = use_nbr_peer_errors();
+    XWindowAttributes attr        = {};
+    XGetWindowAttributes(peer.get(), xwin, &attr);
+    XSync(peer.get(), False);
+    EXPECT_EQ(use_nbr_peer_errors(), peer_errors + 1);
+    button(1, false);
+    // The connection lives on: the editor opens again.
+    EXPECT_FALSE(backend->is_lost());
+    open_scene();
+}
+
 TEST_F(X11Window, TypingIntoAnEditFieldAndReturnValidateIt)
 {
     open_scene();
@@ -701,13 +751,221 @@ const DismissCase dismiss_case_arr[] = {{"TitleStaysOpen", 0, 1},
 INSTANTIATE_TEST_SUITE_P(Rows, X11MenuDismiss, ::testing::ValuesIn(dismiss_case_arr),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A menu of three plain lines opened by a press on the scene, the way a push button opens one.
+struct PressMenuCase
+{
+    const char* name;
+    int         release_line;  // the line the opening click is released on; 1: where it pressed
+    int         later_click;   // the line clicked afterwards, 0: none
+    int         chosen;        // the line whose listener runs
+};
+
+void PrintTo(const PressMenuCase& c, std::ostream* os) { *os << c.name; }
+
+class X11PressMenu : public X11Window, public ::testing::WithParamInterface<PressMenuCase>
+{
+protected:
+    X11PressMenu()
+    {
+        for (int k = 0; k < 3; ++k)
+        {
+            item_arr[k].set_listener(listener_arr[k]);
+            list.push_back(item_arr[k]);
+        }
+    }
+    static Coord2D line_centre(const Rect& r, int n)
+    {
+        return Coord2D(r.x1 + 30, r.y1 + X11MenuPresenter::BORDER +
+                                      (n - 1) * X11MenuPresenter::LINE_HEIGHT +
+                                      X11MenuPresenter::LINE_HEIGHT / 2);
+    }
+
+    CountListener listener_arr[3];
+    MenuItem      item_arr[3]{
+             {"Init", false, true, false}, {"Copy", false, true, false}, {"Paste", false, true, false}};
+    MenuList list;
+};
+
+TEST_P(X11PressMenu, OpeningClicksReleaseChoosesOnlyAfterMovingAway)
+{
+    const PressMenuCase& c = GetParam();
+    open_scene();
+    scene->root.press_menu_ptr = &list;
+    Rect shown;
+    int  nbr_idle_after_release = 0;
+    bool released_flag          = false;
+    bool clicked_flag           = false;
+    backend->use_x11_menu_presenter().set_shown_hook(
+        [&](const Rect& r)
+        {
+            shown = r;
+            // The same click goes up: where it went down, or on another line.
+            const Coord2D p =
+                (c.release_line == 1) ? Coord2D(100, 100) : line_centre(r, c.release_line);
+            XTestFakeMotionEvent(peer.get(), -1, p.x, p.y, CurrentTime);
+            XTestFakeButtonEvent(peer.get(), 1, False, CurrentTime);
+            XSync(peer.get(), False);
+            released_flag = true;
+        });
+    // While the menu waits, the idle hook runs: the menu is still open then.
+    const int hook_id = sys::add_modal_idle(
+        [&]
+        {
+            if (!released_flag || clicked_flag) { return; }
+            if (++nbr_idle_after_release < 10) { return; }
+            EXPECT_EQ(listener_arr[0].count + listener_arr[1].count + listener_arr[2].count, 0);
+            clicked_flag    = true;
+            const Coord2D p = (c.later_click != 0) ? line_centre(shown, c.later_click)
+                                                   : Coord2D(600, 450);  // outside: dismissed
+            XTestFakeMotionEvent(peer.get(), -1, p.x, p.y, CurrentTime);
+            XTestFakeButtonEvent(peer.get(), 1, True, CurrentTime);
+            XTestFakeButtonEvent(peer.get(), 1, False, CurrentTime);
+            XSync(peer.get(), False);
+        });
+    move(100, 100);
+    button(1, true);
+    pump(scene->win);
+    sys::remove_modal_idle(hook_id);
+    backend->use_x11_menu_presenter().set_shown_hook(nullptr);
+    // The menu's first line lies under the pointer.
+    EXPECT_EQ(shown.get_top_left(), Coord2D(95, 95));
+    for (int k = 0; k < 3; ++k)
+    {
+        EXPECT_EQ(listener_arr[k].count, (k + 1 == c.chosen) ? 1 : 0) << "line " << k + 1;
+    }
+    EXPECT_EQ(clicked_flag, c.release_line == 1);
+}
+
+const PressMenuCase press_menu_case_arr[] = {
+    {"ReleaseInPlaceThenClickLine3", 1, 3, 3},
+    {"ReleaseInPlaceThenClickOutside", 1, 0, 0},
+    {"ReleaseOnLine2", 2, 0, 2},
+};
+INSTANTIATE_TEST_SUITE_P(Rows, X11PressMenu, ::testing::ValuesIn(press_menu_case_arr),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A knob in a top-level window: a drag whose window is unmapped loses its grab, and the knob
+// hears of it at once.
+TEST_F(X11Fixture, UnmappedWindowEndsTheDragOfAKnob)
+{
+    MouseMode     mode{PersistentMouseSettings::ENHANCED};
+    HostWindow    host{Rect(0, 0, 300, 200)};
+    WindowMachO   win(Coord2D(300, 200), *backend);
+    CtrlGroupItem root;
+    Knob          knob;
+    Log           log;
+    SpyListener   spy{"l", log};
+    ASSERT_EQ(0, open_pot_window(knob, spy, root, win, host));
+    const Window xwin = window_of(win);
+    ASSERT_TRUE(pump_until(win,
+                           [&]
+                           {
+                               XWindowAttributes attr = {};
+                               XGetWindowAttributes(peer.get(), xwin, &attr);
+                               return attr.map_state == IsViewable;
+                           }));
+    move(55, 40);
+    button(1, true);
+    pump(win);
+    move(55, 30);
+    pump(win);
+    ASSERT_TRUE(knob.is_pressed());
+    ASSERT_TRUE(backend->is_pointer_grabbed());
+    ASSERT_TRUE(backend->is_cursor_hidden());
+    EXPECT_GE(count_of(value_calls(log), "reserve 200"), 1);
+
+    log.clear();
+    XUnmapWindow(peer.get(), xwin);
+    sync();
+    pump(win);
+    EXPECT_FALSE(knob.is_pressed());
+    EXPECT_EQ(win.get_mouse_capturer(), nullptr);
+    EXPECT_FALSE(backend->is_pointer_grabbed());
+    EXPECT_FALSE(backend->is_cursor_hidden());
+    button(1, false);
+    XMapWindow(peer.get(), xwin);
+    sync();
+    // Longer than several periods of the knob's timer.
+    const double end = sys::get_time_stamp() + 0.3;
+    while (sys::get_time_stamp() < end)
+    {
+        pump(win);
+        backend->wait_connection(0.03);
+    }
+    EXPECT_EQ(count_of(value_calls(log), "reserve 200"), 0);
+    EXPECT_FALSE(knob.is_pressed());
+    EXPECT_FALSE(backend->is_cursor_hidden());
+    EXPECT_EQ(win.get_nbr_timer_records(), 0);
+    win.close();
+}
+
+TEST_F(X11Fixture, DestroyedParentIsForgottenWithoutFurtherErrors)
+{
+    tvx::test::LogCapture logs;
+    HostWindow            host{Rect(20, 30, 320, 230)};
+    const Window          host_win = make_host_window(host.global_bounds);
+    host.native_id                 = host_win;
+    WindowMachO win(Coord2D(300, 200), *backend);
+    ASSERT_EQ(win.open(&host), 0);
+    pump(win);
+    const int errors = X11Backend::get_nbr_errors();
+    XDestroyWindow(peer.get(), host_win);
+    sync();
+    // A second of invalidations at the usual rate.
+    const double end = sys::get_time_stamp() + 1.0;
+    while (sys::get_time_stamp() < end)
+    {
+        win.invalidate_all();
+        Invalidate inv(0, 0, 300, 200);
+        win.send_message(inv);
+        pump(win);
+        backend->wait_connection(1.0 / 60);
+    }
+    EXPECT_EQ(X11Backend::get_nbr_errors(), errors);
+    EXPECT_EQ(win.get_mac_window_ref(), nullptr);
+    EXPECT_EQ(count_containing(logs, "was destroyed, no longer drawn"), 1);
+    win.close();
+}
+
+TEST_F(X11Fixture, ErrorHandlersStayTheProcesssOwn)
+{
+    // The fixture installed the test's handlers before opening the back end.
+    EXPECT_EQ(XSetErrorHandler(&count_peer_error), &count_peer_error);
+    EXPECT_EQ(XSetIOErrorHandler(&ignore_io_error), &ignore_io_error);
+
+    // An error of the back end's own request is logged by the back end, not by the test.
+    {
+        tvx::test::LogCapture log;
+        const int             peer_before = use_nbr_peer_errors();
+        const int             own_before  = X11Backend::get_nbr_errors();
+        HostWindow            host{Rect(0, 0, 100, 100), 0x3FFFFFF};  // no such window
+        WindowMachO           win(Coord2D(100, 100), *backend);
+        EXPECT_EQ(win.open(&host), -1);
+        EXPECT_GT(X11Backend::get_nbr_errors(), own_before);
+        EXPECT_EQ(use_nbr_peer_errors(), peer_before);
+        EXPECT_GE(count_containing(log, "X11Backend: X error"), 1);
+    }
+    // One on the test's own connection reaches the test's handler, while the back end is open
+    // and after it closed.
+    for (int k = 0; k < 2; ++k)
+    {
+        const int peer_before = use_nbr_peer_errors();
+        const int own_before  = X11Backend::get_nbr_errors();
+        XMapWindow(peer.get(), 0x3FFFFFF);
+        XSync(peer.get(), False);
+        EXPECT_EQ(use_nbr_peer_errors(), peer_before + 1) << k;
+        EXPECT_EQ(X11Backend::get_nbr_errors(), own_before) << k;
+        backend.reset();
+        EXPECT_EQ(XSetErrorHandler(&count_peer_error), &count_peer_error) << k;
+        EXPECT_EQ(XSetIOErrorHandler(&ignore_io_error), &ignore_io_error) << k;
+    }
+}
+
 TEST_F(X11Fixture, ChildOfTheHostWindowAtTheMaximumSize)
 {
-    const Window host_win =
-        XCreateSimpleWindow(peer.get(), DefaultRootWindow(peer.get()), 20, 30, 500, 400, 0, 0, 0);
-    XMapWindow(peer.get(), host_win);
-    sync();
-    HostWindow  host{Rect(20, 30, 520, 430), host_win};
+    HostWindow   host{Rect(20, 30, 520, 430)};
+    const Window host_win = make_host_window(host.global_bounds);
+    host.native_id        = host_win;
     WindowMachO win(Coord2D(320, 240), *backend);
     win.set_max_size(Coord2D(360, 260));
     ASSERT_EQ(win.open(&host), 0);
@@ -732,12 +990,7 @@ TEST_F(X11Fixture, XErrorsAreLoggedAndABadParentFailsTheOpen)
     WindowMachO           win(Coord2D(100, 100), *backend);
     EXPECT_EQ(win.open(&host), -1);
     EXPECT_GT(X11Backend::get_nbr_errors(), before);
-    int n = 0;
-    for (const std::string& l : log.get_lines())
-    {
-        n += (l.find("X11Backend: X error") != std::string::npos) ? 1 : 0;
-    }
-    EXPECT_GE(n, 1);
+    EXPECT_GE(count_containing(log, "X11Backend: X error"), 1);
 }
 
 TEST_F(X11Fixture, LostServerEndsNothingButTheBackEnd)

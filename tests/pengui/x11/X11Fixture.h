@@ -42,6 +42,10 @@ protected:
             }
             GTEST_SKIP() << "Xvfb is not installed (package xvfb)";
         }
+        // The test's own connection gets handlers of the test's: the back end installs its
+        // own only around its calls.
+        XSetErrorHandler(&count_peer_error);
+        XSetIOErrorHandler(&ignore_io_error);
         server = std::make_unique<tvx::test::XvfbServer>(get_screen_spec());
         ASSERT_TRUE(server->is_running());
         backend = X11Backend::open(server->get_display().c_str());
@@ -56,6 +60,20 @@ protected:
     }
 
     Display* dpy() const { return backend->use_display(); }
+
+    // X errors of the test's own connection since the process started.
+    static int& use_nbr_peer_errors()
+    {
+        static int nbr = 0;
+        return nbr;
+    }
+    static int count_peer_error(Display*, XErrorEvent*)
+    {
+        ++use_nbr_peer_errors();
+        return 0;
+    }
+    // Tests may stop the server under the test's connection.
+    static int ignore_io_error(Display*) { return 0; }
 
     // Everything the user did has reached the server, and what it sent reached the back end.
     void sync()
@@ -89,6 +107,43 @@ protected:
     {
         key(sym, true);
         key(sym, false);
+    }
+    // The window manager's close, as a client message from the user's connection.
+    void send_wm_delete(Window win)
+    {
+        XEvent ev               = {};
+        ev.xclient.type         = ClientMessage;
+        ev.xclient.window       = win;
+        ev.xclient.message_type = XInternAtom(peer.get(), "WM_PROTOCOLS", False);
+        ev.xclient.format       = 32;
+        ev.xclient.data.l[0]    = long(XInternAtom(peer.get(), "WM_DELETE_WINDOW", False));
+        ev.xclient.data.l[1]    = CurrentTime;
+        XSendEvent(peer.get(), win, False, NoEventMask, &ev);
+        XSync(peer.get(), False);
+    }
+    // Whether the window takes the window manager's close as a message.
+    bool announces_wm_delete(Window win)
+    {
+        Atom* atom_arr = nullptr;
+        int   nbr      = 0;
+        bool  found    = false;
+        if (XGetWMProtocols(peer.get(), win, &atom_arr, &nbr) != 0)
+        {
+            const Atom wm_delete = XInternAtom(peer.get(), "WM_DELETE_WINDOW", False);
+            for (int k = 0; k < nbr; ++k) { found |= (atom_arr[k] == wm_delete); }
+            XFree(atom_arr);
+        }
+        return found;
+    }
+    // A host's top-level window of the test's own, mapped.
+    Window make_host_window(const Rect& r)
+    {
+        const Window win =
+            XCreateSimpleWindow(peer.get(), DefaultRootWindow(peer.get()), r.x1, r.y1,
+                                unsigned(r.x2 - r.x1), unsigned(r.y2 - r.y1), 0, 0, 0);
+        XMapWindow(peer.get(), win);
+        sync();
+        return win;
     }
     Coord2D pointer()
     {

@@ -35,6 +35,15 @@ void click_in_window(Display* user_dpy, Window win, const Coord2D& pos)
     XSync(user_dpy, False);
 }
 
+// The user types Return, from a connection of their own.
+void type_return(Display* user_dpy)
+{
+    const KeyCode kc = XKeysymToKeycode(user_dpy, XK_Return);
+    XTestFakeKeyEvent(user_dpy, kc, True, CurrentTime);
+    XTestFakeKeyEvent(user_dpy, kc, False, CurrentTime);
+    XSync(user_dpy, False);
+}
+
 // The boxes read their pictures from the bundle that the build made.
 void use_bundle_pictures()
 {
@@ -135,10 +144,10 @@ TEST_F(X11MsgBoxTest, OpensWithItsTitleLooksAsHeadlessAndAnswersAClickOnOk)
     // The window is gone.
     sync();
     XWindowAttributes gone   = {};
-    const int         errors = X11Backend::get_nbr_errors();
-    XGetWindowAttributes(dpy(), win, &gone);
-    XSync(dpy(), False);
-    EXPECT_GT(X11Backend::get_nbr_errors(), errors);
+    const int         errors = use_nbr_peer_errors();
+    XGetWindowAttributes(peer.get(), win, &gone);
+    XSync(peer.get(), False);
+    EXPECT_GT(use_nbr_peer_errors(), errors);
 }
 
 TEST_F(X11MsgBoxTest, ReturnAnswersTheDefaultButton)
@@ -146,14 +155,86 @@ TEST_F(X11MsgBoxTest, ReturnAnswersTheDefaultButton)
     box->set_idle_fct(
         [&](int nbr_idle)
         {
-            if (nbr_idle != 2) { return; }
-            const KeyCode kc = XKeysymToKeycode(peer.get(), XK_Return);
-            XTestFakeKeyEvent(peer.get(), kc, True, CurrentTime);
-            XTestFakeKeyEvent(peer.get(), kc, False, CurrentTime);
-            XSync(peer.get(), False);
+            if (nbr_idle == 2) { type_return(peer.get()); }
         });
     EXPECT_EQ(
         sys::SimpleMessageBox().ask("Title", "Replace?", sys::SimpleMessageBox::Type_YES_NO, 1), 1);
+}
+
+struct CloseCase
+{
+    const char*                 name;
+    sys::SimpleMessageBox::Type type;
+    int                         default_button;
+    int                         expected;  // the cancelling button, whatever the default
+};
+
+void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
+
+class X11MsgBoxClose : public X11MsgBoxTest, public ::testing::WithParamInterface<CloseCase>
+{
+};
+
+TEST_P(X11MsgBoxClose, WindowManagerCloseAnswersTheCancellingButton)
+{
+    const CloseCase& c         = GetParam();
+    Window           win       = 0;
+    bool             announced = false;
+    box->set_present_fct(
+        [&](const X11Surface& surf)
+        {
+            if (win != 0) { return; }
+            win       = surf.get_window();
+            announced = announces_wm_delete(win);
+        });
+    box->set_idle_fct(
+        [&](int nbr_idle)
+        {
+            if (nbr_idle == 2) { send_wm_delete(win); }
+        });
+    EXPECT_EQ(sys::SimpleMessageBox().ask("Overwrite File?", "The file exists.", c.type,
+                                          c.default_button),
+              c.expected);
+    EXPECT_TRUE(announced);
+    // The connection lives on: the next window opens.
+    EXPECT_FALSE(backend->is_lost());
+    X11Surface next(*backend, Coord2D(40, 30));
+    EXPECT_EQ(next.open_top_level(Coord2D(10, 10)), 0);
+}
+
+const CloseCase close_case_arr[] = {
+    {"YesNoDefaultYes", sys::SimpleMessageBox::Type_YES_NO, 0, 1},
+    {"YesNoDefaultNo", sys::SimpleMessageBox::Type_YES_NO, 1, 1},
+    {"OkCancel", sys::SimpleMessageBox::Type_OK_CANCEL, 0, 1},
+    {"OkAlone", sys::SimpleMessageBox::Type_OK, 0, 0},
+};
+INSTANTIATE_TEST_SUITE_P(Rows, X11MsgBoxClose, ::testing::ValuesIn(close_case_arr),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(X11MsgBoxTest, BoxIsTransientForTheTopLevelWindowHoldingTheEditor)
+{
+    // The host's top-level window holds a frame that holds the editor.
+    const Window host_top =
+        XCreateSimpleWindow(peer.get(), DefaultRootWindow(peer.get()), 20, 30, 400, 300, 0, 0, 0);
+    const Window frame = XCreateSimpleWindow(peer.get(), host_top, 5, 5, 350, 250, 0, 0, 0);
+    XMapWindow(peer.get(), frame);
+    XMapWindow(peer.get(), host_top);
+    sync();
+    X11Surface editor(*backend, Coord2D(100, 80));
+    ASSERT_EQ(editor.open_in(frame, Coord2D(100, 80)), 0);
+    Window owner = 0;
+    box->set_present_fct(
+        [&](const X11Surface& surf)
+        {
+            if (owner == 0) { XGetTransientForHint(peer.get(), surf.get_window(), &owner); }
+        });
+    box->set_idle_fct(
+        [&](int nbr_idle)
+        {
+            if (nbr_idle == 2) { type_return(peer.get()); }
+        });
+    EXPECT_EQ(sys::SimpleMessageBox().ask("Title", "Text", sys::SimpleMessageBox::Type_OK, 0), 0);
+    EXPECT_EQ(owner, host_top);
 }
 
 // The back end chosen for the editor also draws the message boxes, and only while it lives.

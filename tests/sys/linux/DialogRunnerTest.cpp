@@ -2,6 +2,7 @@
 
 #include "sys/DirectorySelector.h"
 #include "sys/FileSelector.h"
+#include "sys/ModalIdle.h"
 
 #include "support/TempDir.h"
 
@@ -79,6 +80,25 @@ TEST(DialogRunnerZenity, ExitCodesPassThrough)
         EXPECT_EQ(runner.run({"zenity"}, out), code);
         EXPECT_EQ(out, "/tmp\n");
     }
+}
+
+TEST(DialogRunnerZenity, WaitingForTheProgramKeepsCallingTheIdleHooks)
+{
+    // The program answers late, in two parts: the runner waits on its pipe, not in a read.
+    FakeZenity              zenity("printf /tmp/\nsleep 0.4\necho chosen\nexit 0\n");
+    sys::DialogRunnerZenity runner;
+    int                     nbr_calls = 0;
+    const int               id        = sys::add_modal_idle([&] { ++nbr_calls; });
+    std::string             out;
+    EXPECT_EQ(runner.run({"zenity"}, out), 0);
+    sys::remove_modal_idle(id);
+    EXPECT_EQ(out, "/tmp/chosen\n");
+    // About 24 periods of 1/60 s; a loaded machine may give fewer.
+    EXPECT_GE(nbr_calls, 3);
+    // Removed: no longer called.
+    const int before = nbr_calls;
+    sys::run_modal_idle();
+    EXPECT_EQ(nbr_calls, before);
 }
 
 TEST(DialogRunnerZenity, OutputIsBounded)

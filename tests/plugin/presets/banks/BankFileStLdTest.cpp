@@ -290,18 +290,36 @@ TEST_F(BankFileStLdRig, BankSaveMergesTheEditorBankStampedWithTheAuthor)
     }
 }
 
-TEST_F(BankFileStLdRig, NoToOverwriteWritesNothing)
+// The ways of refusing the overwrite: the No button, or closing the box by the window manager.
+struct RefuseCase
+{
+    const char* name;
+    bool        close_flag;
+};
+
+void PrintTo(const RefuseCase& c, std::ostream* os) { *os << c.name; }
+
+class BankFileStLdRefuse : public BankFileStLdRig, public ::testing::WithParamInterface<RefuseCase>
+{
+};
+
+TEST_P(BankFileStLdRefuse, RefusedOverwriteWritesNothing)
 {
     const std::string path         = write_bank("Pads.zdm", make_zdm_bank(NBR_PROG, 21));
     const std::string before       = read_file(path);
     const int         tree_updates = toolkit.tree_listener.nbr_view_updates;
-    box.click(250, 210);  // the left button: No
+    if (GetParam().close_flag) { box.push(sys::MsgBoxEvent::Type_CLOSE, 0, 0, false); }
+    else { box.click(250, 210); }  // the left button: No
     EXPECT_EQ(stld.save_bank(path), -1);
     EXPECT_EQ(read_file(path), before);
     ASSERT_EQ(boxes().size(), 1u);
     EXPECT_EQ(boxes()[0][0], "Overwrite File?");
     EXPECT_EQ(toolkit.tree_listener.nbr_view_updates, tree_updates + 1);
 }
+
+const RefuseCase refuse_case_arr[] = {{"NoButton", false}, {"ClosedByTheWindowManager", true}};
+INSTANTIATE_TEST_SUITE_P(Rows, BankFileStLdRefuse, ::testing::ValuesIn(refuse_case_arr),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct BadFileCase
 {

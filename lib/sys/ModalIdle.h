@@ -1,0 +1,23 @@
+#pragma once
+
+#include <functional>
+
+namespace sys
+{
+
+// What keeps running while a modal loop (a pop-up menu, a message box, a file dialog) holds the
+// GUI thread: the editor window's timers and drawing, the host adapter's idle. Modal loops call
+// run_modal_idle between their waits, about every 1/60 s. A hook that starts a modal loop of its
+// own is not called again from inside it. [gui]
+using ModalIdleFct = std::function<void()>;
+
+// Answers an id for remove_modal_idle; never 0.
+int  add_modal_idle(ModalIdleFct fct);
+void remove_modal_idle(int id) noexcept;
+// Calls every hook, in the order they were added.
+void run_modal_idle();
+
+// The longest wait of a modal loop between two idle calls, in seconds.
+constexpr double MODAL_IDLE_PERIOD_S = 1.0 / 60;
+
+}  // namespace sys
