@@ -58,6 +58,8 @@ ZDMalvarinDsp::ZDMalvarinDsp()
       _spl_dsp(*this, _sample_banker), _preset_st_ld(*this)
 {
     allocate_objects();
+    // Hidden-parameter writes made off the editor's thread reach it through the ring.
+    use_hp_main_mgr().set_gui_update(this);
     _out_pin.set_name("Output");
     _out_pin.set_chn_name(0, "Left output");
     _out_pin.set_chn_name(1, "Right output");
@@ -493,24 +495,50 @@ void ZDMalvarinDsp::set_gui_kbd_mgr(mppi::MidiGuiKbdMgrInterface* mgr_ptr) noexc
     _synth_core_ptr->set_gui_kbd_mgr(mgr_ptr);
 }
 
-void ZDMalvarinDsp::post_gui_update(GuiUpdate::Type type, int note, float val) noexcept
+void ZDMalvarinDsp::set_gui(mppi::GuiInterface& gui)
 {
-    if (!_gui_kbd_flag.load(std::memory_order_relaxed)) { return; }
+    _gui_ptr = &gui;
+    _gui_link_flag.store(true);
+}
+
+void ZDMalvarinDsp::clear_gui() noexcept
+{
+    _gui_link_flag.store(false);
+    _gui_ptr = nullptr;
+}
+
+void ZDMalvarinDsp::post_gui_update(const std::atomic<bool>& gate, GuiUpdate::Type type, int note,
+                                    float val, int flag) noexcept
+{
+    if (!gate.load(std::memory_order_relaxed)) { return; }
     GuiUpdate u;
     u._type = type;
     u._note = note;
     u._val  = val;
+    u._flag = flag;
+    // The audio thread is the ring's only producer; a record that does not fit makes the
+    // editor redraw everything from the parameters instead.
     if (!_gui_update_fifo.push(u)) { _gui_refresh_flag.store(true); }
+}
+
+void ZDMalvarinDsp::post_gui_param(int index, float val, int flag) noexcept
+{
+    post_gui_update(_gui_link_flag, GuiUpdate::Type_HOST_PARAM, index, val, flag);
+}
+
+void ZDMalvarinDsp::push_hp_update(int index, float val) noexcept
+{
+    post_gui_update(_gui_link_flag, GuiUpdate::Type_HIDDEN_PARAM, index, val);
 }
 
 void ZDMalvarinDsp::post_gui_kbd_all_notes_off() noexcept
 {
-    post_gui_update(GuiUpdate::Type_ALL_NOTES_OFF, -1, 0);
+    post_gui_update(_gui_kbd_flag, GuiUpdate::Type_ALL_NOTES_OFF, -1, 0);
 }
 
 void ZDMalvarinDsp::post_gui_kbd_pitch_bend(float semitones) noexcept
 {
-    post_gui_update(GuiUpdate::Type_PITCH_BEND, -1, semitones);
+    post_gui_update(_gui_kbd_flag, GuiUpdate::Type_PITCH_BEND, -1, semitones);
 }
 
 void ZDMalvarinDsp::notify_trig_mode(int mode)
@@ -557,14 +585,14 @@ int ZDMalvarinDsp::do_send_midi_note_on(int chn, int note, float pitch, float re
                                         bool trig)
 {
     _midi_queue.send_midi_note_on(chn, note, pitch, reserved, velo, trig);
-    post_gui_update(GuiUpdate::Type_NOTE_ON, note, velo);
+    post_gui_update(_gui_kbd_flag, GuiUpdate::Type_NOTE_ON, note, velo);
     return 0;
 }
 
 int ZDMalvarinDsp::do_send_midi_note_off(int chn, int note, float velo)
 {
     _midi_queue.send_midi_note_off(chn, note, velo);
-    post_gui_update(GuiUpdate::Type_NOTE_OFF, note, velo);
+    post_gui_update(_gui_kbd_flag, GuiUpdate::Type_NOTE_OFF, note, velo);
     return 0;
 }
 
@@ -591,7 +619,7 @@ int ZDMalvarinDsp::do_send_midi_cc(int chn, int number, int value)
     _midi_queue.send_midi_cc(chn, number, value);
     if (number == CTRL_MOD_WHEEL)
     {
-        post_gui_update(GuiUpdate::Type_MOD_WHEEL, -1, float(value) * 0.0078125f);
+        post_gui_update(_gui_kbd_flag, GuiUpdate::Type_MOD_WHEEL, -1, float(value) * 0.0078125f);
     }
     return 0;
 }

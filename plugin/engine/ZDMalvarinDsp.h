@@ -21,6 +21,7 @@
 #include "mppi/core/iface/PluginInternal.h"
 #include "mppi/core/setting/SettingDspMixin.h"
 #include "mppi/hp/HPDspPart.h"
+#include "mppi/hp/HPGuiUpdateInterface.h"
 #include "mppi/malv/MalvDspPart.h"
 #include "mppi/midi/MidiChannelFilter.h"
 #include "mppi/midi/MidiGuiFifo.h"
@@ -73,7 +74,8 @@ class ZDMalvarinDsp : public virtual mppi::DspInterface,
                       public virtual mppi::MidiReceiverInterface,
                       public ZdmParamDspInterface,
                       public SplDspOwnerInterface,
-                      public StateChunkOwnerInterface
+                      public StateChunkOwnerInterface,
+                      public mppi::HPGuiUpdateInterface
 {
 public:
     static constexpr int    NBR_PARAM        = 1216;
@@ -96,7 +98,8 @@ public:
     static constexpr char RSRC_TYPE_0[]      = "VTPB";
     static constexpr char RSRC_BANK_NAME_0[] = "default_preset_bank";
 
-    // What the editor's keyboard must show, queued by the audio thread.
+    // What the editor must show, queued by the audio thread: its keyboard's notes and wheels,
+    // and parameter values written there.
     struct GuiUpdate
     {
         enum Type : int
@@ -104,12 +107,15 @@ public:
             Type_NOTE_ON = 0,
             Type_NOTE_OFF,
             Type_ALL_NOTES_OFF,
-            Type_PITCH_BEND,  // val: semitones
-            Type_MOD_WHEEL    // val: 0..1
+            Type_PITCH_BEND,   // val: semitones
+            Type_MOD_WHEEL,    // val: 0..1
+            Type_HOST_PARAM,   // note: parameter index, val: normalised, flag: write priority
+            Type_HIDDEN_PARAM  // note: hidden-parameter index, val: normalised
         };
         Type  _type = Type_NOTE_ON;
         int   _note = 0;
         float _val  = 0;
+        int   _flag = 0;
     };
 
     // Told of every sub-block once it is rendered, before the velocity trigger is put back to
@@ -135,7 +141,11 @@ public:
     // Gives the host services back to a caller that keeps them (they are not deleted then).
     mppi::HostDspInterface*  release_host() noexcept;
     mppi::GuiInterface*      get_gui() const override { return _gui_ptr; }
-    void                     set_gui(mppi::GuiInterface& gui) override { _gui_ptr = &gui; }
+    // [main] Parameter records are queued for the editor from here on.
+    void set_gui(mppi::GuiInterface& gui) override;
+    // [main] The editor is going away: nothing more is queued for it.
+    void clear_gui() noexcept;
+    bool is_gui_linked() const noexcept { return _gui_link_flag.load(); }
     int                      get_nbr_in_pin() const override { return 0; }
     const mppi::PinProperty& get_input_pin_prop(int) const override { return _in_pin; }
     int                      get_nbr_out_pin() const override { return 1; }
@@ -183,8 +193,13 @@ public:
     void set_gui_kbd_mgr(mppi::MidiGuiKbdMgrInterface* mgr_ptr) noexcept;
     bool is_gui_kbd_attached() const noexcept { return _gui_kbd_flag.load(); }
 
+    // [audio] A host-parameter value for the editor's control, written off the editor's thread.
+    void post_gui_param(int index, float val, int flag) noexcept;
+    // mppi::HPGuiUpdateInterface [audio]
+    void push_hp_update(int index, float val) noexcept override;
+
     // [gui] The GUI update ring; the refresh flag says records were dropped, so the editor
-    // must redraw its keyboard from the state.
+    // must redraw its controls and keyboard from the state.
     bool pop_gui_update(GuiUpdate& update) noexcept { return _gui_update_fifo.pop(update); }
     bool take_gui_refresh_all() noexcept { return _gui_refresh_flag.exchange(false); }
     // [gui] The editor's own keyboard and wheels.
@@ -262,7 +277,8 @@ private:
     void sync_clear_buffers() noexcept;
     void apply_tempo() noexcept;
     void refresh_host_tempo_flag();
-    void post_gui_update(GuiUpdate::Type type, int note, float val) noexcept;
+    void post_gui_update(const std::atomic<bool>& gate, GuiUpdate::Type type, int note, float val,
+                         int flag = 0) noexcept;
     void reserve_bank();
     void all_notes_off_synth() noexcept;
 
@@ -293,6 +309,7 @@ private:
     ZdmMalvAlgoMgr*                                                    _malv_algo_mgr_ptr = nullptr;
     mppi::MidiGuiKbdMgrInterface*    _gui_kbd_mgr_ptr = nullptr;  // never used by the audio thread
     std::atomic<bool>                _gui_kbd_flag{false};
+    std::atomic<bool>                _gui_link_flag{false};
     mppi::MidiReceiverAsync2Sync<64> _midi_queue;
     mppi::MidiChannelFilter          _synth_channel;
     ZdmDspPresetStLd                 _preset_st_ld;  // [main]

@@ -34,6 +34,10 @@ public:
         return _clipping_flag.exchange(false, std::memory_order_relaxed);
     }
     void activate_detection(bool on) noexcept;  // [gui] off also clears the latch
+    bool is_detection_active() const noexcept
+    {
+        return _active_flag.load(std::memory_order_relaxed);
+    }
 
 private:
     std::atomic<bool> _active_flag{false};

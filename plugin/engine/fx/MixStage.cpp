@@ -258,6 +258,8 @@ void MixStage::activate_rms_detection(bool active_flag) noexcept
     for (VuRmsDetector& m : _meter_arr) { m.activate_rms_detection(active_flag); }
 }
 
+bool MixStage::is_rms_detection_active() const noexcept { return _meter_arr[0].is_active(); }
+
 float MixStage::get_rms_val_input(int src) const noexcept
 {
     if (src < 0 || src >= NBR_SRC) { return 0.f; }

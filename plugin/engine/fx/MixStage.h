@@ -75,6 +75,7 @@ public:
     void process_block_vv(long nbr_spl, long ramp_len) noexcept;
 
     void  activate_rms_detection(bool active_flag) noexcept;  // [any]
+    bool  is_rms_detection_active() const noexcept;           // [any] the first meter's state
     float get_rms_val_input(int src) const noexcept;          // [any] 0 while the meters are off
 
     bool          is_ramping() const noexcept { return _ramp_flag; }

@@ -13,10 +13,6 @@ ZdmPresetMgr::ZdmPresetMgr(int nbr_presets, std::unique_ptr<PanePresetMgrInterfa
     : _stld_data(std::max(nbr_presets, 0)), _pane_uptr(std::move(pane_uptr)),
       _browser_uptr(std::move(browser_uptr))
 {
-    if (!_pane_uptr || !_browser_uptr)
-    {
-        throw std::invalid_argument("ZdmPresetMgr: panel and browser managers are required");
-    }
 }
 
 int ZdmPresetMgr::init(PresetMgrGuiInterface& gui, const char* rsrc_name_0)
@@ -34,8 +30,8 @@ int ZdmPresetMgr::init(PresetMgrGuiInterface& gui, const char* rsrc_name_0)
     _stld_mgr.set_host(*host_ptr);
     _stld_mgr.set_interpolator(_interpolator);
 
-    _pane_uptr->init(gui, _stld_mgr, _stld_data);
-    _browser_uptr->init(gui, _stld_mgr, _stld_data);
+    if (_pane_uptr) { _pane_uptr->init(gui, _stld_mgr, _stld_data); }
+    if (_browser_uptr) { _browser_uptr->init(gui, _stld_mgr, _stld_data); }
 
     // A bank the DSP part reported already is the one to show; the editor bank mirrors it.
     const int ret = (rsrc_name_0 == nullptr || _dsp_bank_flag) ? 0 : load_rsrc_bank(rsrc_name_0);
@@ -86,14 +82,14 @@ void ZdmPresetMgr::set_bank(const mppi::BankManager& bank)
 
 void ZdmPresetMgr::set_bank_dir(const char* path_0)
 {
-    if (path_0 != nullptr) { _browser_uptr->set_bank_dir(path_0); }
+    if (path_0 != nullptr && _browser_uptr) { _browser_uptr->set_bank_dir(path_0); }
 }
 
 void ZdmPresetMgr::restore()
 {
     if (!_init_flag) { return; }
     _interpolator.stop_interpolation();
-    if (_browser_uptr->is_init()) { _browser_uptr->save_persistent_path(); }
+    if (_browser_uptr && _browser_uptr->is_init()) { _browser_uptr->save_persistent_path(); }
     _init_flag = false;
 }
 

@@ -19,7 +19,8 @@ public:
     // Stamped into every program the store/load manager hands out.
     static constexpr char AUTHOR_0[] = "Stal version";
 
-    // The two managers are owned from here on.
+    // The two managers are owned from here on; either may be absent (null), and is then
+    // skipped.
     ZdmPresetMgr(int nbr_presets, std::unique_ptr<PanePresetMgrInterface> pane_uptr,
                  std::unique_ptr<BrowserPresetMgrInterface> browser_uptr);
     ZdmPresetMgr(const ZdmPresetMgr&)            = delete;
@@ -40,8 +41,9 @@ public:
 
     int                          get_nbr_presets() const noexcept;
     mppi::PresetStLdData&        use_stld_data() noexcept { return _stld_data; }
-    PanePresetMgrInterface&      use_pane_mgr() noexcept { return *_pane_uptr; }
-    BrowserPresetMgrInterface&   use_browser_mgr() noexcept { return *_browser_uptr; }
+    // Null when absent.
+    PanePresetMgrInterface*      use_pane_mgr() noexcept { return _pane_uptr.get(); }
+    BrowserPresetMgrInterface*   use_browser_mgr() noexcept { return _browser_uptr.get(); }
     ZdmPresetStLdMgr&            use_stld_mgr() noexcept { return _stld_mgr; }
     const mppi::BankManager&     use_bank() const noexcept { return _bank; }
     mppi::PresetGuiInterpolator& use_interpolator() noexcept { return _interpolator; }

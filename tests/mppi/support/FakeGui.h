@@ -33,8 +33,16 @@ public:
     void*                   get_msg_mgr_ptr() const override { return _msg_mgr_ptr; }
     void                    get_max_window_size(int& w, int& h) const override { w = 640, h = 480; }
     void                    get_window_size(int& w, int& h) const override { w = 640, h = 480; }
-    void                    open(void*) override { _open_flag = true; }
-    void                    close() override { _open_flag = false; }
+    int                     open(void*) override
+    {
+        _open_flag = true;
+        return 0;
+    }
+    int close() override
+    {
+        _open_flag = false;
+        return 0;
+    }
     void                    set_param(int index, float val, int priority) override
     {
         _param_call_arr.push_back({index, val, priority});

@@ -15,7 +15,7 @@ namespace tvx::test
 
 double TestHostDsp::get_property(const char* name_0) const
 {
-    return TestHost::get_dsp_property(name_0);
+    return _host.get_dsp_property(name_0);
 }
 
 bool TestHostDsp::is_input_connected(int, int chn) const
@@ -44,12 +44,12 @@ std::string TestHostDsp::do_get_plugin_dir() { return _host.get_plugin_dir(); }
 
 double TestHostGui::get_property(const char* name_0) const
 {
-    return TestHost::get_gui_property(name_0);
+    return _host.get_gui_property(name_0);
 }
 
 std::string TestHostGui::get_string_property(const char* name_0) const
 {
-    return TestHost::get_gui_string_property(name_0);
+    return _host.get_gui_string_property(name_0);
 }
 
 void TestHostGui::update_dsp_bank(const mppi::BankManager& bank)
@@ -160,19 +160,25 @@ std::string TestHost::get_plugin_dir() const
            "Vantrel/TessaronVX";
 }
 
-double TestHost::get_dsp_property(const char* name_0)
+double TestHost::get_dsp_property(const char* name_0) const
 {
+    if (const auto it = _prop_map.find(name_0); it != _prop_map.end()) { return it->second; }
     if (std::strcmp(name_0, mppi::prop::CAN_TEMPO) == 0) { return 1.0; }
     return 0.0;  // "param_quantization" included
 }
 
-double TestHost::get_gui_property(const char*)
+double TestHost::get_gui_property(const char* name_0) const
 {
+    if (const auto it = _prop_map.find(name_0); it != _prop_map.end()) { return it->second; }
     return 0.0;  // "can_resize_window" included: no resizing
 }
 
-std::string TestHost::get_gui_string_property(const char* name_0)
+std::string TestHost::get_gui_string_property(const char* name_0) const
 {
+    if (const auto it = _string_prop_map.find(name_0); it != _string_prop_map.end())
+    {
+        return it->second;
+    }
     if (std::strcmp(name_0, mppi::prop::INTERFACE_STANDARD) == 0) { return "RTAS"; }
     return "";  // "interface_info" included
 }

@@ -8,6 +8,7 @@
 #include "mppi/param/ParamPriorityList.h"
 #include "mppi/support/FakeGui.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,9 @@ public:
     mppi::ParamPriorityList& use_priority_list() noexcept { return _priority_list; }
     mppi::DspInterface&      use_dsp() noexcept { return _dsp; }
     mppi::GuiInterface*      use_gui() noexcept { return _gui_ptr; }
+    // An editor linked after construction (by the caller, in the adapter's order): from here on
+    // the host's writes reach its set_param. Null unlinks it.
+    void set_gui(mppi::GuiInterface* gui_ptr) noexcept { _gui_ptr = gui_ptr; }
 
     void           set_midi_mgr(mppi::MidiMgr* mgr_ptr) noexcept { _midi_ptr = mgr_ptr; }
     mppi::MidiMgr* use_midi_mgr() noexcept { return _midi_ptr; }
@@ -156,9 +160,15 @@ public:
     // Local library folder + "Vantrel/TessaronVX".
     std::string get_plugin_dir() const;
 
-    static double      get_dsp_property(const char* name_0);
-    static double      get_gui_property(const char* name_0);
-    static std::string get_gui_string_property(const char* name_0);
+    // The answers of both host services; a property set here overrides the default answer.
+    double      get_dsp_property(const char* name_0) const;
+    double      get_gui_property(const char* name_0) const;
+    std::string get_gui_string_property(const char* name_0) const;
+    void        set_property(const std::string& name, double val) { _prop_map[name] = val; }
+    void        set_string_property(const std::string& name, const std::string& txt)
+    {
+        _string_prop_map[name] = txt;
+    }
 
     struct ProgramCall
     {
@@ -182,6 +192,8 @@ private:
     int                                      _nbr_in   = 2;
     int                                      _nbr_out  = 2;
     bool                                     _bkg_flag = false;
+    std::map<std::string, double>            _prop_map;
+    std::map<std::string, std::string>       _string_prop_map;
 };
 
 }  // namespace tvx::test

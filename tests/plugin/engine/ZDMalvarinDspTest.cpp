@@ -21,6 +21,8 @@
 #include "zd_lib/param/ParamFxGlobal.h"
 
 #include "DspRig.h"
+#include "mppi/hp/HPLayout.h"
+#include "mppi/support/FakeGui.h"
 #include "SampleDouble.h"
 #include "support/AllocGuard.h"
 
@@ -885,6 +887,42 @@ TEST(ZDMalvarinDspGui, KeyboardUpdatesQueueOnlyWhileTheEditorIsAttached)
 
     dsp.set_gui_kbd_mgr(nullptr);
     EXPECT_FALSE(dsp.is_gui_kbd_attached());
+}
+
+// Parameter values for the editor queue while an editor is linked, whether or not its keyboard
+// is attached; a hidden write off the editor's thread takes the same road.
+TEST(ZDMalvarinDspGui, ParameterRecordsQueueWhileAnEditorIsLinked)
+{
+    DspRig rig;
+    ASSERT_EQ(rig._init_ret, 0);
+    ZDMalvarinDsp&           dsp = rig.dsp();
+    ZDMalvarinDsp::GuiUpdate u;
+    dsp.post_gui_param(5, 0.5f, 180);
+    dsp.use_hp_main_mgr().set_param(mppi::hp::MALV_MODE, 0.25f);
+    EXPECT_FALSE(dsp.pop_gui_update(u));
+
+    tvx::test::FakeGui gui;
+    dsp.set_gui(gui);
+    EXPECT_TRUE(dsp.is_gui_linked());
+    EXPECT_FALSE(dsp.is_gui_kbd_attached());
+    dsp.post_gui_param(5, 0.5f, 180);
+    dsp.push_hp_update(mppi::hp::MALV_OFFSET, 0.75f);
+    ASSERT_TRUE(dsp.pop_gui_update(u));
+    EXPECT_EQ(u._type, ZDMalvarinDsp::GuiUpdate::Type_HOST_PARAM);
+    EXPECT_EQ(u._note, 5);
+    EXPECT_EQ(u._val, 0.5f);
+    EXPECT_EQ(u._flag, 180);
+    ASSERT_TRUE(dsp.pop_gui_update(u));
+    EXPECT_EQ(u._type, ZDMalvarinDsp::GuiUpdate::Type_HIDDEN_PARAM);
+    EXPECT_EQ(u._note, mppi::hp::MALV_OFFSET);
+    EXPECT_EQ(u._val, 0.75f);
+    EXPECT_FALSE(dsp.pop_gui_update(u));
+
+    dsp.clear_gui();
+    EXPECT_EQ(dsp.get_gui(), nullptr);
+    dsp.post_gui_param(5, 0.5f, 180);
+    dsp.push_hp_update(mppi::hp::MALV_OFFSET, 0.75f);
+    EXPECT_FALSE(dsp.pop_gui_update(u));
 }
 
 TEST(ZDMalvarinDspGui, EditorKeyboardPlaysFromTheStartOfTheNextBlock)

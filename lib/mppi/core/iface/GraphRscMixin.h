@@ -45,6 +45,7 @@ public:
     const pengui::Picture& get_pic(const char* name_0) const;
     // -1 when the name was never loaded.
     int                          get_pic_index(const char* name_0) const;
+    int                          get_nbr_font() const noexcept { return int(_font_arr.size()); }
     const pengui::FontInterface* get_font(long index) const
     {
         return _font_arr[size_t(index)].get();

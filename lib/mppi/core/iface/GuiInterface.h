@@ -27,8 +27,9 @@ public:
 
     virtual void get_max_window_size(int& w, int& h) const = 0;
     virtual void get_window_size(int& w, int& h) const     = 0;
-    virtual void open(void* parent_ptr)                    = 0;
-    virtual void close()                                   = 0;
+    // The window's open and close results.
+    virtual int open(void* parent_ptr)                     = 0;
+    virtual int close()                                    = 0;
 
     // A host parameter changed on the plug-in side: moves the control bound to it.
     virtual void set_param(int index, float val, int priority) = 0;

@@ -270,8 +270,21 @@ TEST_F(PresetMgrRig, BankDirGoesToTheBrowser)
     mgr->set_bank_dir("/banks/mine");
     ASSERT_EQ(browser->bank_dir_arr.size(), 1u);
     EXPECT_EQ(browser->bank_dir_arr[0], "/banks/mine");
-    EXPECT_EQ(&mgr->use_browser_mgr(), browser);
-    EXPECT_EQ(&mgr->use_pane_mgr(), pane);
+    EXPECT_EQ(mgr->use_browser_mgr(), browser);
+    EXPECT_EQ(mgr->use_pane_mgr(), pane);
+}
+
+// Until the editor hands its panel and browser managers in, the manager works without them.
+TEST_F(PresetMgrRig, AbsentManagersAreSkipped)
+{
+    ZdmPresetMgr bare(NBR_PRESETS, nullptr, nullptr);
+    EXPECT_EQ(bare.use_pane_mgr(), nullptr);
+    EXPECT_EQ(bare.use_browser_mgr(), nullptr);
+    ASSERT_EQ(bare.init(gui, nullptr), 0);
+    EXPECT_TRUE(bare.is_init());
+    bare.set_bank_dir("/banks/mine");
+    bare.restore();
+    EXPECT_FALSE(bare.is_init());
 }
 
 }  // namespace

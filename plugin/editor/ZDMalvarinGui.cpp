@@ -1,0 +1,439 @@
+#include "editor/ZDMalvarinGui.h"
+
+#include "editor/GuiConstants.h"
+#include "editor/ZDMalvarinGuiData.h"
+#include "engine/ZDMalvarinDsp.h"
+#include "engine/fx/Effect.h"
+#include "engine/fx/MixStage.h"
+
+#include "editorpics/EditorPicTable.h"
+#include "mppi/core/iface/HostGuiInterface.h"
+#include "mppi/core/iface/PropertyName.h"
+#include "mppi/hp/HPMainMgr.h"
+#include "mppi/midi/MidiGuiKbdMgrInterface.h"
+#include "mppi/param/NormalizedParamInterface.h"
+#include "pengui/win/WindowInterface.h"
+
+#include <stdexcept>
+#include <typeinfo>
+
+const char* const ZDMalvarinGui::_font_ref_arr_0[NBR_FONT] = {"font_04", "font_05"};
+
+namespace
+{
+
+// Answers every message and does nothing: stands in for a window that was never handed in.
+class NullMsgHandler : public pengui::MessageHandlerInterface
+{
+public:
+    int send_message(pengui::MessageInterface&) override { return -1; }
+};
+
+}  // namespace
+
+ZDMalvarinGui::ZDMalvarinGui()
+    : _data_uptr(std::make_unique<ZDMalvarinGuiData>()), _max_w(GuiConstants::W_TOTAL),
+      _max_h(GuiConstants::H_TOTAL)
+{
+}
+
+ZDMalvarinGui::~ZDMalvarinGui()
+{
+    // The timers' ids live in the window: stop them while it still exists.
+    _data_uptr->_timer_slow.stop();
+    _data_uptr->_timer_fast.stop();
+    delete _window_ptr;
+    _window_ptr = nullptr;
+    delete _host_ptr;
+    _host_ptr = nullptr;
+    _data_uptr.reset();
+}
+
+void ZDMalvarinGui::step(const char* name_0) const
+{
+    if (_step_fnc) { _step_fnc(name_0); }
+}
+
+ZDMalvarinDsp& ZDMalvarinGui::use_zdm_dsp() const
+{
+    if (_dsp_ptr == nullptr) { throw std::bad_cast(); }
+    return dynamic_cast<ZDMalvarinDsp&>(*_dsp_ptr);
+}
+
+void ZDMalvarinGui::set_host(mppi::HostGuiInterface& host)
+{
+    if (_host_ptr != &host) { delete _host_ptr; }
+    _host_ptr = &host;
+}
+
+void ZDMalvarinGui::set_dsp(mppi::DspInterface& dsp)
+{
+    _dsp_ptr   = &dsp;
+    _nbr_param = dsp.get_nbr_param();
+}
+
+void ZDMalvarinGui::set_msg_mgr_ptr(void* mgr_ptr)
+{
+    auto* window_ptr = static_cast<pengui::WindowInterface*>(mgr_ptr);
+    if (_window_ptr != window_ptr) { delete _window_ptr; }
+    _window_ptr = window_ptr;
+}
+
+void* ZDMalvarinGui::get_msg_mgr_ptr() const { return _window_ptr; }
+
+void ZDMalvarinGui::get_max_window_size(int& w, int& h) const
+{
+    w = _max_w;
+    h = _max_h;
+}
+
+void ZDMalvarinGui::get_window_size(int& w, int& h) const { get_max_window_size(w, h); }
+
+int ZDMalvarinGui::init()
+{
+    ZDMalvarinGuiData& data = *_data_uptr;
+    step("host.init");
+    _host_ptr->init();
+
+    step("hp_main_mgr.set_gui_mgr");
+    ZDMalvarinDsp&   dsp      = use_zdm_dsp();
+    mppi::HPMainMgr& main_mgr = dsp.use_hp_main_mgr();
+    _gui_thread_id.store(std::this_thread::get_id());
+    main_mgr.set_gui_mgr(data._hp_gui_mgr);
+    _ring_dsp_ptr.store(&dsp, std::memory_order_release);
+
+    step("hp_gui_cmd.set_main_mgr");
+    data._hp_gui_cmd.set_main_mgr(main_mgr);
+
+    step("hp_gui_mgr.init");
+    const int ret = data._hp_gui_mgr.init(*this);
+    if (ret != 0) { return ret; }
+
+    step("graph_rsc_load_pic");
+    int rsc_ret = -1;
+    try
+    {
+        rsc_ret = graph_rsc_load_pic(editorpics::pic_ref_arr, editorpics::pic_ref_nbr);
+        if (rsc_ret == 0)
+        {
+            step("graph_rsc_load_font");
+            rsc_ret = graph_rsc_load_font(_font_ref_arr_0, NBR_FONT);
+        }
+    }
+    catch (const std::runtime_error&)
+    {
+        rsc_ret = -1;
+    }
+    if (rsc_ret != 0)
+    {
+        // The DSP part must not call an editor that is about to be thrown away.
+        unlink_dsp();
+        throw std::runtime_error("ZDMalvarinGui::init() : Cannot initialize GUI.");
+    }
+    return 0;
+}
+
+void ZDMalvarinGui::set_default_state()
+{
+    if (_built_flag) { return; }
+    if (build() != 0)
+    {
+        throw std::runtime_error("ZDMalvarinGui::set_default_state() : Cannot build GUI.");
+    }
+    _built_flag = true;
+}
+
+int ZDMalvarinGui::build()
+{
+    ZDMalvarinGuiData& data = *_data_uptr;
+    ZDMalvarinDsp&     dsp  = use_zdm_dsp();
+
+    step("mcl.resize");
+    data._mcl.resize((unsigned long)_nbr_param);
+
+    step("master_mgr");
+    data._master_mgr.set_mcl_ptr(&data._mcl);
+    data._master_mgr.set_host_gui_ptr(_host_ptr);
+    data._master_mgr.set_current_mgr_ptr(nullptr);
+    data._master_mgr.set_dsp(_dsp_ptr);
+
+    step("hp_master_mgr");
+    data._hp_master_mgr.set_cmd_ptr(&data._hp_gui_cmd);
+    data._hp_master_mgr.set_dsp_ptr(_dsp_ptr);
+    data._hp_master_mgr.set_mcl_ptr(&data._hp_gui_mgr.use_hp_mcl());
+    data._hp_master_mgr.set_mgr_ptr(&data._hp_gui_mgr);
+
+    step("layout.init");
+    data._layout.init(*this);
+
+    // Its result is not a build failure: a missing factory bank leaves the default programs.
+    step("preset_mgr.init");
+    data._preset_mgr.init(*this, DEFAULT_BANK_0);
+
+    step("layout.build");
+    data._layout.build();
+
+    // Every parameter no panel showed gets an unplaced knob, so that whatever reaches a
+    // meta-control finds a control.
+    step("spare_ctrls");
+    data._spare_knob_arr.resize((unsigned long)_nbr_param);
+    data._spare_listener_arr.resize((unsigned long)_nbr_param);
+    for (int i = 0; i < _nbr_param; ++i)
+    {
+        mppi::MetaControl& mc = data._mcl[i];
+        if (mc.is_connected()) { continue; }
+        mppi::ListenerBase& listener = data._spare_listener_arr[i];
+        listener.set_meta_list(data._mcl);
+        listener.set_host(*_host_ptr);
+        listener.associate_param(i, dsp.get_param_ref(i));
+        mc.connect(data._spare_knob_arr[i], listener);
+    }
+    data._timer_fast.add_client(_update_drain);
+
+    step("window.roots");
+    if (_window_ptr != nullptr)
+    {
+        _window_ptr->set_background_root(data._layout.use_bks(0));
+        _window_ptr->set_ctrl_group_root(data._layout.use_cgs(0));
+    }
+    data._layout.use_bks(0).refresh_coord(pengui::Coord2D(0, 0));
+    data._layout.use_cgs(0).refresh_coord(pengui::Coord2D(0, 0));
+
+    step("window.size");
+    if (_window_ptr != nullptr)
+    {
+        const pengui::Coord2D size(GuiConstants::W_TOTAL, GuiConstants::H_TOTAL);
+        _window_ptr->set_max_size(size);
+        _window_ptr->set_size(size);
+    }
+    return 0;
+}
+
+int ZDMalvarinGui::open(void* parent_ptr)
+{
+    ZDMalvarinGuiData& data = *_data_uptr;
+
+    step("resize_flag");
+    // Any value but 0.0 allows resizing, NaN included.
+    const double resize = _host_ptr->get_property(mppi::prop::CAN_RESIZE_WINDOW);
+    _window_ptr->set_resize_flag(!(resize == 0.0));
+
+    // What the audio thread queued while closed is older than the parameters the controls are
+    // about to show.
+    step("gui_updates.drain");
+    drain_gui_updates();
+
+    step("controls.update");
+    for (int i = 0; i < int(data._mcl.size()); ++i)
+    {
+        mppi::MetaControl& mc = data._mcl[i];
+        if (!mc.is_connected()) { continue; }
+        mc.use_control()->set_neutral_val(mc.use_param()->get_default_val());
+        mc.update_param();
+    }
+
+    step("metering.on");
+    switch_metering(true);
+
+    step("window.open");
+    const int ret = _window_ptr->open(parent_ptr);
+
+    step("timers.start");
+    data._timer_slow.start(0.5, *_window_ptr);
+    data._timer_fast.start(double(1.f / 30.f), *_window_ptr);
+
+    step("expert");
+    set_ui_level_expert(true);
+    return ret;
+}
+
+int ZDMalvarinGui::close()
+{
+    ZDMalvarinGuiData& data = *_data_uptr;
+    step("timers.stop");
+    data._timer_slow.stop();
+    data._timer_fast.stop();
+
+    step("metering.off");
+    switch_metering(false);
+
+    step("window.close");
+    return _window_ptr->close();
+}
+
+void ZDMalvarinGui::switch_metering(bool flag)
+{
+    ZDMalvarinDsp& dsp = use_zdm_dsp();
+    dsp.use_effect()->use_clip_detector().activate_detection(flag);
+    dsp.use_effect()->activate_signal_detection(flag);
+    dsp.use_mix_stage()->activate_rms_detection(flag);
+    dsp.use_led_mgr().activate(flag);
+}
+
+void ZDMalvarinGui::restore()
+{
+    step("preset_mgr.restore");
+    _data_uptr->_preset_mgr.restore();
+
+    // The DSP part outlives this call, not the editor: it must stop calling and queueing.
+    step("dsp.unlink");
+    unlink_dsp();
+}
+
+void ZDMalvarinGui::unlink_dsp() noexcept
+{
+    ZDMalvarinDsp* dsp_ptr =
+        (_dsp_ptr != nullptr) ? dynamic_cast<ZDMalvarinDsp*>(_dsp_ptr) : nullptr;
+    if (dsp_ptr == nullptr) { return; }
+    mppi::HPMainMgr& main_mgr = dsp_ptr->use_hp_main_mgr();
+    if (main_mgr.get_gui_mgr() == &_data_uptr->_hp_gui_mgr) { main_mgr.clear_gui_mgr(); }
+    if (dsp_ptr->get_gui() == this) { dsp_ptr->clear_gui(); }
+}
+
+void ZDMalvarinGui::set_param(int index, float val, int flag)
+{
+    if (std::this_thread::get_id() != _gui_thread_id.load(std::memory_order_relaxed))
+    {
+        ZDMalvarinDsp* dsp_ptr = _ring_dsp_ptr.load(std::memory_order_acquire);
+        if (dsp_ptr != nullptr) { dsp_ptr->post_gui_param(index, val, flag); }
+        return;
+    }
+    mppi::MetaControlList& mcl = _data_uptr->_mcl;
+    // Before the build there is no control to move.
+    if (index < 0 || index >= int(mcl.size())) { return; }
+    mcl[index].set_param(val, flag);
+}
+
+void ZDMalvarinGui::set_hidden_param(int, float) {}
+
+void ZDMalvarinGui::update_bank(const mppi::BankManager& bank)
+{
+    _data_uptr->_preset_mgr.set_bank_from_dsp(bank);
+}
+
+void ZDMalvarinGui::set_tempo(float)
+{
+    mppi::MetaControlList& mcl = _data_uptr->_mcl;
+    if (mcl.size() > 0 && mcl[0].is_connected()) { mcl[0].update_param(); }
+}
+
+void ZDMalvarinGui::set_control_top_layer_pic(int index, int pic)
+{
+    mppi::MetaControlList& mcl = _data_uptr->_mcl;
+    if (index < 0 || index >= int(mcl.size()) || !mcl[index].is_connected()) { return; }
+    mcl[index].use_control()->set_cur_top_layer_pic(pic);
+}
+
+pengui::MessageHandlerInterface& ZDMalvarinGui::use_msg_handler()
+{
+    static NullMsgHandler null_handler;
+    if (_window_ptr == nullptr) { return null_handler; }
+    return *_window_ptr;
+}
+
+int ZDMalvarinGui::UpdateDrain::send_message(pengui::MessageInterface&)
+{
+    _gui.drain_gui_updates();
+    return 0;
+}
+
+void ZDMalvarinGui::drain_gui_updates()
+{
+    ZDMalvarinDsp* dsp_ptr = _ring_dsp_ptr.load(std::memory_order_acquire);
+    if (dsp_ptr == nullptr) { return; }
+    ZDMalvarinGuiData& data = *_data_uptr;
+    // Records still waiting are older than what a refresh shows: after a drop, only the
+    // keyboard's records count.
+    const bool refresh_flag = dsp_ptr->take_gui_refresh_all();
+    using U                 = ZDMalvarinDsp::GuiUpdate;
+    U u;
+    while (dsp_ptr->pop_gui_update(u))
+    {
+        switch (u._type)
+        {
+        case U::Type_HOST_PARAM:
+            if (!refresh_flag && u._note >= 0 && u._note < int(data._mcl.size()) &&
+                data._mcl[u._note].is_connected())
+            {
+                data._mcl[u._note].set_param(u._val, u._flag);
+            }
+            break;
+        case U::Type_HIDDEN_PARAM:
+            if (!refresh_flag && u._note >= 0 &&
+                u._note < int(data._hp_gui_mgr.use_hp_mcl().size()))
+            {
+                data._hp_gui_mgr.set_param(u._note, u._val);
+            }
+            break;
+        case U::Type_NOTE_ON:
+            if (_kbd_view_ptr != nullptr) { _kbd_view_ptr->note_on_auto(u._note); }
+            break;
+        case U::Type_NOTE_OFF:
+            if (_kbd_view_ptr != nullptr) { _kbd_view_ptr->note_off_auto(u._note); }
+            break;
+        case U::Type_ALL_NOTES_OFF:
+            if (_kbd_view_ptr != nullptr) { _kbd_view_ptr->all_notes_off_auto(); }
+            break;
+        case U::Type_PITCH_BEND:
+            if (_kbd_view_ptr != nullptr) { _kbd_view_ptr->set_pitch_bend_auto(u._val); }
+            break;
+        case U::Type_MOD_WHEEL:
+            if (_kbd_view_ptr != nullptr) { _kbd_view_ptr->set_mod_wheel_auto(u._val); }
+            break;
+        }
+    }
+    if (refresh_flag) { refresh_all_controls(); }
+}
+
+void ZDMalvarinGui::refresh_all_controls()
+{
+    ZDMalvarinGuiData& data = *_data_uptr;
+    for (mppi::MetaControl& mc : data._mcl)
+    {
+        if (mc.is_connected()) { mc.update_param(); }
+    }
+    mppi::HPMetaControlList& hp_mcl = data._hp_gui_mgr.use_hp_mcl();
+    for (int i = 0; i < int(hp_mcl.size()); ++i)
+    {
+        if (hp_mcl[i].is_connected())
+        {
+            hp_mcl[i].set_param(data._hp_gui_mgr.use_param_ref(i).get_val(), 1);
+        }
+    }
+}
+
+const mppi::TimeUnit& ZDMalvarinGui::get_time_unit() const { return use_zdm_dsp().get_time_unit(); }
+
+const mppi::FreqUnit& ZDMalvarinGui::get_freq_unit() const
+{
+    return *use_zdm_dsp().get_freq_unit();
+}
+
+void ZDMalvarinGui::change_time_unit(const mppi::TimeUnit& unit)
+{
+    use_zdm_dsp().get_time_unit() = unit;
+}
+
+void ZDMalvarinGui::change_time_unit() { change_time_unit(use_zdm_dsp().get_time_unit()); }
+
+void ZDMalvarinGui::change_freq_unit(const mppi::FreqUnit& unit)
+{
+    *use_zdm_dsp().get_freq_unit() = unit;
+}
+
+void ZDMalvarinGui::change_freq_unit() { change_freq_unit(*use_zdm_dsp().get_freq_unit()); }
+
+ZdmGuiLayout&          ZDMalvarinGui::use_gui_layout() noexcept { return _data_uptr->_layout; }
+mppi::MetaControlList& ZDMalvarinGui::use_mcl() noexcept { return _data_uptr->_mcl; }
+mppi::MasterMgr2&      ZDMalvarinGui::use_master_mgr() noexcept { return _data_uptr->_master_mgr; }
+ZdmHPGuiMgr&           ZDMalvarinGui::use_hp_gui_mgr() noexcept { return _data_uptr->_hp_gui_mgr; }
+mppi::HPGuiCmd&        ZDMalvarinGui::use_hp_gui_cmd() noexcept { return _data_uptr->_hp_gui_cmd; }
+ZdmPresetMgr&          ZDMalvarinGui::use_preset_mgr() noexcept { return _data_uptr->_preset_mgr; }
+pengui::TimerMultiClient& ZDMalvarinGui::use_timer_multi_client_slow() noexcept
+{
+    return _data_uptr->_timer_slow;
+}
+pengui::TimerMultiClient& ZDMalvarinGui::use_timer_multi_client_fast() noexcept
+{
+    return _data_uptr->_timer_fast;
+}

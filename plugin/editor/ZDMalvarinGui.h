@@ -1,0 +1,157 @@
+#pragma once
+
+#include "presets/mgr/PresetEditorInterfaces.h"
+
+#include "mppi/core/iface/GraphRscMixin.h"
+#include "mppi/core/iface/GuiInterface.h"
+#include "pengui/win/MessageHandlerInterface.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace mppi
+{
+class FreqUnit;
+class HPGuiCmd;
+class MasterMgr2;
+class MetaControlList;
+class MidiGuiKbdMgrInterface;
+class TimeUnit;
+}  // namespace mppi
+namespace pengui
+{
+class TimerMultiClient;
+class WindowInterface;
+}  // namespace pengui
+class ZDMalvarinDsp;
+class ZDMalvarinGuiData;
+class ZdmGuiLayout;
+class ZdmHPGuiMgr;
+class ZdmPresetMgr;
+
+// The editor of one plug-in instance. The host adapter links it to its host services, the DSP
+// part and its window, then calls init, set_default_state (which builds it once), open and close
+// any number of times, and restore before deleting it. It owns the host services, the window and
+// its data aggregate, never the DSP part.
+//
+// Threads: everything runs on the thread that ran init (the host's main thread), timer ticks
+// included. set_param may also come from the audio thread (writes at priorities 125 and 180):
+// there it only queues a record in the DSP part's GUI update ring, which the editor drains on its
+// fast timer and when it opens.
+class ZDMalvarinGui : public mppi::GuiInterface,
+                      public mppi::GraphRscMixin,
+                      public PresetMgrGuiInterface
+{
+public:
+    static constexpr int     NBR_PIC  = 405;
+    static constexpr int     NBR_FONT = 2;
+    static const char* const _font_ref_arr_0[NBR_FONT];
+    static constexpr char    DEFAULT_BANK_0[] = "default_preset_bank";
+
+    ZDMalvarinGui();
+    ZDMalvarinGui(const ZDMalvarinGui&)            = delete;
+    ZDMalvarinGui& operator=(const ZDMalvarinGui&) = delete;
+    ~ZDMalvarinGui() override;
+
+    // mppi::GuiInterface
+    int                     init() override;
+    void                    set_default_state() override;
+    void                    restore() override;
+    mppi::HostGuiInterface* get_host() const override { return _host_ptr; }
+    void                    set_host(mppi::HostGuiInterface& host) override;  // owned
+    mppi::DspInterface*     get_dsp() const override { return _dsp_ptr; }
+    void                    set_dsp(mppi::DspInterface& dsp) override;
+    void                    set_msg_mgr_ptr(void* mgr_ptr) override;  // a WindowInterface, owned
+    void*                   get_msg_mgr_ptr() const override;
+    void                    get_max_window_size(int& w, int& h) const override;
+    void                    get_window_size(int& w, int& h) const override;
+    int                     open(void* parent_ptr) override;
+    int                     close() override;
+    void                    set_param(int index, float val, int flag) override;  // [any]
+    void                    set_hidden_param(int index, float val) override;
+    void                    update_bank(const mppi::BankManager& bank) override;
+    void                    set_tempo(float bpm) override;
+    void                    set_control_top_layer_pic(int index, int pic) override;
+
+    // PresetMgrGuiInterface: the window carries the parts' timers.
+    pengui::MessageHandlerInterface& use_msg_handler() override;
+
+    // For the parts.
+    ZdmGuiLayout&             use_gui_layout() noexcept;
+    mppi::MetaControlList&    use_mcl() noexcept;
+    mppi::MasterMgr2&         use_master_mgr() noexcept;
+    ZdmHPGuiMgr&              use_hp_gui_mgr() noexcept;
+    mppi::HPGuiCmd&           use_hp_gui_cmd() noexcept;
+    pengui::TimerMultiClient& use_timer_multi_client_slow() noexcept;
+    pengui::TimerMultiClient& use_timer_multi_client_fast() noexcept;
+    ZdmPresetMgr&             use_preset_mgr() noexcept;
+    pengui::WindowInterface*  use_window() const noexcept { return _window_ptr; }
+    ZDMalvarinGuiData&        use_data() noexcept { return *_data_uptr; }
+
+    const mppi::TimeUnit& get_time_unit() const;
+    const mppi::FreqUnit& get_freq_unit() const;
+    void                  change_time_unit(const mppi::TimeUnit& unit);
+    void                  change_time_unit();
+    void                  change_freq_unit(const mppi::FreqUnit& unit);
+    void                  change_freq_unit();
+    void                  set_ui_level_expert(bool flag) noexcept { _expert_flag = flag; }
+    bool                  is_ui_level_expert() const noexcept { return _expert_flag; }
+    bool                  is_built() const noexcept { return _built_flag; }
+
+    // Hooks of the editing panes; this edition has none.
+    void notify_freq_link(bool) {}
+    void notify_delay_link(bool) {}
+    void notify_param_modulated(bool) {}
+    void notify_band_path_changed() {}
+
+    // The keyboard that shows the notes queued by the audio thread; null: they are dropped.
+    void set_kbd_view(mppi::MidiGuiKbdMgrInterface* kbd_ptr) noexcept { _kbd_view_ptr = kbd_ptr; }
+    // Applies what the audio thread queued; a full ring refreshes every control from its
+    // parameter. Runs on the fast timer and when the window opens.
+    void drain_gui_updates();
+    // Every control of a host or hidden parameter shows its parameter's value.
+    void refresh_all_controls();
+
+    // Told the name of each step of init, build, open, close and restore as it runs, for tests
+    // of the calling order.
+    void set_step_observer(std::function<void(const char*)> fnc) { _step_fnc = std::move(fnc); }
+
+    // Called by set_default_state only.
+    int build();
+
+private:
+    // The fast timer's client that drains the ring.
+    class UpdateDrain : public pengui::MessageHandlerInterface
+    {
+    public:
+        explicit UpdateDrain(ZDMalvarinGui& gui) noexcept : _gui(gui) {}
+        int send_message(pengui::MessageInterface&) override;
+
+    private:
+        ZDMalvarinGui& _gui;
+    };
+
+    ZDMalvarinDsp& use_zdm_dsp() const;
+    void           step(const char* name_0) const;
+    void           switch_metering(bool flag);
+    void           unlink_dsp() noexcept;
+
+    mppi::HostGuiInterface*            _host_ptr   = nullptr;  // owned
+    mppi::DspInterface*                _dsp_ptr    = nullptr;  // not owned
+    pengui::WindowInterface*           _window_ptr = nullptr;  // owned
+    std::unique_ptr<ZDMalvarinGuiData> _data_uptr;
+    int                                _nbr_param   = 0;
+    int                                _max_w       = 0;
+    int                                _max_h       = 0;
+    bool                               _built_flag  = false;
+    bool                               _expert_flag = false;
+    // Read by set_param on any thread: the editor's thread and the ring's owner, both set by
+    // init.
+    std::atomic<std::thread::id>     _gui_thread_id{};
+    std::atomic<ZDMalvarinDsp*>      _ring_dsp_ptr{nullptr};
+    mppi::MidiGuiKbdMgrInterface*    _kbd_view_ptr = nullptr;  // not owned
+    UpdateDrain                      _update_drain{*this};
+    std::function<void(const char*)> _step_fnc;
+};

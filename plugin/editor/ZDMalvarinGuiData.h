@@ -1,0 +1,44 @@
+#pragma once
+
+#include "editor/ZdmGuiLayout.h"
+#include "editor/ZdmHPGuiMgr.h"
+#include "presets/mgr/ZdmPresetMgr.h"
+
+#include "basic/DynArray.h"
+#include "mppi/core/iface/MasterMgr2.h"
+#include "mppi/core/iface/MetaControl.h"
+#include "mppi/gui/ListenerBase.h"
+#include "mppi/hp/HPCmd.h"
+#include "mppi/hp/HPMasterMgr.h"
+#include "pengui/ctrl/Knob.h"
+#include "pengui/win/TimerMultiClient.h"
+
+// Every part of one editor, by value, constructed in this order and destroyed in the reverse
+// one. The parts of the panels join at their places as they come: tempo panel, info strip, edit
+// section, preset section, effect container, modulation pane, scope manager, master strip,
+// Malvarin section and MIDI-mapping pane before the layout; the modulation clipboard with its
+// copy and paste listeners and the sample GUI between the spare listeners and the timers.
+class ZDMalvarinGuiData
+{
+public:
+    static constexpr int NBR_PRESETS = 12;
+
+    ZDMalvarinGuiData()                                    = default;
+    ZDMalvarinGuiData(const ZDMalvarinGuiData&)            = delete;
+    ZDMalvarinGuiData& operator=(const ZDMalvarinGuiData&) = delete;
+    virtual ~ZDMalvarinGuiData()                           = default;
+
+    ZdmGuiLayout _layout;
+    // The panel and browser managers come with the preset panel and the browser.
+    ZdmPresetMgr          _preset_mgr{NBR_PRESETS, nullptr, nullptr};
+    mppi::MetaControlList _mcl;  // one per DSP parameter, sized by the build
+    mppi::MasterMgr2      _master_mgr;
+    mppi::HPGuiCmd        _hp_gui_cmd;
+    ZdmHPGuiMgr           _hp_gui_mgr;
+    mppi::HPMasterMgr     _hp_master_mgr;
+    // Unplaced controls of the parameters no panel shows, made by the build.
+    basic::DynArray<pengui::Knob>       _spare_knob_arr;
+    basic::DynArray<mppi::ListenerBase> _spare_listener_arr;
+    pengui::TimerMultiClient            _timer_slow;  // 0.5 s while open
+    pengui::TimerMultiClient            _timer_fast;  // 1/30 s while open
+};
