@@ -67,6 +67,8 @@ public:
     // more than MAX_NBR_PROG programs, two programs of one name, or "unpitched" given a flag
     // ("yes", "no", ...) instead of the reason.
     static BankSource parse(const std::string& bank_name, const std::string& text);
+    // The source file of a bank, at most 4 MB; throws Error naming the file and the reason.
+    static std::string read_file(const std::string& path);
 
     static std::string make_msg(const std::string& bank_name, const std::string& prog_name,
                                 int line, const std::string& what);
