@@ -114,8 +114,14 @@ public:
     void add(const std::string& name, const mppi::BankManager& bank)
     {
         const std::string path = _vtpb_dir + "/" + name + ".vtpb";
-        std::string       tmp  = path + ".newXXXXXX";
-        const int         fd   = ::mkstemp(tmp.data());
+        // Found now, before any bank is replaced.
+        std::error_code ec;
+        if (std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec))
+        {
+            throw std::runtime_error("cannot replace " + path + ": it is not a file");
+        }
+        std::string tmp = path + ".newXXXXXX";
+        const int   fd  = ::mkstemp(tmp.data());
         if (fd < 0)
         {
             throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));

@@ -271,6 +271,16 @@ TEST_F(DefaultBankCommand, WrongBundlePathsMakeNothing)
                    "tvx-defaultbank: the folder " + path("no") + " of bundle " +
                        path("no/TessaronVX.bundle") + " does not exist");
     EXPECT_FALSE(fs::exists(path("no")));
+    // A bank that cannot be replaced is found before the other one is.
+    const std::string blocked = path("blocked.bundle/Contents/Resources/vtpb");
+    fs::create_directories(blocked + "/default_preset_bank.vtpb");
+    tvx::test::write_file(blocked + "/static_presets.vtpb", "old");
+    expect_failure(run(TVX_DEFAULTBANK_EXE, {path("blocked.bundle"), TVX_BANK_SRC_DIR, spl}),
+                   "tvx-defaultbank: cannot replace " + blocked +
+                       "/default_preset_bank.vtpb: it is not a file");
+    EXPECT_EQ(tvx::test::read_file(blocked + "/static_presets.vtpb"), "old");
+    EXPECT_EQ(entries(blocked),
+              (std::vector<std::string>{"default_preset_bank.vtpb", "static_presets.vtpb"}));
     // A new bundle whose programs fail is not made at all.
     fs::create_directory(path("empty"));
     const ProgramResult r =
