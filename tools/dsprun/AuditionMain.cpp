@@ -68,9 +68,9 @@ bool check_samples(const ProgramRender& aud, const Options& opt, const std::stri
     if (missing.empty()) { return true; }
     std::string names;
     for (const std::string& f : missing) { names += (names.empty() ? "\"" : ", \"") + f + "\""; }
-    std::fprintf(stderr, "tvx-audition: %s%s: sample %s not found in %s\n",
-                 opt.warn_missing_flag ? "warning: " : "", what.c_str(), names.c_str(),
-                 opt.spl_dir.c_str());
+    std::fprintf(stderr, "tvx-audition: %s%s: sample%s %s not found in %s\n",
+                 opt.warn_missing_flag ? "warning: " : "", what.c_str(),
+                 (missing.size() > 1) ? "s" : "", names.c_str(), opt.spl_dir.c_str());
     return opt.warn_missing_flag;
 }
 

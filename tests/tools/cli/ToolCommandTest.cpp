@@ -199,6 +199,27 @@ TEST_F(ToolCommand, AuditionRemovesAFileItCouldNotWrite)
     EXPECT_TRUE(entries(path("out")).empty());
 }
 
+// Asked to, it plays every program without the samples it cannot find, with one warning each.
+TEST_F(ToolCommand, AuditionWarnsOfMissingSamplesWhenAskedTo)
+{
+    fs::create_directory(path("out"));
+    fs::create_directory(path("empty"));
+    const ProgramResult r = run(TVX_AUDITION_EXE, {"--warn-missing-samples", TVX_BUNDLE_DIR,
+                                                   TVX_BANK_SRC_DIR, path("empty"), path("out")});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err.rfind("tvx-audition: warning: static_presets 00 \"", 0), 0u) << r.err;
+    // Every line a warning about one program.
+    EXPECT_GT(nbr_lines(r.err), 1);
+    size_t pos = 0;
+    for (size_t nl = r.err.find('\n'); nl != std::string::npos; nl = r.err.find('\n', pos = nl + 1))
+    {
+        const std::string line = r.err.substr(pos, nl - pos);
+        EXPECT_EQ(line.rfind("tvx-audition: warning: ", 0), 0u) << line;
+        EXPECT_NE(line.find(" not found in " + path("empty")), std::string::npos) << line;
+    }
+    EXPECT_EQ(entries(path("out")).size(), 25u);  // every program and the Malvarin walk
+}
+
 // A failed run of the bank generator leaves the bundle's banks as they were.
 class DefaultBankCommand : public ToolCommand
 {
