@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace host
 {
@@ -263,7 +265,7 @@ void write_wav(const std::string& path, int32_t sample_rate, int nbr_chn,
 std::vector<uint8_t> read_whole_file(const std::string& path, size_t max_len)
 {
     FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) { throw HostError("cannot open " + path); }
+    if (f == nullptr) { throw HostError("cannot open " + path + ": " + std::strerror(errno)); }
     std::vector<uint8_t> data;
     uint8_t              buf[65536];
     size_t               n = 0;

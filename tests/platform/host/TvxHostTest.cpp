@@ -270,6 +270,10 @@ TEST_F(TvxHostFixture, FailuresGiveAClearMessageAndAnErrorCode)
          "loading the plug-in failed"},
         {"UnknownType", {"--type", "zzzz"}, {}, "no effect type 'zzzz'"},
         {"MissingInput", {"--in", "/nonexistent.wav"}, {}, "cannot read audio file"},
+        {"MissingMidi",
+         {"--midi", "/nonexistent.mid"},
+         {},
+         "cannot open /nonexistent.mid: No such file or directory"},
         {"InputRate", {"--in", "RATE"}, {}, "is at 44100 Hz"},
     };
     host::AudioData wrong_rate;
