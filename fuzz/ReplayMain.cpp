@@ -1,11 +1,12 @@
 // Runs a fuzz target over files, outside libFuzzer: every file named, and every file inside the
-// folders named (a missing folder is fine: a target may have no kept crash yet).
+// folders named. A missing path is an error unless marked optional.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
@@ -29,14 +30,32 @@ int run_file(const std::filesystem::path& path)
     return 0;
 }
 
+const char USAGE[] =
+    "usage: replay_<target> [--optional] PATH...\n"
+    "Runs the fuzz target over every file named and every file inside the folders named. A path\n"
+    "that does not exist is an error, unless --optional stands before it (a folder of kept\n"
+    "crash inputs that a target does not have yet).\n";
+
 }  // namespace
 
 int main(int argc, char* argv[])
 {
-    int nbr_files = 0;
-    int failures  = 0;
+    int  nbr_files     = 0;
+    int  failures      = 0;
+    bool optional_flag = false;
     for (int i = 1; i < argc; ++i)
     {
+        const std::string opt = argv[i];
+        if (opt == "--help" || opt == "-h")
+        {
+            std::fputs(USAGE, stdout);
+            return 0;
+        }
+        if (opt == "--optional")
+        {
+            optional_flag = true;
+            continue;
+        }
         const std::filesystem::path arg(argv[i]);
         std::error_code             ec;
         if (std::filesystem::is_directory(arg, ec))
@@ -55,6 +74,17 @@ int main(int argc, char* argv[])
             failures += run_file(arg);
             ++nbr_files;
         }
+        else if (!optional_flag)
+        {
+            std::fprintf(stderr, "no such file or folder: %s\n", arg.c_str());
+            ++failures;
+        }
+        optional_flag = false;
+    }
+    if (argc < 2)
+    {
+        std::fputs(USAGE, stderr);
+        return 2;
     }
     std::printf("replayed %d inputs\n", nbr_files);
     return failures == 0 ? 0 : 1;

@@ -5,9 +5,19 @@
 #include <cfenv>
 #include <cfloat>
 #include <cstdio>
+#include <cstring>
 
-int main()
+int main(int argc, char** argv)
 {
+    if (argc > 1)
+    {
+        const bool help_flag =
+            std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0;
+        std::fputs("usage: tvx-demo\n"
+                   "Prints a short tour of the libraries: compiler, CPU features, the formatter.\n",
+                   help_flag ? stdout : stderr);
+        return help_flag ? 0 : 2;
+    }
     std::printf("Tessaron VX demo\n");
     std::printf("  compiler: %s\n", __VERSION__);
     std::printf("  SSE2: %s\n", __builtin_cpu_supports("sse2") ? "yes" : "no");

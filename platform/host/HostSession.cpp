@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <thread>
 
 namespace host
@@ -74,7 +75,8 @@ private:
     int32_t select_type() const;
     void    load_chunks();
     void    save_chunks();
-    void    prepare_input(int32_t nbr_in, int64_t total);
+    void    open_input(int32_t nbr_in, size_t max_len);
+    void    read_input(const Block& b);
     void    tick();
     void    ticks_until(int64_t frames_done);
     void    render_block(const Block& b, size_t& auto_pos);
@@ -82,21 +84,50 @@ private:
     void    render_offline();
     void    render_concurrent();
 
-    const HostOptions&              _opt;
-    std::ostream&                   _out;
-    PlugInModule                    _module;
-    const RtasEntryTable&           _api;
-    RtasPlugIn*                     _group_ptr = nullptr;
-    RtasInstance*                   _inst_ptr  = nullptr;
-    RtasTypeInfo                    _type{};
-    ControlCounters                 _counters;
-    int64_t                         _tick_count     = 0;
-    int64_t                         _rendered_ticks = 0;
-    std::vector<Block>              _plan;
-    std::vector<TimedPacket>        _packets;
-    AudioData                       _in;
-    AudioData                       _result;
-    std::vector<std::vector<float>> _out_buf;
+    // The blocks of the render, made as they are needed: the schedule is replayed by each
+    // thread that walks them.
+    class BlockWalk
+    {
+    public:
+        BlockWalk(const BlockSchedule& sched, int64_t total) : _sched(sched), _total(total) {}
+        bool next(Block& b)
+        {
+            if (_pos >= _total) { return false; }
+            b = Block{_pos, int32_t(std::min<int64_t>(_sched.next(), _total - _pos))};
+            _pos += b.len;
+            return true;
+        }
+
+    private:
+        BlockSchedule _sched;
+        int64_t       _total;
+        int64_t       _pos = 0;
+    };
+
+    const HostOptions&       _opt;
+    std::ostream&            _out;
+    PlugInModule             _module;
+    const RtasEntryTable&    _api;
+    RtasPlugIn*              _group_ptr = nullptr;
+    RtasInstance*            _inst_ptr  = nullptr;
+    RtasTypeInfo             _type{};
+    ControlCounters          _counters;
+    int64_t                  _tick_count     = 0;
+    int64_t                  _rendered_ticks = 0;
+    BlockSchedule            _sched          = BlockSchedule::fixed(512);
+    int64_t                  _total          = 0;
+    int64_t                  _nbr_blocks     = 0;
+    std::vector<TimedPacket> _packets;
+    // Memory independent of the length: the input is read and the output written a block
+    // at a time.
+    std::unique_ptr<AudioReader>             _in_file_uptr;
+    std::vector<float>                       _in_inter;
+    std::vector<std::vector<float>>          _in_buf;
+    std::vector<std::vector<float>>          _out_buf;
+    std::vector<const float*>                _out_ptr_arr;
+    std::unique_ptr<OutputFile>              _out_file_uptr;
+    std::unique_ptr<WavWriter>               _wav_uptr;
+    std::vector<std::unique_ptr<OutputFile>> _chunk_file_arr;
 };
 
 void Session::check(int32_t ret, const std::string& what) const
@@ -173,34 +204,49 @@ void Session::save_chunks()
         int32_t size_field = 0;
         std::memcpy(&size_field, rec.data(), sizeof(size_field));
         rec.resize(size_t(size_field));  // the library checked it against the room given
-        write_file_safely(c.path, rec.data(), rec.size());
+        OutputFile& f = *_chunk_file_arr[size_t(&c - _opt.save_chunks.data())];
+        f.write(rec.data(), rec.size());
+        f.commit();
     }
 }
 
-void Session::prepare_input(int32_t nbr_in, int64_t total)
+void Session::open_input(int32_t nbr_in, size_t max_len)
 {
-    _in.sample_rate = _opt.sample_rate;
-    _in.nbr_frames  = total;
-    _in.chn_arr.assign(size_t(nbr_in), std::vector<float>(size_t(total), 0.f));
+    _in_buf.assign(size_t(nbr_in), std::vector<float>(max_len, 0.f));
     if (_opt.in_path.empty()) { return; }
-    const AudioData file = read_audio_file(_opt.in_path, total);
-    if (file.sample_rate != _opt.sample_rate)
+    _in_file_uptr = std::make_unique<AudioReader>(_opt.in_path);
+    if (_in_file_uptr->get_sample_rate() != _opt.sample_rate)
     {
-        throw HostError("input " + _opt.in_path + " is at " + std::to_string(file.sample_rate) +
-                        " Hz, the render at " + std::to_string(_opt.sample_rate) + " Hz");
+        throw HostError("input " + _opt.in_path + " is at " +
+                        std::to_string(_in_file_uptr->get_sample_rate()) + " Hz, the render at " +
+                        std::to_string(_opt.sample_rate) + " Hz");
     }
-    const int32_t nbr_file = int32_t(file.chn_arr.size());
+    const int nbr_file = _in_file_uptr->get_nbr_chn();
     if (nbr_file != 1 && nbr_file != nbr_in)
     {
         throw HostError("input " + _opt.in_path + " has " + std::to_string(nbr_file) +
                         " channels; the effect type takes " + std::to_string(nbr_in));
     }
-    const int64_t n = std::min(total, file.nbr_frames);
-    for (int32_t c = 0; c < nbr_in; ++c)
+    _in_inter.assign(max_len * size_t(nbr_file), 0.f);
+}
+
+// The block's input: the file's frames (a mono file feeds every input), silence after its end.
+void Session::read_input(const Block& b)
+{
+    const size_t len = size_t(b.len);
+    size_t       got = 0;
+    if (_in_file_uptr)
     {
-        const auto& src = file.chn_arr[size_t(nbr_file == 1 ? 0 : c)];
-        std::copy(src.begin(), src.begin() + n, _in.chn_arr[size_t(c)].begin());
+        got                   = size_t(_in_file_uptr->read(_in_inter.data(), b.len));
+        const size_t nbr_file = size_t(_in_file_uptr->get_nbr_chn());
+        for (size_t c = 0; c < _in_buf.size(); ++c)
+        {
+            const size_t src = (nbr_file == 1) ? 0 : c;
+            for (size_t i = 0; i < got; ++i) { _in_buf[c][i] = _in_inter[i * nbr_file + src]; }
+        }
+        if (got < len) { _in_file_uptr.reset(); }
     }
+    for (auto& chn : _in_buf) { std::fill(chn.begin() + got, chn.begin() + len, 0.f); }
 }
 
 void Session::tick()
@@ -243,11 +289,12 @@ void Session::render_block(const Block& b, size_t& auto_pos)
               "control change of control " + std::to_string(a.control));
         ++auto_pos;
     }
+    read_input(b);
     float* in_arr[2]  = {};
     float* out_arr[2] = {};
-    for (size_t c = 0; c < _in.chn_arr.size() && c < 2; ++c)
+    for (size_t c = 0; c < _in_buf.size() && c < 2; ++c)
     {
-        in_arr[c] = _in.chn_arr[c].data() + b.start;  // the plug-in may write into its inputs
+        in_arr[c] = _in_buf[c].data();  // the plug-in may write into its inputs
     }
     for (size_t c = 0; c < _out_buf.size() && c < 2; ++c) { out_arr[c] = _out_buf[c].data(); }
     const int32_t ret = _api.render(_inst_ptr, in_arr, out_arr, b.len);
@@ -256,21 +303,20 @@ void Session::render_block(const Block& b, size_t& auto_pos)
         throw HostError("render failed at frame " + std::to_string(b.start) + " (plug-in code " +
                         std::to_string(ret) + ")");
     }
-    for (size_t c = 0; c < _out_buf.size(); ++c)
-    {
-        std::copy(_out_buf[c].begin(), _out_buf[c].begin() + b.len,
-                  _result.chn_arr[c].begin() + b.start);
-    }
+    _wav_uptr->write_planar(_out_ptr_arr.data(), b.len);
 }
 
 void Session::render_offline()
 {
-    size_t pkt_pos  = 0;
-    size_t auto_pos = 0;
-    for (const Block& b : _plan)
+    size_t    pkt_pos  = 0;
+    size_t    auto_pos = 0;
+    BlockWalk walk(_sched, _total);
+    Block     b{};
+    while (walk.next(b))
     {
         deliver_block(b, pkt_pos);
         render_block(b, auto_pos);
+        ++_nbr_blocks;
         ticks_until(b.start + b.len);
     }
 }
@@ -282,6 +328,7 @@ void Session::render_concurrent()
     std::atomic<size_t>  delivered{0};  // blocks whose packets are out
     std::atomic<size_t>  rendered{0};
     std::atomic<int64_t> frames_done{0};
+    std::atomic<bool>    done_flag{false};
     std::atomic<bool>    abort_flag{false};
     std::string          midi_err;
     std::string          audio_err;
@@ -298,11 +345,13 @@ void Session::render_concurrent()
         {
             try
             {
-                size_t pkt_pos = 0;
-                for (size_t i = 0; i < _plan.size(); ++i)
+                size_t    pkt_pos = 0;
+                BlockWalk walk(_sched, _total);
+                Block     b{};
+                for (size_t i = 0; walk.next(b); ++i)
                 {
                     if (!wait_for(rendered, i)) { return; }
-                    deliver_block(_plan[i], pkt_pos);
+                    deliver_block(b, pkt_pos);
                     delivered.store(i + 1, std::memory_order_release);
                 }
             }
@@ -317,14 +366,17 @@ void Session::render_concurrent()
         {
             try
             {
-                size_t auto_pos = 0;
-                for (size_t i = 0; i < _plan.size(); ++i)
+                size_t    auto_pos = 0;
+                BlockWalk walk(_sched, _total);
+                Block     b{};
+                for (size_t i = 0; walk.next(b); ++i)
                 {
                     if (!wait_for(delivered, i + 1)) { return; }
-                    render_block(_plan[i], auto_pos);
-                    frames_done.store(_plan[i].start + _plan[i].len, std::memory_order_release);
+                    render_block(b, auto_pos);
+                    frames_done.store(b.start + b.len, std::memory_order_release);
                     rendered.store(i + 1, std::memory_order_release);
                 }
+                done_flag.store(true, std::memory_order_release);
             }
             catch (const std::exception& e)
             {
@@ -335,7 +387,7 @@ void Session::render_concurrent()
     std::string idle_err;
     try
     {
-        while (rendered.load(std::memory_order_acquire) < _plan.size() && !abort_flag.load())
+        while (!done_flag.load(std::memory_order_acquire) && !abort_flag.load())
         {
             ticks_until(frames_done.load(std::memory_order_acquire));
             std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -352,6 +404,7 @@ void Session::render_concurrent()
     {
         if (!e->empty()) { throw HostError(*e); }
     }
+    _nbr_blocks = int64_t(rendered.load());
     ticks_until(frames_done.load());
 }
 
@@ -389,34 +442,32 @@ void Session::run()
     double length_s = _opt.length_s;
     if (length_s < 0) { length_s = (events.empty() ? 0.0 : events.back().time_s) + _opt.tail_s; }
     if (length_s > 3600) { throw HostError("render of more than one hour refused"); }
-    const int64_t total = frame_of(length_s, _opt.sample_rate);
-    _packets            = make_packets(events, _opt.sample_rate);
-
-    BlockSchedule sched   = _opt.random_flag
-                                ? BlockSchedule::random(_opt.random_seed, _opt.random_max)
+    _total   = frame_of(length_s, _opt.sample_rate);
+    _packets = make_packets(events, _opt.sample_rate);
+    _sched   = _opt.random_flag ? BlockSchedule::random(_opt.random_seed, _opt.random_max)
                                 : BlockSchedule::fixed(_opt.block_len);
-    int32_t       max_len = 0;
-    for (int64_t pos = 0; pos < total;)
-    {
-        const int32_t len = int32_t(std::min<int64_t>(sched.next(), total - pos));
-        _plan.push_back(Block{pos, len});
-        max_len = std::max(max_len, len);
-        pos += len;
-    }
+    const size_t max_len = size_t(std::max(_opt.random_flag ? _opt.random_max : _opt.block_len, 1));
+    _out_buf.assign(size_t(_type.outputs), std::vector<float>(max_len, 0.f));
+    for (const auto& chn : _out_buf) { _out_ptr_arr.push_back(chn.data()); }
+    open_input(_type.inputs, max_len);
 
-    prepare_input(_type.inputs, total);
-    _result.sample_rate = _opt.sample_rate;
-    _result.nbr_frames  = total;
-    _result.chn_arr.assign(size_t(_type.outputs), std::vector<float>(size_t(total), 0.f));
-    _out_buf.assign(size_t(_type.outputs), std::vector<float>(size_t(std::max(max_len, 1)), 0.f));
+    // Every destination is opened before the render, so a wrong path costs no render time.
+    _out_file_uptr = std::make_unique<OutputFile>(_opt.out_path);
+    for (const ChunkFileSpec& c : _opt.save_chunks)
+    {
+        _chunk_file_arr.push_back(std::make_unique<OutputFile>(c.path));
+    }
+    _wav_uptr = std::make_unique<WavWriter>(*_out_file_uptr, _opt.sample_rate, _type.outputs,
+                                            _total, WavFormat::FLOAT32);
 
     load_chunks();
     for (int i = 0; i < _opt.preroll_ticks; ++i) { tick(); }
     if (_opt.concurrent_flag) { render_concurrent(); }
     else { render_offline(); }
-    write_wav_float(_opt.out_path, _result);
+    _wav_uptr->finish();
+    _out_file_uptr->commit();
     save_chunks();
-    _out << "Rendered " << total << " frames in " << _plan.size() << " blocks to " << _opt.out_path
+    _out << "Rendered " << _total << " frames in " << _nbr_blocks << " blocks to " << _opt.out_path
          << "\n";
     _out << "Host controls: " << _counters.touched.load() << " touched, " << _counters.set.load()
          << " set, " << _counters.released.load() << " released\n";

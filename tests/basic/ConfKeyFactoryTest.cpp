@@ -181,7 +181,7 @@ TEST(ConfKeyReader, AwkwardTextsRoundTrip)
     int                 n         = 0;
     for (const char* t : txt_arr)
     {
-        basic::ConfKeyData k("k" + std::to_string(n++), t);
+        basic::ConfKeyData k(std::string("k").append(std::to_string(n++)), t);
         k.set_comment("note / with // slashes");
         root.push_back(k);
     }
@@ -219,7 +219,7 @@ TEST(ConfKeyWriter, EscapedTextsRoundTrip)
         std::string written;
         basic::ConfKeyContentString(c.txt).write_to_string(written);
         EXPECT_EQ(written, c.written);
-        root.push_back(basic::ConfKeyData("k" + std::to_string(n++), c.txt));
+        root.push_back(basic::ConfKeyData(std::string("k").append(std::to_string(n++)), c.txt));
         if (c.txt.find_first_of("/\\") == std::string::npos)
         {
             root.push_back(basic::ConfKeyData(c.txt, "v"));

@@ -23,14 +23,14 @@ struct Tracked
     Tracked() : id(next_id++)
     {
         if (id == fail_at) { throw std::runtime_error("construction failed"); }
-        log.push_back("+" + std::to_string(id));
+        log.push_back(std::string("+").append(std::to_string(id)));
     }
     Tracked& operator=(const Tracked& other)
     {
         val = other.val;  // keeps its own id
         return *this;
     }
-    ~Tracked() { log.push_back("-" + std::to_string(id)); }
+    ~Tracked() { log.push_back(std::string("-").append(std::to_string(id))); }
 };
 
 class TrackedFixture : public ::testing::Test

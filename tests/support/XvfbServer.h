@@ -107,7 +107,7 @@ private:
             stop();
             return;
         }
-        _display = ":" + number.substr(0, nl);
+        _display = std::string(":").append(number, 0, nl);
     }
 
     pid_t       _pid = -1;

@@ -1,6 +1,7 @@
 // Renders every factory program through the DSP object, one WAV file each, and a walk through
 // the Malvarin zone over the Malvarin set, and prints each file's levels. The samples come from
-// a factory folder given here, loaded before the phrase starts.
+// a factory folder given here, loaded before the phrase starts. Every failure stops the run with
+// one line; a file that could not be written completely is not left behind.
 #include "dsprun/BankSource.h"
 #include "dsprun/DspSession.h"
 #include "dsprun/ProgramRender.h"
@@ -17,16 +18,15 @@
 #include "mppi/core/prog/BankManager.h"
 #include "mppi/core/prog/VtpbFileOp.h"
 
-#include <sndfile.h>
+#include "WavFile.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -44,27 +44,6 @@ void report(const std::string& file, const std::vector<float>& inter)
                 lvl._peak_db, lvl._loud_db, lvl._dc);
 }
 
-bool write_wav(const std::string& path, const std::vector<float>& inter)
-{
-    SF_INFO info{};
-    info.samplerate = int(FS);
-    info.channels   = 2;
-    info.format     = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    SNDFILE* f      = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (f == nullptr) { return false; }
-    const sf_count_t frames = sf_count_t(inter.size() / 2);
-    const bool       ok     = sf_writef_float(f, inter.data(), frames) == frames;
-    return (sf_close(f) == 0) && ok;
-}
-
-std::string read_text(const std::string& path)
-{
-    std::ifstream      is(path, std::ios::binary);
-    std::ostringstream os;
-    os << is.rdbuf();
-    return os.str();
-}
-
 std::string file_part(const std::string& name)
 {
     std::string out;
@@ -72,39 +51,88 @@ std::string file_part(const std::string& name)
     return out;
 }
 
-int run(const std::string& bundle_dir, const std::string& src_dir, const std::string& spl_dir,
-        const std::string& out_dir)
+struct Options
 {
-    dsprun::DspSession session(bundle_dir, FS);
-    if (session.start() != 0)
+    std::string bundle_dir;
+    std::string src_dir;
+    std::string spl_dir;
+    std::string out_dir;
+    bool        warn_missing_flag = false;
+};
+
+// A program whose samples did not load plays something else than it should: an error naming the
+// files, or with --warn-missing-samples a warning and the render goes on.
+bool check_samples(const ProgramRender& aud, const Options& opt, const std::string& what)
+{
+    const std::vector<std::string>& missing = aud.use_missing_files();
+    if (missing.empty()) { return true; }
+    std::string names;
+    for (const std::string& f : missing) { names += (names.empty() ? "\"" : ", \"") + f + "\""; }
+    std::fprintf(stderr, "tvx-audition: %s%s: sample%s %s not found in %s\n",
+                 opt.warn_missing_flag ? "warning: " : "", what.c_str(),
+                 (missing.size() > 1) ? "s" : "", names.c_str(), opt.spl_dir.c_str());
+    return opt.warn_missing_flag;
+}
+
+void write(const std::string& path, const std::vector<float>& inter)
+{
+    host::write_wav(path, int32_t(FS), 2, inter);
+}
+
+int run(const Options& opt)
+{
+    const std::string bundle_err = dsprun::DspSession::check_bundle(opt.bundle_dir);
+    if (!bundle_err.empty()) { throw std::runtime_error(bundle_err); }
+    std::error_code ec;
+    if (!std::filesystem::is_directory(opt.spl_dir, ec))
     {
-        std::fprintf(stderr, "tvx-audition: the DSP object did not start\n");
-        return 1;
+        throw std::runtime_error("factory sample folder " + opt.spl_dir + " does not exist");
     }
-    ProgramRender aud(session, spl_dir);
+    if (!std::filesystem::is_directory(opt.out_dir, ec))
+    {
+        throw std::runtime_error(
+            "output folder " + opt.out_dir +
+            (std::filesystem::exists(opt.out_dir, ec) ? " is not a folder" : " does not exist"));
+    }
+    std::vector<dsprun::BankSource> src_arr;
     for (const char* bank_0 : {"static_presets", "default_preset_bank"})
     {
-        const dsprun::BankSource src =
-            dsprun::BankSource::parse(bank_0, read_text(src_dir + "/" + bank_0 + ".txt"));
-        mppi::BankManager bank;
-        BankConverter     converter;
-        const std::string path = bundle_dir + "/Contents/Resources/vtpb/" + bank_0 + ".vtpb";
-        if (mppi::VtpbFileOp::load_bank(path.c_str(), bank, &converter, false) != 0)
+        src_arr.push_back(dsprun::BankSource::parse(
+            bank_0, dsprun::BankSource::read_file(opt.src_dir + "/" + bank_0 + ".txt")));
+    }
+    const dsprun::ScratchPrefs scratch("tvx-audition");
+    dsprun::DspSession         session(opt.bundle_dir, FS);
+    const int                  ret = session.start();
+    if (ret != 0)
+    {
+        throw std::runtime_error("the DSP object did not start (code " + std::to_string(ret) + ")");
+    }
+    ProgramRender aud(session, opt.spl_dir);
+    for (const dsprun::BankSource& src : src_arr)
+    {
+        const std::string& bank_name = src.get_bank_name();
+        mppi::BankManager  bank;
+        BankConverter      converter;
+        const std::string path = opt.bundle_dir + "/Contents/Resources/vtpb/" + bank_name + ".vtpb";
+        const int load_ret     = mppi::VtpbFileOp::load_bank(path.c_str(), bank, &converter, false);
+        if (load_ret != 0)
         {
-            std::fprintf(stderr, "tvx-audition: cannot load %s\n", path.c_str());
-            return 1;
+            throw std::runtime_error("cannot load " + path + " (code " + std::to_string(load_ret) +
+                                     ")");
         }
         const int nbr = std::min<int>(bank.get_nbr_prog(), int(src.use_prog_arr().size()));
         for (int prog = 0; prog < nbr; ++prog)
         {
-            aud.use_program(bank[prog]);
-            const auto inter =
-                aud.render(ProgramRender::make_phrase(src.use_prog_arr()[size_t(prog)]._category));
             char num_0[16];
             std::snprintf(num_0, sizeof(num_0), "%02d", prog);
+            const std::string what = bank_name + " " + num_0 + " \"" + bank[prog].get_name() + "\"";
+            aud.use_program(bank[prog]);
+            if (!check_samples(aud, opt, what)) { return 1; }
+            const auto inter =
+                aud.render(ProgramRender::make_phrase(src.use_prog_arr()[size_t(prog)]._category));
             const std::string file =
-                std::string(bank_0) + "_" + num_0 + "_" + file_part(bank[prog].get_name()) + ".wav";
-            if (!write_wav(out_dir + "/" + file, inter)) { return 1; }
+                bank_name + "_" + num_0 + "_" + file_part(bank[prog].get_name()) + ".wav";
+            write(opt.out_dir + "/" + file, inter);
             report(file, inter);
             if (aud.has_clipped()) { std::printf("    the clip detector latched\n"); }
             // Note 69 alone: the tuning.
@@ -124,48 +152,56 @@ int run(const std::string& bundle_dir, const std::string& src_dir, const std::st
             }
             else { std::printf("    note 69: no pitch found\n"); }
         }
-        if (std::string(bank_0) == "default_preset_bank")
+        if (bank_name == "default_preset_bank")
         {
             // A chord held above the zone while the twelve keys are stepped through.
             aud.use_program(bank[0]);
             // Mode 0, "Morphing".
             aud.set_malvarin_mode(0);
             const auto inter = aud.render(ProgramRender::make_walk());
-            if (!write_wav(out_dir + "/malvarin_walk.wav", inter)) { return 1; }
+            write(opt.out_dir + "/malvarin_walk.wav", inter);
             report("malvarin_walk.wav", inter);
         }
     }
     return 0;
 }
 
+const char USAGE[] =
+    "usage: tvx-audition [--warn-missing-samples] <bundle folder> <bank source folder>\n"
+    "                    <factory sample folder> <output folder>\n"
+    "Renders every factory program of the bundle's banks into one WAV file each in the output\n"
+    "folder (which must exist), and a walk through the Malvarin zone, and prints their levels.\n"
+    "A program whose samples are not in the sample folder stops the run, or with\n"
+    "--warn-missing-samples gets a warning and plays without them.\n";
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 5)
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (dsprun::print_help(args, USAGE)) { return 0; }
+    Options opt;
+    if (!args.empty() && args[0] == "--warn-missing-samples")
     {
-        std::fprintf(stderr, "usage: tvx-audition <bundle folder> <bank source folder> "
-                             "<factory sample folder> <output folder>\n");
+        opt.warn_missing_flag = true;
+        args.erase(args.begin());
+    }
+    if (args.size() != 4)
+    {
+        std::fputs(USAGE, stderr);
         return 2;
     }
-    const std::string out_dir = argv[4];
-    std::error_code   ec;
-    std::filesystem::create_directories(out_dir, ec);
-    const std::string scratch = out_dir + "/.prefs";
-    std::filesystem::create_directories(scratch, ec);
-    for (const char* name_0 : {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
-    {
-        ::setenv(name_0, scratch.c_str(), 1);
-    }
-    int ret = 1;
+    opt.bundle_dir = args[0];
+    opt.src_dir    = args[1];
+    opt.spl_dir    = args[2];
+    opt.out_dir    = args[3];
     try
     {
-        ret = run(argv[1], argv[2], argv[3], out_dir);
+        return run(opt);
     }
     catch (const std::exception& e)
     {
         std::fprintf(stderr, "tvx-audition: %s\n", e.what());
+        return 1;
     }
-    std::filesystem::remove_all(scratch, ec);
-    return ret;
 }

@@ -4,7 +4,10 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <set>
+#include <sys/stat.h>
 
 namespace dsprun
 {
@@ -215,6 +218,26 @@ BankSource BankSource::parse(const std::string& bank_name, const std::string& te
     check_complete(line_nbr);
     if (src._prog_arr.empty()) { fail(line_nbr, "no program"); }
     return src;
+}
+
+std::string BankSource::read_file(const std::string& path)
+{
+    constexpr std::streamsize MAX_LEN = 4 << 20;
+    struct stat               st
+    {
+    };
+    if (::stat(path.c_str(), &st) != 0)
+    {
+        throw Error("cannot read \"" + path + "\": " + std::strerror(errno));
+    }
+    if (!S_ISREG(st.st_mode)) { throw Error("cannot read \"" + path + "\": not a file"); }
+    std::ifstream is(path, std::ios::binary);
+    std::string   text(size_t(MAX_LEN) + 1, '\0');
+    is.read(text.data(), MAX_LEN + 1);
+    if (is.bad() || !is.is_open()) { throw Error("cannot read \"" + path + "\""); }
+    if (is.gcount() > MAX_LEN) { throw Error("\"" + path + "\" is longer than 4 MB"); }
+    text.resize(size_t(is.gcount()));
+    return text;
 }
 
 }  // namespace dsprun

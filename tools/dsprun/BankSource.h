@@ -75,6 +75,8 @@ public:
     // a flag ("yes", "no", ...) instead of the reason, or a "range" that is not
     // "<lowest note>..<highest note>" with 0 <= lowest < highest <= 127.
     static BankSource parse(const std::string& bank_name, const std::string& text);
+    // The source file of a bank, at most 4 MB; throws Error naming the file and the reason.
+    static std::string read_file(const std::string& path);
 
     static std::string make_msg(const std::string& bank_name, const std::string& prog_name,
                                 int line, const std::string& what);

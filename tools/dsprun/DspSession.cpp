@@ -9,9 +9,17 @@
 #include "sys/ResourceManager.h"
 #include "sys/VarMac.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <numbers>
+#include <stdexcept>
+#include <system_error>
 
 namespace dsprun
 {
@@ -64,6 +72,54 @@ int DspSession::start()
     std::vector<float> l(64), r(64);
     render(l.data(), r.data(), 64);
     return 0;
+}
+
+bool print_help(const std::vector<std::string>& args, const char* usage_0)
+{
+    if (args.empty() || (args[0] != "--help" && args[0] != "-h")) { return false; }
+    std::fputs(usage_0, stdout);
+    return true;
+}
+
+ScratchPrefs::ScratchPrefs(const std::string& tool_name)
+{
+    const char* tmp_0 = std::getenv("TMPDIR");
+    std::string tmpl  = std::string((tmp_0 != nullptr && *tmp_0 != '\0') ? tmp_0 : "/tmp") + "/" +
+                       tool_name + ".XXXXXX";
+    if (::mkdtemp(tmpl.data()) == nullptr)
+    {
+        throw std::runtime_error("cannot make a scratch folder " + tmpl + ": " +
+                                 std::strerror(errno));
+    }
+    _path = tmpl;
+    for (const char* name_0 : {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
+    {
+        ::setenv(name_0, _path.c_str(), 1);
+    }
+}
+
+ScratchPrefs::~ScratchPrefs()
+{
+    std::error_code ec;
+    std::filesystem::remove_all(_path, ec);
+}
+
+std::string DspSession::check_bundle(const std::string& bundle_dir)
+{
+    struct stat st
+    {
+    };
+    if (::stat(bundle_dir.c_str(), &st) != 0)
+    {
+        return "bundle " + bundle_dir + ": " + std::strerror(errno);
+    }
+    if (!S_ISDIR(st.st_mode)) { return "bundle " + bundle_dir + " is not a folder"; }
+    const std::string bank = bundle_dir + "/Contents/Resources/vtpb/default_preset_bank.vtpb";
+    if (::stat(bank.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    {
+        return "bundle " + bundle_dir + " holds no default bank (" + bank + ")";
+    }
+    return {};
 }
 
 void DspSession::set_factory_sample_dir(const std::string& dir)

@@ -68,6 +68,27 @@ private:
     static NoTweaker                  _tweaker;
 };
 
+// Prints the usage on stdout when the first argument asks for help (--help, -h); true then.
+bool print_help(const std::vector<std::string>& args, const char* usage_0);
+
+// A private folder for the preferences, logs and caches a DSP object writes, made under the
+// system's temporary folder (never beside a tool's output) and removed with everything in it
+// when the object goes; the XDG folder variables point at it meanwhile. Throws
+// std::runtime_error when no folder can be made.
+class ScratchPrefs
+{
+public:
+    explicit ScratchPrefs(const std::string& tool_name);
+    ~ScratchPrefs();
+    ScratchPrefs(const ScratchPrefs&)            = delete;
+    ScratchPrefs& operator=(const ScratchPrefs&) = delete;
+
+    const std::string& get_path() const noexcept { return _path; }
+
+private:
+    std::string _path;
+};
+
 // One DSP object with its background part and host services, bound to a bundle folder whose
 // resources it reads. Preference folders should point somewhere harmless before it starts.
 class DspSession
@@ -80,6 +101,9 @@ public:
 
     // init, sample rate, default state and one block that takes the defaults in. 0 or init's code.
     int start();
+    // Empty when bundle_dir is a folder holding the default bank the object starts from;
+    // otherwise one line saying what is wrong.
+    static std::string check_bundle(const std::string& bundle_dir);
 
     ZDMalvarinDsp& use_dsp() noexcept { return *_dsp_uptr; }
     float          get_sample_freq() const noexcept { return _sample_freq; }

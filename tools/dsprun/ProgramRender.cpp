@@ -7,10 +7,12 @@
 #include "presets/codec/StateChunk.h"
 
 #include "dsp/fft/FFTReal.h"
+#include "sys/FileOp.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <numbers>
 
@@ -69,6 +71,21 @@ int ProgramRender::use_program(const mppi::ProgramSlot& slot)
             }
         }
         if (!pending_flag) { break; }
+    }
+    _missing_file_arr.clear();
+    for (int k = 0; k < ZdmPreset::NBR_SPL_SET; ++k)
+    {
+        const ZdmPresetSampleSet& set = preset_uptr->get_spl_set(k);
+        if (!set.is_active() || (spl.get_sample_status(set.get_id()) == SplStatus_AVAILABLE &&
+                                 spl.get_osc_id(k) == set.get_id()))
+        {
+            continue;
+        }
+        std::string name(size_t(set.get_name_len()) + 1, '\0');
+        set.get_name(name.data(), long(name.size()));
+        name.resize(std::strlen(name.c_str()));
+        name = sys::FileOp::conv_path_port_to_sys(name);
+        _missing_file_arr.push_back(name.substr(name.find_last_of('/') + 1));
     }
     return nbr_missing;
 }
@@ -341,7 +358,7 @@ double ProgramRender::refine_freq(const std::vector<double>& x, double period)
     // The fundamental's own band. Beside the harmonics, the upper partials of a hard-synced
     // wave whose restart point scans, or of a breathy tone under a moving notch, carry energy
     // that pulls the period; the fundamental turns at the note's rate.
-    std::vector<double> y = x;
+    std::vector<double> y  = x;
     const double        w0 = 2 * std::numbers::pi * std::min(REFINE_CUTOFF / period, 0.45);
     const double        al = std::sin(w0) / std::numbers::sqrt2;
     const double        cw = std::cos(w0);
@@ -385,7 +402,7 @@ double ProgramRender::refine_freq(const std::vector<double>& x, double period)
 }
 
 double ProgramRender::estimate_held_freq(const std::vector<float>& inter, float on_s, float off_s,
-                                        double lo, double hi)
+                                         double lo, double hi)
 {
     const long nbr   = long(inter.size() / 2);
     const long first = long((on_s + PITCH_SKIP_S) * FS);

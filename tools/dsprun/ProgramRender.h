@@ -48,7 +48,9 @@ public:
     ProgramRender& operator=(const ProgramRender&) = delete;
 
     // The program and its samples; the number of sample slots not AVAILABLE to their oscillator.
-    int                use_program(const mppi::ProgramSlot& slot);
+    int use_program(const mppi::ProgramSlot& slot);
+    // The file names of the samples the last use_program could not give their oscillators.
+    const std::vector<std::string>& use_missing_files() const noexcept { return _missing_file_arr; }
     // The phrase and tail_s seconds after its last note off.
     std::vector<float> render(const std::vector<Step>& phrase, float tail_s = TAIL_S);
     // The keyboard's Malvarin mode, a hidden parameter that loading a program leaves alone. A
@@ -76,9 +78,9 @@ public:
     static std::vector<double> envelope_db(const std::vector<float>& inter, double win_s);
     // Fundamental in Hz of the mid signal from frame start on, searched between lo and hi Hz
     // by autocorrelation; 0 when nothing periodic is found, the window is quieter than
-    // PITCH_FLOOR_RMS or the range is not 0 < lo < hi <= FS / 2. The period is then read in the fundamental's band many periods on: a
-    // detuned ensemble reads at its centre, a tone with weaker lines beside its harmonics (a
-    // scanning hard sync) at the harmonics, as each is heard.
+    // PITCH_FLOOR_RMS or the range is not 0 < lo < hi <= FS / 2. The period is then read in the
+    // fundamental's band many periods on: a detuned ensemble reads at its centre, a tone with
+    // weaker lines beside its harmonics (a scanning hard sync) at the harmonics, as each is heard.
     static double estimate_freq(const std::vector<float>& inter, long start, long len, double lo,
                                 double hi);
     // The fundamental of a note held from on_s to off_s seconds: estimate_freq over the loudest
@@ -116,9 +118,10 @@ private:
     static constexpr int    REFINE_NBR_STAGES = 2;     // second-order sections
     static constexpr double REFINE_LAG_S      = 0.05;  // how far on the period is read
 
-    DspSession&    _session;
-    ZdmPresetCodec _codec;
-    bool           _clip_flag = false;
+    DspSession&              _session;
+    ZdmPresetCodec           _codec;
+    bool                     _clip_flag = false;
+    std::vector<std::string> _missing_file_arr;
 };
 
 }  // namespace dsprun

@@ -11,10 +11,14 @@
 namespace
 {
 
+const char USAGE[] = "usage: tvx-fontgen <glyph text> [--apic <file>] "
+                     "[--cpp <file> <namespace> <symbol>]\n"
+                     "Makes a mask font sheet from its glyph text, as an \"apic2\" resource file\n"
+                     "and/or as C++ source that builds it into a library.\n";
+
 int usage()
 {
-    std::fprintf(stderr, "usage: tvx-fontgen <glyph text> [--apic <file>] "
-                         "[--cpp <file> <namespace> <symbol>]\n");
+    std::fputs(USAGE, stderr);
     return 2;
 }
 
@@ -22,6 +26,11 @@ int usage()
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h"))
+    {
+        std::fputs(USAGE, stdout);
+        return 0;
+    }
     if (argc < 2) { return usage(); }
     const std::string src_path = argv[1];
     std::string       apic_path;

@@ -8,9 +8,16 @@
 
 int main(int argc, char** argv)
 {
+    const char usage[] = "usage: tvx-msgboxpics <folder>\n"
+                         "Draws the simple message box's pictures into the folder, making it.\n";
+    if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h"))
+    {
+        std::fputs(usage, stdout);
+        return 0;
+    }
     if (argc != 2)
     {
-        std::fprintf(stderr, "usage: tvx-msgboxpics <folder>\n");
+        std::fputs(usage, stderr);
         return 2;
     }
     std::error_code ec;

@@ -7,11 +7,25 @@
 #include <string>
 #include <vector>
 
+namespace
+{
+
+const char USAGE[] = "usage: tvx-samplegen <description> <folder>...\n"
+                     "Renders every sample of the description into \"<name>.wav\" in each folder,\n"
+                     "making the folders, and removes other .wav files there.\n";
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
+    if (argc > 1 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h"))
+    {
+        std::fputs(USAGE, stdout);
+        return 0;
+    }
     if (argc < 3)
     {
-        std::fprintf(stderr, "usage: tvx-samplegen <description> <folder>...\n");
+        std::fputs(USAGE, stderr);
         return 2;
     }
     const auto                         t0 = std::chrono::steady_clock::now();

@@ -2,14 +2,13 @@
 
 #include "samples/SampleSynth.h"
 
-#include <sndfile.h>
+#include "WavFile.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <system_error>
-#include <unistd.h>
 
 namespace samplegen
 {
@@ -17,34 +16,16 @@ namespace samplegen
 bool write_wav(const std::string& path, int rate, int channels,
                const std::vector<std::int16_t>& frame_arr, std::string& err)
 {
-    const std::string tmp = path + ".tmp" + std::to_string(::getpid());
-    SF_INFO           info{};
-    info.samplerate = rate;
-    info.channels   = channels;
-    info.format     = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* f      = sf_open(tmp.c_str(), SFM_WRITE, &info);
-    if (f == nullptr)
+    try
     {
-        err = tmp + ": " + sf_strerror(nullptr);
+        host::write_wav(path, rate, channels, frame_arr);
+        return true;
+    }
+    catch (const host::HostError& e)
+    {
+        err = e.what();
         return false;
     }
-    const sf_count_t  frames    = sf_count_t(frame_arr.size()) / channels;
-    const sf_count_t  written   = sf_writef_short(f, frame_arr.data(), frames);
-    const std::string write_err = sf_strerror(f);
-    const int         close_res = sf_close(f);
-    if (written != frames || close_res != 0)
-    {
-        err = tmp + ": write failed: " + write_err;
-        std::remove(tmp.c_str());
-        return false;
-    }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0)
-    {
-        err = path + ": cannot replace the file";
-        std::remove(tmp.c_str());
-        return false;
-    }
-    return true;
 }
 
 bool write_sample_set(const std::vector<SampleDesc>&  desc_arr,

@@ -9,9 +9,8 @@
 namespace samplegen
 {
 
-// Writes a 16-bit PCM WAV file through libsndfile. The bytes go to a temporary file beside the
-// target, which is renamed over it only once complete: a failed write leaves the old file as it
-// was.
+// Writes a 16-bit PCM WAV file. The bytes go to a temporary file beside the target, which is
+// renamed over it only once complete: a failed write leaves the old file as it was.
 bool write_wav(const std::string& path, int rate, int channels,
                const std::vector<std::int16_t>& frame_arr, std::string& err);
 

@@ -9,14 +9,20 @@
 // Record numbers follow the first code point that uses them, and index pages the first page that
 // needs them, so the output only changes when the data does.
 
-import { writeFileSync } from 'node:fs';
+import { renameSync, rmSync, writeFileSync } from 'node:fs';
 import { pathToFileURL } from 'node:url';
 import path from 'node:path';
 
+const USAGE = 'usage: node gen_char_data.mjs <unicode-5.1.0 package folder> <output .cpp>';
 const [, , ucd_dir, out_path] = process.argv;
+if (ucd_dir === '--help' || ucd_dir === '-h')
+{
+    console.log(USAGE);
+    process.exit(0);
+}
 if (!ucd_dir || !out_path)
 {
-    console.error('usage: node gen_char_data.mjs <unicode-5.1.0 package folder> <output .cpp>');
+    console.error(USAGE);
     process.exit(2);
 }
 
@@ -192,6 +198,18 @@ ${rec_list.map((r) => `    {${hex(r[0])}, ${hex(r[1])}, ${hex(r[2])}, ${r[3]}, $
 
 }  // namespace zel::txt::unicode
 `;
-writeFileSync(out_path, text);
+// Through a temporary file beside the output, so a failed write leaves the old tables.
+const tmp_path = `${out_path}.tmp${process.pid}`;
+try
+{
+    writeFileSync(tmp_path, text, { flag: 'wx' });
+    renameSync(tmp_path, out_path);
+}
+catch (e)
+{
+    rmSync(tmp_path, { force: true });
+    console.error(`gen_char_data: cannot write ${out_path}: ${e.message}`);
+    process.exit(1);
+}
 console.log(`${out_path}: ${nbr_assigned} assigned, ${rec_list.length} records, ` +
             `${nbr_uniform} uniform pages, ${index_page_list.length} index pages`);

@@ -101,7 +101,8 @@ TEST_P(FFTRealLen, UnitImpulseIsFlat)
 INSTANTIATE_TEST_SUITE_P(Dsp, FFTRealLen,
                          ::testing::Values(1L, 2L, 4L, 8L, 16L, 32L, 64L, 256L, 1024L, 4096L, 8192L,
                                            16384L),
-                         [](const auto& info) { return "N" + std::to_string(info.param); });
+                         [](const auto& info)
+                         { return std::string("N").append(std::to_string(info.param)); });
 
 TEST(FFTReal, SineLandsInItsBin)
 {

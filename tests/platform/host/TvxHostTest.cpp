@@ -3,35 +3,27 @@
 #include "WavFile.h"
 
 #include "host/SmfBytes.h"
+#include "support/RunProgram.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace
 {
 
 constexpr int RATE = 48000;
 
-struct RunResult
-{
-    int         code = -1;
-    std::string out;
-    std::string err;
-};
+using RunResult = tvx::test::ProgramResult;
 
 std::string at_frame(int frame) { return std::to_string(double(frame) / RATE); }
 
@@ -49,41 +41,11 @@ protected:
 
     RunResult run(std::vector<std::string> args, const std::vector<std::string>& extra_env = {})
     {
-        args.insert(args.begin(), TVX_TEST_SYNTH_BUNDLE);
         args.insert(args.begin(), TVX_HOST_EXE);
-        std::vector<char*> argv;
-        for (auto& a : args) { argv.push_back(a.data()); }
-        argv.push_back(nullptr);
-        std::vector<std::string> env_txt = {"XDG_STATE_HOME=" + _state_dir};
-        env_txt.insert(env_txt.end(), extra_env.begin(), extra_env.end());
-        for (char** e = environ; *e != nullptr; ++e)
-        {
-            if (std::strncmp(*e, "XDG_STATE_HOME=", 15) != 0) { env_txt.push_back(*e); }
-        }
-        std::vector<char*> envp;
-        for (auto& e : env_txt) { envp.push_back(e.data()); }
-        envp.push_back(nullptr);
-
-        const std::string          out_file = path("stdout.txt");
-        const std::string          err_file = path("stderr.txt");
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_addopen(&fa, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        posix_spawn_file_actions_addopen(&fa, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        pid_t     pid = 0;
-        RunResult r;
-        if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data()) == 0)
-        {
-            int status = 0;
-            ::waitpid(pid, &status, 0);
-            r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
-        posix_spawn_file_actions_destroy(&fa);
-        r.out = tvx::test::read_file(out_file);
-        r.err = tvx::test::read_file(err_file);
-        return r;
+        args.insert(args.begin() + 1, TVX_TEST_SYNTH_BUNDLE);
+        std::vector<std::string> env = {"XDG_STATE_HOME=" + _state_dir};
+        env.insert(env.end(), extra_env.begin(), extra_env.end());
+        return tvx::test::run_program(args, _dir.get_path(), env);
     }
 
     // Renders and answers the output's first channel; any failure fails the test.
@@ -308,6 +270,10 @@ TEST_F(TvxHostFixture, FailuresGiveAClearMessageAndAnErrorCode)
          "loading the plug-in failed"},
         {"UnknownType", {"--type", "zzzz"}, {}, "no effect type 'zzzz'"},
         {"MissingInput", {"--in", "/nonexistent.wav"}, {}, "cannot read audio file"},
+        {"MissingMidi",
+         {"--midi", "/nonexistent.mid"},
+         {},
+         "cannot open /nonexistent.mid: No such file or directory"},
         {"InputRate", {"--in", "RATE"}, {}, "is at 44100 Hz"},
     };
     host::AudioData wrong_rate;
@@ -335,6 +301,133 @@ TEST_F(TvxHostFixture, FailuresGiveAClearMessageAndAnErrorCode)
         }
     }
     EXPECT_EQ(run({"--bogus"}).code, 2);
+}
+
+// What --out and --save-chunk name decides how they are written: a file is replaced whole, a
+// link is written through, a device is written directly.
+class TvxHostOutput : public TvxHostFixture
+{
+protected:
+    bool is_kind(const std::string& name, mode_t kind) const
+    {
+        struct stat st
+        {
+        };
+        return ::lstat(path(name).c_str(), &st) == 0 && (st.st_mode & S_IFMT) == kind;
+    }
+    // Nothing a failed or finished run leaves behind: temporary files beside the outputs.
+    std::vector<std::string> litter() const
+    {
+        std::vector<std::string> found;
+        for (const auto& e : std::filesystem::directory_iterator(_dir.get_path()))
+        {
+            if (e.path().filename().string().find(".tmp") != std::string::npos)
+            {
+                found.push_back(e.path().filename().string());
+            }
+        }
+        return found;
+    }
+};
+
+TEST_F(TvxHostOutput, SymlinksAreWrittenThroughAndStayLinks)
+{
+    tvx::test::write_file(path("target.wav"), "old");
+    ASSERT_EQ(::symlink("target.wav", path("link.wav").c_str()), 0);  // to a file, relative
+    ASSERT_EQ(::symlink(path("gain.chk").c_str(), path("chunk").c_str()), 0);  // to nothing yet
+    const RunResult r = run({"--length", at_frame(480), "--out", path("link.wav"), "--save-chunk",
+                             "TGAN=" + path("chunk")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(is_kind("link.wav", S_IFLNK));
+    EXPECT_TRUE(is_kind("chunk", S_IFLNK));
+    EXPECT_EQ(host::read_audio_file(path("target.wav")).nbr_frames, 480);
+    EXPECT_EQ(tvx::test::read_file(path("gain.chk")).size(), 60u);
+    EXPECT_TRUE(litter().empty());
+}
+
+TEST_F(TvxHostOutput, DevicesAreWrittenDirectlyAndKept)
+{
+    if (!tvx::test::make_device_node(path("null"), 1, 3) ||
+        !tvx::test::make_device_node(path("full"), 1, 7))
+    {
+        GTEST_SKIP() << "device nodes cannot be made here";
+    }
+    const RunResult ok =
+        run({"--length", "0.05", "--out", path("null"), "--save-chunk", "TGAN=" + path("null")});
+    EXPECT_EQ(ok.code, 0) << ok.err;
+    const RunResult full = run({"--length", "0.05", "--out", path("full")});
+    EXPECT_EQ(full.code, 1);
+    EXPECT_EQ(full.err, "tvx-host: cannot write " + path("full") + ": No space left on device\n");
+    const RunResult chunk =
+        run({"--length", "0.05", "--out", path("null"), "--save-chunk", "TGAN=" + path("full")});
+    EXPECT_EQ(chunk.code, 1);
+    EXPECT_EQ(chunk.err, "tvx-host: cannot write " + path("full") + ": No space left on device\n");
+    EXPECT_TRUE(is_kind("null", S_IFCHR));
+    EXPECT_TRUE(is_kind("full", S_IFCHR));
+    EXPECT_TRUE(litter().empty());
+}
+
+TEST_F(TvxHostOutput, UnwritableDestinationsAreRefusedBeforeTheRender)
+{
+    ASSERT_EQ(::mkdir(path("folder").c_str(), 0700), 0);
+    struct Row
+    {
+        std::vector<std::string> args;
+        std::string              err;
+    };
+    const Row rows[] = {
+        {{"--out", path("folder")}, "cannot write " + path("folder") + ": it is a folder"},
+        {{"--out", path("no/x.wav")},
+         "cannot write " + path("no/x.wav") + ": the folder " + path("no") + " does not exist"},
+        {{"--out", path("x.wav"), "--save-chunk", "TGAN=" + path("folder")},
+         "cannot write " + path("folder") + ": it is a folder"},
+    };
+    for (const Row& row : rows)
+    {
+        std::vector<std::string> args = row.args;
+        args.insert(args.end(), {"--length", "3600"});  // an hour's render would time the test out
+        const RunResult r = run(args);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.err, "tvx-host: " + row.err + "\n");
+    }
+    EXPECT_FALSE(std::filesystem::exists(path("no")));
+    EXPECT_FALSE(std::filesystem::exists(path("x.wav")));
+    EXPECT_TRUE(litter().empty());
+}
+
+TEST_F(TvxHostOutput, FailedRunKeepsTheOldFileAndLeavesNothingBehind)
+{
+    tvx::test::write_file(path("out.wav"), "old bytes");
+    tvx::test::write_file(path("gain.chk"), "old chunk");
+    {
+        // A full disk: the second of output (384 kB) does not fit.
+        const tvx::test::FileSizeLimit limit(100000);
+        const RunResult                r = run({"--length", "1", "--out", path("out.wav")});
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.err, "tvx-host: cannot write " + path("out.wav") + ": File too large\n");
+    }
+    // The plug-in fails half-way.
+    const RunResult r = run({"--note", "0,0.02,0.01,100,1", "--length", "0.05", "--out",
+                             path("out.wav"), "--save-chunk", "TGAN=" + path("gain.chk")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("render failed at frame"), std::string::npos) << r.err;
+    EXPECT_EQ(tvx::test::read_file(path("out.wav")), "old bytes");
+    EXPECT_EQ(tvx::test::read_file(path("gain.chk")), "old chunk");
+    EXPECT_TRUE(litter().empty());
+}
+
+// The render streams: its memory does not depend on its length (a whole 30 s render at 192 kHz
+// would hold 66 MB of output and input).
+TEST_F(TvxHostOutput, MemoryDoesNotGrowWithTheLength)
+{
+    const RunResult brief = run({"--rate", "192000", "--length", "0.5", "--out", path("a.wav")});
+    ASSERT_EQ(brief.code, 0) << brief.err;
+    const RunResult longer = run({"--rate", "192000", "--length", "30", "--out", path("b.wav")});
+    ASSERT_EQ(longer.code, 0) << longer.err;
+    EXPECT_EQ(host::AudioReader(path("b.wav")).get_sample_rate(), 192000);
+    EXPECT_EQ(std::filesystem::file_size(path("b.wav")), 58u + 192000u * 30u * 2u * 4u);
+    EXPECT_LT(longer.max_rss_kb - brief.max_rss_kb, 16 * 1024)
+        << brief.max_rss_kb << " kB, then " << longer.max_rss_kb << " kB";
 }
 
 // Concurrent mode: MIDI from its own thread, rendering on an audio thread, idle on the main

@@ -1,5 +1,6 @@
 #include "samples/SampleWriter.h"
 
+#include "support/RunProgram.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +8,6 @@
 
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -56,17 +56,21 @@ TEST(SampleWriter, WritesWhatLibsndfileReadsBack)
     EXPECT_EQ(1u, std::distance(fs::directory_iterator(tmp.get_path()), fs::directory_iterator()));
 }
 
-// The temporary file cannot be made (a folder holds its name): the old file stays as it was.
+// The disk fills up while the new file is written: the old file stays as it was and no temporary
+// file is left beside it.
 TEST(SampleWriter, FailedWriteKeepsTheOldFile)
 {
     tvx::test::TempDir tmp("wav", scratch());
     const std::string  path = tmp.get_path() + "/s.wav";
     tvx::test::write_file(path, "old bytes");
-    fs::create_directory(path + ".tmp" + std::to_string(::getpid()));
     std::string err;
-    EXPECT_FALSE(samplegen::write_wav(path, 44100, 1, {1, 2, 3}, err));
-    EXPECT_FALSE(err.empty());
+    {
+        const tvx::test::FileSizeLimit limit(1000);
+        EXPECT_FALSE(samplegen::write_wav(path, 44100, 1, std::vector<std::int16_t>(1000), err));
+    }
+    EXPECT_EQ("cannot write " + path + ": File too large", err);
     EXPECT_EQ("old bytes", tvx::test::read_file(path));
+    EXPECT_EQ(1u, std::distance(fs::directory_iterator(tmp.get_path()), fs::directory_iterator()));
 }
 
 TEST(SampleWriter, SetReplacesLeftOverWavFilesOnly)

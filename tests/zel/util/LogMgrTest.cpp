@@ -87,7 +87,10 @@ TEST_F(LogFileFixture, ScopeAndLineNumberEndTheLine)
 TEST_F(LogFileFixture, CachedRecordsWaitForAFlushAndAFullCacheFlushesFirst)
 {
     ASSERT_EQ(_log->open_file(_path.c_str()), 0);
-    for (int i = 1; i <= 62; ++i) { _log->write_cache(("c" + std::to_string(i)).c_str(), "", -1); }
+    for (int i = 1; i <= 62; ++i)
+    {
+        _log->write_cache(std::string("c").append(std::to_string(i)).c_str(), "", -1);
+    }
     EXPECT_EQ(read_lines(_path).size(), 1u);
     _log->write_cache("c63", "", -1);
     EXPECT_TRUE(_log->needs_flush());
@@ -181,7 +184,10 @@ TEST_F(LogMgrConcurrency, ThreadsWritingAtOnceGiveConsecutiveOrdinalsAndWholeLin
             {
                 for (int i = 0; i < N; ++i)
                 {
-                    const std::string msg = "t" + std::to_string(t) + "_" + std::to_string(i);
+                    const std::string msg = std::string("t")
+                                                .append(std::to_string(t))
+                                                .append("_")
+                                                .append(std::to_string(i));
                     if ((i + t) % 2 == 0) { _log->write_cache(msg.c_str(), "", -1); }
                     else { _log->write(msg.c_str(), "", -1); }
                 }

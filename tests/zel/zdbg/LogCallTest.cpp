@@ -24,7 +24,8 @@ TEST(LogCall, RecordCarriesFileWithBuildDateFunctionAndLine)
     EXPECT_EQ(lines[0].substr(0, expected_head.size()), expected_head);
     EXPECT_NE(lines[0].find("LogCallTest.cpp, " __DATE__ "\t"), std::string::npos);
     EXPECT_NE(lines[0].find("RecordCarriesFileWithBuildDateFunctionAndLine"), std::string::npos);
-    EXPECT_NE(lines[0].find("\t" + std::to_string(line) + "\t"), std::string::npos);
+    EXPECT_NE(lines[0].find(std::string("\t").append(std::to_string(line)).append("\t")),
+              std::string::npos);
 }
 
 TEST(LogCall, NonFiniteFloatsDoNotThrow)

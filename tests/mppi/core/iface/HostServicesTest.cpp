@@ -43,7 +43,7 @@ public:
     bool log(const char* op, long i, int p, float v = -1)
     {
         std::string line = std::string(op) + " " + std::to_string(i) + " " + std::to_string(p);
-        if (v >= 0) { line += " " + std::to_string(v); }
+        if (v >= 0) { line.append(" ").append(std::to_string(v)); }
         _log.push_back(line);
         return _grant_flag;
     }

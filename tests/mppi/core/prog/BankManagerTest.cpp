@@ -27,7 +27,7 @@ mppi::BankManager make_bank(int nbr_prog, int nbr_param, long nbr_extra)
     for (int i = 0; i < nbr_prog; ++i)
     {
         mppi::ProgramSlot& prog = bank[i];
-        prog.set_name("P" + std::to_string(i));
+        prog.set_name(std::string("P").append(std::to_string(i)));
         prog.set_flags(i);
         prog.set_nbr_param(nbr_param);
         for (int k = 0; k < nbr_param; ++k) { prog[k] = float(i * 100 + k) / 4096; }
@@ -120,7 +120,7 @@ TEST_P(BankManagerResize, ReadTakesTheImagesCount)
     for (int i = 0; i < c.nbr_in_image; ++i)
     {
         EXPECT_EQ(bank[i].get_nbr_param(), 2);
-        EXPECT_EQ(bank[i].get_name(), "P" + std::to_string(i));
+        EXPECT_EQ(bank[i].get_name(), std::string("P").append(std::to_string(i)));
     }
     EXPECT_EQ(image_of(bank), img);
 }

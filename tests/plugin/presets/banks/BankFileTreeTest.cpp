@@ -393,7 +393,7 @@ TEST_F(BankFileTreeTest, DepthIsLimited)
     std::string too_deep;
     for (int level = 1; level <= BankFileNode::MAX_DEPTH + 1; ++level)
     {
-        too_deep += (level > 1 ? "/" : "") + std::string("d");
+        too_deep.append(level > 1 ? "/d" : "d");
         if (level == BankFileNode::MAX_DEPTH) { deepest_ok = too_deep; }
     }
     make_dirs(too_deep);

@@ -25,7 +25,7 @@ void log_list(SplRig& r)
     std::string txt = "list";
     for (const SampleBanker::SplInfo& spl : r._banker.use_current_list())
     {
-        txt += " " + std::to_string(spl._id);
+        txt.append(" ").append(std::to_string(spl._id));
     }
     r._log.add("%s", txt.c_str());
     r._log.add("table %d", r._spl.get_nbr_samples());
@@ -245,7 +245,10 @@ TEST_F(SampleBankerTest, NewBankOfTwelveProgramsAllocatesNothing)
     name_arr.reserve(96);
     for (int p = 0; p < 12; ++p)
     {
-        for (int k = 0; k < 4; ++k) { name_arr.push_back("s" + std::to_string(p * 4 + k)); }
+        for (int k = 0; k < 4; ++k)
+        {
+            name_arr.push_back(std::string("s").append(std::to_string(p * 4 + k)));
+        }
         const size_t n = name_arr.size() - 4;
         first.push_back({100 + p * 2, name_arr[n].c_str(), 101 + p * 2, name_arr[n + 1].c_str()});
         second.push_back(

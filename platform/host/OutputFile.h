@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+
+namespace host
+{
+
+class HostError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Takes bytes in order; write throws HostError when they cannot be kept.
+class ByteSink
+{
+public:
+    virtual ~ByteSink()                                  = default;
+    virtual void write(const void* data_ptr, size_t len) = 0;
+};
+
+// The destination of a program's output, chosen by what the path names:
+// - nothing yet, or a regular file: a temporary file beside it, renamed over it by commit(), so a
+//   failed run leaves the old file as it was (its permission bits are kept);
+// - a symbolic link: followed to what it names, which is then written as above, so the link stays;
+// - a device or a FIFO: written directly (/dev/null discards);
+// - a folder or anything else: refused.
+// Everything throws HostError with one line naming the path. An object that is not committed
+// removes its temporary file.
+class OutputFile : public ByteSink
+{
+public:
+    explicit OutputFile(const std::string& path);
+    ~OutputFile() override;
+    OutputFile(const OutputFile&)            = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    void write(const void* data_ptr, size_t len) override;
+    // Flushes, closes (both checked) and, for a file, puts it in place.
+    void commit();
+
+    // Whether the bytes go straight to the destination (device, FIFO).
+    bool is_direct() const noexcept { return _tmp_path.empty(); }
+
+    // The path symbolic links lead to (at most 40 of them); the path itself when it is none.
+    static std::string resolve_links(const std::string& path);
+
+private:
+    [[noreturn]] void fail(const std::string& why) const;
+    void              discard() noexcept;
+
+    std::string _path;  // as given, for messages
+    std::string _target_path;
+    std::string _tmp_path;  // empty: direct
+    int         _fd = -1;
+};
+
+// Writes bytes through an OutputFile.
+void write_file_safely(const std::string& path, const void* data_ptr, size_t len);
+
+}  // namespace host
