@@ -71,12 +71,15 @@ TVX_PHASE_SECONDS=()
 TVX_PHASE_CPU=()
 TVX_PHASE_RESULTS=()
 TVX_PHASE_START=${SECONDS}
-TVX_TIMES_FILE=$(mktemp "${TMPDIR:-/tmp}/tvx-times.XXXXXX")
+TVX_TIMES_FILE=""
 
 # Sets TVX_CPU_NOW to the CPU seconds (user + system) of every finished child of this shell so
 # far. `times` must run in this shell: a subshell would count its own children only.
 tvx_children_cpu()
 {
+    if [ -z "${TVX_TIMES_FILE}" ]; then
+        TVX_TIMES_FILE=$(mktemp "${TMPDIR:-/tmp}/tvx-times.XXXXXX")
+    fi
     times >"${TVX_TIMES_FILE}"
     TVX_CPU_NOW=$(awk 'NR == 2 {
              s = 0
@@ -121,5 +124,7 @@ tvx_phase_table()
         cpu=$((cpu + TVX_PHASE_CPU[i]))
     done
     printf '   %6d s %7d s  %s\n' "$((SECONDS - TVX_PHASE_START))" "${cpu}" "total"
-    rm -f "${TVX_TIMES_FILE}"
+    if [ -n "${TVX_TIMES_FILE}" ]; then
+        rm -f "${TVX_TIMES_FILE}"
+    fi
 }
