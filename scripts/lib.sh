@@ -1,4 +1,4 @@
-# Shared by the scripts: package installation and job count.
+# Shared by the scripts: package installation, job count, configuration and phase timing.
 
 # Debian packages the build needs; a package joins this list in the change that first needs it.
 TVX_PACKAGES=(cmake make g++ pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev
@@ -32,9 +32,99 @@ export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(pwd)}"
 export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-20G}"
 
+# tvx_configure <folder> <c compiler> <c++ compiler> <cmake options...>: a folder first configured
+# with another compiler starts again (CMake would keep the compiler it found first).
+tvx_configure()
+{
+    local dir="$1"
+    local cc="$2"
+    local cxx="$3"
+    shift 3
+    if [ -f "${dir}/CMakeCache.txt" ] &&
+        ! grep -q "^CMAKE_CXX_COMPILER:[A-Z]*=\(.*/\)\?${cxx}\$" "${dir}/CMakeCache.txt"; then
+        echo "== ${dir}: was configured with another compiler; starting again"
+        rm -rf "${dir}"
+    fi
+    CC="${cc}" CXX="${cxx}" cmake -S . -B "${dir}" -G "Unix Makefiles" "$@" >/dev/null
+}
+
+# The tree that scripts/test runs every test in under AddressSanitizer and
+# UndefinedBehaviorSanitizer; its libFuzzer programs share the same libraries, so scripts/fuzz
+# builds them here too.
+tvx_configure_asan()
+{
+    tvx_configure build-asan clang clang++ -DTVX_FUZZ=ON -DTVX_BUILD_TESTS=ON -DTVX_BUILD_BENCH=OFF
+}
+
 tvx_jobs()
 {
     local n
     n=${TVX_JOBS:-$(nproc 2>/dev/null || echo 2)}
     echo "${n}"
+}
+
+# Phase timing: tvx_phase <name> <command...> runs the command, prints its wall time and the CPU
+# time of its processes at its end and keeps both for tvx_phase_table. On a busy machine the CPU
+# time divided by the jobs tells what an idle one would take. Returns the command's exit code.
+TVX_PHASE_NAMES=()
+TVX_PHASE_SECONDS=()
+TVX_PHASE_CPU=()
+TVX_PHASE_RESULTS=()
+TVX_PHASE_START=${SECONDS}
+TVX_TIMES_FILE=""
+
+# Sets TVX_CPU_NOW to the CPU seconds (user + system) of every finished child of this shell so
+# far. `times` must run in this shell: a subshell would count its own children only.
+tvx_children_cpu()
+{
+    if [ -z "${TVX_TIMES_FILE}" ]; then
+        TVX_TIMES_FILE=$(mktemp "${TMPDIR:-/tmp}/tvx-times.XXXXXX")
+    fi
+    times >"${TVX_TIMES_FILE}"
+    TVX_CPU_NOW=$(awk 'NR == 2 {
+             s = 0
+             for (i = 1; i <= 2; i++) { split($i, p, "m"); s += p[1] * 60 + p[2] }
+             printf "%d\n", s
+         }' "${TVX_TIMES_FILE}")
+}
+
+tvx_phase()
+{
+    local name="$1"
+    shift
+    local start=${SECONDS}
+    tvx_children_cpu
+    local cpu_start=${TVX_CPU_NOW}
+    local rc=0
+    echo "== ${name}"
+    "$@" || rc=$?
+    local took=$((SECONDS - start))
+    tvx_children_cpu
+    local cpu=$((TVX_CPU_NOW - cpu_start))
+    TVX_PHASE_NAMES+=("${name}")
+    TVX_PHASE_SECONDS+=("${took}")
+    TVX_PHASE_CPU+=("${cpu}")
+    if [ "${rc}" -eq 0 ]; then
+        TVX_PHASE_RESULTS+=("ok")
+    else
+        TVX_PHASE_RESULTS+=("FAILED (${rc})")
+    fi
+    echo "== ${name}: ${took} s, CPU ${cpu} s$([ "${rc}" -eq 0 ] || echo ", failed with ${rc}")"
+    return "${rc}"
+}
+
+tvx_phase_table()
+{
+    local i
+    local cpu=0
+    echo "== phases: wall time, CPU time"
+    for i in "${!TVX_PHASE_NAMES[@]}"; do
+        printf '   %6d s %7d s  %-66s %s\n' "${TVX_PHASE_SECONDS[$i]}" "${TVX_PHASE_CPU[$i]}" \
+            "${TVX_PHASE_NAMES[$i]}" "${TVX_PHASE_RESULTS[$i]}"
+        cpu=$((cpu + TVX_PHASE_CPU[i]))
+    done
+    printf '   %6d s %7d s  %s\n' "$((SECONDS - TVX_PHASE_START))" "${cpu}" "total"
+    if [ -n "${TVX_TIMES_FILE}" ]; then
+        rm -f "${TVX_TIMES_FILE}"
+    fi
 }

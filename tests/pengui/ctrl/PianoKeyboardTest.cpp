@@ -171,10 +171,11 @@ protected:
         return pics.find(buf, x, y);
     }
 
+    // First, so it outlives the keyboard, which still reports releases while it goes.
+    KeyRecorder   rec;
     ButtonWindow  window;
     CtrlGroupItem root;
     PianoKeyboard kbd{Coord2D(X0, Y0), nullptr, 0, Coord2D(30, 80)};
-    KeyRecorder   rec;
     SolidPics     pics{6};
 };
 

@@ -23,7 +23,12 @@ TEST(LogCall, RecordCarriesFileWithBuildDateFunctionAndLine)
     const std::string expected_head = "main\tERROR\tfailed with error -43 for path/x\t";
     EXPECT_EQ(lines[0].substr(0, expected_head.size()), expected_head);
     EXPECT_NE(lines[0].find("LogCallTest.cpp, " __DATE__ "\t"), std::string::npos);
+#if defined(__cpp_lib_source_location)
     EXPECT_NE(lines[0].find("RecordCarriesFileWithBuildDateFunctionAndLine"), std::string::npos);
+#else
+    // Without std::source_location (clang 14 with this library) only the bare name is known.
+    EXPECT_NE(lines[0].find("\tTestBody\t"), std::string::npos);
+#endif
     EXPECT_NE(lines[0].find(std::string("\t").append(std::to_string(line)).append("\t")),
               std::string::npos);
 }

@@ -267,7 +267,8 @@ TEST(ProfilerClient, PumpReadsABoundedShareAndOneSymbolTable)
     CountingClient c;
     c._fd               = fds[0];
     const long  nbr_req = ProfilerClient::RECV_PER_PUMP * 2 + 100;
-    const Bytes req(size_t(nbr_req), uint8_t(ProfilerClient::Request_SYMBOLS));
+    const Bytes req(static_cast<size_t>(nbr_req),
+                    static_cast<uint8_t>(ProfilerClient::Request_SYMBOLS));
     ASSERT_EQ(send(fds[1], req.data(), req.size(), 0), ssize_t(req.size()));
     c.pump();
     EXPECT_EQ(c._nbr_tables, 1);
