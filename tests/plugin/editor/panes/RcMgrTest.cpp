@@ -304,6 +304,7 @@ protected:
         {
             Sel&      s   = _sel[size_t(b)];
             const int idx = 652 + 141 * b + TYPE_OFFSET;
+            s._group.refresh_coord({0, 0});  // placed, as in a window
             s._sel.init(s._group);
             s._sel.build();
             s._lst.set_meta_list(_mcl);
