@@ -268,9 +268,9 @@ std::vector<double> ProgramRender::envelope_db(const std::vector<float>& inter, 
 ProgramRender::Spectrum ProgramRender::spectrum(const std::vector<float>& inter, long start,
                                                 long len)
 {
-    Spectrum   spec;
+    Spectrum   result;
     const long nbr = long(inter.size() / 2);
-    if (start < 0 || len < 2 || start + len > nbr) { return spec; }
+    if (start < 0 || len < 2 || start + len > nbr) { return result; }
     long fft_len = 2;
     while (fft_len < 2 * len) { fft_len *= 2; }
     const dsp::FFTReal<float> fft(fft_len);
@@ -286,16 +286,16 @@ ProgramRender::Spectrum ProgramRender::spectrum(const std::vector<float>& inter,
         win_sum += w;
     }
     fft.do_fft(bin.data(), frame.data());
-    spec._bin_hz = FS / double(fft_len);
-    spec._db.resize(size_t(fft_len / 2 + 1));
+    result._bin_hz = FS / double(fft_len);
+    result._db.resize(size_t(fft_len / 2 + 1));
     for (long k = 0; k <= fft_len / 2; ++k)
     {
         const double re     = bin[size_t(k)];
         const double im     = (k > 0 && k < fft_len / 2) ? double(bin[size_t(fft_len / 2 + k)]) : 0;
         const double amp    = 2 * std::sqrt(re * re + im * im) / win_sum;
-        spec._db[size_t(k)] = std::max(20 * std::log10(std::max(amp, 1e-30)), FLOOR_DB);
+        result._db[size_t(k)] = std::max(20 * std::log10(std::max(amp, 1e-30)), FLOOR_DB);
     }
-    return spec;
+    return result;
 }
 
 double ProgramRender::Spectrum::peak_db(double lo, double hi) const

@@ -447,18 +447,21 @@ std::vector<ProgRender::NoteLine> read_range_chord(dsprun::ProgramRender&   rend
     {
         std::vector<dsprun::ProgramRender::Step> chord;
         for (int note : note_arr) { chord.push_back({note, 0.f, len_s, CHORD_VELO}); }
-        const auto spec =
+        const auto spectrum =
             dsprun::ProgramRender::spectrum(render.render(chord, CHORD_TAIL_S), from, len);
-        for (int note : note_arr) { line_arr.push_back({note, spec.line_db(mtof(note), 40), 0}); }
+        for (int note : note_arr)
+        {
+            line_arr.push_back({note, spectrum.line_db(mtof(note), 40), 0});
+        }
         return line_arr;
     }
     for (int note : note_arr)
     {
         // Each note from a fresh start, so that no glide runs into it.
         render.use_program(slot);
-        const auto spec = dsprun::ProgramRender::spectrum(
+        const auto spectrum = dsprun::ProgramRender::spectrum(
             render.render({{note, 0.f, len_s, CHORD_VELO}}, CHORD_TAIL_S), from, len);
-        line_arr.push_back({note, spec.line_db(mtof(note), 40), spec.peak_db(15, 20000)});
+        line_arr.push_back({note, spectrum.line_db(mtof(note), 40), spectrum.peak_db(15, 20000)});
     }
     return line_arr;
 }

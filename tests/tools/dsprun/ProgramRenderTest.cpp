@@ -153,7 +153,7 @@ TEST(ProgramRenderSpectrum, ReadsEachLinesAmplitude)
                                 return sine(41.2034, t, 0.05) + sine(247.6, t, 0.35) +
                                        sine(130.8128, t, 0.2) + sine(138.5913, t, 0.02);
                             });
-    const auto spec  = ProgramRender::spectrum(inter, long(0.1 * FS), long(0.8 * FS));
+    const auto spectrum  = ProgramRender::spectrum(inter, long(0.1 * FS), long(0.8 * FS));
     const struct
     {
         double _hz;
@@ -161,11 +161,11 @@ TEST(ProgramRenderSpectrum, ReadsEachLinesAmplitude)
     } line_arr[] = {{41.2034, 0.05}, {247.6, 0.35}, {130.8128, 0.2}, {138.5913, 0.02}};
     for (const auto& l : line_arr)
     {
-        EXPECT_NEAR(spec.line_db(l._hz, 30), 20 * std::log10(l._amp), 0.5) << l._hz << " Hz";
+        EXPECT_NEAR(spectrum.line_db(l._hz, 30), 20 * std::log10(l._amp), 0.5) << l._hz << " Hz";
     }
-    EXPECT_NEAR(spec.peak_db(15, FS / 2), 20 * std::log10(0.35), 0.5);
+    EXPECT_NEAR(spectrum.peak_db(15, FS / 2), 20 * std::log10(0.35), 0.5);
     // Between the lines only the window's skirts remain.
-    EXPECT_LT(spec.peak_db(60, 110), 20 * std::log10(0.05) - 30);
+    EXPECT_LT(spectrum.peak_db(60, 110), 20 * std::log10(0.05) - 30);
 }
 
 TEST(ProgramRenderSpectrum, GivesTheFloorOutsideTheFramesOrTheBand)
@@ -175,10 +175,10 @@ TEST(ProgramRenderSpectrum, GivesTheFloorOutsideTheFramesOrTheBand)
     EXPECT_EQ(ProgramRender::spectrum(tone, long(0.3 * FS), long(0.3 * FS)).peak_db(0, FS / 2),
               floor_db);
     EXPECT_EQ(ProgramRender::spectrum(tone, -1, 100).peak_db(0, FS / 2), floor_db);
-    const auto spec = ProgramRender::spectrum(tone, 0, long(0.4 * FS));
-    EXPECT_EQ(spec.peak_db(500, 400), floor_db);
-    EXPECT_EQ(spec.peak_db(FS, 2 * FS), floor_db);
-    EXPECT_NEAR(spec.peak_db(-100, FS), 20 * std::log10(0.5), 0.5);
+    const auto spectrum = ProgramRender::spectrum(tone, 0, long(0.4 * FS));
+    EXPECT_EQ(spectrum.peak_db(500, 400), floor_db);
+    EXPECT_EQ(spectrum.peak_db(FS, 2 * FS), floor_db);
+    EXPECT_NEAR(spectrum.peak_db(-100, FS), 20 * std::log10(0.5), 0.5);
 }
 
 }  // namespace
