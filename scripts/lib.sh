@@ -70,6 +70,7 @@ TVX_PHASE_NAMES=()
 TVX_PHASE_SECONDS=()
 TVX_PHASE_CPU=()
 TVX_PHASE_RESULTS=()
+TVX_PHASE_FREE=()
 TVX_PHASE_START=${SECONDS}
 TVX_TIMES_FILE=""
 
@@ -109,7 +110,10 @@ tvx_phase()
     else
         TVX_PHASE_RESULTS+=("FAILED (${rc})")
     fi
-    echo "== ${name}: ${took} s, CPU ${cpu} s$([ "${rc}" -eq 0 ] || echo ", failed with ${rc}")"
+    local free_mb
+    free_mb=$(df -Pk . | awk 'NR == 2 { printf "%d\n", $4 / 1024 }')
+    TVX_PHASE_FREE+=("${free_mb}")
+    echo "== ${name}: ${took} s, CPU ${cpu} s, ${free_mb} MB disk free$([ "${rc}" -eq 0 ] || echo ", failed with ${rc}")"
     return "${rc}"
 }
 
@@ -117,13 +121,13 @@ tvx_phase_table()
 {
     local i
     local cpu=0
-    echo "== phases: wall time, CPU time"
+    echo "== phases: wall time, CPU time, disk free at the end"
     for i in "${!TVX_PHASE_NAMES[@]}"; do
-        printf '   %6d s %7d s  %-66s %s\n' "${TVX_PHASE_SECONDS[$i]}" "${TVX_PHASE_CPU[$i]}" \
-            "${TVX_PHASE_NAMES[$i]}" "${TVX_PHASE_RESULTS[$i]}"
+        printf '   %6d s %7d s %7d MB  %-66s %s\n' "${TVX_PHASE_SECONDS[$i]}" "${TVX_PHASE_CPU[$i]}" \
+            "${TVX_PHASE_FREE[$i]}" "${TVX_PHASE_NAMES[$i]}" "${TVX_PHASE_RESULTS[$i]}"
         cpu=$((cpu + TVX_PHASE_CPU[i]))
     done
-    printf '   %6d s %7d s  %s\n' "$((SECONDS - TVX_PHASE_START))" "${cpu}" "total"
+    printf '   %6d s %7d s %10s  %s\n' "$((SECONDS - TVX_PHASE_START))" "${cpu}" "" "total"
     if [ -n "${TVX_TIMES_FILE}" ]; then
         rm -f "${TVX_TIMES_FILE}"
     fi
