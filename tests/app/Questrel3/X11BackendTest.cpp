@@ -2,6 +2,7 @@
 
 #include "Questrel3/PictureControls.h"
 #include "Questrel3/WindowPhases.h"
+#include "support/FakeZenity.h"
 
 #include <X11/Xatom.h>
 
@@ -280,6 +281,34 @@ TEST_F(InstallerX11, ExposedPartsAreDrawnAgain)
     XSync(peer, False);
     ASSERT_TRUE(wait_redraw());
     EXPECT_EQ(0, nbr_diffs(want, screenshot()));
+}
+
+TEST_F(InstallerX11, WhileADialogIsUpTheWindowRepaintsAndTakesNoClicks)
+{
+    const std::vector<uint32_t> want = headless_pixels<IntroWindow>();
+    window = std::make_unique<WindowBase>(WIN_W, WIN_H);
+    IntroWindow intro(*window);
+    ASSERT_TRUE(wait_redraw());
+    const int nbr_redraws = xwin().get_nbr_redraws();
+
+    // A hole made and a click on the intro's button, both waiting when the alert comes up.
+    const Window cover = XCreateSimpleWindow(peer, DefaultRootWindow(peer), 200, 150, 240, 180, 0, 0,
+                                             WhitePixel(peer, DefaultScreen(peer)));
+    XMapRaised(peer, cover);
+    XSync(peer, False);
+    XUnmapWindow(peer, cover);
+    click_in_window(200, 150);
+    XSync(backend->use_display(), False);
+    {
+        tvx::test::FakeZenity zenity("exit 0\n");
+        EXPECT_EQ(1, installer::platform::use_backend().show_alert(installer::platform::AlertKind::STOP,
+                                                                  "M", "I", {"OK"}));
+        EXPECT_EQ(1u, zenity.get_runs().size());
+    }
+    EXPECT_EQ(0, nbr_diffs(want, screenshot())) << "the hole is filled";
+    EXPECT_EQ(nbr_redraws, xwin().get_nbr_redraws()) << "from the last drawing, not a new pass";
+    xwin().pump();
+    EXPECT_EQ(1, window->get_nbr_controls()) << "the click was the dialog's";
 }
 
 TEST_F(InstallerX11, CloseRequestIsSwallowed)
