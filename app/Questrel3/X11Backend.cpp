@@ -147,10 +147,9 @@ X11Backend::X11Backend(const char* display_name)
         _fmt.direct_flag = bpp == 32 && _fmt.red_mask == 0xFF0000 && _fmt.green_mask == 0x00FF00 &&
                            _fmt.blue_mask == 0x0000FF && ImageByteOrder(_dpy) == LSBFirst;
     }
-    _wm_protocols = XInternAtom(_dpy, "WM_PROTOCOLS", False);
-    _wm_delete    = XInternAtom(_dpy, "WM_DELETE_WINDOW", False);
-    _motif_hints  = XInternAtom(_dpy, "_MOTIF_WM_HINTS", False);
-    _net_active   = XInternAtom(_dpy, "_NET_ACTIVE_WINDOW", False);
+    _wm_delete   = XInternAtom(_dpy, "WM_DELETE_WINDOW", False);
+    _motif_hints = XInternAtom(_dpy, "_MOTIF_WM_HINTS", False);
+    _net_active  = XInternAtom(_dpy, "_NET_ACTIVE_WINDOW", False);
     _dialogs.set_wait_hook(ConnectionNumber(_dpy), [this] { drain_while_modal(); });
 }
 

@@ -100,11 +100,10 @@ private:
     bool           _lost_flag      = false;
     bool           _visual_ok_flag = false;
     X11PixelFormat _fmt;
-    unsigned long  _wm_protocols = 0;
-    unsigned long  _wm_delete    = 0;
-    unsigned long  _motif_hints  = 0;
-    unsigned long  _net_active   = 0;
-    X11Window*     _window_ptr   = nullptr;
+    unsigned long  _wm_delete   = 0;
+    unsigned long  _motif_hints = 0;
+    unsigned long  _net_active  = 0;
+    X11Window*     _window_ptr  = nullptr;
     ZenityDialogs  _dialogs;
     friend class X11Window;
 };
