@@ -35,6 +35,9 @@ protected:
     static constexpr int WIN_W = 400;
     static constexpr int WIN_H = 300;
 
+    // Screen 0 of the server: width x height x depth.
+    virtual std::string get_screen_spec() const { return "640x480x24"; }
+
     void SetUp() override
     {
         if (!XvfbServer::is_available())
@@ -62,7 +65,7 @@ protected:
         // connections' troubles on to them.
         XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
         XSetIOErrorHandler([](Display*) { return 0; });
-        server = std::make_unique<XvfbServer>("640x480x24");
+        server = std::make_unique<XvfbServer>(get_screen_spec());
         ASSERT_TRUE(server->is_running());
         peer = XOpenDisplay(server->get_display().c_str());
         ASSERT_NE(peer, nullptr);
@@ -150,7 +153,7 @@ protected:
         button(false);
     }
 
-    // The window's pixels as 0x00RRGGBB, rows top to bottom.
+    // The window's pixel values as the screen stores them, rows top to bottom.
     std::vector<uint32_t> screenshot()
     {
         XSync(backend->use_display(), False);
@@ -160,27 +163,27 @@ protected:
         if (img == nullptr) { return rgb; }
         for (int y = 0; y < WIN_H; ++y)
         {
-            for (int x = 0; x < WIN_W; ++x)
-            {
-                rgb.push_back(uint32_t(XGetPixel(img, x, y)) & 0xFFFFFF);
-            }
+            for (int x = 0; x < WIN_W; ++x) { rgb.push_back(uint32_t(XGetPixel(img, x, y))); }
         }
         XDestroyImage(img);
         return rgb;
     }
-    static std::vector<uint32_t> pixels_of(const installer::platform::RgbaCanvas& canvas)
+    // A canvas's pixels as the screen's visual stores them.
+    std::vector<uint32_t> pixels_of(const installer::platform::RgbaCanvas& canvas) const
     {
-        std::vector<uint32_t> rgb;
+        const installer::platform::X11PixelFormat& fmt = backend->get_pixel_format();
+        std::vector<uint32_t>                      px;
         for (int y = 0; y < canvas.get_height(); ++y)
         {
             for (int x = 0; x < canvas.get_width(); ++x)
             {
-                rgb.push_back(canvas.get_pixel(x, y) >> 8);
+                const uint32_t p = canvas.get_pixel(x, y);
+                px.push_back(fmt.convert(uint8_t(p >> 24), uint8_t(p >> 16), uint8_t(p >> 8)));
             }
         }
-        return rgb;
+        return px;
     }
-    // What the headless back end draws for a phase made by make_phase on a fresh window, after
+    // What the headless back end draws for a phase made on a fresh window of its own, after
     // the scripted events.
     template <class Phase>
     std::vector<uint32_t>

@@ -206,6 +206,24 @@ TEST_F(InstallerX11, IntroShowsTheHeadlessPixelsAndAClickMovesToTheLicence)
     EXPECT_EQ(0, nbr_diffs(licence_want, screenshot()));
 }
 
+// A 16-bit screen stores 5, 6 and 5 bits: the pictures are converted on their way.
+class InstallerX11Depth16 : public InstallerX11Fixture
+{
+protected:
+    std::string get_screen_spec() const override { return "640x480x16"; }
+};
+
+TEST_F(InstallerX11Depth16, OtherVisualsShowTheConvertedCanvas)
+{
+    ASSERT_FALSE(backend->get_pixel_format().direct_flag);
+    EXPECT_EQ(0xF800u, backend->get_pixel_format().red_mask);
+    const std::vector<uint32_t> want = headless_pixels<LicenseWindow>();
+    window                           = std::make_unique<WindowBase>(WIN_W, WIN_H);
+    LicenseWindow licence(*window);
+    ASSERT_TRUE(wait_redraw());
+    EXPECT_EQ(0, nbr_diffs(want, screenshot()));
+}
+
 TEST_F(InstallerX11, DraggingTheLicenceSliderScrollsAndRedraws)
 {
     // The same drag on the headless back end: press on the slider's track, 50 pixels down.
@@ -286,14 +304,14 @@ TEST_F(InstallerX11, ExposedPartsAreDrawnAgain)
 TEST_F(InstallerX11, WhileADialogIsUpTheWindowRepaintsAndTakesNoClicks)
 {
     const std::vector<uint32_t> want = headless_pixels<IntroWindow>();
-    window = std::make_unique<WindowBase>(WIN_W, WIN_H);
+    window                           = std::make_unique<WindowBase>(WIN_W, WIN_H);
     IntroWindow intro(*window);
     ASSERT_TRUE(wait_redraw());
     const int nbr_redraws = xwin().get_nbr_redraws();
 
     // A hole made and a click on the intro's button, both waiting when the alert comes up.
-    const Window cover = XCreateSimpleWindow(peer, DefaultRootWindow(peer), 200, 150, 240, 180, 0, 0,
-                                             WhitePixel(peer, DefaultScreen(peer)));
+    const Window cover = XCreateSimpleWindow(peer, DefaultRootWindow(peer), 200, 150, 240, 180, 0,
+                                             0, WhitePixel(peer, DefaultScreen(peer)));
     XMapRaised(peer, cover);
     XSync(peer, False);
     XUnmapWindow(peer, cover);
@@ -301,8 +319,8 @@ TEST_F(InstallerX11, WhileADialogIsUpTheWindowRepaintsAndTakesNoClicks)
     XSync(backend->use_display(), False);
     {
         tvx::test::FakeZenity zenity("exit 0\n");
-        EXPECT_EQ(1, installer::platform::use_backend().show_alert(installer::platform::AlertKind::STOP,
-                                                                  "M", "I", {"OK"}));
+        EXPECT_EQ(1, installer::platform::use_backend().show_alert(
+                         installer::platform::AlertKind::STOP, "M", "I", {"OK"}));
         EXPECT_EQ(1u, zenity.get_runs().size());
     }
     EXPECT_EQ(0, nbr_diffs(want, screenshot())) << "the hole is filled";
