@@ -4,6 +4,7 @@
 #include "sys/FileSelector.h"
 #include "sys/ModalIdle.h"
 
+#include "support/FakeZenity.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -15,46 +16,7 @@
 namespace
 {
 
-// Puts a stand-in "zenity" first on PATH and a display in the environment while it lives.
-// Without the program, PATH holds only an empty folder: no zenity anywhere.
-class FakeZenity
-{
-public:
-    explicit FakeZenity(const std::string& script, bool installed_flag = true)
-    {
-        save("PATH", _old_path);
-        save("DISPLAY", _old_display);
-        if (installed_flag)
-        {
-            const std::string prog = _dir.get_path() + "/zenity";
-            tvx::test::write_file(prog, "#!/bin/sh\n" + script);
-            ::chmod(prog.c_str(), 0755);
-            ::setenv("PATH", (_dir.get_path() + ":" + _old_path).c_str(), 1);
-        }
-        else { ::setenv("PATH", _dir.get_path().c_str(), 1); }
-        ::setenv("DISPLAY", ":99", 1);
-    }
-    ~FakeZenity()
-    {
-        ::setenv("PATH", _old_path.c_str(), 1);
-        if (_had_display) { ::setenv("DISPLAY", _old_display.c_str(), 1); }
-        else { ::unsetenv("DISPLAY"); }
-    }
-    const std::string& get_dir() const { return _dir.get_path(); }
-
-private:
-    void save(const char* name_ptr, std::string& value)
-    {
-        const char* v_ptr = std::getenv(name_ptr);
-        if (std::string(name_ptr) == "DISPLAY") { _had_display = (v_ptr != nullptr); }
-        value = (v_ptr != nullptr) ? v_ptr : "";
-    }
-
-    tvx::test::TempDir _dir{"tvx_zenity"};
-    std::string        _old_path;
-    std::string        _old_display;
-    bool               _had_display = false;
-};
+using tvx::test::FakeZenity;
 
 }  // namespace
 

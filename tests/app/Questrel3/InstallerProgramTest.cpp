@@ -1,0 +1,252 @@
+// The installer program itself, run from a bundle: on no display, and on a private Xvfb server
+// with XTest playing the user.
+
+// Before the X headers, whose macros clash with names in it.
+#include <gtest/gtest.h>
+
+#include "InstallerKit.h"
+#include "support/FakeZenity.h"
+#include "support/RunProgram.h"
+#include "support/XvfbServer.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace
+{
+
+using tvx::test::InstallerRig;
+
+// A bundle holding the built program and the kit's resources. Logs go to a folder of the test
+// unless the test runs as root, whose log folder is the system's: then the run keeps no log.
+class ProgramFixture : public ::testing::Test
+{
+protected:
+    ProgramFixture()
+    {
+        tvx::test::write_installer_kit(_rig);
+        const bool root_flag = ::geteuid() == 0;
+        _rig.resource("log_name.txt",
+                      root_flag ? "tvx-no-such-folder/installer.log" : "installer.log");
+        std::filesystem::create_directories(_state.get_path() + "/log");
+        const std::string dir = _rig.bundle() + "/Contents/Linux-x86_64";
+        std::filesystem::create_directories(dir);
+        std::filesystem::copy_file(TVX_INSTALLER_PATH, dir + "/Questrel3");
+        ::chmod((dir + "/Questrel3").c_str(), 0755);
+    }
+    std::string program() const { return _rig.bundle() + "/Contents/Linux-x86_64/Questrel3"; }
+    std::vector<std::string> env(const std::string& display) const
+    {
+        return {"DISPLAY=" + display, "XDG_STATE_HOME=" + _state.get_path(),
+                "HOME=" + _state.get_path()};
+    }
+    // The log's lines, or nothing when the run kept none.
+    std::vector<std::string> log() const
+    {
+        const std::string txt = tvx::test::read_file(_state.get_path() + "/log/installer.log");
+        if (txt.empty()) { return {}; }
+        std::vector<std::string> v;
+        size_t                   pos = 0;
+        while ((pos = txt.find("\n\t", pos)) != std::string::npos)
+        {
+            const size_t end = txt.find('\n', pos + 2);
+            v.push_back(txt.substr(pos + 2, end - pos - 2));
+            pos = end;
+        }
+        return v;
+    }
+    bool logged(const std::string& line) const
+    {
+        const auto l = log();
+        return std::find(l.begin(), l.end(), line) != l.end();
+    }
+
+    InstallerRig       _rig;
+    tvx::test::TempDir _state{"tvx_installer_state"};
+    tvx::test::TempDir _scratch{"tvx_installer_scratch"};
+};
+
+TEST_F(ProgramFixture, WithoutADisplayNothingIsInstalled)
+{
+    _rig.resource("activate.intro_window.txt", "true");
+    const std::pair<std::string, std::string> row_arr[] = {
+        {"", "installer: no display to show the installer on (DISPLAY is not set); nothing "
+             "installed\n"},
+        {":tvx-no-such-display",
+         "installer: cannot open the display ':tvx-no-such-display'; nothing installed\n"},
+    };
+    for (const auto& [display, message] : row_arr)
+    {
+        const tvx::test::ProgramResult r =
+            tvx::test::run_program({program()}, _scratch.get_path(), env(display));
+        EXPECT_EQ(1, r.code) << display;
+        EXPECT_EQ(message, r.err);
+        if (::geteuid() != 0)
+        {
+            EXPECT_TRUE(logged("WindowBase::WindowBase : CreateNewWindow failed with err = -1"));
+            EXPECT_FALSE(logged("Building IntroWindow..."));
+        }
+    }
+}
+
+// Runs the program on a private Xvfb server, clicks at the window points in turn once its window
+// is shown, and waits for the window to go and the program to end: its wait status, or -1.
+class DisplayFixture : public ProgramFixture
+{
+protected:
+    void SetUp() override
+    {
+        if (!tvx::test::XvfbServer::is_available())
+        {
+            const char* ci_0 = std::getenv("CI");
+            if (ci_0 != nullptr && std::string(ci_0) == "true")
+            {
+                FAIL() << "Xvfb is not installed";
+            }
+            GTEST_SKIP() << "Xvfb is not installed (package xvfb)";
+        }
+        _rig.resource("activate.intro_window.txt", "true");
+        _rig.resource("activate.license_window.txt", "true");
+    }
+
+    int run_with_clicks(const std::vector<std::pair<int, int>>& click_arr)
+    {
+        tvx::test::XvfbServer server("640x480x24");
+        if (!server.is_running()) { return -1; }
+        Display* peer = XOpenDisplay(server.get_display().c_str());
+        if (peer == nullptr) { return -1; }
+        // Told of every top-level window that comes and goes.
+        XSelectInput(peer, DefaultRootWindow(peer), SubstructureNotifyMask);
+        XTestFakeMotionEvent(peer, -1, 0, 0, CurrentTime);
+        XSync(peer, False);
+
+        std::vector<std::string> env_arr = env(server.get_display());
+        for (char** e = environ; *e != nullptr; ++e)
+        {
+            const std::string v = *e;
+            if (v.rfind("DISPLAY=", 0) != 0 && v.rfind("XDG_STATE_HOME=", 0) != 0 &&
+                v.rfind("HOME=", 0) != 0)
+            {
+                env_arr.push_back(v);
+            }
+        }
+        std::vector<char*> env_ptr_arr;
+        for (std::string& v : env_arr) { env_ptr_arr.push_back(v.data()); }
+        env_ptr_arr.push_back(nullptr);
+        std::string prog   = program();
+        char*       argv[] = {prog.data(), nullptr};
+        pid_t       pid    = 0;
+        if (::posix_spawn(&pid, prog.c_str(), nullptr, nullptr, argv, env_ptr_arr.data()) != 0)
+        {
+            XCloseDisplay(peer);
+            return -1;
+        }
+        const int pid_fd = int(::syscall(SYS_pidfd_open, pid, 0));
+
+        // Waits for an event of the peer's, at most 30 s in all.
+        const auto deadline   = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto next_event = [&](XEvent& xev)
+        {
+            while (XPending(peer) == 0)
+            {
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    deadline - std::chrono::steady_clock::now());
+                if (left.count() <= 0) { return false; }
+                pollfd pfd{ConnectionNumber(peer), POLLIN, 0};
+                ::poll(&pfd, 1, int(left.count()));
+            }
+            XNextEvent(peer, &xev);
+            return true;
+        };
+        XEvent xev = {};
+        Window win = 0;
+        while (win == 0 && next_event(xev))
+        {
+            if (xev.type == MapNotify) { win = xev.xmap.window; }
+        }
+        EXPECT_NE(0u, win) << "the installer's window was not shown";
+        if (win != 0)
+        {
+            XWindowAttributes attr = {};
+            XGetWindowAttributes(peer, win, &attr);
+            EXPECT_EQ(400, attr.width);
+            EXPECT_EQ(300, attr.height);
+            EXPECT_EQ(120, attr.x);
+            EXPECT_EQ(90, attr.y);
+            for (const auto& [x, y] : click_arr)
+            {
+                XTestFakeMotionEvent(peer, -1, attr.x + x, attr.y + y, CurrentTime);
+                XTestFakeButtonEvent(peer, 1, True, CurrentTime);
+                XTestFakeButtonEvent(peer, 1, False, CurrentTime);
+            }
+            XSync(peer, False);
+            bool gone = false;
+            while (!gone && next_event(xev))
+            {
+                gone = (xev.type == DestroyNotify && xev.xdestroywindow.window == win);
+            }
+            EXPECT_TRUE(gone) << "the run did not end";
+        }
+        // The program ends once its window is gone.
+        if (pid_fd >= 0)
+        {
+            pollfd pfd{pid_fd, POLLIN, 0};
+            if (::poll(&pfd, 1, 30000) != 1) { ::kill(pid, SIGKILL); }
+            ::close(pid_fd);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        XCloseDisplay(peer);
+        return status;
+    }
+};
+
+// The intro's button (kit: 0 0 100 50), then the licence's accept button (300 250 50 20).
+TEST_F(DisplayFixture, ClicksWalkThePhasesToTheEnd)
+{
+    const int status = run_with_clicks({{50, 25}, {325, 260}});
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(0, WEXITSTATUS(status));
+    if (::geteuid() != 0)
+    {
+        EXPECT_TRUE(logged("End IntroWindow."));
+        EXPECT_TRUE(logged("End LicenseWindow."));
+        EXPECT_TRUE(logged("Ending Log..."));
+    }
+}
+
+// Declining the licence (350 250 50 20) shows its alert and ends the process from the window's
+// event, without the start-up sequence's end.
+TEST_F(DisplayFixture, DecliningTheLicenceAlertsAndTerminates)
+{
+    tvx::test::FakeZenity zenity("exit 0\n");
+    const int             status = run_with_clicks({{50, 25}, {375, 260}});
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(0, WEXITSTATUS(status));
+    const std::vector<std::vector<std::string>> want = {
+        {"--error", "--no-markup", "--text=Declined\n\nBye", "--ok-label=OK"}};
+    EXPECT_EQ(want, zenity.get_runs());
+    if (::geteuid() != 0)
+    {
+        EXPECT_TRUE(logged("End IntroWindow."));
+        EXPECT_FALSE(logged("End LicenseWindow."));
+        EXPECT_FALSE(logged("Ending Log..."));
+    }
+}
+
+}  // namespace
