@@ -136,17 +136,20 @@ bool load_event_script(const std::string& text, platform::HeadlessBackend& backe
                 return fail("alert takes a button from 1 to 3");
             }
             dest.push_back([n](platform::HeadlessBackend& b) { b.push_alert_answer(int(n)); });
+            ++cnt;  // answers count too: they bound the work as events do
         }
         else if (cmd == "folder")
         {
             if (rest.empty()) { return fail("folder needs a path"); }
             dest.push_back([rest](platform::HeadlessBackend& b) { b.push_folder_answer(rest); });
+            ++cnt;  // answers count too: they bound the work as events do
         }
         else if (cmd == "folder_cancel")
         {
             if (tok.size() != 1) { return fail("folder_cancel takes nothing"); }
             dest.push_back([](platform::HeadlessBackend& b)
                            { b.push_folder_answer(std::nullopt); });
+            ++cnt;  // answers count too: they bound the work as events do
         }
         else if (cmd == "logs")
         {

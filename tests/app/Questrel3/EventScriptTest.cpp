@@ -84,6 +84,12 @@ TEST(EventScript, AWrongLineIsNamedAndNothingIsQueued)
         {"press 1 2\n", "line 1: unknown line 'press'"},
         // Bounded, however the counts multiply.
         {"repeat 100000\ntick 100000\nend\n", "line 3: more than 2000000 events"},
+        {"repeat 100000\nalert 1\nalert 1\nalert 1\nalert 1\nalert 1\nalert 1\nalert 1\nalert "
+         "1\nalert 1\n"
+         "alert 1\nalert 1\nalert 1\nalert 1\nalert 1\nalert 1\nalert 1\nalert 1\nalert 1\nalert "
+         "1\n"
+         "alert 1\nalert 1\nend\n",
+         "line 23: more than 2000000 events"},
         {"tick 100000\ntick 100000\n"
          "repeat 20\ntick 100000\nend\n",
          "line 5: more than 2000000 events"},
