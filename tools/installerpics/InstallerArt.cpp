@@ -185,8 +185,7 @@ void draw_button(Canvas& cv, const GlyphSet& font, const Rect& r, const std::str
 }
 
 // state: 0 off, 1 off with the pointer over, 2 on.
-void draw_toggle(Canvas& cv, const GlyphSet& font, int w, int h, const std::string& label,
-                 int state)
+void draw_toggle(Canvas& cv, const GlyphSet& font, int h, const std::string& label, int state)
 {
     const float by = float((h - 18) / 2);
     cv.rrect(2, by, 20, by + 18, 3, (state == 1) ? CYAN : EDGE_LIGHT);
@@ -197,7 +196,6 @@ void draw_toggle(Canvas& cv, const GlyphSet& font, int w, int h, const std::stri
         cv.line(9.5f, by + 13.f, 15.5f, by + 5.f, 1.3f, AMBER);
     }
     editorart::draw_text(cv, font, 28, label_top(h), label, (state == 0) ? LABEL : TITLE);
-    (void)w;
 }
 
 // A groove down the middle, uniform from top to bottom so the thumb fits anywhere on it.
@@ -560,7 +558,7 @@ bool Builder::draw(std::string& err)
             for (int s = 0; s < 3; ++s)
             {
                 Canvas cv = crop(scene, e.r);
-                draw_toggle(cv, _font, e.r.w, e.r.h, e.label, s);
+                draw_toggle(cv, _font, e.r.h, e.label, s);
                 if (!keep(stem + suffix[s], cv)) { return false; }
             }
         }
