@@ -144,6 +144,9 @@ bool Executer::is_finished(int& status)
         read_file(err, get_err_path());
         if (!err.empty()) { LogManager::log("Executer::is_finished : stderr = '%s'", err.c_str()); }
     }
+    // The installer ends by leaving the process from its quit button, past every destructor: the
+    // output is gone once logged, so nothing of it stays behind.
+    remove_work_dir();
     _pid = 0;
     return true;
 }

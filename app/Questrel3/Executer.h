@@ -5,8 +5,9 @@
 
 // Runs one shell command line of the installation script at a time in a child process, without
 // blocking the window: exec starts it, is_finished polls it. Its standard output and error go to
-// "Executer_execute.out" and "Executer_execute.err" in a private folder (mode 0700) of its own,
-// and reach the log once the command has ended. A failing command is only logged and counted.
+// "Executer_execute.out" and "Executer_execute.err" in a private folder (mode 0700) made for
+// each command, and reach the log once the command has ended; the folder is then removed. A
+// failing command is only logged and counted.
 class Executer
 {
 public:

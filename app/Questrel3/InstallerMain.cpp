@@ -1,4 +1,5 @@
 // The installer application (its phases run from run_installer()). It reads no arguments.
+#include "Questrel3/EventScript.h"
 #include "Questrel3/Platform.h"
 #include "Questrel3/Startup.h"
 #include "Questrel3/X11Backend.h"
@@ -7,6 +8,9 @@
 
 int main()
 {
+    // Tests drive the whole program headless from a file of scripted events.
+    int scripted_status = 0;
+    if (installer::run_event_script_if_asked(scripted_status)) { return scripted_status; }
     // The user's display, as privboot hands it over (DISPLAY and XAUTHORITY) when the installer
     // runs as root. Without it the window cannot be made: the run stops through its fatal path,
     // logged, having installed nothing.

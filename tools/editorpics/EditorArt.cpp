@@ -143,6 +143,22 @@ int GlyphSet::get_ink(unsigned char c, int x, int y) const
     return _sheet.mask[size_t(y) * size_t(_sheet.width) + size_t(_x0[c] + x)];
 }
 
+void draw_text(Canvas& cv, const GlyphSet& font, int x, int y, const std::string& s, const Col& col,
+               int scale)
+{
+    font.each_ink(s, [&](int gx, int gy, int ink)
+                  {
+                      for (int sy = 0; sy < scale; ++sy)
+                      {
+                          for (int sx = 0; sx < scale; ++sx)
+                          {
+                              cv.over(x + gx * scale + sx, y + gy * scale + sy,
+                                      with_alpha(col, col.a * float(ink) / 255.f));
+                          }
+                      }
+                  });
+}
+
 apicgen::ApicImage to_apic(const PicRow& row, const Rgba8Image& img)
 {
     apicgen::ApicImage out;

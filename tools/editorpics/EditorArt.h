@@ -64,6 +64,14 @@ private:
     std::vector<int>   _w;
 };
 
+struct Col;
+class Canvas;
+
+// Draws the text with its top-left corner at (x, y), glyph after glyph, each glyph pixel a block of
+// scale x scale pixels painted with the pixel's ink as coverage.
+void draw_text(Canvas& cv, const GlyphSet& font, int x, int y, const std::string& s, const Col& col,
+               int scale = 1);
+
 // Straight-alpha RGBA picture, 4 floats a pixel would be wasteful: 8-bit r, g, b, a.
 struct Rgba8Image
 {

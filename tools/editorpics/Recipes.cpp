@@ -80,28 +80,12 @@ struct Ctx
     }
 };
 
-void text(Canvas& cv, const GlyphSet& font, int x, int y, const std::string& s, const Col& col,
-          int scale = 1)
-{
-    font.each_ink(s, [&](int gx, int gy, int ink)
-                  {
-                      for (int sy = 0; sy < scale; ++sy)
-                      {
-                          for (int sx = 0; sx < scale; ++sx)
-                          {
-                              cv.over(x + gx * scale + sx, y + gy * scale + sy,
-                                      with_alpha(col, col.a * float(ink) / 255.f));
-                          }
-                      }
-                  });
-}
-
 // Centred in [x0, x1); the glyphs' caps stand on rows 1 to 7.
 void text_c(Canvas& cv, const GlyphSet& font, float x0, float x1, int y, const std::string& s,
             const Col& col)
 {
     const int w = font.text_width(s) - 1;
-    text(cv, font, int(std::lround((x0 + x1 - float(w)) * 0.5f)), y, s, col);
+    draw_text(cv, font, int(std::lround((x0 + x1 - float(w)) * 0.5f)), y, s, col);
 }
 
 // Read from bottom to top, centred in [y0, y1) and across [x0, x1).
@@ -183,8 +167,8 @@ void r_knob37_grad(Ctx& c)
     well(c.cv, 1, 1, float(c.row.width) - 1, float(c.row.height) - 1, 8);
     ticks(c.cv, c.cx, c.cy, 16.5f, 20.5f, 11, LABEL);
     // Below the end ticks, clear of them.
-    text(c.cv, c.font, int(c.cx) - 23, int(c.cy) + 16, "0", LABEL_DIM);
-    text(c.cv, c.font, int(c.cx) + 13, int(c.cy) + 16, "10", LABEL_DIM);
+    draw_text(c.cv, c.font, int(c.cx) - 23, int(c.cy) + 16, "0", LABEL_DIM);
+    draw_text(c.cv, c.font, int(c.cx) + 13, int(c.cy) + 16, "10", LABEL_DIM);
 }
 
 void r_knob01f_body(Ctx& c)
@@ -809,7 +793,7 @@ void r_needle_grad(Ctx& c)
         c.cv.spoke(c.cx, c.cy, t, 45.f, (i % 3 == 0) ? 52.f : 49.f, (i % 3 == 0) ? 0.7f : 0.5f,
                    red ? rgb(0xc0281c) : rgb(0x2a2620));
     }
-    text(c.cv, c.font, int(c.cx) - 2, int(c.cy) - 38, c.arg_s(0), rgb(0x4a443a));
+    draw_text(c.cv, c.font, int(c.cx) - 2, int(c.cy) - 38, c.arg_s(0), rgb(0x4a443a));
 }
 
 // ---- backgrounds --------------------------------------------------------------------------
@@ -823,9 +807,9 @@ void bkg_top(Ctx& c)
 {
     Canvas& cv = c.cv;
     panel(cv, 0, 0, 602, 61);
-    text(cv, c.font, 14, 10, "TESSARON", rgb(0xd8dde5), 2);
-    text(cv, c.font, 14 + c.font.text_width("TESSARON") * 2 + 6, 10, "VX", AMBER, 2);
-    text(cv, c.font, 15, 34, "POLYPHONIC SAMPLE SYNTHESIZER", LABEL_DIM);
+    draw_text(cv, c.font, 14, 10, "TESSARON", rgb(0xd8dde5), 2);
+    draw_text(cv, c.font, 14 + c.font.text_width("TESSARON") * 2 + 6, 10, "VX", AMBER, 2);
+    draw_text(cv, c.font, 15, 34, "POLYPHONIC SAMPLE SYNTHESIZER", LABEL_DIM);
     screw(cv, 6, 6);
     screw(cv, 6, 54);
     // Tempo display and the setup button's label.
@@ -852,7 +836,7 @@ void bkg_pane(Ctx& c)
     // Save column and the keep switches.
     label(cv, c.font, 336, 400, 37, "KEEP");
     const char* keep[4] = {"SYNTH", "SAMPLE", "FILTER", "MIDI"};
-    for (int i = 0; i < 4; ++i) { text(cv, c.font, 355, 50 + 17 * i, keep[i], LABEL); }
+    for (int i = 0; i < 4; ++i) { draw_text(cv, c.font, 355, 50 + 17 * i, keep[i], LABEL); }
     // Sample status lights.
     label(cv, c.font, 390, 446, 1, "SAMPLES");
     label(cv, c.font, 393, 413, 28, "1");
@@ -863,8 +847,8 @@ void bkg_pane(Ctx& c)
     label(cv, c.font, 336, 396, 147, "NOTES");
     lcd(cv, 337, 157, 463, 241);
     // Wheel captions above the keyboard panel (window y 303 and below).
-    text(cv, c.font, 4, 240, "MOD", LABEL_DIM);
-    text(cv, c.font, 24, 240, "PB", LABEL_DIM);
+    draw_text(cv, c.font, 4, 240, "MOD", LABEL_DIM);
+    draw_text(cv, c.font, 24, 240, "PB", LABEL_DIM);
 }
 
 void bkg_kbd(Ctx& c)
@@ -896,7 +880,7 @@ void bkg_side(Ctx& c)
     cv.line(4, 176.5f, 131, 176.5f, 0.5f, EDGE_DARK);
     cv.line(4, 177.5f, 131, 177.5f, 0.5f, EDGE_LIGHT);
     // Malvarin.
-    text(cv, c.font, 6, 180, "MALVARIN", LABEL);
+    draw_text(cv, c.font, 6, 180, "MALVARIN", LABEL);
     lcd(cv, 3, 270, 130, 286);
     label(cv, c.font, 16, 50, 289, "ZONE");
     label(cv, c.font, 80, 114, 289, "TIME");

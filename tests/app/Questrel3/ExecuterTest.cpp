@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -120,30 +122,28 @@ TEST_F(ExecuterFixture, FailedLaunchEndsAtTheNextPoll)
     EXPECT_EQ(0, status);
 }
 
-TEST_F(ExecuterFixture, PrivateFolderWithFixedNamesRemovedAtTheEnd)
+TEST_F(ExecuterFixture, PrivateFolderWithFixedNamesGoneOnceTheOutputIsLogged)
 {
-    std::string dir;
-    {
-        Executer ex(_work.get_path());
-        ex.exec("echo x");
-        EXPECT_EQ(0, wait(ex));
-        dir = ex.get_work_dir();
-        EXPECT_EQ(_work.get_path(), std::filesystem::path(dir).parent_path().string());
-        struct stat st{};
-        ASSERT_EQ(0, ::stat(dir.c_str(), &st));
-        EXPECT_EQ(0700u, st.st_mode & 0777u);
-        EXPECT_EQ(dir + "/Executer_execute.out", ex.get_out_path());
-        EXPECT_EQ(dir + "/Executer_execute.err", ex.get_err_path());
-        // A link planted at an output name is replaced, not followed.
-        const std::string target = _work.get_path() + "/victim";
-        tvx::test::write_file(target, "keep");
-        std::filesystem::remove(ex.get_out_path());
-        std::filesystem::create_symlink(target, ex.get_out_path());
-        ex.exec("echo y");
-        EXPECT_EQ(0, wait(ex));
-        EXPECT_EQ("keep", read_file(target));
-    }
+    Executer ex(_work.get_path());
+    ex.exec("sleep 0.2; echo x");
+    const std::string dir = ex.get_work_dir();
+    EXPECT_EQ(_work.get_path(), std::filesystem::path(dir).parent_path().string());
+    struct stat st{};
+    ASSERT_EQ(0, ::stat(dir.c_str(), &st));
+    EXPECT_EQ(0700u, st.st_mode & 0777u);
+    EXPECT_EQ(dir + "/Executer_execute.out", ex.get_out_path());
+    EXPECT_EQ(dir + "/Executer_execute.err", ex.get_err_path());
+    EXPECT_EQ(0, wait(ex));
     EXPECT_FALSE(std::filesystem::exists(dir));
+    const std::vector<std::string> lines = log_lines();
+    EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), "Executer::is_finished : stdout = 'x\n'"));
+    // The process may end right after (the installer's quit button): nothing is left behind.
+    ex.exec("echo y");
+    const std::string dir2 = ex.get_work_dir();
+    EXPECT_EQ(0, wait(ex));
+    EXPECT_FALSE(std::filesystem::exists(dir2));
+    EXPECT_EQ("Executer::is_finished : stdout = 'y\n'", log_lines().back());
+    EXPECT_TRUE(std::filesystem::is_empty(_work.get_path()));
 }
 
 TEST_F(ExecuterFixture, ReadFileOfEmptyAndMissingFiles)
