@@ -90,12 +90,30 @@ INSTANTIATE_TEST_SUITE_P(Rows, SetupMLSettingsCancel,
                                            CancelCase{"Save", "Save...", 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Return takes the default button, Cancel; so does a box nobody answers.
-TEST_F(SetupMLSettingsFixture, ExistingFileStaysUnlessOkIsChosen)
+// The ways of keeping an existing file: Return, which takes the default button (Cancel), a
+// click on Cancel, or closing the box.
+struct KeepCase
+{
+    const char* name;
+    int         how;  // 0 Return, 1 Cancel, 2 close
+};
+
+class SetupMLSettingsKeep : public SetupMLSettingsFixture,
+                            public ::testing::WithParamInterface<KeepCase>
+{
+};
+
+TEST_P(SetupMLSettingsKeep, ExistingFileStaysUnlessOkIsChosen)
 {
     const std::string path = _rig.file("b.cfg.txt");
     write_file(path, "old");
     choose(path);
+    if (GetParam().how == 1)
+    {
+        const sys::MsgBoxRect& r = sys::SimpleMessageBoxImpl::get_button_rect(1);
+        _rig._box.click((r._left + r._right) / 2, (r._top + r._bottom) / 2);
+    }
+    else if (GetParam().how == 2) { _rig._box.push(sys::MsgBoxEvent::Type_CLOSE, 0, 0, false); }
     _rig.pop_up({"Save..."});
     EXPECT_EQ(_rig.take_boxes(), (Boxes{{"Conflict", path, "already exists. Overwrite ?"}}));
     EXPECT_EQ(read_file(path), "old");
@@ -108,6 +126,11 @@ TEST_F(SetupMLSettingsFixture, ExistingFileStaysUnlessOkIsChosen)
     EXPECT_NE(read_file(path), "old");
     EXPECT_EQ(latest(), path);
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, SetupMLSettingsKeep,
+                         ::testing::Values(KeepCase{"Return", 0}, KeepCase{"CancelButton", 1},
+                                           KeepCase{"ClosedBox", 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SetupMLSettingsFixture, FailedSaveShowsNameAndCode)
 {
