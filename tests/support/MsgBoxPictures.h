@@ -27,7 +27,12 @@ inline std::string make_flat_png(uint8_t shade)
                                         body.size()));
     };
     std::string raw;
-    for (int y = 0; y < 2; ++y) { raw += char(0) + std::string(16, char(shade)); }
+    for (int y = 0; y < 2; ++y)
+    {
+        // Appended apart: gcc 12 sees a false overflow in char + std::string&&.
+        raw += char(0);
+        raw.append(16, char(shade));
+    }
     uint32_t a = 1, b = 0;
     for (const char c : raw) { a = (a + uint8_t(c)) % 65521, b = (b + a) % 65521; }
     std::string z = "\x78\x01\x01";
