@@ -163,6 +163,8 @@ int ZDMalvarinGui::build()
     data._hp_master_mgr.set_mcl_ptr(&data._hp_gui_mgr.use_hp_mcl());
     data._hp_master_mgr.set_mgr_ptr(&data._hp_gui_mgr);
 
+    step("ctrl_setup.init");
+    data._ctrl_setup.init(*this);
     step("layout.init");
     data._layout.init(*this);
 
@@ -424,6 +426,7 @@ void ZDMalvarinGui::change_freq_unit(const mppi::FreqUnit& unit)
 void ZDMalvarinGui::change_freq_unit() { change_freq_unit(*use_zdm_dsp().get_freq_unit()); }
 
 ZdmGuiLayout&          ZDMalvarinGui::use_gui_layout() noexcept { return _data_uptr->_layout; }
+ZdmGuiCtrlSetup&       ZDMalvarinGui::use_ctrl_setup() noexcept { return _data_uptr->_ctrl_setup; }
 mppi::MetaControlList& ZDMalvarinGui::use_mcl() noexcept { return _data_uptr->_mcl; }
 mppi::MasterMgr2&      ZDMalvarinGui::use_master_mgr() noexcept { return _data_uptr->_master_mgr; }
 ZdmHPGuiMgr&           ZDMalvarinGui::use_hp_gui_mgr() noexcept { return _data_uptr->_hp_gui_mgr; }

@@ -27,6 +27,7 @@ class WindowInterface;
 }  // namespace pengui
 class ZDMalvarinDsp;
 class ZDMalvarinGuiData;
+class ZdmGuiCtrlSetup;
 class ZdmGuiLayout;
 class ZdmHPGuiMgr;
 class ZdmPresetMgr;
@@ -80,6 +81,7 @@ public:
 
     // For the parts.
     ZdmGuiLayout&             use_gui_layout() noexcept;
+    ZdmGuiCtrlSetup&          use_ctrl_setup() noexcept;
     mppi::MetaControlList&    use_mcl() noexcept;
     mppi::MasterMgr2&         use_master_mgr() noexcept;
     ZdmHPGuiMgr&              use_hp_gui_mgr() noexcept;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/ZdmGuiCtrlSetup.h"
 #include "editor/ZdmGuiLayout.h"
 #include "editor/ZdmHPGuiMgr.h"
 #include "presets/mgr/ZdmPresetMgr.h"
@@ -28,7 +29,8 @@ public:
     ZDMalvarinGuiData& operator=(const ZDMalvarinGuiData&) = delete;
     virtual ~ZDMalvarinGuiData()                           = default;
 
-    ZdmGuiLayout _layout;
+    ZdmGuiLayout    _layout;
+    ZdmGuiCtrlSetup _ctrl_setup;
     // The panel and browser managers come with the preset panel and the browser.
     ZdmPresetMgr          _preset_mgr{NBR_PRESETS, nullptr, nullptr};
     mppi::MetaControlList _mcl;  // one per DSP parameter, sized by the build

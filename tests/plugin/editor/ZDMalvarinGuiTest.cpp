@@ -60,7 +60,7 @@ TEST(ZDMalvarinGui, RunsTheHostCallingOrder)
     r._step_arr.clear();
     r.gui().set_default_state();
     EXPECT_EQ(r._step_arr,
-              (Steps{"mcl.resize", "master_mgr", "hp_master_mgr", "layout.init", "preset_mgr.init",
+              (Steps{"mcl.resize", "master_mgr", "hp_master_mgr", "ctrl_setup.init", "layout.init", "preset_mgr.init",
                      "layout.build", "spare_ctrls", "window.roots", "window.size"}));
     for (int k = 0; k < 2; ++k)
     {
