@@ -172,8 +172,13 @@ int ZDMalvarinGui::build()
     step("preset_mgr.init");
     data._preset_mgr.init(*this, DEFAULT_BANK_0);
 
+    step("effect.init");
+    data._effect.init(*this);
+
     step("layout.build");
     data._layout.build();
+    step("effect.build");
+    data._effect.build();
 
     // Every parameter no panel showed gets an unplaced knob, so that whatever reaches a
     // meta-control finds a control.
@@ -274,6 +279,8 @@ void ZDMalvarinGui::switch_metering(bool flag)
 
 void ZDMalvarinGui::restore()
 {
+    step("effect.restore");
+    _data_uptr->_effect.restore();
     step("preset_mgr.restore");
     _data_uptr->_preset_mgr.restore();
 
@@ -439,4 +446,8 @@ pengui::TimerMultiClient& ZDMalvarinGui::use_timer_multi_client_slow() noexcept
 pengui::TimerMultiClient& ZDMalvarinGui::use_timer_multi_client_fast() noexcept
 {
     return _data_uptr->_timer_fast;
+}
+PaneMgrInterface& ZDMalvarinGui::use_pane_mgr() noexcept
+{
+    return _data_uptr->_effect.use_pane_mgr();
 }
