@@ -172,11 +172,15 @@ int ZDMalvarinGui::build()
     step("preset_mgr.init");
     data._preset_mgr.init(*this, DEFAULT_BANK_0);
 
+    step("edit.init");
+    data._edit.init(*this);
     step("effect.init");
     data._effect.init(*this);
 
     step("layout.build");
     data._layout.build();
+    step("edit.build");
+    data._edit.build();
     step("effect.build");
     data._effect.build();
 

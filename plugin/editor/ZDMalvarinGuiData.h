@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/GuiEdit.h"
 #include "editor/GuiEffect.h"
 #include "editor/ZdmGuiCtrlSetup.h"
 #include "editor/ZdmGuiLayout.h"
@@ -31,6 +32,7 @@ public:
     ZDMalvarinGuiData& operator=(const ZDMalvarinGuiData&) = delete;
     virtual ~ZDMalvarinGuiData()                           = default;
 
+    GuiEdit         _edit;
     GuiEffect       _effect;
     ZdmGuiLayout    _layout;
     ZdmGuiCtrlSetup _ctrl_setup;

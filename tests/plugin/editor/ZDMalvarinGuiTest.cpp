@@ -59,9 +59,10 @@ TEST(ZDMalvarinGui, RunsTheHostCallingOrder)
                                   "hp_gui_mgr.init", "graph_rsc_load_pic", "graph_rsc_load_font"}));
     r._step_arr.clear();
     r.gui().set_default_state();
-    EXPECT_EQ(r._step_arr, (Steps{"mcl.resize", "master_mgr", "hp_master_mgr", "ctrl_setup.init",
-                                  "layout.init", "preset_mgr.init", "effect.init", "layout.build",
-                                  "effect.build", "spare_ctrls", "window.roots", "window.size"}));
+    EXPECT_EQ(r._step_arr,
+              (Steps{"mcl.resize", "master_mgr", "hp_master_mgr", "ctrl_setup.init", "layout.init",
+                     "preset_mgr.init", "edit.init", "effect.init", "layout.build", "edit.build",
+                     "effect.build", "spare_ctrls", "window.roots", "window.size"}));
     for (int k = 0; k < 2; ++k)
     {
         r._step_arr.clear();
