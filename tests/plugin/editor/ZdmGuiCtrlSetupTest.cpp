@@ -52,10 +52,10 @@ int table_index(const std::string& name)
 //   "TL family"       three top-layer slots: family_1, family_0, slot 0 current
 //   "TL0"             three empty slots, slot 0 current
 // Anything else is one setter call as the trace writes it.
-Lines expand(const std::string& spec)
+Lines expand(const std::string& shorthand)
 {
     Lines              out;
-    std::istringstream in(spec);
+    std::istringstream in(shorthand);
     std::string        item;
     while (std::getline(in, item, ';'))
     {
