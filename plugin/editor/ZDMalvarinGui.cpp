@@ -163,6 +163,8 @@ int ZDMalvarinGui::build()
     data._hp_master_mgr.set_mcl_ptr(&data._hp_gui_mgr.use_hp_mcl());
     data._hp_master_mgr.set_mgr_ptr(&data._hp_gui_mgr);
 
+    step("ctrl_setup.init");
+    data._ctrl_setup.init(*this);
     step("layout.init");
     data._layout.init(*this);
 
@@ -170,8 +172,17 @@ int ZDMalvarinGui::build()
     step("preset_mgr.init");
     data._preset_mgr.init(*this, DEFAULT_BANK_0);
 
+    step("edit.init");
+    data._edit.init(*this);
+    step("effect.init");
+    data._effect.init(*this);
+
     step("layout.build");
     data._layout.build();
+    step("edit.build");
+    data._edit.build();
+    step("effect.build");
+    data._effect.build();
 
     // Every parameter no panel showed gets an unplaced knob, so that whatever reaches a
     // meta-control finds a control.
@@ -272,6 +283,8 @@ void ZDMalvarinGui::switch_metering(bool flag)
 
 void ZDMalvarinGui::restore()
 {
+    step("effect.restore");
+    _data_uptr->_effect.restore();
     step("preset_mgr.restore");
     _data_uptr->_preset_mgr.restore();
 
@@ -424,6 +437,7 @@ void ZDMalvarinGui::change_freq_unit(const mppi::FreqUnit& unit)
 void ZDMalvarinGui::change_freq_unit() { change_freq_unit(*use_zdm_dsp().get_freq_unit()); }
 
 ZdmGuiLayout&          ZDMalvarinGui::use_gui_layout() noexcept { return _data_uptr->_layout; }
+ZdmGuiCtrlSetup&       ZDMalvarinGui::use_ctrl_setup() noexcept { return _data_uptr->_ctrl_setup; }
 mppi::MetaControlList& ZDMalvarinGui::use_mcl() noexcept { return _data_uptr->_mcl; }
 mppi::MasterMgr2&      ZDMalvarinGui::use_master_mgr() noexcept { return _data_uptr->_master_mgr; }
 ZdmHPGuiMgr&           ZDMalvarinGui::use_hp_gui_mgr() noexcept { return _data_uptr->_hp_gui_mgr; }
@@ -436,4 +450,8 @@ pengui::TimerMultiClient& ZDMalvarinGui::use_timer_multi_client_slow() noexcept
 pengui::TimerMultiClient& ZDMalvarinGui::use_timer_multi_client_fast() noexcept
 {
     return _data_uptr->_timer_fast;
+}
+PaneMgrInterface& ZDMalvarinGui::use_pane_mgr() noexcept
+{
+    return _data_uptr->_effect.use_pane_mgr();
 }

@@ -27,6 +27,8 @@ class WindowInterface;
 }  // namespace pengui
 class ZDMalvarinDsp;
 class ZDMalvarinGuiData;
+class PaneMgrInterface;
+class ZdmGuiCtrlSetup;
 class ZdmGuiLayout;
 class ZdmHPGuiMgr;
 class ZdmPresetMgr;
@@ -80,6 +82,8 @@ public:
 
     // For the parts.
     ZdmGuiLayout&             use_gui_layout() noexcept;
+    ZdmGuiCtrlSetup&          use_ctrl_setup() noexcept;
+    PaneMgrInterface&         use_pane_mgr() noexcept;
     mppi::MetaControlList&    use_mcl() noexcept;
     mppi::MasterMgr2&         use_master_mgr() noexcept;
     ZdmHPGuiMgr&              use_hp_gui_mgr() noexcept;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "editor/GuiEdit.h"
+#include "editor/GuiEffect.h"
+#include "editor/ZdmGuiCtrlSetup.h"
 #include "editor/ZdmGuiLayout.h"
 #include "editor/ZdmHPGuiMgr.h"
 #include "presets/mgr/ZdmPresetMgr.h"
@@ -14,10 +17,11 @@
 #include "pengui/win/TimerMultiClient.h"
 
 // Every part of one editor, by value, constructed in this order and destroyed in the reverse
-// one. The parts of the panels join at their places as they come: tempo panel, info strip, edit
-// section, preset section, effect container, modulation pane, scope manager, master strip,
-// Malvarin section and MIDI-mapping pane before the layout; the modulation clipboard with its
-// copy and paste listeners and the sample GUI between the spare listeners and the timers.
+// one. The parts of the panels join at their places as they come: tempo panel, info strip and
+// preset section before the effect container (the first two before the edit section); the
+// modulation pane, scope manager, master strip, Malvarin section and MIDI-mapping pane after it;
+// the modulation clipboard with its copy and paste listeners and the sample GUI between the spare
+// listeners and the timers.
 class ZDMalvarinGuiData
 {
 public:
@@ -28,7 +32,10 @@ public:
     ZDMalvarinGuiData& operator=(const ZDMalvarinGuiData&) = delete;
     virtual ~ZDMalvarinGuiData()                           = default;
 
-    ZdmGuiLayout _layout;
+    GuiEdit         _edit;
+    GuiEffect       _effect;
+    ZdmGuiLayout    _layout;
+    ZdmGuiCtrlSetup _ctrl_setup;
     // The panel and browser managers come with the preset panel and the browser.
     ZdmPresetMgr          _preset_mgr{NBR_PRESETS, nullptr, nullptr};
     mppi::MetaControlList _mcl;  // one per DSP parameter, sized by the build

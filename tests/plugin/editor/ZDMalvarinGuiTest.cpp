@@ -60,8 +60,9 @@ TEST(ZDMalvarinGui, RunsTheHostCallingOrder)
     r._step_arr.clear();
     r.gui().set_default_state();
     EXPECT_EQ(r._step_arr,
-              (Steps{"mcl.resize", "master_mgr", "hp_master_mgr", "layout.init", "preset_mgr.init",
-                     "layout.build", "spare_ctrls", "window.roots", "window.size"}));
+              (Steps{"mcl.resize", "master_mgr", "hp_master_mgr", "ctrl_setup.init", "layout.init",
+                     "preset_mgr.init", "edit.init", "effect.init", "layout.build", "edit.build",
+                     "effect.build", "spare_ctrls", "window.roots", "window.size"}));
     for (int k = 0; k < 2; ++k)
     {
         r._step_arr.clear();
@@ -75,7 +76,7 @@ TEST(ZDMalvarinGui, RunsTheHostCallingOrder)
     r._step_arr.clear();
     r.gui().restore();
     r._init_flag = false;
-    EXPECT_EQ(r._step_arr, (Steps{"preset_mgr.restore", "dsp.unlink"}));
+    EXPECT_EQ(r._step_arr, (Steps{"effect.restore", "preset_mgr.restore", "dsp.unlink"}));
 }
 
 TEST(ZDMalvarinGui, SetDefaultStateBuildsOnce)
@@ -161,7 +162,8 @@ TEST(ZdmGuiLayout, PlacesTheSixAreas)
     EXPECT_EQ(l.use_cgs(3).get_total_offset_to(1), GuiConstants::CG_H_BROWSER_PANE);
     EXPECT_EQ(l.use_bks(3).get_total_offset_to(1), GuiConstants::BS_H_BRWSR);
     EXPECT_EQ(l.use_cgs(5).get_type(), 1);
-    EXPECT_EQ(l.use_cgs(5).get_nbr_subdivs(), 0);
+    // The pane manager hangs the shown pane's tree there.
+    EXPECT_EQ(l.use_cgs(5).get_nbr_subdivs(), 1);
     EXPECT_EQ(l.use_bks(1).get_nbr_subdivs(), 0);
     EXPECT_EQ(l.use_bks(1).get_type(), -1);
     // Item 5 hangs in neither tree.
