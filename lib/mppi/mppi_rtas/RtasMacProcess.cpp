@@ -5,6 +5,7 @@
 #include "mppi/core/iface/GuiInterface.h"
 #include "mppi/core/prog/ProgramSlot.h"
 #include "mppi/mppi_rtas/RtasLog.h"
+#include "mppi/mppi_rtas/RtasMacMidiDevSelComp.h"
 #include "mppi/mppi_rtas/RtasMacProcessGroup.h"
 #include "mppi/param/NormalizedParamInterface.h"
 #include "rtas/CEffectMIDI.h"
@@ -127,6 +128,15 @@ void RtasMacProcess::stop_bkg_thread()
 void RtasMacProcess::exec_bkg_thread()
 {
     if (_bkg_thread_flag.load() && _bkg_ptr != nullptr) { _bkg_ptr->process(); }
+}
+
+void RtasMacProcess::HandleDirectMidiEvent(char flag, DirectMidiPacket* packet_ptr,
+                                           uintptr_t ref_con) noexcept
+{
+    if (flag != 0 || packet_ptr == nullptr || ref_con == 0) { return; }
+    RtasMacMidiDevSelComp* comp_ptr =
+        reinterpret_cast<RtasMacProcess*>(ref_con)->_midi_dev_sel_rtas_comp_ptr;
+    if (comp_ptr != nullptr) { comp_ptr->push_back_packet(*packet_ptr); }
 }
 
 void RtasMacProcess::update_bank_from_gui(const BankManager& bank)

@@ -8,6 +8,7 @@
 #include "rtas/MacServices.h"
 
 #include <atomic>
+#include <cstdint>
 #include <list>
 #include <string>
 #include <vector>
@@ -78,6 +79,11 @@ public:
     // every other pin counts as connected. [any]
     bool is_input_connected(int pin) const noexcept { return pin != 1 || _num_inputs != 1; }
     bool is_output_connected(int pin) const noexcept { return pin != 1 || _num_outputs != 1; }
+
+    // The host's direct MIDI delivery: the packet goes to the MIDI input's queue while the input
+    // is connected. A flag other than 0, no packet or an empty one is ignored. [midi]
+    static void HandleDirectMidiEvent(char flag, DirectMidiPacket* packet_ptr,
+                                      uintptr_t ref_con) noexcept;
 
     // A new bank for the DSP part, taken at its next render. [main]
     void update_bank_from_gui(const BankManager& bank);
