@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,12 +18,14 @@ class CBigOneControl;
 
 namespace pengui
 {
+class BackendInterface;
 class WindowMachO;
-}
+}  // namespace pengui
 
 namespace mppi
 {
 
+class BankManager;
 class BkgInterface;
 class DspInterface;
 class GuiInterface;
@@ -56,6 +59,16 @@ public:
     void set_program_pi_and_host(const ProgramSlot& prog, int priority, bool flag_1,
                                  bool flag_2) override;
 
+    // Builds and links the parts, loads the factory bank and gets everything ready to render.
+    // A failure is logged and reported to the library; nothing escapes. [main]
+    void EffectInit() override;
+    // Window back end of the editor; without one, EffectInit takes the system's. [main]
+    void set_backend(std::unique_ptr<pengui::BackendInterface> backend_uptr);
+
+    // The bank file image of the bundle resource of type "VTPB" with this name into bank: 0, -1
+    // when the resource cannot be had, or the bank reader's code. [main]
+    int load_bank_from_rsc(const std::string& name, BankManager& bank);
+
     // The plug-in's data folder: the local Library folder and the relative plug-in folder; empty
     // when the Library folder cannot be found. [main]
     const std::string get_plugin_dir();
@@ -66,9 +79,11 @@ public:
     void exec_bkg_thread();
     bool is_bkg_thread_started() const noexcept { return _bkg_thread_flag.load(); }
 
-    bool          is_dsp_ok() const noexcept { return _dsp_ok_flag.load(); }
-    DspInterface* get_dsp_ptr() const noexcept { return _dsp_ptr; }
-    MidiMgr*      use_midi_interface() noexcept { return _midi_mgr_ptr; }  // null without MIDI
+    const ParamPriorityList& use_priority_list() const noexcept { return _priority_list; }
+    const std::vector<bool>& use_touch_flag_arr() const noexcept { return _touch_flag_arr; }
+    bool                     is_dsp_ok() const noexcept { return _dsp_ok_flag.load(); }
+    DspInterface*            get_dsp_ptr() const noexcept { return _dsp_ptr; }
+    MidiMgr* use_midi_interface() noexcept { return _midi_mgr_ptr; }  // null without MIDI
     basic::LockFreeBuffer<BankManager>& use_shared_bank() noexcept { return _shared_bank; }
     RtasMacMidiDevSelComp*              get_midi_dev_sel_rtas_comp_ptr() const noexcept
     {
@@ -90,6 +105,12 @@ public:
     void update_bank_from_dsp(const BankManager& bank);
 
 protected:
+    // The host controls and chunks the instance offers. [main]
+    virtual void create_controls();
+    // One effect idle tick: the background part's step while it is started. [main]
+    void        fx_idle();
+    static void fx_idle_proc(EventLoopTimerRef timer, void* user_data_ptr) noexcept;
+
     DspInterface*          _dsp_ptr = nullptr;
     BkgInterface*          _bkg_ptr = nullptr;
     std::atomic<bool>      _dsp_ok_flag{false};  // read by the audio thread
@@ -121,6 +142,12 @@ protected:
     EventLoopTimerRef                  _fx_idle_timer    = nullptr;
     void*                              _win_ref          = nullptr;  // the host window
     CEffectMIDIDirectDeliveryNode*     _midi_node_ptr    = nullptr;
+
+private:
+    // The window's back end outlives the window, which the GUI part deletes.
+    std::unique_ptr<pengui::BackendInterface> _backend_uptr;
+    bool _host_dsp_linked_flag = false;  // the DSP part owns _host_dsp_ptr
+    bool _host_gui_linked_flag = false;  // the GUI part owns _host_gui_ptr
 };
 
 }  // namespace mppi

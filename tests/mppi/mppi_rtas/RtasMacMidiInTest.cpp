@@ -23,9 +23,11 @@ namespace
 
 using StrList = std::vector<std::string>;
 
+// A process whose MIDI input component is the test's, not its own.
 class MidiProcess : public mppi::RtasMacProcess
 {
 public:
+    ~MidiProcess() noexcept override { _midi_dev_sel_rtas_comp_ptr = nullptr; }
     void set_comp(mppi::RtasMacMidiDevSelComp* comp_ptr) { _midi_dev_sel_rtas_comp_ptr = comp_ptr; }
 };
 
