@@ -7,6 +7,7 @@
 #include "mppi/support/FakeGui.h"
 #include "pengui/win/WindowMachO.h"
 
+#include <functional>
 #include <stdexcept>
 
 namespace tvx::test
@@ -43,12 +44,20 @@ private:
     mppi::SettingMgr _settings;
 };
 
+// Called when an InitGui goes, if set.
+inline std::function<void()>& use_gui_dtor_hook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
 // An editor that owns its host services and window, as the product's does.
 class InitGui : public FakeGui
 {
 public:
     ~InitGui() override
     {
+        if (use_gui_dtor_hook()) { use_gui_dtor_hook()(); }
         delete get_host();
         delete static_cast<pengui::WindowMachO*>(get_msg_mgr_ptr());
     }

@@ -21,9 +21,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -337,7 +339,8 @@ struct PartCase
     int32_t     init_err;
 };
 
-class ProcessInitPart : public ::testing::TestWithParam<PartCase>
+// Parts made by the doubles' factories, resources from the built bundle.
+class PartFixture : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -351,6 +354,14 @@ protected:
 
     tvx::test::RtasTestRoots _roots;
     tvx::test::LogCapture    _capture;
+};
+
+class ProcessInitPart : public PartFixture, public ::testing::WithParamInterface<PartCase>
+{
+};
+
+class ProcessTeardownConcurrency : public PartFixture
+{
 };
 
 // A part that fails its init leaves the instance unusable and the host is told; everything made
@@ -413,5 +424,53 @@ INSTANTIATE_TEST_SUITE_P(
                       PartCase{"GuiInitFails", 0, false, -7,
                                "RtasMacProcess::EffectInit gui init failed with -7", -7}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A thread keeps delivering host MIDI while the instance is destroyed: the teardown leaves the
+// host's MIDI and detaches the delivery node before the MIDI objects go, so no delivery reaches
+// freed memory. The deliveries stop when the editor goes, after the MIDI objects.
+TEST_F(ProcessTeardownConcurrency, DeliveryDuringDestructionTouchesNothingFreed)
+{
+    mppi::RtasMacProcessGroup group("TessaronVX", int32_t(make_os_type("TSRN")),
+                                    &tvx::test::init_dsp_factory, &tvx::test::probe_bkg_factory,
+                                    &tvx::test::init_gui_factory, 0x800u, "Vantrel/TessaronVX",
+                                    true);
+    group.Initialize();
+    auto inst = std::make_unique<mppi::RtasMacProcessAS>();
+    inst->SetProcessType(group.GetType(1));
+    inst->SetSampleRate(44100);
+    inst->set_backend(std::make_unique<pengui::HeadlessBackend>());
+    inst->EffectInit();
+    ASSERT_TRUE(inst->is_dsp_ok());
+
+    std::atomic<bool> stop{false};
+    std::atomic<bool> stopped{false};
+    std::atomic<int>  nbr_delivered{0};
+    CEffectMIDIWorld* world_ptr = inst->GetMIDIWorld();
+    std::thread       midi(
+        [&]
+        {
+            DirectMidiPacket p;
+            p.mLength  = 3;
+            p.mData[0] = 0x90;
+            p.mData[1] = 0x3C;
+            p.mData[2] = 0x64;
+            while (!stop.load())
+            {
+                world_ptr->Deliver(p);
+                nbr_delivered.fetch_add(1);
+            }
+            stopped.store(true);
+        });
+    while (nbr_delivered.load() < 100) { std::this_thread::yield(); }
+    tvx::test::use_gui_dtor_hook() = [&]
+    {
+        stop.store(true);
+        while (!stopped.load()) { std::this_thread::yield(); }
+    };
+    inst.reset();
+    midi.join();
+    tvx::test::use_gui_dtor_hook() = nullptr;
+    CCustomView::ClearViewProcs();
+}
 
 }  // namespace
