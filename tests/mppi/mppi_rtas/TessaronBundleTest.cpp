@@ -41,6 +41,23 @@ TEST_F(BundleFixture, HostListsTheThreeTypesAndTheLogFileIsWritten)
     EXPECT_EQ(log.find("\tERROR\tRtasMacProcessGroup"), std::string::npos);
 }
 
+// An instance initialises its parts and renders through the host without error; its log shows
+// the whole sequence.
+TEST_F(BundleFixture, HostRendersAMonoToStereoInstance)
+{
+    const std::string              out = _roots.get_path() + "/out.wav";
+    const tvx::test::ProgramResult r   = tvx::test::run_program(
+        {TVX_HOST_EXE, TVX_BUNDLE_DIR, "--type", "msRT", "--note", "60,0,0.05,100,1", "--length",
+           "0.1", "--out", out},
+        _roots.get_path(), _roots.env());
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string log = tvx::test::read_file(_roots.get_log_file());
+    EXPECT_NE(log.find("\tINFO\tRtasMacProcess::EffectInit _num_outputs = 2\t"), std::string::npos);
+    EXPECT_NE(log.find("\tINFO\tRtasMacProcess::EffectInit end\t"), std::string::npos);
+    EXPECT_EQ(log.find("\tERROR\tRtasMacProcess"), std::string::npos);
+    EXPECT_NE(log.find("\tINFO\tRtasMacProcess::dtor end\t"), std::string::npos);
+}
+
 TEST_F(BundleFixture, EntryTableDescribesEachType)
 {
     host::PlugInModule    module(TVX_BUNDLE_DIR);
