@@ -46,10 +46,10 @@ TEST_F(BundleFixture, HostListsTheThreeTypesAndTheLogFileIsWritten)
 TEST_F(BundleFixture, HostRendersAMonoToStereoInstance)
 {
     const std::string              out = _roots.get_path() + "/out.wav";
-    const tvx::test::ProgramResult r   = tvx::test::run_program(
-        {TVX_HOST_EXE, TVX_BUNDLE_DIR, "--type", "msRT", "--note", "60,0,0.05,100,1", "--length",
-           "0.1", "--out", out},
-        _roots.get_path(), _roots.env());
+    const tvx::test::ProgramResult r =
+        tvx::test::run_program({TVX_HOST_EXE, TVX_BUNDLE_DIR, "--type", "msRT", "--note",
+                                "60,0,0.05,100,1", "--length", "0.1", "--out", out},
+                               _roots.get_path(), _roots.env());
     ASSERT_EQ(r.code, 0) << r.err;
     const std::string log = tvx::test::read_file(_roots.get_log_file());
     EXPECT_NE(log.find("\tINFO\tRtasMacProcess::EffectInit _num_outputs = 2\t"), std::string::npos);
