@@ -322,6 +322,8 @@ void RtasMacProcess::EffectInit()
     else if (!done_flag) { ReportEffectInitError(rtas::ERR_INIT_FAILED); }
 }
 
+// None yet: the master bypass, the parameters' controls and the state chunk come with the host
+// controls.
 void RtasMacProcess::create_controls() {}
 
 void RtasMacProcess::fx_idle() { exec_bkg_thread(); }
