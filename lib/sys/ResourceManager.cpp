@@ -123,9 +123,12 @@ void ResourceManager::get_resource(void*& data_ptr, long& size, const std::strin
         check_name(name, "name");
         const std::string ext = get_file_ext(type_lc, _method);
 
-        // Each file is read once and served from memory after, for either method.
+        // Each file is read once and served from memory after, for either method. Individual
+        // files are kept by path: a bundle found elsewhere later is read afresh, and the bytes
+        // handed out before stay valid.
         ResourceMap&      cache = shared_flag ? *use_bundle_shared_rsrc_map() : _file_cache;
-        const std::string key   = shared_flag ? name + "." + ext : type_lc + "/" + name;
+        const std::string path  = build_file_path(type_lc, name, ext);
+        const std::string key   = shared_flag ? name + "." + ext : path;
         auto              it    = cache.find(key);
         if (it == cache.end())
         {
@@ -136,7 +139,6 @@ void ResourceManager::get_resource(void*& data_ptr, long& size, const std::strin
                     "ResourceManager::get_resource : resource '%1%' not loaded ; load now",
                     key.c_str());
             }
-            const std::string path = build_file_path(type_lc, name, ext);
             zel::zdbg::log_write(zel::zdbg::Debugger::Level_INFO,
                                  "ResourceManager::get_resource opening file path = %1%...",
                                  path.c_str());
@@ -297,16 +299,24 @@ void ResourceManager::apic_little_to_big_endian(ByteArray& data)
 
 void* get_resource(const char* type_ptr, const char* name_ptr)
 {
+    long size = 0;
+    return get_resource(type_ptr, name_ptr, size);
+}
+
+void* get_resource(const char* type_ptr, const char* name_ptr, long& size)
+{
+    size = 0;
     if (type_ptr == nullptr || name_ptr == nullptr) { return nullptr; }
     try
     {
         void* data_ptr = nullptr;
-        long  size     = 0;
         ResourceManager::use_instance().get_resource(data_ptr, size, type_ptr, name_ptr);
+        if (data_ptr == nullptr) { size = 0; }
         return data_ptr;
     }
     catch (const std::runtime_error& e)
     {
+        size = 0;
         zel::zdbg::log_write(zel::zdbg::Debugger::Level_ERROR, "sys::get_resource : %1%", e.what());
     }
     return nullptr;

@@ -61,11 +61,13 @@ private:
     static void read_file(ByteArray& data, const std::string& path, const char* ftell_err_ptr);
 
     std::map<std::string, ResourceMap> _type_cache;
-    ResourceMap                        _file_cache;  // method 3, one buffer per type and name
+    ResourceMap                        _file_cache;  // method 3, one buffer per file path
     ResourceMethod                     _method = ResourceMethod_NONE;
 };
 
 // The resource's bytes, or null after logging when it cannot be had.
 void* get_resource(const char* type_ptr, const char* name_ptr);
+// The same, with the number of bytes (0 with null).
+void* get_resource(const char* type_ptr, const char* name_ptr, long& size);
 
 }  // namespace sys

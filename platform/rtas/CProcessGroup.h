@@ -40,6 +40,10 @@ protected:
 class CEffectGroup : public CDSPProcessGroup
 {
 public:
+    CEffectGroup()                               = default;
+    CEffectGroup(const CEffectGroup&)            = delete;
+    CEffectGroup& operator=(const CEffectGroup&) = delete;
+
     // names: the same name at decreasing lengths, each followed or separated by a line feed.
     void DefinePlugInNamesAndVersion(const char* names_ptr, int32_t version);
     void DefineManufacturerNamesAndID(const char* names_ptr, OSType maker_id);

@@ -31,10 +31,10 @@ public:
 protected:
     // 1 = standard order of controllers 98 to 101, 0 = the older order with MSB and LSB swapped.
     int get_nrpn_compatibility() const;
-
-private:
+    // One channel message (status 0x80 to 0xEF) into its channel state, then passed on raw.
     void dispatch_chn_msg(int status, int data1, int data2);
 
+private:
     int  _running_status = 0;      // 0x80..0xEF, 0 for none
     bool _sys_ex_flag    = false;  // inside a system-exclusive message
 };

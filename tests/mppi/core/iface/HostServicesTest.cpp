@@ -3,6 +3,7 @@
 #include "mppi/core/iface/PropertyName.h"
 #include "mppi/core/iface/TimeInfo.h"
 #include "mppi/support/FakeGui.h"
+#include "mppi/support/HostServicesCases.h"
 #include "mppi/support/TestHost.h"
 #include "support/ManualClock.h"
 
@@ -21,106 +22,17 @@ namespace
 
 using tvx::test::ParamCall;
 
-// Writes every command it receives as text and answers with _grant_flag.
-class RecordingCmd : public mppi::PluginCmdInterface
-{
-public:
-    bool is_param_free(int i, int p) override { return log("is_param_free", i, p); }
-    bool reserve_param(int i, int p) override { return log("reserve_param", i, p); }
-    void release_param(int i, int p) override { log("release_param", i, p); }
-    bool set_param_pi(long i, float v, int p) override { return log("set_param_pi", i, p, v); }
-    void set_param_host(long i, float v, int p) override { log("set_param_host", i, p, v); }
-    bool set_param_pi_and_host(long i, float v, int p) override
-    {
-        return log("set_param_pi_and_host", i, p, v);
-    }
-    void set_program_pi_and_host(const mppi::ProgramSlot&, int p, bool f1, bool f2) override
-    {
-        _log.push_back("set_program_pi_and_host " + std::to_string(p) + (f1 ? " true" : " false") +
-                       (f2 ? " true" : " false"));
-    }
-
-    bool log(const char* op, long i, int p, float v = -1)
-    {
-        std::string line = std::string(op) + " " + std::to_string(i) + " " + std::to_string(p);
-        if (v >= 0) { line.append(" ").append(std::to_string(v)); }
-        _log.push_back(line);
-        return _grant_flag;
-    }
-
-    std::vector<std::string> _log;
-    bool                     _grant_flag = true;
-};
-
-struct MappingCase
-{
-    const char* name;
-    // Calls one host service operation; returns its grant where it has one.
-    std::function<bool(mppi::HostDspInterface&, mppi::HostGuiInterface&)> call;
-    const char*                                                           expected;
-    bool                                                                  has_grant;
-};
+using tvx::test::MappingCase;
+using tvx::test::PropCase;
+using tvx::test::RecordingCmd;
 
 class HostServicesMapping : public ::testing::TestWithParam<MappingCase>
 {
 };
 
-const mppi::ProgramSlot the_prog;
-
-INSTANTIATE_TEST_SUITE_P(
-    Both, HostServicesMapping,
-    ::testing::Values(
-        MappingCase{"DspSetParam", [](auto& d, auto&) { return d.set_param(3, 0.25f, 180); },
-                    "set_param_pi_and_host 3 180 0.250000", true},
-        MappingCase{"DspSetParamHostOnly",
-                    [](auto& d, auto&)
-                    {
-                        d.set_param_host_only(3, 0.25f, 160);
-                        return true;
-                    },
-                    "set_param_host 3 160 0.250000", false},
-        MappingCase{"DspSetParamPiOnly",
-                    [](auto& d, auto&) { return d.set_param_pi_only(3, 0.25f, 180); },
-                    "set_param_pi 3 180 0.250000", true},
-        MappingCase{"DspSetProgram",
-                    [](auto& d, auto&)
-                    {
-                        d.set_program(the_prog, 125);
-                        return true;
-                    },
-                    "set_program_pi_and_host 125 false true", false},
-        MappingCase{"DspIsParamFree", [](auto& d, auto&) { return d.is_param_free(4, 100); },
-                    "is_param_free 4 100", true},
-        MappingCase{"DspReserveParam", [](auto& d, auto&) { return d.reserve_param(4, 100); },
-                    "reserve_param 4 100", true},
-        MappingCase{"DspReleaseParam",
-                    [](auto& d, auto&)
-                    {
-                        d.release_param(4, 100);
-                        return true;
-                    },
-                    "release_param 4 100", false},
-        MappingCase{"GuiSetParam", [](auto&, auto& g) { return g.set_param(7, 0.5f, 200); },
-                    "set_param_pi_and_host 7 200 0.500000", true},
-        MappingCase{"GuiSetProgram",
-                    [](auto&, auto& g)
-                    {
-                        g.set_program(the_prog, 140);
-                        return true;
-                    },
-                    "set_program_pi_and_host 140 false false", false},
-        MappingCase{"GuiIsParamFree", [](auto&, auto& g) { return g.is_param_free(1, 200); },
-                    "is_param_free 1 200", true},
-        MappingCase{"GuiReserveParam", [](auto&, auto& g) { return g.reserve_param(1, 200); },
-                    "reserve_param 1 200", true},
-        MappingCase{"GuiReleaseParam",
-                    [](auto&, auto& g)
-                    {
-                        g.release_param(1, 200);
-                        return true;
-                    },
-                    "release_param 1 200", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Both, HostServicesMapping,
+                         ::testing::ValuesIn(tvx::test::host_services_mapping_cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Each host service makes exactly one command call and passes its answer back.
 TEST_P(HostServicesMapping, OneCommandPerService)
@@ -160,15 +72,6 @@ TEST_F(TestHostFixture, WiresThePartsAsTheAdapterDoes)
     EXPECT_EQ(_host.use_priority_list().get_nbr_param(), 4);
 }
 
-struct PropCase
-{
-    const char* name;
-    const char* prop;
-    double      dsp_host;
-    double      gui_host;
-    const char* gui_text;
-};
-
 class TestHostProperty : public ::testing::TestWithParam<PropCase>
 {
 };
@@ -183,16 +86,9 @@ TEST_P(TestHostProperty, AnswersTheVocabulary)
     EXPECT_EQ(host.use_host_gui().get_string_property(c.prop), c.gui_text);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, TestHostProperty,
-    ::testing::Values(PropCase{"CanTempo", "can_tempo", 1.0, 0.0, ""},
-                      PropCase{"CanTempoOtherCase", "Can_Tempo", 0.0, 0.0, ""},
-                      PropCase{"ParamQuantization", "param_quantization", 0.0, 0.0, ""},
-                      PropCase{"CanResizeWindow", "can_resize_window", 0.0, 0.0, ""},
-                      PropCase{"InterfaceStandard", "interface_standard", 0.0, 0.0, "RTAS"},
-                      PropCase{"InterfaceInfo", "interface_info", 0.0, 0.0, ""},
-                      PropCase{"Unknown", "no_such_name", 0.0, 0.0, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Names, TestHostProperty,
+                         ::testing::ValuesIn(tvx::test::host_property_cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TestHostFixture, AnswersWhatTheRtasHostAnswers)
 {

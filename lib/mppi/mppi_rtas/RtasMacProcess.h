@@ -1,0 +1,153 @@
+#pragma once
+
+#include "basic/LockFreeBuffer.h"
+#include "mppi/core/iface/PluginCmdInterface.h"
+#include "mppi/core/prog/BankManager.h"
+#include "mppi/param/ParamPriorityList.h"
+#include "rtas/CProcess.h"
+#include "rtas/MacServices.h"
+
+#include <atomic>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CBigOneControl;
+
+namespace pengui
+{
+class BackendInterface;
+class WindowMachO;
+}  // namespace pengui
+
+namespace mppi
+{
+
+class BankManager;
+class BkgInterface;
+class DspInterface;
+class GuiInterface;
+class HostDspInterface;
+class HostGuiInterface;
+class MidiDevSelDispatcher;
+class MidiMgr;
+class MidiReceiverInterface;
+class RtasMacMidiDevSelComp;
+class RtasMacProcessGroup;
+
+// One plug-in instance as the RTAS host sees it. It owns the DSP, background and GUI parts, the
+// MIDI objects and the MIDI delivery node; the DSP and GUI parts own their host-services objects
+// and the GUI part the editor window. The effect group also builds one, never initialised, as
+// the process behind its probe's host services.
+class RtasMacProcess : public virtual CEffectProcessMIDI, public PluginCmdInterface
+{
+public:
+    RtasMacProcess();
+    ~RtasMacProcess() noexcept override;
+    RtasMacProcess(const RtasMacProcess&)            = delete;
+    RtasMacProcess& operator=(const RtasMacProcess&) = delete;
+
+    // PluginCmdInterface: writes arbitrated by the write-priority list. [any]
+    bool is_param_free(int index, int priority) override;
+    bool reserve_param(int index, int priority) override;
+    void release_param(int index, int priority) override;
+    bool set_param_pi(long index, float val, int priority) override;
+    void set_param_host(long index, float val, int priority) override;
+    bool set_param_pi_and_host(long index, float val, int priority) override;
+    void set_program_pi_and_host(const ProgramSlot& prog, int priority, bool flag_1,
+                                 bool flag_2) override;
+
+    // Builds and links the parts, loads the factory bank and gets everything ready to render.
+    // A failure is logged and reported to the library; nothing escapes. [main]
+    void EffectInit() override;
+    // Window back end of the editor; without one, EffectInit takes the system's. [main]
+    void set_backend(std::unique_ptr<pengui::BackendInterface> backend_uptr);
+
+    // The bank file image of the bundle resource of type "VTPB" with this name into bank: 0, -1
+    // when the resource cannot be had, or the bank reader's code. [main]
+    int load_bank_from_rsc(const std::string& name, BankManager& bank);
+
+    // The plug-in's data folder: the local Library folder and the relative plug-in folder; empty
+    // when the Library folder cannot be found. [main]
+    const std::string get_plugin_dir();
+    void              set_rel_plugin_dir(std::string rel_dir);
+    // The background part's processing step runs at each effect idle tick while started. [main]
+    int  start_bkg_thread();
+    void stop_bkg_thread();
+    void exec_bkg_thread();
+    bool is_bkg_thread_started() const noexcept { return _bkg_thread_flag.load(); }
+
+    const ParamPriorityList& use_priority_list() const noexcept { return _priority_list; }
+    const std::vector<bool>& use_touch_flag_arr() const noexcept { return _touch_flag_arr; }
+    bool                     is_dsp_ok() const noexcept { return _dsp_ok_flag.load(); }
+    DspInterface*            get_dsp_ptr() const noexcept { return _dsp_ptr; }
+    MidiMgr* use_midi_interface() noexcept { return _midi_mgr_ptr; }  // null without MIDI
+    basic::LockFreeBuffer<BankManager>& use_shared_bank() noexcept { return _shared_bank; }
+    RtasMacMidiDevSelComp*              get_midi_dev_sel_rtas_comp_ptr() const noexcept
+    {
+        return _midi_dev_sel_rtas_comp_ptr;
+    }
+
+    // Pin 1 (the second channel) counts as connected unless the instance has one channel there;
+    // every other pin counts as connected. [any]
+    bool is_input_connected(int pin) const noexcept { return pin != 1 || _num_inputs != 1; }
+    bool is_output_connected(int pin) const noexcept { return pin != 1 || _num_outputs != 1; }
+
+    // The host's direct MIDI delivery: the packet goes to the MIDI input's queue while the input
+    // is connected. A flag other than 0, no packet or an empty one is ignored. [midi]
+    static void HandleDirectMidiEvent(char flag, DirectMidiPacket* packet_ptr,
+                                      uintptr_t ref_con) noexcept;
+
+    // A new bank for the DSP part, taken at its next render. [main]
+    void update_bank_from_gui(const BankManager& bank);
+    void update_bank_from_dsp(const BankManager& bank);
+
+protected:
+    // The host controls and chunks the instance offers. [main]
+    virtual void create_controls();
+    // One effect idle tick: the background part's step while it is started. [main]
+    void        fx_idle();
+    static void fx_idle_proc(EventLoopTimerRef timer, void* user_data_ptr) noexcept;
+
+    DspInterface*          _dsp_ptr = nullptr;
+    BkgInterface*          _bkg_ptr = nullptr;
+    std::atomic<bool>      _dsp_ok_flag{false};  // read by the audio thread
+    GuiInterface*          _gui_ptr      = nullptr;
+    HostDspInterface*      _host_dsp_ptr = nullptr;  // owned by the DSP part once linked
+    HostGuiInterface*      _host_gui_ptr = nullptr;  // owned by the GUI part once linked
+    RtasMacProcessGroup*   _group_ptr    = nullptr;
+    CBigOneControl*        _view_ptr     = nullptr;  // not owned
+    pengui::WindowMachO*   _win_ptr      = nullptr;  // owned by the GUI part
+    int                    _view_height  = -1;
+    int                    _view_width   = -1;
+    int                    _num_inputs   = -1;  // 1 or 2 once initialised
+    int                    _num_outputs  = -1;
+    int                    _last_ctrl_id = 0;
+    std::string            _rel_plugin_dir;  // kept, never read: the group's folder counts
+    MidiMgr*               _midi_mgr_ptr               = nullptr;
+    MidiReceiverInterface* _midi_receiver_ptr          = nullptr;
+    RtasMacMidiDevSelComp* _midi_dev_sel_rtas_comp_ptr = nullptr;
+    MidiDevSelDispatcher*  _midi_dev_sel_ptr           = nullptr;
+    ParamPriorityList      _priority_list;
+    basic::LockFreeBuffer<BankManager> _shared_bank;
+    std::atomic<bool>                  _bkg_thread_flag{false};
+    std::vector<bool>                  _touch_flag_arr;
+    std::list<int>                     _touched_list;
+    double                             _tempo            = 120.0;  // beats per minute
+    bool                               _tempo_gui_flag   = true;
+    void*                              _view_evt_handler = nullptr;
+    EventLoopTimerRef                  _view_timer       = nullptr;
+    EventLoopTimerRef                  _fx_idle_timer    = nullptr;
+    void*                              _win_ref          = nullptr;  // the host window
+    CEffectMIDIDirectDeliveryNode*     _midi_node_ptr    = nullptr;
+
+private:
+    // The window's back end outlives the window, which the GUI part deletes.
+    std::unique_ptr<pengui::BackendInterface> _backend_uptr;
+    bool _host_dsp_linked_flag = false;  // the DSP part owns _host_dsp_ptr
+    bool _host_gui_linked_flag = false;  // the GUI part owns _host_gui_ptr
+};
+
+}  // namespace mppi

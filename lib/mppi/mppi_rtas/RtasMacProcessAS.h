@@ -1,0 +1,28 @@
+#pragma once
+
+#include "mppi/mppi_rtas/RtasMacProcess.h"
+
+#include <atomic>
+
+namespace mppi
+{
+
+// The process the effect types create for each instance: the process with the host's render
+// entry. The library's process bases are shared with RtasMacProcess, so an instance has one
+// control list and one chunk list.
+class RtasMacProcessAS : public RtasMacProcess, public CEffectProcessRTAS
+{
+public:
+    RtasMacProcessAS()                                   = default;
+    ~RtasMacProcessAS() noexcept override                = default;
+    RtasMacProcessAS(const RtasMacProcessAS&)            = delete;
+    RtasMacProcessAS& operator=(const RtasMacProcessAS&) = delete;
+
+    // Until the instance renders through its DSP part, the host hears silence. [audio]
+    void RenderAudio(float** in_arr, float** out_arr, int32_t nbr_spl) override;
+
+protected:
+    std::atomic<bool> _bypass_flag{false};  // the master bypass; read once per block
+};
+
+}  // namespace mppi

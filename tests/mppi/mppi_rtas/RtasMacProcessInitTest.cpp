@@ -1,0 +1,476 @@
+// The process's initialisation sequence and teardown: with the product's parts, started through
+// the entry, and with doubles whose init fails.
+#include "InitDoubles.h"
+#include "RtasTestRoots.h"
+#include "engine/ZDMalvarinDsp.h"
+#include "mppi/core/prog/BankManager.h"
+#include "mppi/core/prog/VtpbFileOp.h"
+#include "mppi/mppi_rtas/RtasMacMidiDevSelComp.h"
+#include "mppi/mppi_rtas/RtasMacProcessAS.h"
+#include "mppi/mppi_rtas/RtasMacProcessGroup.h"
+#include "pengui/headless/HeadlessBackend.h"
+#include "rtas/CEffectType.h"
+#include "rtas/CPlugInView.h"
+#include "rtas/HostEntry.h"
+#include "rtas/MacServices.h"
+#include "sys/ResourceManager.h"
+#include "sys/VarMac.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+using tvx::test::first_missing_in_order;
+using tvx::test::log_texts;
+using StrList = std::vector<std::string>;
+
+const std::string real_bundle = TVX_BUNDLE_DIR;
+
+mppi::BankManager read_bank(const std::string& name)
+{
+    mppi::BankManager bank;
+    EXPECT_EQ(mppi::VtpbFileOp::load_bank(
+                  (real_bundle + "/Contents/Resources/vtpb/" + name + ".vtpb").c_str(), bank,
+                  nullptr, false),
+              0);
+    return bank;
+}
+
+mppi::BankManager read_factory_bank() { return read_bank("static_presets"); }
+
+void expect_same_names(const mppi::BankManager& a, const mppi::BankManager& b)
+{
+    ASSERT_EQ(a.get_nbr_prog(), b.get_nbr_prog());
+    for (int i = 0; i < a.get_nbr_prog(); ++i)
+    {
+        EXPECT_STREQ(a[i].get_name(), b[i].get_name()) << i;
+    }
+}
+
+// The pending slot (taken by the next read) and the other one.
+void expect_slots(basic::LockFreeBuffer<mppi::BankManager>& shared,
+                  const mppi::BankManager& pending, const mppi::BankManager& other)
+{
+    EXPECT_TRUE(shared.has_new_data());
+    mppi::BankManager taken;
+    ASSERT_TRUE(shared.read(taken));
+    expect_same_names(taken, pending);
+    expect_same_names(shared.begin_write(), other);  // the slot the reader did not take
+    shared.end_write();
+}
+
+// Every step text of the sequence, in order.
+StrList effect_init_texts(int nbr_in, int nbr_out)
+{
+    const std::string p = "RtasMacProcess::EffectInit ";
+    return {p + "begin",
+            p + "getting dsp...",
+            p + "getting bkg...",
+            p + "load_bank_from_rsc...",
+            "RtasMacProcess::load_bank_from_rsc begin",
+            "RtasMacProcess::load_bank_from_rsc end with ret_val = 0",
+            p + "_shared_bank.init...",
+            p + "getting gui...",
+            p + "linking...",
+            p + "new window...",
+            p + "_priority_list...",
+            p + "midi...",
+            p + "dsp init...",
+            p + "midi init...",
+            p + "gui init...",
+            p + "SettingMgr...",
+            p + "dsp default state...",
+            p + "midi default state...",
+            p + "gui default state...",
+            p + "dsp sample freq 48000 =",
+            p + "configuring format for dsp",
+            p + "_num_inputs = " + std::to_string(nbr_in),
+            p + "_num_outputs = " + std::to_string(nbr_out),
+            p + "create controls",
+            p + "loading bank 0",
+            p + "set_program 0",
+            p + "MIDILogIn",
+            p + "MIDILogIn OK",
+            p + "new CEffectMIDIDirectDeliveryNode",
+            p + "CEffectMIDIDirectDeliveryNode Initialize",
+            p + "install fx_idle",
+            p + "show rtas menu",
+            p + "end"};
+}
+
+class ProcessInitFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(::symlink(real_bundle.c_str(), installed_path().c_str()), 0);
+    }
+    void TearDown() override
+    {
+        CCustomView::ClearViewProcs();
+        rtas::set_midi_log_in_fails(false);
+    }
+
+    std::string installed_path() const
+    {
+        return _roots.get_plugins() + "/TessaronVX_RtasMachO.dpm";
+    }
+
+    // The group of the entry, with its types.
+    std::unique_ptr<CProcessGroupInterface> start_up()
+    {
+        std::unique_ptr<CProcessGroupInterface> group(CProcessGroup::CreateProcessGroup());
+        EXPECT_NE(group, nullptr);
+        if (group) { group->Initialize(); }
+        return group;
+    }
+
+    // A process of type pos, initialised as the library does it.
+    std::unique_ptr<mppi::RtasMacProcessAS> make_instance(CProcessGroupInterface& group, int pos)
+    {
+        CEffectType* type_ptr = dynamic_cast<CEffectGroup&>(group).GetType(pos);
+        EXPECT_NE(type_ptr, nullptr);
+        std::unique_ptr<CEffectProcess> proc(type_ptr->CreateProcess());
+        auto*                           as_ptr = dynamic_cast<mppi::RtasMacProcessAS*>(proc.get());
+        EXPECT_NE(as_ptr, nullptr);
+        proc.release();
+        std::unique_ptr<mppi::RtasMacProcessAS> inst(as_ptr);
+        inst->SetProcessType(type_ptr);
+        inst->SetSampleRate(48000);
+        inst->set_backend(std::make_unique<pengui::HeadlessBackend>());
+        inst->EffectInit();
+        return inst;
+    }
+
+    tvx::test::RtasTestRoots _roots;
+    tvx::test::LogCapture    _capture;
+};
+
+TEST_F(ProcessInitFixture, MonoToStereoInstanceThroughTheEntryTable)
+{
+    const RtasEntryTable* api =
+        rtas::get_entry_table(RTAS_HOST_API_VERSION, "com.vantrel.TessaronVX.Macho.dpm");
+    ASSERT_NE(api, nullptr);
+    RtasPlugIn* group_ptr = nullptr;
+    ASSERT_EQ(api->load(&group_ptr), 0);
+    RtasInstance* inst_ptr = nullptr;
+    ASSERT_EQ(api->create_instance(group_ptr, 1, 48000, nullptr, &inst_ptr), 0);
+    StrList expected = effect_init_texts(1, 2);
+    expected.insert(expected.begin(), "RtasMacProcess::ctor called");
+    EXPECT_EQ(first_missing_in_order(log_texts(_capture), expected), "");
+    EXPECT_EQ(rtas::get_current_resource_file(), rtas::HOST_RESOURCE_FILE);
+
+    std::vector<float> in(64, 0.f), left(64, 1.f), right(64, 1.f);
+    float*             in_arr[1]  = {in.data()};
+    float*             out_arr[2] = {left.data(), right.data()};
+    EXPECT_EQ(api->render(inst_ptr, in_arr, out_arr, 64), 0);
+    EXPECT_EQ(api->destroy_instance(inst_ptr), 0);
+    EXPECT_EQ(log_texts(_capture, "INFO").back(), "RtasMacProcess::dtor end");
+    EXPECT_EQ(api->unload(group_ptr), 0);
+}
+
+TEST_F(ProcessInitFixture, InitialisedInstanceHoldsTheFactoryBankAndItsFirstProgram)
+{
+    auto group = start_up();
+    auto inst  = make_instance(*group, 1);
+    ASSERT_EQ(inst->GetEffectInitError(), rtas::NO_ERR);
+    EXPECT_TRUE(inst->is_dsp_ok());
+    EXPECT_EQ(inst->use_touch_flag_arr(), std::vector<bool>(1216, true));
+    EXPECT_EQ(inst->use_priority_list().get_nbr_param(), 1216);
+    EXPECT_EQ(rtas::get_current_resource_file(), rtas::HOST_RESOURCE_FILE);
+
+    // The factory bank went into both slots; the editor's default state has since published its
+    // own bank, which the first render hands over.
+    const mppi::BankManager factory = read_factory_bank();
+    const mppi::BankManager editor  = read_bank("default_preset_bank");
+    ASSERT_GT(factory.get_nbr_prog(), 0);
+    expect_slots(inst->use_shared_bank(), editor, factory);
+
+    auto* dsp_ptr = dynamic_cast<ZDMalvarinDsp*>(inst->get_dsp_ptr());
+    ASSERT_NE(dsp_ptr, nullptr);
+    EXPECT_EQ(dsp_ptr->get_program_name(), factory[0].get_name());
+    EXPECT_EQ(inst->get_plugin_dir(), _roots.get_library() + "/Vantrel/TessaronVX");
+    EXPECT_NE(inst->use_midi_interface(), nullptr);
+    EXPECT_EQ(GetCurrentEventLoop()->get_nbr_timers(), 1);  // the effect idle timer
+
+    // A host note reaches the DSP part's queue at the packet's sample offset.
+    mppi::RtasMacMidiDevSelComp* comp_ptr = inst->get_midi_dev_sel_rtas_comp_ptr();
+    ASSERT_NE(comp_ptr, nullptr);
+    EXPECT_TRUE(comp_ptr->use_midi_in().is_active());
+    DirectMidiPacket p;
+    p.mTimestamp = 123;
+    p.mLength    = 3;
+    p.mData[0]   = 0x90;
+    p.mData[1]   = 0x3C;
+    p.mData[2]   = 0x64;
+    EXPECT_EQ(inst->GetMIDIWorld()->Deliver(p), 1);
+    comp_ptr->process_pre();
+    ASSERT_FALSE(dsp_ptr->use_midi_queue().is_queue_empty());
+    EXPECT_EQ(dsp_ptr->use_midi_queue().get_next_time_stamp(), 123);
+
+    inst.reset();
+    EXPECT_EQ(GetCurrentEventLoop()->get_nbr_timers(), 0);
+}
+
+TEST_F(ProcessInitFixture, PluginDirIsEmptyWithoutTheLibraryFolder)
+{
+    auto group = start_up();
+    auto inst  = make_instance(*group, 2);
+    ::setenv("TVX_LOCAL_LIBRARY", (_roots.get_path() + "/missing").c_str(), 1);
+    EXPECT_EQ(inst->get_plugin_dir(), "");
+}
+
+TEST_F(ProcessInitFixture, RefusedMidiLogInStillGetsTheIdleTimer)
+{
+    auto group = start_up();
+    rtas::set_midi_log_in_fails(true);
+    auto inst = make_instance(*group, 2);
+    EXPECT_EQ(inst->GetEffectInitError(), rtas::NO_ERR);
+    const StrList texts = log_texts(_capture, "INFO");
+    EXPECT_EQ(first_missing_in_order(texts, {"RtasMacProcess::EffectInit MIDILogIn",
+                                             "RtasMacProcess::EffectInit install fx_idle",
+                                             "RtasMacProcess::EffectInit show rtas menu",
+                                             "RtasMacProcess::EffectInit end"}),
+              "");
+    for (const std::string& t : texts)
+    {
+        EXPECT_EQ(t.find("MIDILogIn OK"), std::string::npos);
+        EXPECT_EQ(t.find("DeliveryNode"), std::string::npos);
+    }
+    EXPECT_EQ(GetCurrentEventLoop()->get_nbr_timers(), 1);
+    DirectMidiPacket p;
+    p.mLength = 1;
+    EXPECT_EQ(inst->GetMIDIWorld()->Deliver(p), 0);  // no node
+}
+
+struct BankCase
+{
+    const char* name;
+    bool        present;
+    bool        wrong_magic;
+    const char* end_text;
+};
+
+class ProcessInitBank : public ProcessInitFixture, public ::testing::WithParamInterface<BankCase>
+{
+protected:
+    // A bundle of its own: the real resources, but the factory bank of the case.
+    void SetUp() override
+    {
+        namespace fs        = std::filesystem;
+        const fs::path rsc  = fs::path(installed_path()) / "Contents" / "Resources";
+        const fs::path real = fs::path(real_bundle) / "Contents" / "Resources";
+        fs::create_directories(rsc / "vtpb");
+        for (const auto& entry : fs::directory_iterator(real))
+        {
+            if (entry.path().filename() != "vtpb")
+            {
+                fs::create_directory_symlink(entry.path(), rsc / entry.path().filename());
+            }
+        }
+        fs::create_symlink(real / "vtpb" / "default_preset_bank.vtpb",
+                           rsc / "vtpb" / "default_preset_bank.vtpb");
+        if (GetParam().present)
+        {
+            std::string bytes =
+                tvx::test::read_file((real / "vtpb" / "static_presets.vtpb").string());
+            if (GetParam().wrong_magic) { bytes.replace(0, 4, "XXXX"); }
+            tvx::test::write_file((rsc / "vtpb" / "static_presets.vtpb").string(), bytes);
+        }
+    }
+};
+
+// Without its factory bank the instance is not usable, says so to the host and still goes
+// cleanly.
+TEST_P(ProcessInitBank, FailsWithoutMessageAndDestroysCleanly)
+{
+    auto group = start_up();
+    auto inst  = make_instance(*group, 1);
+    EXPECT_FALSE(inst->is_dsp_ok());
+    EXPECT_EQ(inst->GetEffectInitError(), rtas::ERR_INIT_FAILED);
+    EXPECT_EQ(rtas::get_current_resource_file(), rtas::HOST_RESOURCE_FILE);
+    EXPECT_EQ(
+        first_missing_in_order(log_texts(_capture),
+                               {"RtasMacProcess::EffectInit load_bank_from_rsc...",
+                                "RtasMacProcess::load_bank_from_rsc begin", GetParam().end_text,
+                                "RtasMacProcess::EffectInit unkown exception"}),
+        "");
+    const StrList errors = log_texts(_capture, "ERROR");
+    if (!GetParam().present)
+    {
+        ASSERT_GE(errors.size(), 2u);
+        EXPECT_EQ(errors[errors.size() - 3].rfind("sys::get_resource : ", 0), 0u)
+            << errors[errors.size() - 3];
+        EXPECT_EQ(errors[errors.size() - 2],
+                  "*** RtasMacProcess::load_bank_from_rsc get_resource failed");
+    }
+    EXPECT_EQ(errors.back(), "RtasMacProcess::EffectInit unkown exception");
+    EXPECT_EQ(GetCurrentEventLoop()->get_nbr_timers(), 0);
+    inst.reset();
+    EXPECT_EQ(log_texts(_capture, "INFO").back(), "RtasMacProcess::dtor end");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProcessInitBank,
+    ::testing::Values(BankCase{"WrongMagic", true, true,
+                               "RtasMacProcess::load_bank_from_rsc end with ret_val = -1010"},
+                      BankCase{"Missing", false, false,
+                               "RtasMacProcess::load_bank_from_rsc end with ret_val = -1"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct PartCase
+{
+    const char* name;
+    int         dsp_init_ret;
+    bool        dsp_init_throw;
+    int         gui_init_ret;
+    const char* error;
+    int32_t     init_err;
+};
+
+// Parts made by the doubles' factories, resources from the built bundle.
+class PartFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        tvx::test::use_init_spec()  = tvx::test::InitSpec{};
+        tvx::test::use_probe_spec() = tvx::test::ProbeSpec{};
+        sys::ResourceManager::use_instance().set_resource_method(
+            sys::ResourceManager::ResourceMethod_BUNDLE_INDIVIDUAL_FILES);
+        sys::VarMac::use_instance().set_plugin_path(real_bundle);
+    }
+
+    tvx::test::RtasTestRoots _roots;
+    tvx::test::LogCapture    _capture;
+};
+
+class ProcessInitPart : public PartFixture, public ::testing::WithParamInterface<PartCase>
+{
+};
+
+class ProcessTeardownConcurrency : public PartFixture
+{
+};
+
+// A part that fails its init leaves the instance unusable and the host is told; everything made
+// so far is released once when the instance goes.
+TEST_P(ProcessInitPart, FailureIsReportedAndTheInstanceGoesCleanly)
+{
+    const PartCase&           c = GetParam();
+    mppi::RtasMacProcessGroup group("TessaronVX", int32_t(make_os_type("TSRN")),
+                                    &tvx::test::init_dsp_factory, &tvx::test::probe_bkg_factory,
+                                    &tvx::test::init_gui_factory, 0x800u, "Vantrel/TessaronVX",
+                                    true);
+    group.Initialize();  // its probe's part initialises
+    ASSERT_EQ(group.GetNumTypes(), 3);
+    tvx::test::use_init_spec().dsp_init_ret   = c.dsp_init_ret;
+    tvx::test::use_init_spec().dsp_init_throw = c.dsp_init_throw;
+    tvx::test::use_init_spec().gui_init_ret   = c.gui_init_ret;
+    {
+        mppi::RtasMacProcessAS inst;
+        inst.SetProcessType(group.GetType(1));
+        inst.SetSampleRate(44100);
+        inst.set_backend(std::make_unique<pengui::HeadlessBackend>());
+        inst.EffectInit();
+        EXPECT_EQ(inst.GetEffectInitError(), c.init_err);
+        EXPECT_EQ(inst.is_dsp_ok(), c.init_err == rtas::NO_ERR);
+        EXPECT_EQ(rtas::get_current_resource_file(), rtas::HOST_RESOURCE_FILE);
+        if (c.error[0] != '\0') { EXPECT_EQ(log_texts(_capture, "ERROR").back(), c.error); }
+        else
+        {
+            EXPECT_TRUE(log_texts(_capture, "ERROR").empty());
+            EXPECT_EQ(log_texts(_capture, "INFO").back(), "RtasMacProcess::EffectInit end");
+            // Both slots hold the factory bank, slot 0 pending for the first render.
+            const mppi::BankManager factory = read_factory_bank();
+            expect_slots(inst.use_shared_bank(), factory, factory);
+            EXPECT_EQ(inst.use_touch_flag_arr(), std::vector<bool>(4, true));
+            EXPECT_EQ(inst.use_priority_list().get_nbr_param(), 4);
+        }
+    }
+    const tvx::test::ProbeTrace& trace = tvx::test::use_probe_trace();
+    EXPECT_EQ(trace.nbr_deleted, trace.nbr_made);
+    int nbr_host_made = 0;
+    int nbr_host_gone = 0;
+    for (const std::string& t : log_texts(_capture, "INFO"))
+    {
+        nbr_host_made += (t == "HostDspRtasMac::ctor called") ? 1 : 0;
+        nbr_host_gone += (t == "HostDspRtasMac::dtor called") ? 1 : 0;
+    }
+    EXPECT_EQ(nbr_host_gone, nbr_host_made);
+    EXPECT_EQ(GetCurrentEventLoop()->get_nbr_timers(), 0);
+    CCustomView::ClearViewProcs();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProcessInitPart,
+    ::testing::Values(PartCase{"AllPartsInitialise", 0, false, 0, "", rtas::NO_ERR},
+                      PartCase{"DspInitThrows", 0, true, 0,
+                               "RtasMacProcess::EffectInit exception : dsp went wrong",
+                               rtas::ERR_INIT_FAILED},
+                      PartCase{"DspInitFails", -5, false, 0,
+                               "RtasMacProcess::EffectInit dsp init failed with -5", -5},
+                      PartCase{"GuiInitFails", 0, false, -7,
+                               "RtasMacProcess::EffectInit gui init failed with -7", -7}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A thread keeps delivering host MIDI while the instance is destroyed: the teardown leaves the
+// host's MIDI and detaches the delivery node before the MIDI objects go, so no delivery reaches
+// freed memory. The deliveries stop when the editor goes, after the MIDI objects.
+TEST_F(ProcessTeardownConcurrency, DeliveryDuringDestructionTouchesNothingFreed)
+{
+    mppi::RtasMacProcessGroup group("TessaronVX", int32_t(make_os_type("TSRN")),
+                                    &tvx::test::init_dsp_factory, &tvx::test::probe_bkg_factory,
+                                    &tvx::test::init_gui_factory, 0x800u, "Vantrel/TessaronVX",
+                                    true);
+    group.Initialize();
+    auto inst = std::make_unique<mppi::RtasMacProcessAS>();
+    inst->SetProcessType(group.GetType(1));
+    inst->SetSampleRate(44100);
+    inst->set_backend(std::make_unique<pengui::HeadlessBackend>());
+    inst->EffectInit();
+    ASSERT_TRUE(inst->is_dsp_ok());
+
+    std::atomic<bool> stop{false};
+    std::atomic<bool> stopped{false};
+    std::atomic<int>  nbr_delivered{0};
+    CEffectMIDIWorld* world_ptr = inst->GetMIDIWorld();
+    std::thread       midi(
+        [&]
+        {
+            DirectMidiPacket p;
+            p.mLength  = 3;
+            p.mData[0] = 0x90;
+            p.mData[1] = 0x3C;
+            p.mData[2] = 0x64;
+            while (!stop.load())
+            {
+                world_ptr->Deliver(p);
+                nbr_delivered.fetch_add(1);
+            }
+            stopped.store(true);
+        });
+    while (nbr_delivered.load() < 100) { std::this_thread::yield(); }
+    tvx::test::use_gui_dtor_hook() = [&]
+    {
+        stop.store(true);
+        while (!stopped.load()) { std::this_thread::yield(); }
+    };
+    inst.reset();
+    midi.join();
+    tvx::test::use_gui_dtor_hook() = nullptr;
+    CCustomView::ClearViewProcs();
+}
+
+}  // namespace
