@@ -11,14 +11,19 @@ int GuiEffect::init(ZDMalvarinGui& gui)
     _pane.init(gui);
     // The keyboard panel plays into the product's DSP part; any other part is refused here.
     if (gui.get_dsp() == nullptr) { throw std::bad_cast(); }
-    (void)dynamic_cast<ZDMalvarinDsp&>(*gui.get_dsp());
+    _kbd.init(gui, dynamic_cast<ZDMalvarinDsp&>(*gui.get_dsp()));
     return 0;
 }
 
 int GuiEffect::build()
 {
     _pane.build();
+    _kbd.build();
     return 0;
 }
 
-void GuiEffect::restore() { _pane.restore(); }
+void GuiEffect::restore()
+{
+    _pane.restore();
+    _kbd.restore();
+}

@@ -176,13 +176,20 @@ int ZDMalvarinGui::build()
     data._edit.init(*this);
     step("effect.init");
     data._effect.init(*this);
+    step("malvarin.init");
+    data._malvarin.init(*this);
 
     step("layout.build");
     data._layout.build();
     step("edit.build");
     data._edit.build();
+    // The keyboard panel hooks onto the Malvarin knobs, which the section has bound by now; the
+    // section's build, last, then shows the current values on both.
     step("effect.build");
     data._effect.build();
+    _kbd_view_ptr = &data._effect.use_kbd_mgr();
+    step("malvarin.build");
+    data._malvarin.build();
 
     // Every parameter no panel showed gets an unplaced knob, so that whatever reaches a
     // meta-control finds a control.
@@ -255,12 +262,20 @@ int ZDMalvarinGui::open(void* parent_ptr)
 
     step("expert");
     set_ui_level_expert(true);
+
+    // Keys the DSP part pressed before the last close may have been released unseen.
+    step("kbd.attach");
+    data._effect.use_kbd().reset_auto_presses();
+    use_zdm_dsp().set_gui_kbd_mgr(&data._effect.use_kbd_mgr());
     return ret;
 }
 
 int ZDMalvarinGui::close()
 {
     ZDMalvarinGuiData& data = *_data_uptr;
+    step("kbd.detach");
+    use_zdm_dsp().set_gui_kbd_mgr(nullptr);
+
     step("timers.stop");
     data._timer_slow.stop();
     data._timer_fast.stop();
@@ -300,7 +315,12 @@ void ZDMalvarinGui::unlink_dsp() noexcept
     if (dsp_ptr == nullptr) { return; }
     mppi::HPMainMgr& main_mgr = dsp_ptr->use_hp_main_mgr();
     if (main_mgr.get_gui_mgr() == &_data_uptr->_hp_gui_mgr) { main_mgr.clear_gui_mgr(); }
-    if (dsp_ptr->get_gui() == this) { dsp_ptr->clear_gui(); }
+    if (dsp_ptr->get_gui() == this)
+    {
+        dsp_ptr->clear_gui();
+        // Restored while open: the keyboard is about to go.
+        if (dsp_ptr->is_gui_kbd_attached()) { dsp_ptr->set_gui_kbd_mgr(nullptr); }
+    }
 }
 
 void ZDMalvarinGui::set_param(int index, float val, int flag)
@@ -395,7 +415,12 @@ void ZDMalvarinGui::drain_gui_updates()
             break;
         }
     }
-    if (refresh_flag) { refresh_all_controls(); }
+    if (refresh_flag)
+    {
+        refresh_all_controls();
+        // Dropped records may hold the releases of keys shown pressed.
+        data._effect.use_kbd().reset_auto_presses();
+    }
 }
 
 void ZDMalvarinGui::refresh_all_controls()
@@ -425,6 +450,7 @@ const mppi::FreqUnit& ZDMalvarinGui::get_freq_unit() const
 void ZDMalvarinGui::change_time_unit(const mppi::TimeUnit& unit)
 {
     use_zdm_dsp().get_time_unit() = unit;
+    _data_uptr->_malvarin.change_time_unit(unit);
 }
 
 void ZDMalvarinGui::change_time_unit() { change_time_unit(use_zdm_dsp().get_time_unit()); }
@@ -450,6 +476,23 @@ pengui::TimerMultiClient& ZDMalvarinGui::use_timer_multi_client_slow() noexcept
 pengui::TimerMultiClient& ZDMalvarinGui::use_timer_multi_client_fast() noexcept
 {
     return _data_uptr->_timer_fast;
+}
+mppi::MidiGuiKeyboardMgr& ZDMalvarinGui::use_kbd_mgr() noexcept
+{
+    return _data_uptr->_effect.use_kbd_mgr();
+}
+GuiMalvarin& ZDMalvarinGui::use_malvarin() noexcept { return _data_uptr->_malvarin; }
+ZDMalvarinGui::MalvarinKnobBundle& ZDMalvarinGui::use_malvarin_ctrl_mode() noexcept
+{
+    return _data_uptr->_malvarin.use_ctrl_mode();
+}
+ZDMalvarinGui::MalvarinKnobBundle& ZDMalvarinGui::use_malvarin_ctrl_offset() noexcept
+{
+    return _data_uptr->_malvarin.use_ctrl_offset();
+}
+pengui::MenuList& ZDMalvarinGui::use_malvarin_menu_list() noexcept
+{
+    return _data_uptr->_malvarin.use_malvarin_menu_list();
 }
 PaneMgrInterface& ZDMalvarinGui::use_pane_mgr() noexcept
 {

@@ -17,16 +17,23 @@ class FreqUnit;
 class HPGuiCmd;
 class MasterMgr2;
 class MetaControlList;
+class MalvarinListenerCtrl;
+class MalvarinParamMgr;
 class MidiGuiKbdMgrInterface;
+class MidiGuiKeyboardMgr;
 class TimeUnit;
+template <typename C, typename M, typename L> class CtrlBundle;
 }  // namespace mppi
 namespace pengui
 {
+class Knob;
+class MenuList;
 class TimerMultiClient;
 class WindowInterface;
 }  // namespace pengui
 class ZDMalvarinDsp;
 class ZDMalvarinGuiData;
+class GuiMalvarin;
 class PaneMgrInterface;
 class ZdmGuiCtrlSetup;
 class ZdmGuiLayout;
@@ -91,8 +98,15 @@ public:
     pengui::TimerMultiClient& use_timer_multi_client_slow() noexcept;
     pengui::TimerMultiClient& use_timer_multi_client_fast() noexcept;
     ZdmPresetMgr&             use_preset_mgr() noexcept;
-    pengui::WindowInterface*  use_window() const noexcept { return _window_ptr; }
-    ZDMalvarinGuiData&        use_data() noexcept { return *_data_uptr; }
+    mppi::MidiGuiKeyboardMgr& use_kbd_mgr() noexcept;
+    GuiMalvarin&              use_malvarin() noexcept;
+    using MalvarinKnobBundle =
+        mppi::CtrlBundle<pengui::Knob, mppi::MalvarinParamMgr, mppi::MalvarinListenerCtrl>;
+    MalvarinKnobBundle&      use_malvarin_ctrl_mode() noexcept;
+    MalvarinKnobBundle&      use_malvarin_ctrl_offset() noexcept;
+    pengui::MenuList&        use_malvarin_menu_list() noexcept;
+    pengui::WindowInterface* use_window() const noexcept { return _window_ptr; }
+    ZDMalvarinGuiData&       use_data() noexcept { return *_data_uptr; }
 
     const mppi::TimeUnit& get_time_unit() const;
     const mppi::FreqUnit& get_freq_unit() const;

@@ -5,6 +5,7 @@
 #include "editor/ZdmGuiCtrlSetup.h"
 #include "editor/ZdmGuiLayout.h"
 #include "editor/ZdmHPGuiMgr.h"
+#include "editor/sections/GuiMalvarin.h"
 #include "presets/mgr/ZdmPresetMgr.h"
 
 #include "basic/DynArray.h"
@@ -34,6 +35,7 @@ public:
 
     GuiEdit         _edit;
     GuiEffect       _effect;
+    GuiMalvarin     _malvarin;
     ZdmGuiLayout    _layout;
     ZdmGuiCtrlSetup _ctrl_setup;
     // The panel and browser managers come with the preset panel and the browser.

@@ -61,17 +61,20 @@ TEST(ZDMalvarinGui, RunsTheHostCallingOrder)
     r.gui().set_default_state();
     EXPECT_EQ(r._step_arr,
               (Steps{"mcl.resize", "master_mgr", "hp_master_mgr", "ctrl_setup.init", "layout.init",
-                     "preset_mgr.init", "edit.init", "effect.init", "layout.build", "edit.build",
-                     "effect.build", "spare_ctrls", "window.roots", "window.size"}));
+                     "preset_mgr.init", "edit.init", "effect.init", "malvarin.init", "layout.build",
+                     "edit.build", "effect.build", "malvarin.build", "spare_ctrls", "window.roots",
+                     "window.size"}));
     for (int k = 0; k < 2; ++k)
     {
         r._step_arr.clear();
         EXPECT_EQ(r.open(), 0);
-        EXPECT_EQ(r._step_arr, (Steps{"resize_flag", "gui_updates.drain", "controls.update",
-                                      "metering.on", "window.open", "timers.start", "expert"}));
+        EXPECT_EQ(r._step_arr,
+                  (Steps{"resize_flag", "gui_updates.drain", "controls.update", "metering.on",
+                         "window.open", "timers.start", "expert", "kbd.attach"}));
         r._step_arr.clear();
         EXPECT_EQ(r.gui().close(), 0);
-        EXPECT_EQ(r._step_arr, (Steps{"timers.stop", "metering.off", "window.close"}));
+        EXPECT_EQ(r._step_arr,
+                  (Steps{"kbd.detach", "timers.stop", "metering.off", "window.close"}));
     }
     r._step_arr.clear();
     r.gui().restore();
@@ -485,10 +488,12 @@ TEST(ZdmHPGuiMgr, HiddenValuesReachOnlyConnectedEntries)
 
     r.dsp().use_hp_main_mgr().set_param(mppi::hp::MALV_MODE, 0.25f);
     EXPECT_DOUBLE_EQ(b.knob.get_val(), 0.25);
-    // Unconnected: dropped on the editor's side, stored on the DSP side.
-    r.dsp().use_hp_main_mgr().set_param(mppi::hp::MALV_OFFSET, 0.75f);
-    EXPECT_FALSE(mgr.use_hp_mcl()[mppi::hp::MALV_OFFSET].is_connected());
-    EXPECT_FLOAT_EQ(mgr.use_param_ref(mppi::hp::MALV_OFFSET).get_val(), 0.75f);
+    // Unconnected (no panel shows the last MIDI curve): dropped on the editor's side, stored on
+    // the DSP side.
+    const int free_index = mppi::hp::NBR_HIDDEN - 1;
+    r.dsp().use_hp_main_mgr().set_param(free_index, 0.75f);
+    EXPECT_FALSE(mgr.use_hp_mcl()[free_index].is_connected());
+    EXPECT_FLOAT_EQ(mgr.use_param_ref(free_index).get_val(), 0.75f);
     EXPECT_DOUBLE_EQ(b.knob.get_val(), 0.25);
 }
 
