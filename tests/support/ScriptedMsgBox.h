@@ -60,6 +60,26 @@ public:
         return 0;
     }
 
+    // Title, then each text line, of every box shown.
+    std::vector<std::vector<std::string>> get_texts() const
+    {
+        std::vector<std::vector<std::string>> res;
+        for (const Record& rec : _record_arr)
+        {
+            std::vector<std::string> lines{rec._title};
+            for (const std::string& d : rec._draw_arr)
+            {
+                if (d.rfind("text ", 0) != 0) { continue; }
+                // "text <line> x y"
+                const size_t y_pos = d.rfind(' ');
+                const size_t x_pos = d.rfind(' ', y_pos - 1);
+                lines.push_back(d.substr(5, x_pos - 5));
+            }
+            res.push_back(lines);
+        }
+        return res;
+    }
+
     int                      _create_status = 0;
     bool                     _down_at_open  = false;
     int                      _width         = 0;

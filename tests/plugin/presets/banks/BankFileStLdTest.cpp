@@ -1,14 +1,14 @@
 #include "presets/banks/BankFileStLd.h"
 
-#include "presets/PresetEditorDoubles.h"
-#include "presets/ZdmProgMaker.h"
 #include "mppi/core/prog/PresetGuiInterpolator.h"
 #include "mppi/core/prog/PresetStLdData.h"
 #include "mppi/core/prog/VtpbFileOp.h"
-#include "pengui/win/KeyboardMessage.h"
 #include "pengui/menu/TextBox.h"
-#include "presets/samples/ZDMalvarinBkg.h"
+#include "pengui/win/KeyboardMessage.h"
+#include "presets/PresetEditorDoubles.h"
+#include "presets/ZdmProgMaker.h"
 #include "presets/mgr/ZdmPresetStLdMgr.h"
+#include "presets/samples/ZDMalvarinBkg.h"
 #include "sys/ResourceManager.h"
 #include "sys/VarMac.h"
 
@@ -114,25 +114,8 @@ protected:
     const mppi::ProgramSlot& last_sent() const { return host.prog_arr.back().prog; }
 
     // Title, then each text line, of every box shown.
-    std::vector<std::vector<std::string>> boxes() const
-    {
-        std::vector<std::vector<std::string>> res;
-        for (const auto& rec : box._record_arr)
-        {
-            std::vector<std::string> lines{rec._title};
-            for (const std::string& d : rec._draw_arr)
-            {
-                if (d.rfind("text ", 0) != 0) { continue; }
-                // "text <line> x y"
-                const size_t y_pos = d.rfind(' ');
-                const size_t x_pos = d.rfind(' ', y_pos - 1);
-                lines.push_back(d.substr(5, x_pos - 5));
-            }
-            res.push_back(lines);
-        }
-        return res;
-    }
-    static std::vector<std::string> load_error(const std::string& path, int code)
+    std::vector<std::vector<std::string>> boxes() const { return box.get_texts(); }
+    static std::vector<std::string>       load_error(const std::string& path, int code)
     {
         return {"Error", "Can't load bank file", path, "", "Code " + std::to_string(code)};
     }
