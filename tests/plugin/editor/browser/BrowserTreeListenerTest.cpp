@@ -110,6 +110,20 @@ TEST_F(BrowserTree, FirstClickOnAnUnreadBankReadsItAndRebuildsTheLines)
     EXPECT_EQ(b.selected_lines(), Strings{"A"});
 }
 
+TEST_F(BrowserTree, UnfoldingReadsABankOnceFoldingReadsNothing)
+{
+    b.unfold("A");
+    EXPECT_TRUE(b.has_line("A 0"));
+    // A bank read once is not read again by folding or unfolding its line.
+    b.write_bank("A.zdm", BrowserRig::named_bank("X"));
+    b.unfold("A");
+    EXPECT_FALSE(b.has_line("A 0"));
+    b.unfold("A");
+    EXPECT_TRUE(b.has_line("A 11"));
+    EXPECT_FALSE(b.has_line("X 0"));
+    EXPECT_TRUE(b.selected_lines().empty());
+}
+
 TEST_F(BrowserTree, FolderClickEmptiesTheBoxesAndKeepsTheSelection)
 {
     b.unfold("A");
