@@ -5,6 +5,7 @@
 #include "editor/ZdmGuiCtrlSetup.h"
 #include "editor/ZdmGuiLayout.h"
 #include "editor/ZdmHPGuiMgr.h"
+#include "editor/browser/BrowserPresetMgr.h"
 #include "editor/sections/GuiMalvarin.h"
 #include "presets/mgr/ZdmPresetMgr.h"
 
@@ -38,8 +39,8 @@ public:
     GuiMalvarin     _malvarin;
     ZdmGuiLayout    _layout;
     ZdmGuiCtrlSetup _ctrl_setup;
-    // The panel and browser managers come with the preset panel and the browser.
-    ZdmPresetMgr          _preset_mgr{NBR_PRESETS, nullptr, nullptr};
+    // Owns the browser manager; the panel manager comes with the preset panel.
+    ZdmPresetMgr          _preset_mgr{NBR_PRESETS, nullptr, std::make_unique<BrowserPresetMgr>()};
     mppi::MetaControlList _mcl;  // one per DSP parameter, sized by the build
     mppi::MasterMgr2      _master_mgr;
     mppi::HPGuiCmd        _hp_gui_cmd;

@@ -13,6 +13,7 @@ class PresetListenerBase : public virtual pengui::DefaultEventListener
 {
 public:
     void set_toolkit(PresetListenerToolkitBase& toolkit) noexcept { _toolkit_ptr = &toolkit; }
+    bool has_toolkit() const noexcept { return _toolkit_ptr != nullptr; }
     // Only once set.
     PresetListenerToolkitBase&       use_toolkit() noexcept { return *_toolkit_ptr; }
     const PresetListenerToolkitBase& use_toolkit() const noexcept { return *_toolkit_ptr; }
