@@ -26,6 +26,7 @@ class TimerMultiClient;
 class WindowInterface;
 }  // namespace pengui
 class ZDMalvarinDsp;
+class GuiOscilloMgr;
 class ZDMalvarinGuiData;
 class PaneMgrInterface;
 class ZdmGuiCtrlSetup;
@@ -91,6 +92,7 @@ public:
     pengui::TimerMultiClient& use_timer_multi_client_slow() noexcept;
     pengui::TimerMultiClient& use_timer_multi_client_fast() noexcept;
     ZdmPresetMgr&             use_preset_mgr() noexcept;
+    GuiOscilloMgr&            use_oscillo_mgr() noexcept;
     pengui::WindowInterface*  use_window() const noexcept { return _window_ptr; }
     ZDMalvarinGuiData&        use_data() noexcept { return *_data_uptr; }
 

@@ -61,17 +61,20 @@ TEST(ZDMalvarinGui, RunsTheHostCallingOrder)
     r.gui().set_default_state();
     EXPECT_EQ(r._step_arr,
               (Steps{"mcl.resize", "master_mgr", "hp_master_mgr", "ctrl_setup.init", "layout.init",
-                     "preset_mgr.init", "edit.init", "effect.init", "layout.build", "edit.build",
-                     "effect.build", "spare_ctrls", "window.roots", "window.size"}));
+                     "preset_mgr.init", "edit.init", "effect.init", "oscillo_mgr.init",
+                     "layout.build", "edit.build", "effect.build", "oscillo_mgr.build",
+                     "spare_ctrls", "window.roots", "window.size"}));
     for (int k = 0; k < 2; ++k)
     {
         r._step_arr.clear();
         EXPECT_EQ(r.open(), 0);
-        EXPECT_EQ(r._step_arr, (Steps{"resize_flag", "gui_updates.drain", "controls.update",
-                                      "metering.on", "window.open", "timers.start", "expert"}));
+        EXPECT_EQ(r._step_arr,
+                  (Steps{"resize_flag", "gui_updates.drain", "controls.update", "metering.on",
+                         "window.open", "oscillo_mgr.start", "timers.start", "expert"}));
         r._step_arr.clear();
         EXPECT_EQ(r.gui().close(), 0);
-        EXPECT_EQ(r._step_arr, (Steps{"timers.stop", "metering.off", "window.close"}));
+        EXPECT_EQ(r._step_arr,
+                  (Steps{"timers.stop", "oscillo_mgr.stop", "metering.off", "window.close"}));
     }
     r._step_arr.clear();
     r.gui().restore();
