@@ -42,6 +42,7 @@ ZDMalvarinGui::~ZDMalvarinGui()
     // The timers' ids live in the window: stop them while it still exists.
     _data_uptr->_timer_slow.stop();
     _data_uptr->_timer_fast.stop();
+    _data_uptr->_oscillo_mgr.stop_drawing();
     delete _window_ptr;
     _window_ptr = nullptr;
     delete _host_ptr;
@@ -176,6 +177,8 @@ int ZDMalvarinGui::build()
     data._edit.init(*this);
     step("effect.init");
     data._effect.init(*this);
+    step("oscillo_mgr.init");
+    data._oscillo_mgr.init(*this);
     step("malvarin.init");
     data._malvarin.init(*this);
 
@@ -188,6 +191,8 @@ int ZDMalvarinGui::build()
     step("effect.build");
     data._effect.build();
     _kbd_view_ptr = &data._effect.use_kbd_mgr();
+    step("oscillo_mgr.build");
+    data._oscillo_mgr.build();
     step("malvarin.build");
     data._malvarin.build();
 
@@ -256,6 +261,9 @@ int ZDMalvarinGui::open(void* parent_ptr)
     step("window.open");
     const int ret = _window_ptr->open(parent_ptr);
 
+    step("oscillo_mgr.start");
+    data._oscillo_mgr.start_drawing(1.f / 30.f);
+
     step("timers.start");
     data._timer_slow.start(0.5, *_window_ptr);
     data._timer_fast.start(double(1.f / 30.f), *_window_ptr);
@@ -279,6 +287,9 @@ int ZDMalvarinGui::close()
     step("timers.stop");
     data._timer_slow.stop();
     data._timer_fast.stop();
+
+    step("oscillo_mgr.stop");
+    data._oscillo_mgr.stop_drawing();
 
     step("metering.off");
     switch_metering(false);
@@ -469,6 +480,7 @@ mppi::MasterMgr2&      ZDMalvarinGui::use_master_mgr() noexcept { return _data_u
 ZdmHPGuiMgr&           ZDMalvarinGui::use_hp_gui_mgr() noexcept { return _data_uptr->_hp_gui_mgr; }
 mppi::HPGuiCmd&        ZDMalvarinGui::use_hp_gui_cmd() noexcept { return _data_uptr->_hp_gui_cmd; }
 ZdmPresetMgr&          ZDMalvarinGui::use_preset_mgr() noexcept { return _data_uptr->_preset_mgr; }
+GuiOscilloMgr& ZDMalvarinGui::use_oscillo_mgr() noexcept { return _data_uptr->_oscillo_mgr; }
 pengui::TimerMultiClient& ZDMalvarinGui::use_timer_multi_client_slow() noexcept
 {
     return _data_uptr->_timer_slow;

@@ -32,6 +32,7 @@ class TimerMultiClient;
 class WindowInterface;
 }  // namespace pengui
 class ZDMalvarinDsp;
+class GuiOscilloMgr;
 class ZDMalvarinGuiData;
 class GuiMalvarin;
 class PaneMgrInterface;
@@ -100,6 +101,7 @@ public:
     ZdmPresetMgr&             use_preset_mgr() noexcept;
     mppi::MidiGuiKeyboardMgr& use_kbd_mgr() noexcept;
     GuiMalvarin&              use_malvarin() noexcept;
+    GuiOscilloMgr&            use_oscillo_mgr() noexcept;
     using MalvarinKnobBundle =
         mppi::CtrlBundle<pengui::Knob, mppi::MalvarinParamMgr, mppi::MalvarinListenerCtrl>;
     MalvarinKnobBundle&      use_malvarin_ctrl_mode() noexcept;

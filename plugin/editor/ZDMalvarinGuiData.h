@@ -6,13 +6,17 @@
 #include "editor/ZdmGuiLayout.h"
 #include "editor/ZdmHPGuiMgr.h"
 #include "editor/browser/BrowserPresetMgr.h"
+#include "editor/sections/CopyPasteModulation.h"
 #include "editor/sections/GuiMalvarin.h"
+#include "editor/sections/GuiOscilloMgr.h"
 #include "presets/mgr/ZdmPresetMgr.h"
 
 #include "basic/DynArray.h"
 #include "mppi/core/iface/MasterMgr2.h"
 #include "mppi/core/iface/MetaControl.h"
+#include "mppi/gui/CopyCtrlListener.h"
 #include "mppi/gui/ListenerBase.h"
+#include "mppi/gui/PasteCtrlListener.h"
 #include "mppi/hp/HPCmd.h"
 #include "mppi/hp/HPMasterMgr.h"
 #include "pengui/ctrl/Knob.h"
@@ -36,6 +40,7 @@ public:
 
     GuiEdit         _edit;
     GuiEffect       _effect;
+    GuiOscilloMgr   _oscillo_mgr;
     GuiMalvarin     _malvarin;
     ZdmGuiLayout    _layout;
     ZdmGuiCtrlSetup _ctrl_setup;
@@ -49,6 +54,12 @@ public:
     // Unplaced controls of the parameters no panel shows, made by the build.
     basic::DynArray<pengui::Knob>       _spare_knob_arr;
     basic::DynArray<mppi::ListenerBase> _spare_listener_arr;
+
+    // The modulation clipboard and its button listeners, left unwired in this edition.
+    CopyPasteModulation     _copy_paste;
+    mppi::CopyCtrlListener  _copy_listener;
+    mppi::PasteCtrlListener _paste_listener;
+
     pengui::TimerMultiClient            _timer_slow;  // 0.5 s while open
     pengui::TimerMultiClient            _timer_fast;  // 1/30 s while open
 };

@@ -25,9 +25,15 @@ public:
 
     OscilloRendererTpl() noexcept { OscilloGamma::use_table(); }
 
-    const uint8_t* use_gamma_table() const noexcept { return OscilloGamma::use_table(); }
-    float          get_scrolling_speed() const noexcept { return _speed; }
-    float          get_column_period() const noexcept { return _period; }
+    const uint8_t*         use_gamma_table() const noexcept { return OscilloGamma::use_table(); }
+    float                  get_scrolling_speed() const noexcept { return _speed; }
+    float                  get_column_period() const noexcept { return _period; }
+    const AlphaRGB&        get_drawing_color() const noexcept { return _color; }
+    float                  get_thickness() const noexcept { return _thickness; }
+    float                  get_amp() const noexcept { return _amp; }
+    float                  get_offset() const noexcept { return _offset; }
+    float                  get_brightness() const noexcept { return _brightness; }
+    OscilloProbeInterface* use_probe() const noexcept { return _probe_ptr; }
 
 protected:
     void do_set_probe(OscilloProbeInterface& probe) override { _probe_ptr = &probe; }
