@@ -4,6 +4,7 @@
 #include "editor/ZdmGuiCtrlSetup.h"
 #include "editor/ZdmGuiLayout.h"
 #include "editor/ZdmHPGuiMgr.h"
+#include "editor/panes/main/GuiMod.h"
 #include "presets/mgr/ZdmPresetMgr.h"
 
 #include "basic/DynArray.h"
@@ -32,6 +33,7 @@ public:
     virtual ~ZDMalvarinGuiData()                           = default;
 
     GuiEffect       _effect;
+    GuiMod          _mod;  // constructed and destroyed only: this edition never inits it
     ZdmGuiLayout    _layout;
     ZdmGuiCtrlSetup _ctrl_setup;
     // The panel and browser managers come with the preset panel and the browser.
