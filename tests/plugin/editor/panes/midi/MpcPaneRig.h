@@ -116,16 +116,6 @@ struct MpcGroup
     basic::SharedPtr<mppi::MCListenerBase> _curve_lsn{new MPCCurveCtrlListener};
 };
 
-// A parent panel manager that counts the highlight checks reaching it.
-class HighlightCounter : public mppi::MainParamMgrInterface
-{
-public:
-    void select() override {}
-    void deselect() override {}
-    void check_param_highlight() override { ++_nbr_check; }
-    int  _nbr_check = 0;
-};
-
 class MpcPaneRig
 {
 public:
@@ -206,7 +196,7 @@ public:
     CmdLog                               _cmd;
     mppi::HPMetaControlList              _mcl;
     mppi::HPMasterMgr                    _hub;
-    HighlightCounter                     _highlight;
+    ParentMgr                            _highlight;
     pengui::CtrlGroupItem                _cgi;  // where a selected group shows its controls
     pengui::HeadlessBackend              _backend;
     std::unique_ptr<pengui::WindowMachO> _window_uptr =
