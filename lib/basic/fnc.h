@@ -19,6 +19,8 @@ inline bool is_alpha_ascii(char c) noexcept
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
+// What isspace accepts in the "C" locale.
+inline bool is_space_ascii(char c) noexcept { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // size is the full capacity of dst, terminator included. Copies up to the source terminator
 // (no padding) and always terminates when size >= 1. Returns size.

@@ -6,6 +6,7 @@
 #include "editor/ZdmGuiLayout.h"
 #include "editor/ZdmHPGuiMgr.h"
 #include "editor/browser/BrowserPresetMgr.h"
+#include "editor/panes/main/GuiMod.h"
 #include "editor/sections/CopyPasteModulation.h"
 #include "editor/sections/GuiMalvarin.h"
 #include "editor/sections/GuiOscilloMgr.h"
@@ -40,6 +41,7 @@ public:
 
     GuiEdit         _edit;
     GuiEffect       _effect;
+    GuiMod          _mod;  // constructed and destroyed only: this edition never inits it
     GuiOscilloMgr   _oscillo_mgr;
     GuiMalvarin     _malvarin;
     ZdmGuiLayout    _layout;

@@ -8,7 +8,8 @@ namespace mppi
 class MPCMidiSrcType
 {
 public:
-    enum SrcType
+    // int underneath: -1 (no source) is a value menus and listeners pass around.
+    enum SrcType : int
     {
         SrcType_PITCH = 0,
         SrcType_LOW_PITCH,

@@ -5,7 +5,6 @@
 #include "mppi/mpc/MPCPresetConf.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 namespace mppi
@@ -18,10 +17,7 @@ bool contains_no_case(const std::string& txt, const std::string& part)
 {
     const auto it = std::search(txt.begin(), txt.end(), part.begin(), part.end(),
                                 [](char a, char b)
-                                {
-                                    return std::tolower(static_cast<unsigned char>(a)) ==
-                                           std::tolower(static_cast<unsigned char>(b));
-                                });
+                                { return basic::to_lower_ascii(a) == basic::to_lower_ascii(b); });
     return it != txt.end();
 }
 

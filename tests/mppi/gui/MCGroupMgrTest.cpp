@@ -30,16 +30,6 @@ using tvx::test::SpyListener;
 constexpr Type TYPE_ARR[] = {mppi::MCGroupMgr::SRC, mppi::MCGroupMgr::SENS,
                              mppi::MCGroupMgr::CURVE};
 
-// A parent that counts the highlight checks reaching it.
-class ParentMgr : public mppi::MainParamMgrInterface
-{
-public:
-    void select() override {}
-    void deselect() override {}
-    void check_param_highlight() override { ++_nbr_check; }
-    int  _nbr_check = 0;
-};
-
 // The controls and listeners of one group, as the MIDI pane builds them: a control and a text
 // box per slot, the curve's display without listener.
 struct GroupParts
@@ -234,7 +224,7 @@ TEST_F(MCGroupFixture, HighlightChecksReachTheParentWhenThereIsOne)
 {
     _group_a.check_param_highlight();  // no parent: nothing happens
     _group_a.use_slot_mgr(Type::CURVE).check_param_highlight();
-    ParentMgr parent;
+    tvx::test::ParentMgr parent;
     _group_a.set_parent_mgr(&parent);
     _group_a.check_param_highlight();
     _group_a.use_slot_mgr(Type::SENS).check_param_highlight();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mppi/gui/MainParamMgrInterface.h"
 #include "mppi/hp/HPGuiCmdInterface.h"
 #include "mppi/hp/HPGuiMgrInterface.h"
 #include "mppi/param/NormalizedParamInterface.h"
@@ -83,6 +84,16 @@ public:
     }
 
     std::vector<std::unique_ptr<TextParam>> _param_arr;
+};
+
+// A parent panel manager that counts the highlight checks reaching it.
+class ParentMgr : public mppi::MainParamMgrInterface
+{
+public:
+    void select() override {}
+    void deselect() override {}
+    void check_param_highlight() override { ++_nbr_check; }
+    int  _nbr_check = 0;
 };
 
 // Command sink that records every write.
