@@ -42,6 +42,7 @@ ZDMalvarinGui::~ZDMalvarinGui()
     // The timers' ids live in the window: stop them while it still exists.
     _data_uptr->_timer_slow.stop();
     _data_uptr->_timer_fast.stop();
+    _data_uptr->_master.stop_own_timers();
     delete _window_ptr;
     _window_ptr = nullptr;
     delete _host_ptr;
@@ -172,18 +173,26 @@ int ZDMalvarinGui::build()
     step("preset_mgr.init");
     data._preset_mgr.init(*this, DEFAULT_BANK_0);
 
+    step("tempo.init");
+    data._tempo.init(*this);
     step("effect.init");
     data._effect.init(*this);
+    step("master.init");
+    data._master.init(*this);
     step("malvarin.init");
     data._malvarin.init(*this);
 
     step("layout.build");
     data._layout.build();
+    step("tempo.build");
+    data._tempo.build();
     // The keyboard panel hooks onto the Malvarin knobs, which the section has bound by now; the
     // section's build, last, then shows the current values on both.
     step("effect.build");
     data._effect.build();
     _kbd_view_ptr = &data._effect.use_kbd_mgr();
+    step("master.build");
+    data._master.build();
     step("malvarin.build");
     data._malvarin.build();
 
@@ -248,6 +257,9 @@ int ZDMalvarinGui::open(void* parent_ptr)
 
     step("metering.on");
     switch_metering(true);
+
+    step("tempo.check");
+    data._tempo.check_tempo_ctrl();
 
     step("window.open");
     const int ret = _window_ptr->open(parent_ptr);
@@ -342,6 +354,7 @@ void ZDMalvarinGui::update_bank(const mppi::BankManager& bank)
 
 void ZDMalvarinGui::set_tempo(float)
 {
+    _data_uptr->_tempo.check_tempo_ctrl();
     mppi::MetaControlList& mcl = _data_uptr->_mcl;
     if (mcl.size() > 0 && mcl[0].is_connected()) { mcl[0].update_param(); }
 }

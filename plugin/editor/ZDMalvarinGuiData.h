@@ -5,6 +5,8 @@
 #include "editor/ZdmGuiLayout.h"
 #include "editor/ZdmHPGuiMgr.h"
 #include "editor/sections/GuiMalvarin.h"
+#include "editor/sections/GuiMaster.h"
+#include "editor/sections/GuiTempo.h"
 #include "presets/mgr/ZdmPresetMgr.h"
 
 #include "basic/DynArray.h"
@@ -32,7 +34,9 @@ public:
     ZDMalvarinGuiData& operator=(const ZDMalvarinGuiData&) = delete;
     virtual ~ZDMalvarinGuiData()                           = default;
 
+    GuiTempo        _tempo;
     GuiEffect       _effect;
+    GuiMaster       _master;
     GuiMalvarin     _malvarin;
     ZdmGuiLayout    _layout;
     ZdmGuiCtrlSetup _ctrl_setup;

@@ -60,8 +60,9 @@ TEST(ZDMalvarinGui, RunsTheHostCallingOrder)
     r._step_arr.clear();
     r.gui().set_default_state();
     EXPECT_EQ(r._step_arr, (Steps{"mcl.resize", "master_mgr", "hp_master_mgr", "ctrl_setup.init",
-                                  "layout.init", "preset_mgr.init", "effect.init", "malvarin.init",
-                                  "layout.build", "effect.build", "malvarin.build", "spare_ctrls",
+                                  "layout.init", "preset_mgr.init", "tempo.init", "effect.init",
+                                  "master.init", "malvarin.init", "layout.build", "tempo.build",
+                                  "effect.build", "master.build", "malvarin.build", "spare_ctrls",
                                   "window.roots", "window.size"}));
     for (int k = 0; k < 2; ++k)
     {
@@ -69,7 +70,7 @@ TEST(ZDMalvarinGui, RunsTheHostCallingOrder)
         EXPECT_EQ(r.open(), 0);
         EXPECT_EQ(r._step_arr,
                   (Steps{"resize_flag", "gui_updates.drain", "controls.update", "metering.on",
-                         "window.open", "timers.start", "expert", "kbd.attach"}));
+                         "tempo.check", "window.open", "timers.start", "expert", "kbd.attach"}));
         r._step_arr.clear();
         EXPECT_EQ(r.gui().close(), 0);
         EXPECT_EQ(r._step_arr,
