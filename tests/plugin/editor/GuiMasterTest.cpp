@@ -375,12 +375,15 @@ TEST(GuiMaster, PolyphonySpinWritesTheHiddenParameter)
 
 TEST(GuiMaster, VolumeKnobEditsTheSecondMasterVolume)
 {
-    EditorRig                       r;
+    EditorRig r(EditorRig::Stage_INIT);
+    r.dsp().use_hp_main_mgr().set_param(mppi::hp::MASTER_VOL_2, 0.375f);
+    r.gui().set_default_state();
     GuiMaster&                      m   = master(r);
     mppi::NormalizedParamInterface& vol = r.gui().use_hp_gui_mgr().use_param_ref(1);
     EXPECT_EQ(r.gui().use_hp_gui_mgr().use_hp_mcl()[mppi::hp::MASTER_VOL_2].use_control(),
               &m.use_vol_knob());
-    EXPECT_NEAR(m.use_vol_knob().get_val(), vol.get_val(), 1e-6);
+    // The build showed the value.
+    EXPECT_NEAR(m.use_vol_knob().get_val(), 0.375, 1e-6);
     m.use_vol_knob().set_val_user(0.25, 200);
     EXPECT_NEAR(vol.get_val(), 0.25, 1e-6);
 }
