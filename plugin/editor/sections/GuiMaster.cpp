@@ -48,10 +48,10 @@ int GuiMaster::init(ZDMalvarinGui& gui)
 
 int GuiMaster::build()
 {
-    ZDMalvarinGui&         gui    = *use_gui();
-    ZdmGuiCtrlSetup&       setup  = gui.use_ctrl_setup();
-    pengui::CtrlGroupItem& master = gui.use_gui_layout().use_cgi(CGI_MASTER);
-    pengui::CtrlGroupItem& config = gui.use_gui_layout().use_cgi(CGI_CONFIG);
+    ZDMalvarinGui&           gui    = *use_gui();
+    ZdmGuiCtrlSetup&         setup  = gui.use_ctrl_setup();
+    pengui::CtrlGroupItem&   master = gui.use_gui_layout().use_cgi(CGI_MASTER);
+    pengui::CtrlGroupItem&   config = gui.use_gui_layout().use_cgi(CGI_CONFIG);
     mppi::HPMetaControlList& hp_mcl = gui.use_hp_gui_mgr().use_hp_mcl();
 
     // One step per voice.

@@ -43,8 +43,8 @@ public:
     static constexpr int VU_METER_R_CTRL_X = 156;
     static constexpr int VU_METER_R_CTRL_Y = 75;
 
-    static constexpr int  CGI_MASTER = 1;  // the layout's control-group items of this strip
-    static constexpr int  CGI_CONFIG = 2;
+    static constexpr int  CGI_MASTER  = 1;  // the layout's control-group items of this strip
+    static constexpr int  CGI_CONFIG  = 2;
     static constexpr char TB_LEGEND[] = "a mix pane tb :";
 
     GuiMaster() = default;

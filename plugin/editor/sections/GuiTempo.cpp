@@ -65,12 +65,11 @@ int GuiTempo::build()
 
 bool GuiTempo::check_host_can_tempo()
 {
-    const ZDMalvarinGui*           gui_ptr  = use_gui();
-    const mppi::DspInterface*      dsp_ptr  = (gui_ptr != nullptr) ? gui_ptr->get_dsp() : nullptr;
-    const mppi::HostDspInterface*  host_ptr = (dsp_ptr != nullptr) ? dsp_ptr->get_host() : nullptr;
+    const ZDMalvarinGui*          gui_ptr  = use_gui();
+    const mppi::DspInterface*     dsp_ptr  = (gui_ptr != nullptr) ? gui_ptr->get_dsp() : nullptr;
+    const mppi::HostDspInterface* host_ptr = (dsp_ptr != nullptr) ? dsp_ptr->get_host() : nullptr;
     // NaN is not above 0 either.
-    _host_can_tempo_flag =
-        host_ptr != nullptr && host_ptr->get_property(mppi::prop::CAN_TEMPO) > 0;
+    _host_can_tempo_flag = host_ptr != nullptr && host_ptr->get_property(mppi::prop::CAN_TEMPO) > 0;
     return _host_can_tempo_flag;
 }
 

@@ -30,10 +30,10 @@ public:
     static constexpr int  FREQ_UNIT_X       = 999;
     static constexpr int  FREQ_UNIT_Y       = 999;
 
-    static constexpr int  CGI_TEMPO    = 0;  // the layout's control-group item of this panel
-    static constexpr int  TEMPO_PARAM  = 0;  // host parameter index of the tempo
-    static constexpr char TB_TEXT[]    = "1234567";
-    static constexpr char TB_LEGEND[]  = "Tempo :";
+    static constexpr int  CGI_TEMPO   = 0;  // the layout's control-group item of this panel
+    static constexpr int  TEMPO_PARAM = 0;  // host parameter index of the tempo
+    static constexpr char TB_TEXT[]   = "1234567";
+    static constexpr char TB_LEGEND[] = "Tempo :";
 
     GuiTempo() = default;
 

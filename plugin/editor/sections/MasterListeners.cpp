@@ -111,9 +111,8 @@ bool contains_nocase(const char* hay_0, const char* needle_0) noexcept
     for (size_t pos = 0; pos + needle_len <= hay_len; ++pos)
     {
         size_t k = 0;
-        while (k < needle_len &&
-               std::tolower((unsigned char)hay_0[pos + k]) ==
-                   std::tolower((unsigned char)needle_0[k]))
+        while (k < needle_len && std::tolower((unsigned char)hay_0[pos + k]) ==
+                                     std::tolower((unsigned char)needle_0[k]))
         {
             ++k;
         }

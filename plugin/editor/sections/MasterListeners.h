@@ -37,7 +37,10 @@ public:
     static constexpr int USER_PRIORITY = 200;
 
     void send_custom_event(long event, void* data_ptr) override;
-    void set_ctrl_listener(mppi::HPListenerBase& listener) noexcept { _ctrl_listener_ptr = &listener; }
+    void set_ctrl_listener(mppi::HPListenerBase& listener) noexcept
+    {
+        _ctrl_listener_ptr = &listener;
+    }
 
 private:
     mppi::HPListenerBase* _ctrl_listener_ptr = nullptr;  // not owned
@@ -60,9 +63,9 @@ private:
 class MidiChListenerBase : public virtual pengui::DefaultEventListener, public GuiPart
 {
 public:
-    static constexpr int         NBR_CH_NAMES = 17;
-    static constexpr long        TXT_LEN      = 64;
-    static const char* const     CH_NAME[NBR_CH_NAMES];
+    static constexpr int     NBR_CH_NAMES = 17;
+    static constexpr long    TXT_LEN      = 64;
+    static const char* const CH_NAME[NBR_CH_NAMES];
 
     // std::bad_cast when the editor's DSP part is not the product's.
     void init(ZDMalvarinGui& gui);

@@ -59,10 +59,10 @@ void TempoTextBoxListener::send_custom_event(long event, void*)
     {
         return;
     }
-    const mppi::NormalizedParamInterface& param = *listener_ptr->use_param();
+    const mppi::NormalizedParamInterface& param   = *listener_ptr->use_param();
     bool                                  ok_flag = false;
-    const double val  = param.scan_val(tb_ptr->get_text().c_str(), ok_flag);
-    // "nan" scans as a number and passes the clamp: it counts as no number.
+    const double                          val = param.scan_val(tb_ptr->get_text().c_str(), ok_flag);
+    // Only a finite tempo reaches the parameter; anything else writes the current one again.
     const double norm = (ok_flag && std::isfinite(val)) ? double(param.normalize_val(val))
                                                         : double(param.get_val());
     _ctrl_ptr->set_val_user(norm, USER_PRIORITY);

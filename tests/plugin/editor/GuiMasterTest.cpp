@@ -92,8 +92,8 @@ struct VuRow
 
 TEST(GuiMaster, NeedleScaleFromPeak)
 {
-    const float  nan = std::numeric_limits<float>::quiet_NaN();
-    const VuRow  row_arr[] = {
+    const float nan       = std::numeric_limits<float>::quiet_NaN();
+    const VuRow row_arr[] = {
         {"silence", 0.f, 0.0},
         {"-47 dB", float(std::pow(10.0, -47.0 / 20)), 0.0},
         {"below the floor", 1e-9f, 0.0},
@@ -172,10 +172,10 @@ TEST(GuiMaster, NeedlesFollowTheOutputWhileOpen)
 
 TEST(GuiMaster, ControlsSitInTheirGroups)
 {
-    EditorRig                r;
-    GuiMaster&               m      = master(r);
-    pengui::CtrlGroupItem&   grp_m  = r.data()._layout.use_cgi(GuiMaster::CGI_MASTER);
-    pengui::CtrlGroupItem&   grp_c  = r.data()._layout.use_cgi(GuiMaster::CGI_CONFIG);
+    EditorRig              r;
+    GuiMaster&             m     = master(r);
+    pengui::CtrlGroupItem& grp_m = r.data()._layout.use_cgi(GuiMaster::CGI_MASTER);
+    pengui::CtrlGroupItem& grp_c = r.data()._layout.use_cgi(GuiMaster::CGI_CONFIG);
     struct Row
     {
         const char*               _name_0;
@@ -219,10 +219,8 @@ TEST(GuiMaster, ChannelSpinSetsFilterKeyboardAndText)
 {
     EditorRig        r;
     const ChnSpinRow row_arr[] = {
-        {1.0, "CH 16", 15, 15},
-        {0.0, "Omni", -1, 0},
-        {12.0 / 16, "CH 12", 11, 11},
-        {0.5 / 16, "CH 1", 0, 0},  // halves round upwards
+        {1.0, "CH 16", 15, 15},       {0.0, "Omni", -1, 0},
+        {12.0 / 16, "CH 12", 11, 11}, {0.5 / 16, "CH 1", 0, 0},  // halves round upwards
         {0.49 / 16, "Omni", -1, 0},
     };
     for (const ChnSpinRow& row : row_arr)
@@ -246,11 +244,13 @@ struct ChnTextRow
 TEST(GuiMaster, TypedChannelSetsTheFilterAndTheTickShowsIt)
 {
     const ChnTextRow row_arr[] = {
-        {"12", "CH 12", 11},     {"ch 12", "CH 12", 11}, {"CH 1", "CH 1", 0},
-        {"my cH 16", "CH 16", 15}, {"OMNI", "Omni", -1},  {"omni", "Omni", -1},
-        {"0", "Omni", -1},       {"-5", "Omni", -1},     {"40", "CH 16", 15},
-        {"99999999999999999999", "CH 16", 15},           {"abc", "Omni", -1},
-        {"", "Omni", -1},        {" 3", "CH 3", 2},
+        {"12", "CH 12", 11},  {"ch 12", "CH 12", 11},
+        {"CH 1", "CH 1", 0},  {"my cH 16", "CH 16", 15},
+        {"OMNI", "Omni", -1}, {"omni", "Omni", -1},
+        {"0", "Omni", -1},    {"-5", "Omni", -1},
+        {"40", "CH 16", 15},  {"99999999999999999999", "CH 16", 15},
+        {"abc", "Omni", -1},  {"", "Omni", -1},
+        {" 3", "CH 3", 2},
     };
     EditorRig r;
     ASSERT_EQ(r.open(), 0);
@@ -334,16 +334,17 @@ struct PolyRow
 TEST(GuiMaster, TypedPolyphonyGoesThroughTheSpin)
 {
     EditorRig                       r;
-    GuiMaster&                      m     = master(r);
-    mppi::NormalizedParamInterface& poly  = r.gui().use_hp_gui_mgr().use_param_ref(0);
-    const auto                      voices = [&poly] { return int(std::lround(poly.get_val_nat())); };
-    UserChangeSpy                   spy;
+    GuiMaster&                      m    = master(r);
+    mppi::NormalizedParamInterface& poly = r.gui().use_hp_gui_mgr().use_param_ref(0);
+    const auto    voices                 = [&poly] { return int(std::lround(poly.get_val_nat())); };
+    UserChangeSpy spy;
     m.use_poly_spin().push_back_listener(&spy);
     // The build showed the voices.
     EXPECT_EQ(m.use_poly_tb().get_text(), std::to_string(voices()));
 
     const PolyRow row_arr[] = {
-        {"64", 32, "32"}, {"4", 4, "4"}, {"many", 4, "4"}, {"0", 1, "1"}, {"", 1, "1"}, {"17", 17, "17"},
+        {"64", 32, "32"}, {"4", 4, "4"}, {"many", 4, "4"},
+        {"0", 1, "1"},    {"", 1, "1"},  {"17", 17, "17"},
     };
     for (const PolyRow& row : row_arr)
     {
@@ -455,7 +456,6 @@ TEST(GuiMaster, ClipLedLatchesWhileOpenAndClosingClearsIt)
     EXPECT_FALSE(det.is_detection_active());
     EXPECT_FALSE(det.read_and_clear());
 }
-
 
 }  // namespace
 }  // namespace tvx::test

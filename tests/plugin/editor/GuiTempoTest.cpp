@@ -76,8 +76,8 @@ class GuiTempoHost : public ::testing::TestWithParam<HostRow>
 
 TEST_P(GuiTempoHost, SpinAndBoxFollowTheHostFromTheBuild)
 {
-    TempoRig  r(GetParam()._can_tempo);
-    GuiTempo& t    = tempo(r);
+    TempoRig   r(GetParam()._can_tempo);
+    GuiTempo&  t    = tempo(r);
     const bool spin = GetParam()._spin_flag;
     EXPECT_EQ(t.is_spin_shown(), spin);
     EXPECT_EQ(t.is_host_can_tempo(), !spin);
@@ -186,8 +186,8 @@ TEST(GuiTempo, TypedTempoAtTheUsersPriority)
     TempoRig r(0);
     ASSERT_EQ(r.open(), 0);
     const TypedRow row_arr[] = {
-        {"90", 90, "90.000"},    {"300", 240, "240.000"}, {"fast", 240, "240.000"},
-        {"59", 60, "60.000"},    {"nan", 60, "60.000"},   {"inf", 240, "240.000"},
+        {"90", 90, "90.000"},        {"300", 240, "240.000"}, {"fast", 240, "240.000"},
+        {"59", 60, "60.000"},        {"nan", 60, "60.000"},   {"inf", 240, "240.000"},
         {"133.5", 133.5, "133.500"}, {"", 133.5, "133.500"},
     };
     for (const TypedRow& row : row_arr)
@@ -234,7 +234,7 @@ TEST(GuiTempo, TempoChangeReprintsTheMorphTime)
 TEST(GuiTempo, UnitTogglesAsFramework)
 {
     TempoRig          r(0);
-    GuiTempo&         t = tempo(r);
+    GuiTempo&         t    = tempo(r);
     pengui::FlipFlop& ff_t = t.use_time_unit_ff();
     pengui::FlipFlop& ff_f = t.use_freq_unit_ff();
     ff_t.set_listener(&t.use_time_unit_listener());

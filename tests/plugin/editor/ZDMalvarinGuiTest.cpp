@@ -59,11 +59,11 @@ TEST(ZDMalvarinGui, RunsTheHostCallingOrder)
                                   "hp_gui_mgr.init", "graph_rsc_load_pic", "graph_rsc_load_font"}));
     r._step_arr.clear();
     r.gui().set_default_state();
-    EXPECT_EQ(r._step_arr, (Steps{"mcl.resize", "master_mgr", "hp_master_mgr", "ctrl_setup.init",
-                                  "layout.init", "preset_mgr.init", "tempo.init", "effect.init",
-                                  "master.init", "malvarin.init", "layout.build", "tempo.build",
-                                  "effect.build", "master.build", "malvarin.build", "spare_ctrls",
-                                  "window.roots", "window.size"}));
+    EXPECT_EQ(r._step_arr,
+              (Steps{"mcl.resize", "master_mgr", "hp_master_mgr", "ctrl_setup.init", "layout.init",
+                     "preset_mgr.init", "tempo.init", "effect.init", "master.init", "malvarin.init",
+                     "layout.build", "tempo.build", "effect.build", "master.build",
+                     "malvarin.build", "spare_ctrls", "window.roots", "window.size"}));
     for (int k = 0; k < 2; ++k)
     {
         r._step_arr.clear();
