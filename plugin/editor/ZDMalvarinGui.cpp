@@ -43,6 +43,7 @@ ZDMalvarinGui::~ZDMalvarinGui()
     _data_uptr->_timer_slow.stop();
     _data_uptr->_timer_fast.stop();
     _data_uptr->_oscillo_mgr.stop_drawing();
+    _data_uptr->_master.stop_own_timers();
     delete _window_ptr;
     _window_ptr = nullptr;
     delete _host_ptr;
@@ -173,17 +174,23 @@ int ZDMalvarinGui::build()
     step("preset_mgr.init");
     data._preset_mgr.init(*this, DEFAULT_BANK_0);
 
+    step("tempo.init");
+    data._tempo.init(*this);
     step("edit.init");
     data._edit.init(*this);
     step("effect.init");
     data._effect.init(*this);
     step("oscillo_mgr.init");
     data._oscillo_mgr.init(*this);
+    step("master.init");
+    data._master.init(*this);
     step("malvarin.init");
     data._malvarin.init(*this);
 
     step("layout.build");
     data._layout.build();
+    step("tempo.build");
+    data._tempo.build();
     step("edit.build");
     data._edit.build();
     // The keyboard panel hooks onto the Malvarin knobs, which the section has bound by now; the
@@ -193,6 +200,8 @@ int ZDMalvarinGui::build()
     _kbd_view_ptr = &data._effect.use_kbd_mgr();
     step("oscillo_mgr.build");
     data._oscillo_mgr.build();
+    step("master.build");
+    data._master.build();
     step("malvarin.build");
     data._malvarin.build();
 
@@ -257,6 +266,9 @@ int ZDMalvarinGui::open(void* parent_ptr)
 
     step("metering.on");
     switch_metering(true);
+
+    step("tempo.check");
+    data._tempo.check_tempo_ctrl();
 
     step("window.open");
     const int ret = _window_ptr->open(parent_ptr);
@@ -357,6 +369,7 @@ void ZDMalvarinGui::update_bank(const mppi::BankManager& bank)
 
 void ZDMalvarinGui::set_tempo(float)
 {
+    _data_uptr->_tempo.check_tempo_ctrl();
     mppi::MetaControlList& mcl = _data_uptr->_mcl;
     if (mcl.size() > 0 && mcl[0].is_connected()) { mcl[0].update_param(); }
 }

@@ -9,7 +9,9 @@
 #include "editor/panes/main/GuiMod.h"
 #include "editor/sections/CopyPasteModulation.h"
 #include "editor/sections/GuiMalvarin.h"
+#include "editor/sections/GuiMaster.h"
 #include "editor/sections/GuiOscilloMgr.h"
+#include "editor/sections/GuiTempo.h"
 #include "presets/mgr/ZdmPresetMgr.h"
 
 #include "basic/DynArray.h"
@@ -39,10 +41,12 @@ public:
     ZDMalvarinGuiData& operator=(const ZDMalvarinGuiData&) = delete;
     virtual ~ZDMalvarinGuiData()                           = default;
 
+    GuiTempo        _tempo;
     GuiEdit         _edit;
     GuiEffect       _effect;
     GuiMod          _mod;  // constructed and destroyed only: this edition never inits it
     GuiOscilloMgr   _oscillo_mgr;
+    GuiMaster       _master;
     GuiMalvarin     _malvarin;
     ZdmGuiLayout    _layout;
     ZdmGuiCtrlSetup _ctrl_setup;

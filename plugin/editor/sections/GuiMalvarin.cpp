@@ -1,14 +1,13 @@
 #include "editor/sections/GuiMalvarin.h"
 
-#include "editor/GuiConstants.h"
 #include "editor/ZDMalvarinGui.h"
 #include "editor/ZdmGuiCtrlSetup.h"
 #include "editor/ZdmGuiLayout.h"
 #include "editor/ZdmHPGuiMgr.h"
+#include "editor/sections/SectionFnc.h"
 #include "engine/ZDMalvarinDsp.h"
 
 #include "mppi/gui/TimeNotchTables.h"
-#include "mppi/hp/HPCmd.h"
 #include "mppi/hp/HPLayout.h"
 #include "mppi/param/NormalizedParamInterface.h"
 #include "pengui/geom/Rect.h"
@@ -21,12 +20,6 @@ namespace
 
 constexpr int  CGI_MALVARIN = 3;  // the layout's control-group item of this section
 constexpr char TB_LEGEND[]  = "a browser pane tb :";
-
-void place(pengui::CtrlGroupItem& cgi, pengui::ControlInterface& ctrl, int x, int y)
-{
-    ctrl.set_rel_coord(pengui::Coord2D(x, y));
-    cgi.push_back(ctrl);
-}
 
 }  // namespace
 
@@ -66,10 +59,7 @@ int GuiMalvarin::init(ZDMalvarinGui& gui)
 
 void GuiMalvarin::bind_listener(int index, mppi::HPListenerBase& listener)
 {
-    ZdmHPGuiMgr& hp_mgr = use_gui()->use_hp_gui_mgr();
-    listener.set_meta_list(hp_mgr.use_hp_mcl());
-    listener.set_cmd(use_gui()->use_hp_gui_cmd());
-    listener.associate_param(index, hp_mgr.use_param_ref(index));
+    bind_hp_listener(*use_gui(), index, listener);
 }
 
 void GuiMalvarin::connect_param(int index, pengui::Knob& knob, mppi::MalvarinParamMgr& mgr,
@@ -109,15 +99,15 @@ int GuiMalvarin::build()
     pengui::CtrlGroupItem& cgi = gui.use_gui_layout().use_cgi(CGI_MALVARIN);
     _chn_carrier.set_box(pengui::Rect(0, 0, 1, 1));
     _sens_carrier.set_box(pengui::Rect(0, 0, 1, 1));
-    place(cgi, _mode._ctrl, TYPE_CTRL_X, TYPE_CTRL_Y);
-    place(cgi, _offset._ctrl, OFFSET_CTRL_X, OFFSET_CTRL_Y);
-    place(cgi, _chn_carrier, 0, 0);
-    place(cgi, _sens_carrier, 0, 0);
-    place(cgi, _time_knob, TIME_CTRL_X, TIME_CTRL_Y);
-    place(cgi, _mode_tb, TYPE_TB_X, TYPE_TB_Y);
-    place(cgi, _offset_tb, OFFSET_TB_X, OFFSET_TB_Y);
-    place(cgi, _time_tb, TIME_TB_X, TIME_TB_Y);
-    place(cgi, _time_unit_tb, TIME_UNIT_TB_X, TIME_UNIT_TB_Y);
+    place_ctrl(cgi, _mode._ctrl, TYPE_CTRL_X, TYPE_CTRL_Y);
+    place_ctrl(cgi, _offset._ctrl, OFFSET_CTRL_X, OFFSET_CTRL_Y);
+    place_ctrl(cgi, _chn_carrier, 0, 0);
+    place_ctrl(cgi, _sens_carrier, 0, 0);
+    place_ctrl(cgi, _time_knob, TIME_CTRL_X, TIME_CTRL_Y);
+    place_ctrl(cgi, _mode_tb, TYPE_TB_X, TYPE_TB_Y);
+    place_ctrl(cgi, _offset_tb, OFFSET_TB_X, OFFSET_TB_Y);
+    place_ctrl(cgi, _time_tb, TIME_TB_X, TIME_TB_Y);
+    place_ctrl(cgi, _time_unit_tb, TIME_UNIT_TB_X, TIME_UNIT_TB_Y);
 
     init_tb(_mode_tb, TYPE_TB_W, TYPE_TB_H);
     init_tb(_offset_tb, OFFSET_TB_W, OFFSET_TB_H);
@@ -141,18 +131,7 @@ int GuiMalvarin::build()
 
 void GuiMalvarin::init_tb(pengui::TextBox& tb, int w, int h)
 {
-    if (const pengui::FontInterface* font_ptr = use_gui()->get_font(GuiConstants::DEFAULT_FONT))
-    {
-        tb.set_font(*font_ptr);
-    }
-    tb.set_text_hot_point(pengui::Coord2D(0, 0));
-    tb.set_editable_flag(true);
-    tb.set_frame_size(pengui::Coord2D(w, h));
-    tb.set_justification(pengui::TextFrame::Justification_CENTER);
-    tb.set_font_color(long(GuiConstants::DEFAULT_FONT_COLOR));
-    tb.set_legend(TB_LEGEND);
-    tb.set_box(pengui::Rect(0, 0, w, h));
-    tb.set_text("");
+    init_section_tb(*use_gui(), tb, w, h, TB_LEGEND);
 }
 
 void GuiMalvarin::build_notch_lists()

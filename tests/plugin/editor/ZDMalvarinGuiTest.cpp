@@ -61,9 +61,10 @@ TEST(ZDMalvarinGui, RunsTheHostCallingOrder)
     r.gui().set_default_state();
     EXPECT_EQ(r._step_arr,
               (Steps{"mcl.resize", "master_mgr", "hp_master_mgr", "ctrl_setup.init", "layout.init",
-                     "preset_mgr.init", "edit.init", "effect.init", "oscillo_mgr.init",
-                     "malvarin.init", "layout.build", "edit.build", "effect.build",
-                     "oscillo_mgr.build", "malvarin.build", "spare_ctrls", "window.roots",
+                     "preset_mgr.init", "tempo.init", "edit.init", "effect.init",
+                     "oscillo_mgr.init", "master.init", "malvarin.init", "layout.build",
+                     "tempo.build", "edit.build", "effect.build", "oscillo_mgr.build",
+                     "master.build", "malvarin.build", "spare_ctrls", "window.roots",
                      "window.size"}));
     for (int k = 0; k < 2; ++k)
     {
@@ -71,8 +72,8 @@ TEST(ZDMalvarinGui, RunsTheHostCallingOrder)
         EXPECT_EQ(r.open(), 0);
         EXPECT_EQ(r._step_arr,
                   (Steps{"resize_flag", "gui_updates.drain", "controls.update", "metering.on",
-                         "window.open", "oscillo_mgr.start", "timers.start", "expert",
-                         "kbd.attach"}));
+                         "tempo.check", "window.open", "oscillo_mgr.start", "timers.start",
+                         "expert", "kbd.attach"}));
         r._step_arr.clear();
         EXPECT_EQ(r.gui().close(), 0);
         EXPECT_EQ(r._step_arr, (Steps{"kbd.detach", "timers.stop", "oscillo_mgr.stop",

@@ -129,12 +129,13 @@ TEST(GuiOscilloMgr, OpenRunsOneTimerAtThirtyColumnsPerSecondCloseStopsAndBlanks)
         EXPECT_FLOAT_EQ(s.mgr().get_drawing_period(), 1.f / 30.f);
         const int id = s.mgr().get_timer_id();
         EXPECT_GE(id, 0);
-        EXPECT_EQ(s._r.window().get_nbr_timer_records(), base + 3);  // slow, fast, scopes
+        // slow, fast, the master strip's clip LED, scopes
+        EXPECT_EQ(s._r.window().get_nbr_timer_records(), base + 4);
 
         // A second start clears the first timer: still one of them.
         s.mgr().start_drawing(1.f / 30.f);
         EXPECT_NE(s.mgr().get_timer_id(), id);
-        EXPECT_EQ(s._r.window().get_nbr_timer_records(), base + 3);
+        EXPECT_EQ(s._r.window().get_nbr_timer_records(), base + 4);
 
         const int col = s.scope(S::Scope_PARAM).use_disp_tpl().get_cur_col();
         s._r.run(TICK, 30);
