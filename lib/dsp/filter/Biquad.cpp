@@ -107,15 +107,12 @@ struct OpLimit
 // Writes, and steps an RMS detector's recursion as RmsDetector::process_sample_ms does.
 struct OpWriteRms
 {
-    double _a, _b, _x1, _y1;
-    float  treat(float y) const noexcept { return y; }
-    void   out(float& d, float y) noexcept
+    RmsDetector::Regs _det;
+    float             treat(float y) const noexcept { return y; }
+    void              out(float& d, float y) noexcept
     {
-        d              = y;
-        const double s = double(y) * double(y);
-        const double m = _a * (s + _x1) - _b * _y1;
-        _x1            = s;
-        _y1            = m;
+        d = y;
+        _det.step(y);
     }
 };
 
@@ -127,56 +124,13 @@ void Biquad::process_block(float dst_ptr[], const float src_ptr[], long nbr_spl)
     biq_walk<false>(*this, dst_ptr, src_ptr, nbr_spl, op);
 }
 
-namespace
-{
-
-// A filter's coefficients and memory in locals, newest sample first.
-struct BiqRegs
-{
-    float b0, b1, b2, a1, a2, x1, x2, y1, y2;
-    explicit BiqRegs(const Biquad& f) noexcept
-    {
-        const int p = f._pos;
-        b0          = f._b[0];
-        b1          = f._b[1];
-        b2          = f._b[2];
-        a1          = f._a[1];
-        a2          = f._a[2];
-        x1          = f._mem_x[p];
-        x2          = f._mem_x[1 - p];
-        y1          = f._mem_y[p];
-        y2          = f._mem_y[1 - p];
-    }
-    // biq_sum<false>, term for term.
-    float step(float x) noexcept
-    {
-        const float y = (b0 * x + (b1 * x1 + b2 * x2)) - (a1 * y1 + a2 * y2);
-        x2            = x1;
-        x1            = x;
-        y2            = y1;
-        y1            = y;
-        return y;
-    }
-    // The slots as process_block() leaves them after nbr_spl samples.
-    void store(Biquad& f, long nbr_spl) const noexcept
-    {
-        const int p     = (f._pos + int(nbr_spl & 1)) & 1;
-        f._mem_x[p]     = x1;
-        f._mem_x[1 - p] = x2;
-        f._mem_y[p]     = y1;
-        f._mem_y[1 - p] = y2;
-        f._pos          = p;
-    }
-};
-
-}  // namespace
 
 void Biquad::process_block_pair(Biquad& a, float buf_a_ptr[], Biquad& b, float buf_b_ptr[],
                                 long nbr_spl) noexcept
 {
     if (nbr_spl <= 0) { return; }
-    BiqRegs ra(a);
-    BiqRegs rb(b);
+    Regs ra(a);
+    Regs rb(b);
     for (long pos = 0; pos < nbr_spl; ++pos)
     {
         buf_a_ptr[pos] = ra.step(buf_a_ptr[pos]);
@@ -201,10 +155,9 @@ void Biquad::process_block_nd(float dst_ptr[], const float src_ptr[], long nbr_s
 float Biquad::process_block_nd_rms(float dst_ptr[], const float src_ptr[], long nbr_spl,
                                    RmsDetector& det) noexcept
 {
-    OpWriteRms op{double(det._a), double(det._b), det._mem_x, det._mem_y};
+    OpWriteRms op{RmsDetector::Regs(det)};
     biq_walk<true>(*this, dst_ptr, src_ptr, nbr_spl, op);
-    det._mem_x = op._x1;
-    det._mem_y = op._y1;
+    op._det.store(det);
     return float(std::sqrt(det._mem_y));
 }
 

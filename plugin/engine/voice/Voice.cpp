@@ -412,18 +412,33 @@ void Voice::process_block(long nbr_spl) noexcept
     float*    r   = bus[AudioBusIdx_OSC_2].data();
 
     tick(nbr_spl);
-    bool r1 = false, r2 = false;
+    bool       r1     = false, r2 = false;
+    const bool sub_on = _core_ptr != nullptr && _core_ptr->is_using_sub();
     if (FastLoops::is_on())
     {
-        OscWrapperMulti::process_block_pair(_osc_arr[0], l, r1, _osc_arr[1], r, r2, nbr_spl);
+        OscWrapperMulti& a = _osc_arr[0];
+        OscWrapperMulti& b = _osc_arr[1];
+        OscWrapperMulti::process_block_pair_raw(a, l, r1, b, r, r2, nbr_spl);
+        if (sub_on && r1 && r2 &&
+            OscCompressor::PairSteps::can_step(a.use_compressor(), b.use_compressor()))
+        {
+            // The oscillators' DC filters, the sub's analysis and its rotation in one loop.
+            OscCompressor::PairSteps steps(a.use_compressor(), l, b.use_compressor(), r);
+            _sub.generate_sound_from(nbr_spl, true, [&steps](long k) { return steps.step(k); });
+            steps.store();
+        }
+        else
+        {
+            OscWrapperMulti::compress_pair(a, l, r1, b, r, r2, nbr_spl);
+            if (sub_on) { _sub.generate_sound(nbr_spl, r1); }
+        }
     }
     else
     {
         r1 = _osc_arr[0].process_block(l, nbr_spl);
         r2 = _osc_arr[1].process_block(r, nbr_spl);
+        if (sub_on) { _sub.generate_sound(nbr_spl, r1); }
     }
-    const bool sub_on = _core_ptr != nullptr && _core_ptr->is_using_sub();
-    if (sub_on) { _sub.generate_sound(nbr_spl, r1); }
     if (r1 || r2) { CpuOpt::copy_mat_2_2_vlrauto(l, r, l, r, nbr_spl, _sb_mat_old, _sb_mat); }
     _noise.filter_block(nbr_spl);
     // Buffer 2 holds this voice's sub only when it was generated just now.
