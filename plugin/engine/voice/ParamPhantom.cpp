@@ -145,9 +145,10 @@ void ParamPhantomBase::tick(long nbr_spl)
         _dirty_flag = true;
     }
 
+    const bool fast_flag = FastLoops::is_on();
     if (_adsr_active_flag)
     {
-        if (FastLoops::is_on()) { _env.skip_block_by_section(nbr_spl); }
+        if (fast_flag) { _env.skip_block_by_section(nbr_spl); }
         else { _env.skip_block(nbr_spl); }
     }
     if (_lfo_running_flag) { _lfo.tick(nbr_spl); }
@@ -159,6 +160,8 @@ void ParamPhantomBase::tick(long nbr_spl)
         _dirty_flag = true;
     }
 
+    // Without envelope or LFO terms and with nothing new, finish_step() would keep the value.
+    if (fast_flag && !_dirty_flag && !_adsr_active_flag && !(_lfo_depth > 0.f)) { return; }
     finish_step();
 }
 
