@@ -127,13 +127,11 @@ void ParamPhantomBase::note_on(int voice, float velo)
 
 void ParamPhantomBase::note_off() noexcept { _env.note_off(); }
 
-void ParamPhantomBase::tick(long nbr_spl)
+void ParamPhantomBase::tick_full(long nbr_spl)
 {
     const mppi::NormalizedParamInterface& param = *_master_ptr->use_param();
 
-    // NaN lands on the top.
-    const float v = param.get_val();
-    const float b = (v >= 0.f) ? std::min(v, 1.f) : (v < 0.f) ? 0.f : 1.f;
+    const float b = clamp_base(param.get_val());
     if (b != _inertia.get_target())
     {
         _inertia.set_val(b);

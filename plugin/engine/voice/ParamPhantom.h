@@ -3,10 +3,14 @@
 #include "dsp/dyn/AdsrLin.h"
 #include "dsp/dyn/ParamInertia.h"
 #include "dsp/lfo/LfoModule.h"
+#include "engine/FastLoops.h"
+#include "engine/voice/FullZdmParamBase.h"
 #include "engine/voice/ParModifier.h"
 #include "mppi/core/iface/NotifierInterface.h"
 #include "mppi/mod/LfoParamBase.h"
 #include "mppi/units/TempoParamBase.h"
+
+#include <algorithm>
 
 namespace dsp
 {
@@ -44,7 +48,12 @@ public:
 
     void note_on(int voice, float velo);
     void note_off() noexcept;
-    void tick(long nbr_spl);
+    // Steps the copy by a block. The fast loops settle the common case here, inline: no
+    // envelope, no LFO, no ramp and an unchanged base, where only the modulation is read.
+    void tick(long nbr_spl)
+    {
+        if (!tick_quiet()) { tick_full(nbr_spl); }
+    }
     void kill_ramps();
     void clear_buffers();
 
@@ -106,6 +115,31 @@ protected:
 
 private:
     void finish_step();  // envelope and LFO contributions, then the value when dirty
+    void tick_full(long nbr_spl);
+    // tick() where nothing but the modulation can move; false when that does not hold.
+    bool tick_quiet()
+    {
+        if (_adsr_active_flag || _lfo_running_flag || _lfo_depth > 0.f || _dirty_flag ||
+            _inertia.is_ramping() || !FastLoops::is_on())
+        {
+            return false;
+        }
+        const mppi::NormalizedParamInterface& param = *_master_ptr->use_param();
+        if (clamp_base(param.get_val()) != _inertia.get_target()) { return false; }
+        const float x = param.get_mod(_voice);
+        if (x != _midi_mod)
+        {
+            _midi_mod   = x;
+            _dirty_flag = true;
+            finish_step();
+        }
+        return true;
+    }
+    // NaN lands on the top.
+    static float clamp_base(float v) noexcept
+    {
+        return (v >= 0.f) ? std::min(v, 1.f) : (v < 0.f) ? 0.f : 1.f;
+    }
 };
 
 // A kind that combines like its master's modifier, within the master's natural range.
