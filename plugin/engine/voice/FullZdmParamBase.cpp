@@ -10,6 +10,17 @@
 #include <string>
 #include <typeinfo>
 
+namespace
+{
+
+// exchange(false) on a raised flag only; a flag found down is left as the exchange would leave it.
+bool take_flag(std::atomic<bool>& flag) noexcept
+{
+    return flag.load(std::memory_order_acquire) && flag.exchange(false, std::memory_order_acq_rel);
+}
+
+}  // namespace
+
 FullZdmParamBase::FullZdmParamBase()
 {
     _lfo_flag.set_notified(this);
@@ -77,7 +88,8 @@ void FullZdmParamBase::tick(long nbr_spl) noexcept
     _adsr.tick(int(nbr_spl));
 
     // Taking the flag before reading the value keeps a later write for the next tick.
-    if (_param_changed_flag.exchange(false, std::memory_order_acq_rel))
+    // A plain load first: most blocks find the flags down, and the exchange is a locked step.
+    if (take_flag(_param_changed_flag))
     {
         const float val = _param_sptr->get_val();
         _inertia_target = val;
@@ -92,7 +104,7 @@ void FullZdmParamBase::tick(long nbr_spl) noexcept
 
     // The LFO and envelope flags are the synth core's to take (they tell it to update the voices'
     // copies); lowering them here would lose a change written after the core looked.
-    if (_dirty_flag.exchange(false, std::memory_order_acq_rel))
+    if (take_flag(_dirty_flag))
     {
         _midi_flag.reset();
         update_val();

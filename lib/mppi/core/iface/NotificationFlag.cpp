@@ -19,7 +19,9 @@ void NotificationFlag::reset()
 
 bool NotificationFlag::take()
 {
-    const bool raised_flag = _state.exchange(false, std::memory_order_acq_rel);
+    // A plain load first: a flag found down stays down, and the exchange is a locked step.
+    const bool raised_flag = _state.load(std::memory_order_acquire) &&
+                             _state.exchange(false, std::memory_order_acq_rel);
     do_reset();
     return raised_flag;
 }
