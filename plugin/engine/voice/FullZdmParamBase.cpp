@@ -5,21 +5,11 @@
 #include "mppi/mod/MidiModParam.h"
 #include "mppi/mod/ModChannel.h"
 #include "mppi/param/ParamMutatorList.h"
+#include "zel/conc/TakeFlag.h"
 
 #include <cmath>
 #include <string>
 #include <typeinfo>
-
-namespace
-{
-
-// exchange(false) on a raised flag only; a flag found down is left as the exchange would leave it.
-bool take_flag(std::atomic<bool>& flag) noexcept
-{
-    return flag.load(std::memory_order_acquire) && flag.exchange(false, std::memory_order_acq_rel);
-}
-
-}  // namespace
 
 FullZdmParamBase::FullZdmParamBase()
 {
@@ -88,8 +78,7 @@ void FullZdmParamBase::tick(long nbr_spl) noexcept
     _adsr.tick(int(nbr_spl));
 
     // Taking the flag before reading the value keeps a later write for the next tick.
-    // A plain load first: most blocks find the flags down, and the exchange is a locked step.
-    if (take_flag(_param_changed_flag))
+    if (zel::conc::take_flag(_param_changed_flag, std::memory_order_acq_rel))
     {
         const float val = _param_sptr->get_val();
         _inertia_target = val;
@@ -104,7 +93,7 @@ void FullZdmParamBase::tick(long nbr_spl) noexcept
 
     // The LFO and envelope flags are the synth core's to take (they tell it to update the voices'
     // copies); lowering them here would lose a change written after the core looked.
-    if (take_flag(_dirty_flag))
+    if (zel::conc::take_flag(_dirty_flag, std::memory_order_acq_rel))
     {
         _midi_flag.reset();
         update_val();
