@@ -114,7 +114,8 @@ void ParamPhantomBase::set_sample_freq(float fs) noexcept
 
 void ParamPhantomBase::note_on(int voice, float velo)
 {
-    _voice = voice;
+    _voice          = voice;
+    _mod_count_flag = false;  // another voice's slot
     if (!_follow_flag) { set_phase(_start_phase); }
     if (_adsr_active_flag)
     {

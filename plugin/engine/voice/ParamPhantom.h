@@ -8,6 +8,7 @@
 #include "engine/voice/ParModifier.h"
 #include "mppi/core/iface/NotifierInterface.h"
 #include "mppi/mod/LfoParamBase.h"
+#include "mppi/mod/MidiModParam.h"
 #include "mppi/units/TempoParamBase.h"
 
 #include <algorithm>
@@ -112,6 +113,12 @@ protected:
     float             _start_phase      = 0.f;
     float             _last_env         = 0.f;  // envelope and LFO terms of the last value
     float             _last_lfo         = 0.f;
+    // The master's parameter as last seen, the same as MIDI-modulated parameter (or null), and
+    // its change count at the last reading of the modulation (when the flag is set).
+    const mppi::NormalizedParamInterface* _mod_src_ptr    = nullptr;
+    const mppi::MidiModParam*             _mod_param_ptr  = nullptr;
+    uint32_t                              _mod_count      = 0;
+    bool                                  _mod_count_flag = false;
 
 private:
     void finish_step();  // envelope and LFO contributions, then the value when dirty
@@ -126,6 +133,7 @@ private:
         }
         const mppi::NormalizedParamInterface& param = *_master_ptr->use_param();
         if (clamp_base(param.get_val()) != _inertia.get_target()) { return false; }
+        if (!mod_may_have_moved(param)) { return true; }
         const float x = param.get_mod(_voice);
         if (x != _midi_mod)
         {
@@ -133,6 +141,23 @@ private:
             _dirty_flag = true;
             finish_step();
         }
+        return true;
+    }
+    // False when the master is a MIDI-modulated parameter whose change count is still the one
+    // seen before the last reading of the modulation in this voice; remembers the count.
+    bool mod_may_have_moved(const mppi::NormalizedParamInterface& param)
+    {
+        if (&param != _mod_src_ptr)
+        {
+            _mod_src_ptr      = &param;
+            _mod_param_ptr    = dynamic_cast<const mppi::MidiModParam*>(&param);
+            _mod_count_flag   = false;
+        }
+        if (_mod_param_ptr == nullptr) { return true; }
+        const uint32_t count = _mod_param_ptr->get_mod_count();
+        if (_mod_count_flag && count == _mod_count) { return false; }
+        _mod_count      = count;
+        _mod_count_flag = true;
         return true;
     }
     // NaN lands on the top.
