@@ -61,7 +61,7 @@ void OscSub::generate_sound(long nbr_spl, bool osc_1_flag) noexcept
     if (nbr_spl <= 0 || _bus_ptr == nullptr) { return; }
     if (FastLoops::is_on())
     {
-        generate_sound_from(nbr_spl, osc_1_flag, [](long) {});
+        rotate_and_shape(nbr_spl, osc_1_flag);
         return;
     }
     float* const sub_ptr = (*_bus_ptr)[AudioBusIdx_SUB].data();
@@ -118,8 +118,53 @@ void OscSub::end_ramps(const Ramps& ramps) noexcept
     _prev_gain  = ramps._gain;
 }
 
-// The plain loop's arithmetic four samples at a time: the same operations in every lane.
 void OscSub::shape_block(const float sin_arr[], long nbr_spl, bool osc_1_flag) noexcept
+{
+    struct Sines
+    {
+        const float* _ptr;
+        __m128       next_4(long i) const noexcept { return _mm_load_ps(_ptr + i); }
+        float        next(long i) const noexcept { return _ptr[i]; }
+        void         finish(dsp::OscSinCosEuler&) const noexcept {}
+    };
+    shape_from(Sines{sin_arr}, nbr_spl, osc_1_flag);
+}
+
+void OscSub::rotate_and_shape(long nbr_spl, bool osc_1_flag) noexcept
+{
+    // The rotation's recursion overlaps with the shaping of the previous four samples.
+    struct Sines
+    {
+        float c, s;
+        float sc, ss;
+        float next(long) noexcept
+        {
+            const float v  = s;
+            const float cn = c * sc - s * ss;
+            const float sn = c * ss + s * sc;
+            c              = cn;
+            s              = sn;
+            return v;
+        }
+        __m128 next_4(long i) noexcept
+        {
+            const float s0 = next(i);
+            const float s1 = next(i);
+            const float s2 = next(i);
+            const float s3 = next(i);
+            return _mm_setr_ps(s0, s1, s2, s3);
+        }
+        void finish(dsp::OscSinCosEuler& phasor) const noexcept { phasor.set_pos(c, s); }
+    };
+    shape_from(Sines{_phasor.get_cos(), _phasor.get_sin(), _phasor.get_step_cos(),
+                     _phasor.get_step_sin()},
+               nbr_spl, osc_1_flag);
+}
+
+// The plain loop's arithmetic four samples at a time: the same operations in every lane. The
+// sines come from sines.next_4(i) and, past the last group of four, sines.next(i); then
+// sines.finish() leaves the phasor where the rotation ended, before it is renormalised.
+template <class Sines> void OscSub::shape_from(Sines sines, long nbr_spl, bool osc_1_flag) noexcept
 {
     float* const sub_ptr = (*_bus_ptr)[AudioBusIdx_SUB].data();
     const Ramps  ramps   = start_ramps(nbr_spl, osc_1_flag, true);
@@ -134,7 +179,7 @@ void OscSub::shape_block(const float sin_arr[], long nbr_spl, bool osc_1_flag) n
         const __m128 fi = _mm_cvtepi32_ps(idx_v);
         const __m128 d  = _mm_add_ps(pd_v, _mm_mul_ps(fi, ds_v));
         const __m128 g  = _mm_add_ps(pg_v, _mm_mul_ps(fi, gs_v));
-        const __m128 x  = _mm_mul_ps(_mm_add_ps(_mm_load_ps(sin_arr + i), _mm_set1_ps(0.707f)), d);
+        const __m128 x  = _mm_mul_ps(_mm_add_ps(sines.next_4(i), _mm_set1_ps(0.707f)), d);
         const __m128 y  = _mm_mul_ps(_mm_sub_ps(Shaper::process_4(x), _mm_set1_ps(0.5f)), g);
         _mm_storeu_ps(sub_ptr + i, y);
         idx_v = _mm_add_epi32(idx_v, _mm_set1_epi32(4));
@@ -143,8 +188,9 @@ void OscSub::shape_block(const float sin_arr[], long nbr_spl, bool osc_1_flag) n
     {
         const float d = _prev_drive + float(i) * ramps._drive_step;
         const float g = _prev_gain + float(i) * ramps._gain_step;
-        sub_ptr[i]    = (Shaper::process_sample((sin_arr[i] + 0.707f) * d) - 0.5f) * g;
+        sub_ptr[i]    = (Shaper::process_sample((sines.next(i) + 0.707f) * d) - 0.5f) * g;
     }
+    sines.finish(_phasor);
     end_ramps(ramps);
 }
 

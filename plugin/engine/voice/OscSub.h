@@ -57,6 +57,9 @@ private:
     void  end_ramps(const Ramps& ramps) noexcept;
     // Oscillator 1's level, then the drive and gain ramps and the shaper over a block of sines.
     void  shape_block(const float sin_arr[], long nbr_spl, bool osc_1_flag) noexcept;
+    // The same with the rotation in the shaper's loop, for a sub that runs alone.
+    void  rotate_and_shape(long nbr_spl, bool osc_1_flag) noexcept;
+    template <class Sines> void shape_from(Sines sines, long nbr_spl, bool osc_1_flag) noexcept;
 
     dsp::OscSinCosEuler _phasor;
     dsp::Filter2p       _ana_filter;  // band in which oscillator 1's level is measured
