@@ -28,6 +28,7 @@
 #include "mppi/units/TimeUnit.h"
 #include "sys/FileOp.h"
 #include "sys/ResourceManager.h"
+#include "zel/conc/TakeFlag.h"
 
 #include <algorithm>
 #include <cmath>
@@ -461,7 +462,7 @@ void ZDMalvarinDsp::set_tempo(float bpm)
 
 void ZDMalvarinDsp::apply_tempo() noexcept
 {
-    if (!_tempo_req_flag.exchange(false) || _tempo_param_ptr == nullptr) { return; }
+    if (!zel::conc::take_flag(_tempo_req_flag) || _tempo_param_ptr == nullptr) { return; }
     _tempo_param_ptr->force_tempo(float(_tempo_req.load()));
     const int nbr = get_nbr_tempo();
     for (int i = 0; i < nbr; ++i) { use_tempo(i).update_time(); }
@@ -679,14 +680,14 @@ void ZDMalvarinDsp::process_block(float** out_ptr_arr, long nbr_spl) noexcept
     // 1
     use_metapatch_loader_dsp()->post_load_check();
     // 2
-    if (_ovrspl_changed.exchange(false))
+    if (zel::conc::take_flag(_ovrspl_changed))
     {
         _synth_core_ptr->set_ovrspl(_ovrspl.load());
         _synth_core_ptr->update_sample_freq();
         _synth_core_ptr->clear_buffers();
     }
     // 3
-    if (_panic_req.exchange(false)) { _midi_queue.sync_midi_all_notes_off(); }
+    if (zel::conc::take_flag(_panic_req)) { _midi_queue.sync_midi_all_notes_off(); }
     // 4
     _spl_dsp.check_events();
     // 5

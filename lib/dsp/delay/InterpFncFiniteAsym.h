@@ -1,5 +1,7 @@
 #pragma once
 
+#include <emmintrin.h>
+
 #include <cmath>
 #include <mutex>
 
@@ -29,6 +31,31 @@ public:
         if (t >= float(NBR_SEG + 1)) { return _val_plus_inf; }
         const float* c = _coef[int(t) - 1];
         return ((c[3] * x + c[2]) * x + c[1]) * x + c[0];
+    }
+
+    // process_sample() on four values, each lane with the same operations and results.
+    static __m128 process_4(__m128 x) noexcept
+    {
+        const __m128 one    = _mm_set1_ps(1.f);
+        const __m128 t      = _mm_add_ps(x, _mm_set1_ps(float(1 - LO)));
+        const __m128 in_lo  = _mm_cmpge_ps(t, one);  // false for NaN
+        const __m128 above  = _mm_cmpge_ps(t, _mm_set1_ps(float(NBR_SEG + 1)));
+        // Segments of the lanes outside the table are clamped here and their results replaced
+        // below; max() gives 1 for NaN.
+        const __m128 t_seg  = _mm_min_ps(_mm_max_ps(t, one), _mm_set1_ps(float(NBR_SEG)));
+        alignas(16) int32_t seg_arr[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(seg_arr), _mm_cvttps_epi32(t_seg));
+        __m128 c0 = _mm_loadu_ps(_coef[seg_arr[0] - 1]);
+        __m128 c1 = _mm_loadu_ps(_coef[seg_arr[1] - 1]);
+        __m128 c2 = _mm_loadu_ps(_coef[seg_arr[2] - 1]);
+        __m128 c3 = _mm_loadu_ps(_coef[seg_arr[3] - 1]);
+        _MM_TRANSPOSE4_PS(c0, c1, c2, c3);  // now c_k holds coefficient k of each lane
+        __m128 y = _mm_add_ps(_mm_mul_ps(c3, x), c2);
+        y        = _mm_add_ps(_mm_mul_ps(y, x), c1);
+        y        = _mm_add_ps(_mm_mul_ps(y, x), c0);
+        y        = _mm_or_ps(_mm_and_ps(in_lo, y),
+                             _mm_andnot_ps(in_lo, _mm_set1_ps(_val_minus_inf)));
+        return _mm_or_ps(_mm_and_ps(above, _mm_set1_ps(_val_plus_inf)), _mm_andnot_ps(above, y));
     }
 
     static inline float _coef[NBR_SEG][4] = {};

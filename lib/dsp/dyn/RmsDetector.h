@@ -31,6 +31,29 @@ public:
         return y;
     }
 
+    // The recursion in locals, for loops that run it beside other work; step() is
+    // process_sample_ms().
+    struct Regs
+    {
+        double a, b, x1, y1;
+        explicit Regs(const RmsDetector& d) noexcept
+            : a(d._a), b(d._b), x1(d._mem_x), y1(d._mem_y)
+        {
+        }
+        void step(float x) noexcept
+        {
+            const double s = double(x) * double(x);
+            const double y = a * (s + x1) - b * y1;
+            x1             = s;
+            y1             = y;
+        }
+        void store(RmsDetector& d) const noexcept
+        {
+            d._mem_x = x1;
+            d._mem_y = y1;
+        }
+    };
+
     // Below this many samples per analysis time the smoothing low-pass overshoots below zero
     // and the square root gives NaN; shorter times are raised to it.
     static constexpr float MIN_TIME_SPL = 4.f;

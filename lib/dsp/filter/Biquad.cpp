@@ -4,7 +4,10 @@
 #include "dsp/dyn/EnvFollowerBase.h"
 #include "dsp/dyn/RmsDetector.h"
 
+#include <xmmintrin.h>
+
 #include <cmath>
+#include <utility>
 
 namespace dsp
 {
@@ -107,15 +110,12 @@ struct OpLimit
 // Writes, and steps an RMS detector's recursion as RmsDetector::process_sample_ms does.
 struct OpWriteRms
 {
-    double _a, _b, _x1, _y1;
-    float  treat(float y) const noexcept { return y; }
-    void   out(float& d, float y) noexcept
+    RmsDetector::Regs _det;
+    float             treat(float y) const noexcept { return y; }
+    void              out(float& d, float y) noexcept
     {
-        d              = y;
-        const double s = double(y) * double(y);
-        const double m = _a * (s + _x1) - _b * _y1;
-        _x1            = s;
-        _y1            = m;
+        d = y;
+        _det.step(y);
     }
 };
 
@@ -127,57 +127,64 @@ void Biquad::process_block(float dst_ptr[], const float src_ptr[], long nbr_spl)
     biq_walk<false>(*this, dst_ptr, src_ptr, nbr_spl, op);
 }
 
-namespace
-{
-
-// A filter's coefficients and memory in locals, newest sample first.
-struct BiqRegs
-{
-    float b0, b1, b2, a1, a2, x1, x2, y1, y2;
-    explicit BiqRegs(const Biquad& f) noexcept
-    {
-        const int p = f._pos;
-        b0          = f._b[0];
-        b1          = f._b[1];
-        b2          = f._b[2];
-        a1          = f._a[1];
-        a2          = f._a[2];
-        x1          = f._mem_x[p];
-        x2          = f._mem_x[1 - p];
-        y1          = f._mem_y[p];
-        y2          = f._mem_y[1 - p];
-    }
-    // biq_sum<false>, term for term.
-    float step(float x) noexcept
-    {
-        const float y = (b0 * x + (b1 * x1 + b2 * x2)) - (a1 * y1 + a2 * y2);
-        x2            = x1;
-        x1            = x;
-        y2            = y1;
-        y1            = y;
-        return y;
-    }
-    // The slots as process_block() leaves them after nbr_spl samples.
-    void store(Biquad& f, long nbr_spl) const noexcept
-    {
-        const int p     = (f._pos + int(nbr_spl & 1)) & 1;
-        f._mem_x[p]     = x1;
-        f._mem_x[1 - p] = x2;
-        f._mem_y[p]     = y1;
-        f._mem_y[1 - p] = y2;
-        f._pos          = p;
-    }
-};
-
-}  // namespace
 
 void Biquad::process_block_pair(Biquad& a, float buf_a_ptr[], Biquad& b, float buf_b_ptr[],
                                 long nbr_spl) noexcept
 {
     if (nbr_spl <= 0) { return; }
-    BiqRegs ra(a);
-    BiqRegs rb(b);
-    for (long pos = 0; pos < nbr_spl; ++pos)
+    Regs ra(a);
+    Regs rb(b);
+    long pos = 0;
+    if (nbr_spl >= 4)
+    {
+        // Both filters side by side in SSE lanes [a, b, a, b], the upper pair a copy of the
+        // lower: each lane does Regs::step's operations, so the results are the same.
+        const auto pack = [](float va, float vb) { return _mm_setr_ps(va, vb, va, vb); };
+        const __m128 b0 = pack(ra.b0, rb.b0), b1 = pack(ra.b1, rb.b1), b2 = pack(ra.b2, rb.b2);
+        const __m128 a1 = pack(ra.a1, rb.a1), a2 = pack(ra.a2, rb.a2);
+        __m128       x1 = pack(ra.x1, rb.x1), x2 = pack(ra.x2, rb.x2);
+        __m128       y1 = pack(ra.y1, rb.y1), y2 = pack(ra.y2, rb.y2);
+        const auto   step = [&](__m128 x)
+        {
+            const __m128 y = _mm_sub_ps(
+                _mm_add_ps(_mm_mul_ps(b0, x), _mm_add_ps(_mm_mul_ps(b1, x1), _mm_mul_ps(b2, x2))),
+                _mm_add_ps(_mm_mul_ps(a1, y1), _mm_mul_ps(a2, y2)));
+            x2 = x1;
+            x1 = x;
+            y2 = y1;
+            y1 = y;
+            return y;
+        };
+        for (; pos + 4 <= nbr_spl; pos += 4)
+        {
+            const __m128 va  = _mm_loadu_ps(buf_a_ptr + pos);
+            const __m128 vb  = _mm_loadu_ps(buf_b_ptr + pos);
+            const __m128 lo  = _mm_unpacklo_ps(va, vb);  // a0 b0 a1 b1
+            const __m128 hi  = _mm_unpackhi_ps(va, vb);  // a2 b2 a3 b3
+            const __m128 y0  = step(_mm_movelh_ps(lo, lo));
+            const __m128 y1v = step(_mm_movehl_ps(lo, lo));
+            const __m128 y2v = step(_mm_movelh_ps(hi, hi));
+            const __m128 y3  = step(_mm_movehl_ps(hi, hi));
+            const __m128 o01 = _mm_movelh_ps(y0, y1v);  // a0 b0 a1 b1
+            const __m128 o23 = _mm_movelh_ps(y2v, y3);
+            _mm_storeu_ps(buf_a_ptr + pos, _mm_shuffle_ps(o01, o23, _MM_SHUFFLE(2, 0, 2, 0)));
+            _mm_storeu_ps(buf_b_ptr + pos, _mm_shuffle_ps(o01, o23, _MM_SHUFFLE(3, 1, 3, 1)));
+        }
+        // Memories back from lanes 0 (a) and 1 (b).
+        alignas(16) float mem_arr[4][4];
+        _mm_store_ps(mem_arr[0], x1);
+        _mm_store_ps(mem_arr[1], x2);
+        _mm_store_ps(mem_arr[2], y1);
+        _mm_store_ps(mem_arr[3], y2);
+        for (auto [r, lane] : {std::pair{&ra, 0}, std::pair{&rb, 1}})
+        {
+            r->x1 = mem_arr[0][lane];
+            r->x2 = mem_arr[1][lane];
+            r->y1 = mem_arr[2][lane];
+            r->y2 = mem_arr[3][lane];
+        }
+    }
+    for (; pos < nbr_spl; ++pos)
     {
         buf_a_ptr[pos] = ra.step(buf_a_ptr[pos]);
         buf_b_ptr[pos] = rb.step(buf_b_ptr[pos]);
@@ -201,10 +208,9 @@ void Biquad::process_block_nd(float dst_ptr[], const float src_ptr[], long nbr_s
 float Biquad::process_block_nd_rms(float dst_ptr[], const float src_ptr[], long nbr_spl,
                                    RmsDetector& det) noexcept
 {
-    OpWriteRms op{double(det._a), double(det._b), det._mem_x, det._mem_y};
+    OpWriteRms op{RmsDetector::Regs(det)};
     biq_walk<true>(*this, dst_ptr, src_ptr, nbr_spl, op);
-    det._mem_x = op._x1;
-    det._mem_y = op._y1;
+    op._det.store(det);
     return float(std::sqrt(det._mem_y));
 }
 

@@ -61,6 +61,38 @@ public:
     static void process_block_pair(Biquad& a, float buf_a_ptr[], Biquad& b, float buf_b_ptr[],
                                    long nbr_spl) noexcept;
 
+    // Coefficients and memory in locals, newest sample first, for loops that run the filter
+    // beside other work; step() is one sample of process_block().
+    struct Regs
+    {
+        float b0, b1, b2, a1, a2, x1, x2, y1, y2;
+        explicit Regs(const Biquad& f) noexcept
+            : b0(f._b[0]), b1(f._b[1]), b2(f._b[2]), a1(f._a[1]), a2(f._a[2]),
+              x1(f._mem_x[f._pos]), x2(f._mem_x[1 - f._pos]), y1(f._mem_y[f._pos]),
+              y2(f._mem_y[1 - f._pos])
+        {
+        }
+        float step(float x) noexcept
+        {
+            const float y = (b0 * x + (b1 * x1 + b2 * x2)) - (a1 * y1 + a2 * y2);
+            x2            = x1;
+            x1            = x;
+            y2            = y1;
+            y1            = y;
+            return y;
+        }
+        // The slots as the block calls leave them after nbr_spl samples.
+        void store(Biquad& f, long nbr_spl) const noexcept
+        {
+            const int p     = (f._pos + int(nbr_spl & 1)) & 1;
+            f._mem_x[p]     = x1;
+            f._mem_x[1 - p] = x2;
+            f._mem_y[p]     = y1;
+            f._mem_y[1 - p] = y2;
+            f._pos          = p;
+        }
+    };
+
     void clear_buffers() noexcept;
     void set_mem_dc(float val) noexcept { _mem_x[0] = _mem_x[1] = val; }
     void clip_memory(float lim) noexcept;

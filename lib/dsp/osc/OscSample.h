@@ -5,6 +5,9 @@
 #include "dsp/osc/OscSamplePow2.h"
 #include "dsp/osc/SampleData.h"
 
+#include <cstdint>
+#include <type_traits>
+
 namespace dsp
 {
 
@@ -52,6 +55,17 @@ public:
     void process_block(OUT dst_ptr[], long nbr_spl) noexcept
     {
         for (long i = 0; i < nbr_spl; ++i) { dst_ptr[i] = process_sample(); }
+    }
+    // process_block() with the same results, through the interpolator's block kernel where it
+    // has one for this table type.
+    void process_block_fast(OUT dst_ptr[], long nbr_spl) noexcept
+    {
+        if constexpr (std::is_same_v<INTERP, Interpolator::CubicHermite> &&
+                      std::is_same_v<DataType, int16_t> && std::is_same_v<OUT, int32_t>)
+        {
+            _pos = INTERP::interpolate_block(_table_ptr, _pos, _step, dst_ptr, nbr_spl);
+        }
+        else { process_block(dst_ptr, nbr_spl); }
     }
     void process_block_mix(OUT dst_ptr[], long nbr_spl) noexcept
     {

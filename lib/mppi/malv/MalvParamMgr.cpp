@@ -10,6 +10,7 @@
 #include "mppi/malv/ParamMKbdSensit.h"
 #include "mppi/malv/ParamMKbdTime.h"
 #include "mppi/units/TimeUnit.h"
+#include "zel/conc/TakeFlag.h"
 
 #include <algorithm>
 #include <cmath>
@@ -107,7 +108,7 @@ void MalvParamMgr::update_time() noexcept { _changed_flag.store(true, std::memor
 void MalvParamMgr::tick()
 {
     // Cleared first: a change made while the update runs is applied at the next tick.
-    if (_changed_flag.exchange(false, std::memory_order_relaxed)) { update_param(); }
+    if (zel::conc::take_flag(_changed_flag, std::memory_order_relaxed)) { update_param(); }
 }
 
 void MalvParamMgr::update_param()

@@ -4,6 +4,7 @@
 #include "mppi/mod/ModSrc.h"
 #include "mppi/param/ParamRegistration.h"
 #include "mppi/units/TimeUnit.h"
+#include "zel/conc/TakeFlag.h"
 
 #include <cmath>
 
@@ -97,7 +98,7 @@ void AdsrModWrapper::set_trig_activity(bool active_flag)
 
 void AdsrModWrapper::do_tick(int nbr_spl, float& val, float& amount)
 {
-    if (_param_changed_flag.exchange(false, std::memory_order_acq_rel))
+    if (zel::conc::take_flag(_param_changed_flag, std::memory_order_acq_rel))
     {
         const float amt = float(_amt_ptr->get_mod_val(-1));
         _env.set_sustain_level(float(_sus_lvl_ptr->get_mod_val(-1)));
@@ -109,7 +110,7 @@ void AdsrModWrapper::do_tick(int nbr_spl, float& val, float& amount)
         _running_flag = active_flag;
     }
 
-    if (_trig_changed_flag.exchange(false, std::memory_order_acq_rel))
+    if (zel::conc::take_flag(_trig_changed_flag, std::memory_order_acq_rel))
     {
         const ModChannel* chn_ptr = _trig_dest.get_channel();
         const ModSrc*     src_ptr = (chn_ptr != nullptr) ? chn_ptr->get_source() : nullptr;

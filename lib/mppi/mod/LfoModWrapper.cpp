@@ -6,6 +6,7 @@
 #include "mppi/mod/ModSrc.h"
 #include "mppi/param/ParamRegistration.h"
 #include "mppi/units/TimeUnit.h"
+#include "zel/conc/TakeFlag.h"
 
 #include <cmath>
 
@@ -163,10 +164,10 @@ void LfoModWrapper::set_trig_activity(bool active_flag)
 void LfoModWrapper::do_tick(int nbr_spl, float& val, float& amount)
 {
     // Taking the flag before reading the settings keeps a change made meanwhile for the next tick.
-    bool recompute_flag = _dirty_flag.exchange(false, std::memory_order_acq_rel);
+    bool recompute_flag = zel::conc::take_flag(_dirty_flag, std::memory_order_acq_rel);
     if (recompute_flag) { refresh_settings(); }
 
-    if (_phase_pending_flag.exchange(false, std::memory_order_acquire))
+    if (zel::conc::take_flag(_phase_pending_flag, std::memory_order_acquire))
     {
         _lfo.set_phase(_pending_phase.load(std::memory_order_relaxed));
         recompute_flag = true;

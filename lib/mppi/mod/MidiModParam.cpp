@@ -62,6 +62,7 @@ void MidiModParam::set_curve(int curve)
 void MidiModParam::set_sensibility(float lvl)
 {
     _sensitivity.store(lvl, std::memory_order_relaxed);
+    count_mod_change();
     if (_mod_notified_ptr != nullptr) { _mod_notified_ptr->notify(*this); }
 }
 
@@ -122,6 +123,7 @@ float MidiModParam::get_mod_unscaled(int voice) const noexcept
 void MidiModParam::clear_store() noexcept
 {
     for (auto& slot : _store) { slot.store(0.f, std::memory_order_relaxed); }
+    count_mod_change();
 }
 
 float MidiModParam::map_curve(int curve, float x_f) noexcept

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 
 namespace mppi
 {
@@ -54,10 +55,13 @@ public:
     float map_mod(float x) const noexcept { return map_curve(get_curve(), x); }
     // The controller value of a voice (after the curve) that the sensitivity scales.
     float        get_mod_unscaled(int voice) const noexcept;
+    // Counts the changes of what get_mod() gives any voice (slots, sensitivity, modes): a reader
+    // that finds the count it saw before its last get_mod() would read the same value again.
+    uint32_t get_mod_count() const noexcept { return _mod_count.load(std::memory_order_acquire); }
     static float map_curve(int curve, float x) noexcept;
 
 protected:
-    float do_get_mod(int voice) const override;  // [any] normalised units
+    float do_get_mod(int voice) const final;  // [any] normalised units; the change count covers it
 
 private:
     void  clear_store() noexcept;
@@ -68,7 +72,9 @@ private:
     void write_slot(int slot, float val) noexcept
     {
         _store[slot].store(val, std::memory_order_relaxed);
+        count_mod_change();
     }
+    void count_mod_change() noexcept { _mod_count.fetch_add(1, std::memory_order_release); }
 
     NotifiedInterface*                             _mod_notified_ptr = nullptr;
     ModDest                                        _dest;
@@ -78,6 +84,7 @@ private:
     std::atomic<int>  _nbr_slots{0};  // 0 before init, 1 mono, 129 poly
     std::atomic<bool> _voice_flag{false};
     std::atomic<bool> _poly_flag{false};
+    std::atomic<uint32_t> _mod_count{0};
 };
 
 // The variant of the LFO and ADSR sub-parameters: its modulated natural value already contains

@@ -7,6 +7,7 @@
 #include "mppi/mod/MidiModParam.h"
 #include "mppi/param/ParamReserved.h"
 #include "mppi/core/prog/PresetDesc.h"
+#include "zel/conc/TakeFlag.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,7 +65,7 @@ void MPCMgr::restore()
 
 void MPCMgr::apply_pending_connections()
 {
-    if (!_change_flag.exchange(false, std::memory_order_acq_rel)) { return; }
+    if (!zel::conc::take_flag(_change_flag, std::memory_order_acq_rel)) { return; }
     for (auto& layer_sptr : _layer_arr)
     {
         if (layer_sptr) { layer_sptr->apply_connection(); }

@@ -4,6 +4,7 @@
 #include "engine/fx/BandsPathStage.h"
 #include "mppi/core/iface/PluginInternal.h"
 #include "zd_lib/param/ParamVoiceDist.h"
+#include "zel/conc/TakeFlag.h"
 
 #include <cmath>
 
@@ -134,7 +135,7 @@ void BandDistoUnit::tick(long nbr_spl) noexcept
     _level_param.tick(nbr_spl);
     _type_param.tick(nbr_spl);
     _density_param.tick(nbr_spl);
-    if (_changed_flag.exchange(false, std::memory_order_relaxed))
+    if (zel::conc::take_flag(_changed_flag, std::memory_order_relaxed))
     {
         _type    = float(_type_param.get_mod_val());
         _level   = float(_level_param.get_mod_val());

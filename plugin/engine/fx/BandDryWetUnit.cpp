@@ -5,6 +5,7 @@
 #include "engine/fx/BandsPathStage.h"
 #include "engine/fx/ParamBandDryWet.h"
 #include "mppi/core/iface/PluginInternal.h"
+#include "zel/conc/TakeFlag.h"
 
 namespace
 {
@@ -55,7 +56,7 @@ void BandDryWetUnit::tick(long nbr_spl) noexcept
 
 void BandDryWetUnit::update_params(bool force_flag) noexcept
 {
-    if (_changed_flag.exchange(false, std::memory_order_relaxed) || force_flag)
+    if (zel::conc::take_flag(_changed_flag, std::memory_order_relaxed) || force_flag)
     {
         _wet = float(_wet_param.get_mod_val());
     }

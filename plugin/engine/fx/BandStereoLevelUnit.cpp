@@ -4,6 +4,7 @@
 #include "engine/fx/BandsPathStage.h"
 #include "mppi/core/iface/PluginInternal.h"
 #include "zd_lib/param/ParamVoiceOut.h"
+#include "zel/conc/TakeFlag.h"
 
 const double BandStereoLevelUnit_pan_arr[4] = {-0.4, 0.4, 0.0, 0.0};
 const double BandStereoLevelUnit_vol_arr[4] = {1.0, 1.0, 1.0, 1.0};
@@ -66,7 +67,7 @@ void BandStereoLevelUnit::tick(long nbr_spl) noexcept
 
 void BandStereoLevelUnit::update_params(bool force_flag) noexcept
 {
-    if (!_changed_flag.exchange(false, std::memory_order_relaxed) && !force_flag) { return; }
+    if (!zel::conc::take_flag(_changed_flag, std::memory_order_relaxed) && !force_flag) { return; }
     _vol     = float(_vol_param.get_mod_val());
     _pan     = float(_pan_param.get_mod_val());
     _gain._l = (1.f - _pan) * _vol;

@@ -5,6 +5,7 @@
 #include "mppi/mod/MidiModParam.h"
 #include "mppi/mod/ModChannel.h"
 #include "mppi/param/ParamMutatorList.h"
+#include "zel/conc/TakeFlag.h"
 
 #include <cmath>
 #include <string>
@@ -77,7 +78,7 @@ void FullZdmParamBase::tick(long nbr_spl) noexcept
     _adsr.tick(int(nbr_spl));
 
     // Taking the flag before reading the value keeps a later write for the next tick.
-    if (_param_changed_flag.exchange(false, std::memory_order_acq_rel))
+    if (zel::conc::take_flag(_param_changed_flag, std::memory_order_acq_rel))
     {
         const float val = _param_sptr->get_val();
         _inertia_target = val;
@@ -92,7 +93,7 @@ void FullZdmParamBase::tick(long nbr_spl) noexcept
 
     // The LFO and envelope flags are the synth core's to take (they tell it to update the voices'
     // copies); lowering them here would lose a change written after the core looked.
-    if (_dirty_flag.exchange(false, std::memory_order_acq_rel))
+    if (zel::conc::take_flag(_dirty_flag, std::memory_order_acq_rel))
     {
         _midi_flag.reset();
         update_val();

@@ -3,6 +3,8 @@
 #include "dsp/dyn/EnvFollowerPeak.h"
 #include "dsp/filter/Shelf.h"
 
+#include <cstring>
+
 // Output stage of a sample oscillator: integer samples to float, DC removed, and with
 // auto-gain the level normalised block by block. Auto-gain 0 maps int16 full scale to +-2;
 // auto-gain 1 brings a loud block's peak to about 1 and clamps at +-2.
@@ -24,6 +26,50 @@ public:
     // results; the two DC filters run in one loop.
     static void process_block_pair(OscCompressor& a, float* buf_a_ptr, OscCompressor& b,
                                    float* buf_b_ptr, long nbr_spl) noexcept;
+
+    // Conversion and DC filter of a pair without auto-gain, sample by sample, for a loop that
+    // runs them beside other work: the results of process_block_pair() on such a pair.
+    class PairSteps
+    {
+    public:
+        static bool can_step(const OscCompressor& a, const OscCompressor& b) noexcept
+        {
+            return !a.is_autogain() && !b.is_autogain();
+        }
+        PairSteps(OscCompressor& a, float* buf_a_ptr, OscCompressor& b, float* buf_b_ptr) noexcept
+            : _a(a), _b(b), _fa(a._dc_filter), _fb(b._dc_filter), _buf_a_ptr(buf_a_ptr),
+              _buf_b_ptr(buf_b_ptr)
+        {
+        }
+        // Sample k of both buffers, integers in, floats out in place; returns a's.
+        float step(long k) noexcept
+        {
+            const float ya  = _fa.step(take(_buf_a_ptr, k));
+            const float yb  = _fb.step(take(_buf_b_ptr, k));
+            _buf_a_ptr[k] = ya;
+            _buf_b_ptr[k] = yb;
+            return ya;
+        }
+        void store() const noexcept
+        {
+            _fa.store(_a._dc_filter);
+            _fb.store(_b._dc_filter);
+        }
+
+    private:
+        static float take(const float* buf_ptr, long k) noexcept
+        {
+            int v;
+            std::memcpy(&v, buf_ptr + k, sizeof(v));
+            return float(v) * (1.f / 16384);
+        }
+        OscCompressor&     _a;
+        OscCompressor&     _b;
+        dsp::OnePole::Regs _fa;
+        dsp::OnePole::Regs _fb;
+        float* const       _buf_a_ptr;
+        float* const       _buf_b_ptr;
+    };
 
 private:
     bool        is_autogain() const noexcept { return _amount >= 0.001f; }  // false for NaN

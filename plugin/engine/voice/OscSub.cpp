@@ -4,6 +4,8 @@
 #include "engine/FastExp2.h"
 #include "engine/FastLoops.h"
 
+#include <emmintrin.h>
+
 namespace
 {
 
@@ -57,9 +59,27 @@ void OscSub::set_filter_type(dsp::Filter2p::Type type) noexcept
 void OscSub::generate_sound(long nbr_spl, bool osc_1_flag) noexcept
 {
     if (nbr_spl <= 0 || _bus_ptr == nullptr) { return; }
-    float* const osc_1_ptr = (*_bus_ptr)[AudioBusIdx_OSC_1].data();
-    float* const sub_ptr   = (*_bus_ptr)[AudioBusIdx_SUB].data();
+    if (FastLoops::is_on())
+    {
+        rotate_and_shape(nbr_spl, osc_1_flag);
+        return;
+    }
+    float* const sub_ptr = (*_bus_ptr)[AudioBusIdx_SUB].data();
+    const Ramps  ramps   = start_ramps(nbr_spl, osc_1_flag, false);
+    for (long i = 0; i < nbr_spl; ++i)
+    {
+        const float d = _prev_drive + float(i) * ramps._drive_step;
+        const float g = _prev_gain + float(i) * ramps._gain_step;
+        sub_ptr[i]    = (Shaper::process_sample((_phasor.get_sin() + 0.707f) * d) - 0.5f) * g;
+        _phasor.rotate();
+    }
+    end_ramps(ramps);
+}
 
+OscSub::Ramps OscSub::start_ramps(long nbr_spl, bool osc_1_flag, bool fast_flag) noexcept
+{
+    const float* const osc_1_ptr = (*_bus_ptr)[AudioBusIdx_OSC_1].data();
+    float* const       sub_ptr   = (*_bus_ptr)[AudioBusIdx_SUB].data();
     // A silent oscillator 1 gets a fixed level instead of an analysis.
     float level = 0.f;
     float base  = 1.f;
@@ -70,7 +90,7 @@ void OscSub::generate_sound(long nbr_spl, bool osc_1_flag) noexcept
     }
     else if (_brightness >= 0.001f)
     {
-        if (FastLoops::is_on())
+        if (fast_flag)
         {
             level = _ana_filter.process_block_nd_rms(sub_ptr, osc_1_ptr, nbr_spl, _level_det);
         }
@@ -81,49 +101,97 @@ void OscSub::generate_sound(long nbr_spl, bool osc_1_flag) noexcept
         }
         base = 1.f - level;
     }
-    const float drive = base + level * fast_exp2(6.f * _brightness);
-    const float gain  = gain_for_drive(drive);
+    Ramps r;
+    r._drive           = base + level * fast_exp2(6.f * _brightness);
+    r._gain            = gain_for_drive(r._drive);
+    const float inv_n  = 1.f / float(nbr_spl);
+    r._drive_step      = (r._drive - _prev_drive) * inv_n;
+    r._gain_step       = (r._gain - _prev_gain) * inv_n;
+    return r;
+}
 
-    const float inv_n      = 1.f / float(nbr_spl);
-    const float drive_step = (drive - _prev_drive) * inv_n;
-    const float gain_step  = (gain - _prev_gain) * inv_n;
-    if (FastLoops::is_on())
+void OscSub::end_ramps(const Ramps& ramps) noexcept
+{
+    // Rounding in the rotation lets the radius drift; once per block is enough.
+    _phasor.normalize();
+    _prev_drive = ramps._drive;
+    _prev_gain  = ramps._gain;
+}
+
+void OscSub::shape_block(const float sin_arr[], long nbr_spl, bool osc_1_flag) noexcept
+{
+    struct Sines
     {
-        // The same arithmetic with the rotation and ramps held in registers: through the
-        // members, every store into the buffer forces them to be read back.
-        const float pd = _prev_drive;
-        const float pg = _prev_gain;
-        const float sc = _phasor.get_step_cos();
-        const float ss = _phasor.get_step_sin();
-        float       c  = _phasor.get_cos();
-        float       s  = _phasor.get_sin();
-        for (long i = 0; i < nbr_spl; ++i)
+        const float* _ptr;
+        __m128       next_4(long i) const noexcept { return _mm_load_ps(_ptr + i); }
+        float        next(long i) const noexcept { return _ptr[i]; }
+        void         finish(dsp::OscSinCosEuler&) const noexcept {}
+    };
+    shape_from(Sines{sin_arr}, nbr_spl, osc_1_flag);
+}
+
+void OscSub::rotate_and_shape(long nbr_spl, bool osc_1_flag) noexcept
+{
+    // The rotation's recursion overlaps with the shaping of the previous four samples.
+    struct Sines
+    {
+        float c, s;
+        float sc, ss;
+        float next(long) noexcept
         {
-            const float d  = pd + float(i) * drive_step;
-            const float g  = pg + float(i) * gain_step;
-            sub_ptr[i]     = (Shaper::process_sample((s + 0.707f) * d) - 0.5f) * g;
+            const float v  = s;
             const float cn = c * sc - s * ss;
             const float sn = c * ss + s * sc;
             c              = cn;
             s              = sn;
+            return v;
         }
-        _phasor.set_pos(c, s);
-    }
-    else
-    {
-        for (long i = 0; i < nbr_spl; ++i)
+        __m128 next_4(long i) noexcept
         {
-            const float d = _prev_drive + float(i) * drive_step;
-            const float g = _prev_gain + float(i) * gain_step;
-            sub_ptr[i]    = (Shaper::process_sample((_phasor.get_sin() + 0.707f) * d) - 0.5f) * g;
-            _phasor.rotate();
+            const float s0 = next(i);
+            const float s1 = next(i);
+            const float s2 = next(i);
+            const float s3 = next(i);
+            return _mm_setr_ps(s0, s1, s2, s3);
         }
-    }
+        void finish(dsp::OscSinCosEuler& phasor) const noexcept { phasor.set_pos(c, s); }
+    };
+    shape_from(Sines{_phasor.get_cos(), _phasor.get_sin(), _phasor.get_step_cos(),
+                     _phasor.get_step_sin()},
+               nbr_spl, osc_1_flag);
+}
 
-    // Rounding in the rotation lets the radius drift; once per block is enough.
-    _phasor.normalize();
-    _prev_drive = drive;
-    _prev_gain  = gain;
+// The plain loop's arithmetic four samples at a time: the same operations in every lane. The
+// sines come from sines.next_4(i) and, past the last group of four, sines.next(i); then
+// sines.finish() leaves the phasor where the rotation ended, before it is renormalised.
+template <class Sines> void OscSub::shape_from(Sines sines, long nbr_spl, bool osc_1_flag) noexcept
+{
+    float* const sub_ptr = (*_bus_ptr)[AudioBusIdx_SUB].data();
+    const Ramps  ramps   = start_ramps(nbr_spl, osc_1_flag, true);
+    const __m128 pd_v    = _mm_set1_ps(_prev_drive);
+    const __m128 pg_v    = _mm_set1_ps(_prev_gain);
+    const __m128 ds_v    = _mm_set1_ps(ramps._drive_step);
+    const __m128 gs_v    = _mm_set1_ps(ramps._gain_step);
+    __m128i      idx_v   = _mm_set_epi32(3, 2, 1, 0);
+    long         i       = 0;
+    for (; i + 4 <= nbr_spl; i += 4)
+    {
+        const __m128 fi = _mm_cvtepi32_ps(idx_v);
+        const __m128 d  = _mm_add_ps(pd_v, _mm_mul_ps(fi, ds_v));
+        const __m128 g  = _mm_add_ps(pg_v, _mm_mul_ps(fi, gs_v));
+        const __m128 x  = _mm_mul_ps(_mm_add_ps(sines.next_4(i), _mm_set1_ps(0.707f)), d);
+        const __m128 y  = _mm_mul_ps(_mm_sub_ps(Shaper::process_4(x), _mm_set1_ps(0.5f)), g);
+        _mm_storeu_ps(sub_ptr + i, y);
+        idx_v = _mm_add_epi32(idx_v, _mm_set1_epi32(4));
+    }
+    for (; i < nbr_spl; ++i)
+    {
+        const float d = _prev_drive + float(i) * ramps._drive_step;
+        const float g = _prev_gain + float(i) * ramps._gain_step;
+        sub_ptr[i]    = (Shaper::process_sample((sines.next(i) + 0.707f) * d) - 0.5f) * g;
+    }
+    sines.finish(_phasor);
+    end_ramps(ramps);
 }
 
 void OscSub::mix_sub_into_osc_1(long nbr_spl) noexcept

@@ -38,10 +38,29 @@ public:
     void generate_sound(long nbr_spl, bool osc_1_flag) noexcept;
     void mix_sub_into_osc_1(long nbr_spl) noexcept;
 
+    // generate_sound() in the fast loops' form, calling src(k) once per sample in order
+    // beside the sub's rotation: the caller can make oscillator 1 in the same loop, so that
+    // its recursions overlap with the rotation. Oscillator 1 must be in its buffer at the end.
+    template <class Src> void generate_sound_from(long nbr_spl, bool osc_1_flag, Src&& src);
+
     void kill_ramps() noexcept;
     void clear_buffers() noexcept;
 
 private:
+    // The block's drive and gain, reached at its end, and their steps per sample.
+    struct Ramps
+    {
+        float _drive, _gain, _drive_step, _gain_step;
+    };
+    // Measures oscillator 1's level (the fast form in one loop) and sets the ramps from it.
+    Ramps start_ramps(long nbr_spl, bool osc_1_flag, bool fast_flag) noexcept;
+    void  end_ramps(const Ramps& ramps) noexcept;
+    // Oscillator 1's level, then the drive and gain ramps and the shaper over a block of sines.
+    void  shape_block(const float sin_arr[], long nbr_spl, bool osc_1_flag) noexcept;
+    // The same with the rotation in the shaper's loop, for a sub that runs alone.
+    void  rotate_and_shape(long nbr_spl, bool osc_1_flag) noexcept;
+    template <class Sines> void shape_from(Sines sines, long nbr_spl, bool osc_1_flag) noexcept;
+
     dsp::OscSinCosEuler _phasor;
     dsp::Filter2p       _ana_filter;  // band in which oscillator 1's level is measured
     dsp::RmsDetector    _level_det;
@@ -54,3 +73,26 @@ private:
     float               _prev_drive  = 1.f;
     float               _prev_gain   = 1.f;
 };
+
+template <class Src> void OscSub::generate_sound_from(long nbr_spl, bool osc_1_flag, Src&& src)
+{
+    if (nbr_spl <= 0 || _bus_ptr == nullptr) { return; }
+    // The rotation alone first, with the caller's work beside it; the shaper then runs over
+    // the block four samples at a time.
+    alignas(16) float sin_arr[AudioBusBuf::size()];
+    const float       sc = _phasor.get_step_cos();
+    const float       ss = _phasor.get_step_sin();
+    float             c  = _phasor.get_cos();
+    float             s  = _phasor.get_sin();
+    for (long k = 0; k < nbr_spl; ++k)
+    {
+        src(k);
+        sin_arr[k]     = s;
+        const float cn = c * sc - s * ss;
+        const float sn = c * ss + s * sc;
+        c              = cn;
+        s              = sn;
+    }
+    _phasor.set_pos(c, s);
+    shape_block(sin_arr, nbr_spl, osc_1_flag);
+}

@@ -365,8 +365,22 @@ void OscWrapperMulti::process_block_pair(OscWrapperMulti& a, float* dst_a_ptr, b
                                          OscWrapperMulti& b, float* dst_b_ptr, bool& b_flag,
                                          long nbr_spl) noexcept
 {
+    process_block_pair_raw(a, dst_a_ptr, a_flag, b, dst_b_ptr, b_flag, nbr_spl);
+    compress_pair(a, dst_a_ptr, a_flag, b, dst_b_ptr, b_flag, nbr_spl);
+}
+
+void OscWrapperMulti::process_block_pair_raw(OscWrapperMulti& a, float* dst_a_ptr, bool& a_flag,
+                                             OscWrapperMulti& b, float* dst_b_ptr, bool& b_flag,
+                                             long nbr_spl) noexcept
+{
     a_flag = a.process_block_raw(dst_a_ptr, nbr_spl);
     b_flag = b.process_block_raw(dst_b_ptr, nbr_spl);
+}
+
+void OscWrapperMulti::compress_pair(OscWrapperMulti& a, float* dst_a_ptr, bool a_flag,
+                                    OscWrapperMulti& b, float* dst_b_ptr, bool b_flag,
+                                    long nbr_spl) noexcept
+{
     if (a_flag && b_flag)
     {
         OscCompressor::process_block_pair(a._compressor, dst_a_ptr, b._compressor, dst_b_ptr,

@@ -108,6 +108,14 @@ public:
     static void process_block_pair(OscWrapperMulti& a, float* dst_a_ptr, bool& a_flag,
                                    OscWrapperMulti& b, float* dst_b_ptr, bool& b_flag,
                                    long nbr_spl) noexcept;
+    // The two halves of process_block_pair(): the players' integers, then the compressors.
+    static void process_block_pair_raw(OscWrapperMulti& a, float* dst_a_ptr, bool& a_flag,
+                                       OscWrapperMulti& b, float* dst_b_ptr, bool& b_flag,
+                                       long nbr_spl) noexcept;
+    static void compress_pair(OscWrapperMulti& a, float* dst_a_ptr, bool a_flag,
+                              OscWrapperMulti& b, float* dst_b_ptr, bool b_flag,
+                              long nbr_spl) noexcept;
+    OscCompressor& use_compressor() noexcept { return _compressor; }
 
     void update_pitch_transp() noexcept;
     void update_pbk_transp() noexcept;

@@ -1,5 +1,7 @@
 #include "engine/voice/OscWrapperNorm.h"
 
+#include "engine/FastLoops.h"
+
 void OscWrapperNorm::do_set_master_pitch(int /*pitch*/) noexcept {}
 
 void OscWrapperNorm::do_set_slave_pitch(int pitch) noexcept { _osc.set_slave_pitch(pitch); }
@@ -29,7 +31,8 @@ void OscWrapperNorm::do_clear_buffers() noexcept {}
 
 void OscWrapperNorm::do_process_block(int* dst_ptr, long nbr_spl) noexcept
 {
-    _osc.process_block(dst_ptr, nbr_spl);
+    if (FastLoops::is_on()) { _osc.process_block_fast(dst_ptr, nbr_spl); }
+    else { _osc.process_block(dst_ptr, nbr_spl); }
 }
 
 void OscWrapperNorm::do_trig(const basic::FixedPoint& pos) noexcept { _osc.set_slave_pos(pos); }

@@ -114,7 +114,8 @@ void ParamPhantomBase::set_sample_freq(float fs) noexcept
 
 void ParamPhantomBase::note_on(int voice, float velo)
 {
-    _voice = voice;
+    _voice          = voice;
+    _mod_count_flag = false;  // another voice's slot
     if (!_follow_flag) { set_phase(_start_phase); }
     if (_adsr_active_flag)
     {
@@ -127,13 +128,11 @@ void ParamPhantomBase::note_on(int voice, float velo)
 
 void ParamPhantomBase::note_off() noexcept { _env.note_off(); }
 
-void ParamPhantomBase::tick(long nbr_spl)
+void ParamPhantomBase::tick_full(long nbr_spl)
 {
     const mppi::NormalizedParamInterface& param = *_master_ptr->use_param();
 
-    // NaN lands on the top.
-    const float v = param.get_val();
-    const float b = (v >= 0.f) ? std::min(v, 1.f) : (v < 0.f) ? 0.f : 1.f;
+    const float b = clamp_base(param.get_val());
     if (b != _inertia.get_target())
     {
         _inertia.set_val(b);
@@ -145,9 +144,10 @@ void ParamPhantomBase::tick(long nbr_spl)
         _dirty_flag = true;
     }
 
+    const bool fast_flag = FastLoops::is_on();
     if (_adsr_active_flag)
     {
-        if (FastLoops::is_on()) { _env.skip_block_by_section(nbr_spl); }
+        if (fast_flag) { _env.skip_block_by_section(nbr_spl); }
         else { _env.skip_block(nbr_spl); }
     }
     if (_lfo_running_flag) { _lfo.tick(nbr_spl); }
@@ -159,6 +159,8 @@ void ParamPhantomBase::tick(long nbr_spl)
         _dirty_flag = true;
     }
 
+    // Without envelope or LFO terms and with nothing new, finish_step() would keep the value.
+    if (fast_flag && !_dirty_flag && !_adsr_active_flag && !(_lfo_depth > 0.f)) { return; }
     finish_step();
 }
 

@@ -3,10 +3,15 @@
 #include "dsp/dyn/AdsrLin.h"
 #include "dsp/dyn/ParamInertia.h"
 #include "dsp/lfo/LfoModule.h"
+#include "engine/FastLoops.h"
+#include "engine/voice/FullZdmParamBase.h"
 #include "engine/voice/ParModifier.h"
 #include "mppi/core/iface/NotifierInterface.h"
 #include "mppi/mod/LfoParamBase.h"
+#include "mppi/mod/MidiModParam.h"
 #include "mppi/units/TempoParamBase.h"
+
+#include <algorithm>
 
 namespace dsp
 {
@@ -44,7 +49,12 @@ public:
 
     void note_on(int voice, float velo);
     void note_off() noexcept;
-    void tick(long nbr_spl);
+    // Steps the copy by a block. The fast loops settle the common case here, inline: no
+    // envelope, no LFO, no ramp and an unchanged base, where only the modulation is read.
+    void tick(long nbr_spl)
+    {
+        if (!tick_quiet()) { tick_full(nbr_spl); }
+    }
     void kill_ramps();
     void clear_buffers();
 
@@ -103,9 +113,58 @@ protected:
     float             _start_phase      = 0.f;
     float             _last_env         = 0.f;  // envelope and LFO terms of the last value
     float             _last_lfo         = 0.f;
+    // The master's parameter as last seen, the same as MIDI-modulated parameter (or null), and
+    // its change count at the last reading of the modulation (when the flag is set).
+    const mppi::NormalizedParamInterface* _mod_src_ptr    = nullptr;
+    const mppi::MidiModParam*             _mod_param_ptr  = nullptr;
+    uint32_t                              _mod_count      = 0;
+    bool                                  _mod_count_flag = false;
 
 private:
     void finish_step();  // envelope and LFO contributions, then the value when dirty
+    void tick_full(long nbr_spl);
+    // tick() where nothing but the modulation can move; false when that does not hold.
+    bool tick_quiet()
+    {
+        if (_adsr_active_flag || _lfo_running_flag || _lfo_depth > 0.f || _dirty_flag ||
+            _inertia.is_ramping() || !FastLoops::is_on())
+        {
+            return false;
+        }
+        const mppi::NormalizedParamInterface& param = *_master_ptr->use_param();
+        if (clamp_base(param.get_val()) != _inertia.get_target()) { return false; }
+        if (!mod_may_have_moved(param)) { return true; }
+        const float x = param.get_mod(_voice);
+        if (x != _midi_mod)
+        {
+            _midi_mod   = x;
+            _dirty_flag = true;
+            finish_step();
+        }
+        return true;
+    }
+    // False when the master is a MIDI-modulated parameter whose change count is still the one
+    // seen before the last reading of the modulation in this voice; remembers the count.
+    bool mod_may_have_moved(const mppi::NormalizedParamInterface& param)
+    {
+        if (&param != _mod_src_ptr)
+        {
+            _mod_src_ptr      = &param;
+            _mod_param_ptr    = dynamic_cast<const mppi::MidiModParam*>(&param);
+            _mod_count_flag   = false;
+        }
+        if (_mod_param_ptr == nullptr) { return true; }
+        const uint32_t count = _mod_param_ptr->get_mod_count();
+        if (_mod_count_flag && count == _mod_count) { return false; }
+        _mod_count      = count;
+        _mod_count_flag = true;
+        return true;
+    }
+    // NaN lands on the top.
+    static float clamp_base(float v) noexcept
+    {
+        return (v >= 0.f) ? std::min(v, 1.f) : (v < 0.f) ? 0.f : 1.f;
+    }
 };
 
 // A kind that combines like its master's modifier, within the master's natural range.

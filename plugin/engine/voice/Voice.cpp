@@ -11,6 +11,8 @@
 
 #include <cmath>
 
+#include <emmintrin.h>
+
 namespace
 {
 
@@ -410,18 +412,33 @@ void Voice::process_block(long nbr_spl) noexcept
     float*    r   = bus[AudioBusIdx_OSC_2].data();
 
     tick(nbr_spl);
-    bool r1 = false, r2 = false;
+    bool       r1     = false, r2 = false;
+    const bool sub_on = _core_ptr != nullptr && _core_ptr->is_using_sub();
     if (FastLoops::is_on())
     {
-        OscWrapperMulti::process_block_pair(_osc_arr[0], l, r1, _osc_arr[1], r, r2, nbr_spl);
+        OscWrapperMulti& a = _osc_arr[0];
+        OscWrapperMulti& b = _osc_arr[1];
+        OscWrapperMulti::process_block_pair_raw(a, l, r1, b, r, r2, nbr_spl);
+        if (sub_on && r1 && r2 &&
+            OscCompressor::PairSteps::can_step(a.use_compressor(), b.use_compressor()))
+        {
+            // The oscillators' DC filters, the sub's analysis and its rotation in one loop.
+            OscCompressor::PairSteps steps(a.use_compressor(), l, b.use_compressor(), r);
+            _sub.generate_sound_from(nbr_spl, true, [&steps](long k) { return steps.step(k); });
+            steps.store();
+        }
+        else
+        {
+            OscWrapperMulti::compress_pair(a, l, r1, b, r, r2, nbr_spl);
+            if (sub_on) { _sub.generate_sound(nbr_spl, r1); }
+        }
     }
     else
     {
         r1 = _osc_arr[0].process_block(l, nbr_spl);
         r2 = _osc_arr[1].process_block(r, nbr_spl);
+        if (sub_on) { _sub.generate_sound(nbr_spl, r1); }
     }
-    const bool sub_on = _core_ptr != nullptr && _core_ptr->is_using_sub();
-    if (sub_on) { _sub.generate_sound(nbr_spl, r1); }
     if (r1 || r2) { CpuOpt::copy_mat_2_2_vlrauto(l, r, l, r, nbr_spl, _sb_mat_old, _sb_mat); }
     _noise.filter_block(nbr_spl);
     // Buffer 2 holds this voice's sub only when it was generated just now.
@@ -460,11 +477,31 @@ template <bool SUB> void Voice::apply_vol_env(long nbr_spl) noexcept
     const float  step = (_vca_target - _vca_cur) / float(nbr_spl);
     if (FastLoops::is_on())
     {
-        // The envelope's values first, then one pass that the compiler can vectorise.
+        // The envelope's values first, then one pass four samples at a time with the scalar
+        // loop's operations per lane (float(i) exact in both).
         alignas(16) float env_buf[AudioBusBuf::size()];
         _env.process_block_per_sample(env_buf, nbr_spl);
-        const float vca = _vca_cur;
-        for (long i = 0; i < nbr_spl; ++i)
+        const float  vca    = _vca_cur;
+        const __m128 vca_v  = _mm_set1_ps(vca);
+        const __m128 step_v = _mm_set1_ps(step);
+        const __m128 one_v  = _mm_set1_ps(1.f);
+        __m128i      idx_v  = _mm_set_epi32(3, 2, 1, 0);
+        long         i      = 0;
+        for (; i + 4 <= nbr_spl; i += 4)
+        {
+            const __m128 ramp = _mm_add_ps(vca_v, _mm_mul_ps(_mm_cvtepi32_ps(idx_v), step_v));
+            const __m128 g    = _mm_mul_ps(_mm_load_ps(env_buf + i), ramp);
+            idx_v             = _mm_add_epi32(idx_v, _mm_set1_epi32(4));
+            _mm_storeu_ps(l + i, _mm_mul_ps(_mm_loadu_ps(l + i), g));
+            _mm_storeu_ps(r + i, _mm_mul_ps(_mm_loadu_ps(r + i), g));
+            if constexpr (SUB)
+            {
+                const __m128 sg = _mm_mul_ps(_mm_loadu_ps(s + i), g);
+                _mm_storeu_ps(s + i, sg);
+                _mm_storeu_ps(p + i, _mm_mul_ps(_mm_loadu_ps(p + i), _mm_add_ps(one_v, sg)));
+            }
+        }
+        for (; i < nbr_spl; ++i)
         {
             const float g = env_buf[i] * (vca + float(i) * step);
             l[i] *= g;

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numbers>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -72,6 +74,39 @@ TEST_F(InterpFncFiniteAsymTest, CloseBetweenIntegers)
     }
     EXPECT_LT(err, 0.02);
     EXPECT_NEAR(TanhTable::process_sample(0.5f), std::tanh(0.5), 0.01);
+}
+
+// Four lanes against the one-value form, bit for bit: inside, at every segment join and the
+// table's ends (either side by an ulp), far outside, infinities and NaN.
+TEST_F(InterpFncFiniteAsymTest, FourLanesMatchOneByOne)
+{
+    std::vector<float> x_arr = {0.f, -0.f, 1e30f, -1e30f, std::numeric_limits<float>::infinity(),
+                                -std::numeric_limits<float>::infinity(),
+                                std::numeric_limits<float>::quiet_NaN(), 3.99999f, -3.99999f};
+    for (int k = -17; k <= 17; ++k)
+    {
+        const float v = float(k);
+        x_arr.insert(x_arr.end(), {v, std::nextafter(v, -100.f), std::nextafter(v, 100.f)});
+    }
+    for (int i = -4000; i <= 4000; ++i) { x_arr.push_back(float(i) * 0.00517f); }
+    while (x_arr.size() % 4 != 0) { x_arr.push_back(0.5f); }
+    const auto check = [&x_arr](auto table_tag)
+    {
+        using Table = decltype(table_tag);
+        for (size_t i = 0; i < x_arr.size(); i += 4)
+        {
+            alignas(16) float got[4];
+            _mm_store_ps(got, Table::process_4(_mm_loadu_ps(&x_arr[i])));
+            for (size_t k = 0; k < 4; ++k)
+            {
+                const float ref = Table::process_sample(x_arr[i + k]);
+                ASSERT_EQ(std::memcmp(&got[k], &ref, sizeof(ref)), 0)
+                    << "x = " << x_arr[i + k] << ": " << got[k] << " against " << ref;
+            }
+        }
+    };
+    check(TanhTable{});
+    check(BoostTable{});
 }
 
 TEST_F(InterpFncFiniteAsymTest, ContinuousAtSegmentJoins)

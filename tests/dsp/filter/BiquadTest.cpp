@@ -205,6 +205,7 @@ INSTANTIATE_TEST_SUITE_P(Dsp, BiquadWalk,
                          ::testing::Values(WalkCase{"Empty", 0, 0}, WalkCase{"EmptyPos1", 1, 0},
                                            WalkCase{"One", 0, 1}, WalkCase{"OnePos1", 1, 1},
                                            WalkCase{"Two", 0, 2}, WalkCase{"TwoPos1", 1, 2},
+                                           WalkCase{"Five", 0, 5}, WalkCase{"SixPos1", 1, 6},
                                            WalkCase{"Odd", 0, 63}, WalkCase{"OddPos1", 1, 63},
                                            WalkCase{"Even", 0, 64}, WalkCase{"EvenPos1", 1, 64}),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -51,6 +51,44 @@ TEST(OscSampleHermite, FollowsTheCatmullRomPolynomial)
     }
 }
 
+// The four-at-a-time kernel against the sample-by-sample form: every output and the final
+// position identical, on random tables with full-scale swings, any fraction and step, and
+// block lengths that leave a tail.
+TEST(OscSampleHermite, BlockKernelMatchesOneByOne)
+{
+    std::mt19937                            rng(777);
+    std::uniform_int_distribution<int>      val(-32768, 32767);
+    std::uniform_int_distribution<int>      pick(0, 3);
+    std::uniform_int_distribution<uint32_t> frac(0, 0xFFFFFFFFu);
+    std::vector<short>                      table(600);
+    for (int n = 0; n < 400; ++n)
+    {
+        // Random values, or alternating full-scale extremes that maximise every difference.
+        const int kind = pick(rng);
+        for (size_t i = 0; i < table.size(); ++i)
+        {
+            table[i] = (kind == 0) ? static_cast<short>((i & 1) ? 32767 : -32768)
+                                   : static_cast<short>(val(rng));
+        }
+        const long len = 1 + n % 67;
+        // Steps from tiny to just under 2 samples, and exact unisons.
+        const FixedPoint step = (kind == 1) ? FixedPoint(1, 0)
+                                            : FixedPoint(int32_t(n % 2), frac(rng));
+        const FixedPoint start(int32_t(1 + n % 50), (n % 7 == 0) ? 0u : frac(rng));
+        std::vector<int32_t> ref(static_cast<size_t>(len)), got(static_cast<size_t>(len), -1);
+        FixedPoint           pos = start;
+        for (long i = 0; i < len; ++i)
+        {
+            ref[size_t(i)] = dsp::Interpolator::CubicHermite::interpolate(table.data(), pos);
+            pos += step;
+        }
+        const FixedPoint end = dsp::Interpolator::CubicHermite::interpolate_block(
+            table.data(), start, step, got.data(), len);
+        ASSERT_EQ(got, ref) << "case " << n;
+        ASSERT_EQ(end.get_raw(), pos.get_raw()) << "case " << n;
+    }
+}
+
 struct PitchCase
 {
     const char* name;

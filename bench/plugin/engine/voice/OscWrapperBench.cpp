@@ -116,9 +116,11 @@ void BM_OscWrapperPair(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * BLOCK_LEN * 2);
 }
 
-// The bare player the Normal mode wraps, on the same sample at a like pitch.
+// The bare player the Normal mode wraps, on the same sample at a like pitch. range(0): 0 the
+// sample-by-sample interpolation, 1 the four-at-a-time kernel of the fast loops.
 void BM_OscSampleBare(benchmark::State& state)
 {
+    const bool               kernel_flag = state.range(0) != 0;
     static const BenchSample spl;
     dsp::OscSampleMip        osc;
     osc.set_sample_data(spl.use_sample_data());
@@ -127,7 +129,8 @@ void BM_OscSampleBare(benchmark::State& state)
     for (auto _ : state)
     {
         if (osc.get_pos().get_int_val() > 10000) { osc.set_pos(basic::FixedPoint(0, 0)); }
-        osc.process_block(buf, BLOCK_LEN);
+        if (kernel_flag) { osc.process_block_fast(buf, BLOCK_LEN); }
+        else { osc.process_block(buf, BLOCK_LEN); }
         benchmark::DoNotOptimize(buf);
         benchmark::ClobberMemory();
     }
@@ -138,4 +141,4 @@ void BM_OscSampleBare(benchmark::State& state)
 
 BENCHMARK(BM_OscWrapperMulti)->Arg(0)->Arg(1)->Arg(2);
 BENCHMARK(BM_OscWrapperPair)->ArgName("fast")->Arg(0)->Arg(1);
-BENCHMARK(BM_OscSampleBare);
+BENCHMARK(BM_OscSampleBare)->ArgName("kernel")->Arg(0)->Arg(1);

@@ -1,4 +1,5 @@
 #include "mppi/core/iface/NotificationFlag.h"
+#include "zel/conc/TakeFlag.h"
 
 namespace mppi
 {
@@ -19,7 +20,7 @@ void NotificationFlag::reset()
 
 bool NotificationFlag::take()
 {
-    const bool raised_flag = _state.exchange(false, std::memory_order_acq_rel);
+    const bool raised_flag = zel::conc::take_flag(_state, std::memory_order_acq_rel);
     do_reset();
     return raised_flag;
 }

@@ -579,6 +579,66 @@ TEST_F(ParamPhantomFixture, EachVoiceReadsItsOwnMidiValue)
     EXPECT_NEAR(ph_b.get_val(), 0.5, 1e-6);
 }
 
+// The fast loops read a still master's modulation again only after it changed. Every MIDI
+// write, a change of sensitivity and a note on another voice's slot must still reach the
+// value at the next tick, as in the plain form, which reads it every tick.
+TEST_F(ParamPhantomFixture, StillCopiesSeeEveryModulationChange)
+{
+    auto& full = dynamic_cast<FullZdmParam<ParModAdditive<1, 1>>&>(
+        make_master<ParModAdditive<1, 1>>(make_param<ParamOscLinkP2Pr>(0.0, 0)));
+    full.set_poly_mode(true);
+    ParamPhantomAdditive<1, 1> plain, fast;
+    for (bool fast_flag : {false, true})
+    {
+        FastLoops::Scope scope(fast_flag);
+        bind(fast_flag ? fast : plain);
+        (fast_flag ? fast : plain).note_on(2, 1.f);
+    }
+    auto& midi = dynamic_cast<mppi::MidiModParam&>(*_param);
+    _midi_chn.set_source(&_midi_src);
+    _midi_chn.add_dest(&midi.use_dest(0));
+    midi.set_sensibility(1.f);
+    enum Kind { WRITE, SENS, NOTE, NOTHING };
+    struct Step
+    {
+        Kind   kind;
+        int    voice;
+        float  x;
+        double expected;  // value after the next tick
+    };
+    const Step step_arr[] = {
+        {WRITE, 2, 0.25f, 0.25}, {NOTHING, 0, 0.f, 0.25}, {WRITE, 5, 0.5f, 0.25},
+        {NOTE, 5, 0.f, 0.5},     {NOTHING, 0, 0.f, 0.5},  {SENS, 0, 0.5f, 0.25},
+        {WRITE, 5, 0.75f, 0.375}, {NOTE, 2, 0.f, 0.125}, {NOTHING, 0, 0.f, 0.125}};
+    for (const Step& st : step_arr)
+    {
+        switch (st.kind)
+        {
+        case WRITE:
+            _midi_src.set_voice(st.voice);
+            _midi_src.set_val(st.x);
+            _midi_chn.value_changed();
+            break;
+        case SENS: midi.set_sensibility(st.x); break;
+        case NOTE:
+            for (bool fast_flag : {false, true})
+            {
+                FastLoops::Scope scope(fast_flag);
+                (fast_flag ? fast : plain).note_on(st.voice, 1.f);
+            }
+            break;
+        case NOTHING: break;
+        }
+        for (bool fast_flag : {false, true})
+        {
+            FastLoops::Scope scope(fast_flag);
+            (fast_flag ? fast : plain).tick(16);
+        }
+        EXPECT_EQ(fast.get_val(), plain.get_val()) << "step " << (&st - step_arr);
+        EXPECT_NEAR(fast.get_val(), st.expected, 1e-6) << "step " << (&st - step_arr);
+    }
+}
+
 TEST_F(ParamPhantomFixture, TickAllocatesNothing)
 {
     make_master<ParModMulExp<100, 12>>(make_param<ParamFilterCutoff>(640.0, _freq));
