@@ -250,6 +250,9 @@ void RtasMacProcess::EffectInit()
                 if (_midi_mgr_ptr != nullptr) { _midi_mgr_ptr->set_default_state(); }
                 rtas_log::info("RtasMacProcess::EffectInit gui default state...");
                 _gui_ptr->set_default_state();
+                // The editor's default state publishes its own bank; the DSP part's first
+                // render takes the factory bank all the same.
+                _shared_bank.init(factory_bank);
 
                 const double sample_freq = double(GetSampleRate());
                 rtas_log::info("RtasMacProcess::EffectInit dsp sample freq %1% =", sample_freq);
