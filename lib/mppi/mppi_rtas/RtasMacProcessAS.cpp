@@ -9,9 +9,24 @@
 namespace mppi
 {
 
+void RtasMacProcessAS::UpdateControlValueInAlgorithm(int32_t index)
+{
+    if (index == BYPASS_CTRL_INDEX)
+    {
+        const auto* ctrl_ptr = dynamic_cast<const CPluginControl_Discrete*>(GetControl(index));
+        if (ctrl_ptr != nullptr)
+        {
+            _bypass_flag.store(ctrl_ptr->GetDiscrete() != 0, std::memory_order_relaxed);
+        }
+        return;
+    }
+    update_param_from_control(index);
+}
+
 void RtasMacProcessAS::RenderAudio(float** in_arr, float** out_arr, int32_t nbr_spl)
 {
     const dsp::DenormalGuard denormal_guard;
+    const RenderThreadScope  render_scope;
     const size_t             len     = (nbr_spl > 0) ? size_t(nbr_spl) : 0;
     const bool               ok_flag = _dsp_ok_flag.load() && _dsp_ptr != nullptr;
 

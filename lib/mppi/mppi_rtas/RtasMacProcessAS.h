@@ -18,6 +18,10 @@ public:
     RtasMacProcessAS(const RtasMacProcessAS&)            = delete;
     RtasMacProcessAS& operator=(const RtasMacProcessAS&) = delete;
 
+    // The host changed control index: the master bypass, or a parameter's control at write
+    // priority 100. [any, not during a render]
+    void UpdateControlValueInAlgorithm(int32_t index) override;
+
     // One host block: a published bank to the DSP part, the host MIDI since the last block into
     // its queue, then the DSP part renders the block, or the inputs go to the outputs while
     // bypassed. Takes no lock and allocates nothing. [audio]

@@ -51,7 +51,11 @@ public:
         _num_inputs  = nbr_in;
         _num_outputs = nbr_out;
     }
-    ~RenderProcess() noexcept override { _dsp_ptr = nullptr; }  // the test's own
+    ~RenderProcess() noexcept override  // the test's own parts
+    {
+        _dsp_ptr = nullptr;
+        _gui_ptr = nullptr;
+    }
     RenderProcess(const RenderProcess&)            = delete;
     RenderProcess& operator=(const RenderProcess&) = delete;
 
@@ -61,9 +65,23 @@ public:
         _dsp_ok_flag.store(ok_flag);
     }
     void set_bypass(bool flag) { _bypass_flag.store(flag); }
+    void attach_gui(mppi::GuiInterface& gui) { _gui_ptr = &gui; }
+    void detach_gui() { _gui_ptr = nullptr; }
+    // What the initialisation does for the host controls once the DSP part is initialised.
+    void setup_controls()
+    {
+        _priority_list.set_nbr_param(_dsp_ptr->get_nbr_param());
+        init_touch(_dsp_ptr->get_nbr_param());
+        create_controls();
+    }
+    void set_mcl(mppi::MetaControlList* mcl_ptr) { _mcl_ptr = mcl_ptr; }
+
+protected:
+    mppi::MetaControlList* use_gui_mcl() override { return _mcl_ptr; }
 
 private:
-    CEffectTypeRTAS _type;
+    CEffectTypeRTAS        _type;
+    mppi::MetaControlList* _mcl_ptr = nullptr;
 };
 
 }  // namespace tvx::test

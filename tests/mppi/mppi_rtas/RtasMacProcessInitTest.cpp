@@ -120,7 +120,7 @@ TEST_F(ProcessInitFixture, InitialisedInstanceHoldsTheFactoryBankAndItsFirstProg
     auto inst  = make_instance(*group, 1);
     ASSERT_EQ(inst->GetEffectInitError(), rtas::NO_ERR);
     EXPECT_TRUE(inst->is_dsp_ok());
-    EXPECT_EQ(inst->use_touch_flag_arr(), std::vector<bool>(1216, true));
+    EXPECT_EQ(inst->get_touch_flags(), std::vector<bool>(1216, true));
     EXPECT_EQ(inst->use_priority_list().get_nbr_param(), 1216);
     EXPECT_EQ(rtas::get_current_resource_file(), rtas::HOST_RESOURCE_FILE);
 
@@ -328,7 +328,7 @@ TEST_P(ProcessInitPart, FailureIsReportedAndTheInstanceGoesCleanly)
             // Both slots hold the factory bank, slot 0 pending for the first render.
             const mppi::BankManager factory = read_factory_bank();
             expect_slots(inst.use_shared_bank(), factory, factory);
-            EXPECT_EQ(inst.use_touch_flag_arr(), std::vector<bool>(4, true));
+            EXPECT_EQ(inst.get_touch_flags(), std::vector<bool>(4, true));
             EXPECT_EQ(inst.use_priority_list().get_nbr_param(), 4);
         }
     }
