@@ -24,6 +24,7 @@
 #include "sys/ResourceManager.h"
 
 #include "basic/LocaleC.h"
+#include "basic/SerializableInterface.h"
 #include "basic/fnc.h"
 #include "mppi/core/iface/MetaControl.h"
 #include "mppi/core/iface/PropertyName.h"
@@ -596,11 +597,167 @@ bool RtasMacProcess::set_param_pi_and_host(long index, float val, int priority)
     return granted_flag;
 }
 
-void RtasMacProcess::set_program_pi_and_host(const ProgramSlot& prog, int, bool, bool)
+void RtasMacProcess::set_program_pi_and_host(const ProgramSlot& prog, int priority, bool, bool)
 {
     if (_dsp_ptr == nullptr) { return; }
-    _dsp_ptr->set_program_name(prog.get_name());
-    _dsp_ptr->set_program(prog);
+    const double now       = sys::get_time_stamp();
+    const int    nbr_param = _dsp_ptr->get_nbr_param();
+
+    // One value per parameter of the DSP part: missing ones take their default, extra ones go.
+    ProgramSlot        normalised;
+    const ProgramSlot* prog_ptr = &prog;
+    if (prog.get_nbr_param() != nbr_param)
+    {
+        normalised = prog;
+        normalised.set_nbr_param(nbr_param);
+        for (int i = prog.get_nbr_param(); i < nbr_param; ++i)
+        {
+            normalised[i] = _dsp_ptr->get_param_ref(i).get_default_val();
+        }
+        prog_ptr = &normalised;
+    }
+
+    // The DSP part takes the whole program; the grants decide only what the editor and the host
+    // are told.
+    _dsp_ptr->set_program_name(prog_ptr->get_name());
+    _dsp_ptr->set_program(*prog_ptr);
+    const int nbr = std::min(nbr_param, _priority_list.get_nbr_param());
+    for (int i = 0; i < nbr; ++i)
+    {
+        if (!_priority_list.get(i, now, priority)) { continue; }
+        const float val = _dsp_ptr->get_param_ref(i).get_val();
+        if (_gui_ptr != nullptr) { _gui_ptr->set_param(i, val, priority); }
+        set_param_host(i, val, priority);
+    }
+    _dsp_ptr->set_program_name(prog_ptr->get_name());
+}
+
+void RtasMacProcess::get_current_program(ProgramSlot& prog) const
+{
+    prog.set_name(_dsp_ptr->get_program_name());
+    _dsp_ptr->get_program(prog);
+    prog.set_name(_dsp_ptr->get_program_name());
+}
+
+ComponentResult RtasMacProcess::GetChunkSize(OSType chunk_id, int32_t* size_ptr)
+{
+    rtas_log::info("RtasMacProcess::GetChunkSize begin");
+    ComponentResult ret_val = rtas::NO_ERR;
+    int32_t         size    = 0;
+    // Before the DSP part exists, the state chunk is as unknown as any other.
+    if (chunk_id == STATE_CHUNK_ID && _dsp_ptr != nullptr && size_ptr != nullptr)
+    {
+        rtas_log::info("RtasMacProcess::GetChunkSize chuck is VTOC");
+        if (const basic::SerializableInterface* ser_ptr = _dsp_ptr->get_serializer())
+        {
+            size = int32_t(ser_ptr->get_object_size()) + rtas::CHUNK_HEADER_SIZE;
+        }
+        else
+        {
+            ProgramSlot prog;
+            get_current_program(prog);
+            size = int32_t(prog.get_object_size()) + rtas::CHUNK_HEADER_SIZE;
+        }
+        *size_ptr = size;
+    }
+    else
+    {
+        rtas_log::info(
+            "RtasMacProcess::GetChunkSize chunk is other type, passing to CEffectProcessMIDI");
+        ret_val = CEffectProcessMIDI::GetChunkSize(chunk_id, size_ptr);
+        if (size_ptr != nullptr) { size = *size_ptr; }
+    }
+    rtas_log::info("RtasMacProcess::GetChunkSize size = %1%", size);
+    rtas_log::info("RtasMacProcess::GetChunkSize end with ret_val = %1%", ret_val);
+    return ret_val;
+}
+
+ComponentResult RtasMacProcess::GetChunk(OSType chunk_id, SFicPlugInChunk* chunk_ptr)
+{
+    rtas_log::info("RtasMacProcess::GetChunk begin");
+    ComponentResult ret_val = rtas::NO_ERR;
+    if (chunk_id == STATE_CHUNK_ID && _dsp_ptr != nullptr && chunk_ptr != nullptr)
+    {
+        rtas_log::info("RtasMacProcess::GetChunk chunk is VTOC");
+        // The library's record is as large as GetChunkSize said: the serializer writes exactly
+        // its fixed size, zeros behind the image, and the program image is measured here.
+        if (const basic::SerializableInterface* ser_ptr = _dsp_ptr->get_serializer())
+        {
+            rtas_log::info("RtasMacProcess::GetChunk use serializer");
+            const long size = ser_ptr->get_object_size();
+            rtas_log::info("RtasMacProcess::GetChunk chunk_size = %1%", size);
+            chunk_ptr->fSize = int32_t(size + rtas::CHUNK_HEADER_SIZE);
+            rtas_log::info("RtasMacProcess::GetChunk ser_ptr->write_to_memory begin");
+            ser_ptr->write_to_memory(chunk_ptr->fData);
+            rtas_log::info("RtasMacProcess::GetChunk ser_ptr->write_to_memory end");
+        }
+        else
+        {
+            rtas_log::info("RtasMacProcess::GetChunk ser_ptr == 0");
+            ProgramSlot prog;
+            get_current_program(prog);
+            const long size = prog.get_object_size();
+            rtas_log::info("RtasMacProcess::GetChunk chunk_size = %1%", size);
+            chunk_ptr->fSize = int32_t(size + rtas::CHUNK_HEADER_SIZE);
+            rtas_log::info("RtasMacProcess::GetChunk prog_bank.write_to_memory begin");
+            std::memset(chunk_ptr->fData, 0, size_t(size));  // the name field's tail too
+            prog.write_to_memory(chunk_ptr->fData);
+            rtas_log::info("RtasMacProcess::GetChunk prog_bank.write_to_memory end");
+        }
+    }
+    else
+    {
+        rtas_log::info(
+            "RtasMacProcess::GetChunk chunk is other type, passing to CEffectProcessMIDI");
+        ret_val = CEffectProcessMIDI::GetChunk(chunk_id, chunk_ptr);
+    }
+    rtas_log::info("RtasMacProcess::GetChunk end with ret_val = %1%", ret_val);
+    return ret_val;
+}
+
+ComponentResult RtasMacProcess::SetChunk(OSType chunk_id, SFicPlugInChunk* chunk_ptr)
+{
+    rtas_log::info("RtasMacProcess::SetChunk begin");
+    ComponentResult ret_val = rtas::NO_ERR;
+    if (chunk_id == STATE_CHUNK_ID && _dsp_ptr != nullptr && chunk_ptr != nullptr)
+    {
+        rtas_log::info("RtasMacProcess::SetChunk chunk is VTOC");
+        // The host's bytes end where the record's size field says; a record too short for its
+        // header holds nothing to read.
+        const long len    = long(chunk_ptr->fSize) - rtas::CHUNK_HEADER_SIZE;
+        int        ret_rd = -1;
+        if (basic::SerializableInterface* ser_ptr = _dsp_ptr->get_serializer())
+        {
+            rtas_log::info("RtasMacProcess::SetChunk use serializer");
+            rtas_log::info("RtasMacProcess::SetChunk ser_ptr->read_from_memory called");
+            if (len > 0) { ret_rd = ser_ptr->read_from_memory(chunk_ptr->fData, len); }
+        }
+        else
+        {
+            rtas_log::info("RtasMacProcess::SetChunkser_ptr == 0");
+            rtas_log::info("RtasMacProcess::SetChunk prog_slot.read_from_memory begin");
+            ProgramSlot prog;
+            if (len > 0) { ret_rd = prog.read_from_memory(chunk_ptr->fData, len); }
+            rtas_log::info("RtasMacProcess::SetChunk prog_slot.read_from_memory end");
+            if (ret_rd == 0)
+            {
+                rtas_log::info("RtasMacProcess::SetChunk set_program_pi_and_host");
+                set_program_pi_and_host(prog, 140, true, true);
+            }
+        }
+        if (ret_rd != 0)
+        {
+            rtas_log::error("RtasMacProcess::SetChunk read_from_memory () failed!");
+        }
+    }
+    else
+    {
+        rtas_log::info(
+            "RtasMacProcess::SetChunk chunk is other type, passing to CEffectProcessMIDI");
+        ret_val = CEffectProcessMIDI::SetChunk(chunk_id, chunk_ptr);
+    }
+    rtas_log::info("RtasMacProcess::SetChunk end with ret_val = %1%", ret_val);
+    return ret_val;
 }
 
 const std::string RtasMacProcess::get_plugin_dir()

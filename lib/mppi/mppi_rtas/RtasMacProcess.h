@@ -139,7 +139,18 @@ public:
     void update_bank_from_gui(const BankManager& bank);
     void update_bank_from_dsp(const BankManager& bank);
 
+    // The state chunk 'VTOC': the DSP part's state image (or its current program without a
+    // serializer) behind the library's 56-byte header. A stored record is read no further than
+    // its size field says. Other chunks are the library's. [main]
+    static constexpr OSType STATE_CHUNK_ID = make_os_type("VTOC");
+    ComponentResult         GetChunkSize(OSType chunk_id, int32_t* size_ptr) override;
+    ComponentResult         GetChunk(OSType chunk_id, SFicPlugInChunk* chunk_ptr) override;
+    ComponentResult         SetChunk(OSType chunk_id, SFicPlugInChunk* chunk_ptr) override;
+
 protected:
+    // The DSP part's current program with its name. [main]
+    void get_current_program(ProgramSlot& prog) const;
+
     // The host controls and chunks the instance offers. [main]
     virtual void create_controls();
     // The host changed the control of a parameter: its value at write priority 100. [any]
