@@ -475,6 +475,7 @@ TEST(BankHandOverConcurrency, PublisherAgainstRendererTearsNoBank)
     std::atomic<bool> stop{false};
     std::atomic<int>  nbr_torn{0};
     std::atomic<int>  nbr_taken{0};
+    std::atomic<int>  nbr_empty{0};
     std::thread       audio(
         [&]
         {
@@ -487,7 +488,12 @@ TEST(BankHandOverConcurrency, PublisherAgainstRendererTearsNoBank)
                 if (dsp._nbr_bank_taken == before) { continue; }
                 ++nbr_taken;
                 const mppi::BankManager& bank = dsp._bank;
-                const float              mark = bank[0][0];
+                if (bank.get_nbr_prog() == 0 || bank[0].get_nbr_param() == 0)
+                {
+                    ++nbr_empty;  // the bank the buffer starts with
+                    continue;
+                }
+                const float mark = bank[0][0];
                 for (int p = 0; p < bank.get_nbr_prog(); ++p)
                 {
                     for (int k = 0; k < bank[p].get_nbr_param(); ++k)
@@ -512,6 +518,7 @@ TEST(BankHandOverConcurrency, PublisherAgainstRendererTearsNoBank)
     audio.join();
     EXPECT_EQ(nbr_torn.load(), 0);
     EXPECT_GE(nbr_taken.load(), 100);
+    EXPECT_LE(nbr_empty.load(), 1);
 }
 
 }  // namespace
