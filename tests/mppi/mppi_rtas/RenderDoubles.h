@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mppi/FakeDsp.h"
+#include "mppi/mppi_rtas/RtasMacMidiDevSelComp.h"
 #include "mppi/mppi_rtas/RtasMacProcessAS.h"
 #include "rtas/CEffectType.h"
 
@@ -67,6 +68,11 @@ public:
     void set_bypass(bool flag) { _bypass_flag.store(flag); }
     void attach_gui(mppi::GuiInterface& gui) { _gui_ptr = &gui; }
     void detach_gui() { _gui_ptr = nullptr; }
+    // The host MIDI input, owned by the process from here.
+    void set_midi_comp(mppi::RtasMacMidiDevSelComp* comp_ptr)
+    {
+        _midi_dev_sel_rtas_comp_ptr = comp_ptr;
+    }
     // What the initialisation does for the host controls once the DSP part is initialised.
     void setup_controls()
     {

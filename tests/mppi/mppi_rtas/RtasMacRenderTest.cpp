@@ -114,6 +114,37 @@ INSTANTIATE_TEST_SUITE_P(
         RenderCase{"NotReadyBypassStillCopies", 1, 2, true, false, 32, Out::COPY, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The host MIDI queue stays as it is until the instance is ready, then each block drains it,
+// bypassed or not. A full queue refuses the next record, so it shows whether a block drained it.
+TEST(RenderMidi, DrainedOnlyOnceReady)
+{
+    RenderDsp     dsp;
+    RenderProcess proc(2, 2);
+    proc.attach(dsp, false);
+    auto* comp_ptr = new mppi::RtasMacMidiDevSelComp;
+    proc.set_midi_comp(comp_ptr);
+    mppi::RtasMacMidiIn& midi_in = comp_ptr->use_midi_in();
+    ASSERT_EQ(midi_in.connect(), 0);
+    auto fill = [&]
+    {
+        int n = 0;
+        while (midi_in.push_back_midi_event(0x90, 60, 100, 0)) { ++n; }
+        return n;
+    };
+    ASSERT_GT(fill(), 0);
+    std::vector<float> buf(16);
+    float*             arr[2] = {buf.data(), buf.data()};
+    proc.RenderAudio(arr, arr, 16);
+    EXPECT_EQ(fill(), 0);  // not ready: untouched
+    proc.attach(dsp, true);
+    proc.set_bypass(true);
+    proc.RenderAudio(arr, arr, 16);
+    EXPECT_EQ(fill(), int(mppi::RtasMacMidiIn::QUEUE_SIZE) - 1);
+    ASSERT_EQ(midi_in.disconnect(), 0);
+    proc.RenderAudio(arr, arr, 16);
+    EXPECT_EQ(fill(), 0);  // a disconnected input keeps its queue
+}
+
 TEST(RenderAlloc, BypassAndDspBlocksAllocateNothing)
 {
     RenderDsp dsp;
