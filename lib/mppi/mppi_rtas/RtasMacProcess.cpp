@@ -496,7 +496,8 @@ ComponentResult RtasMacProcess::ChooseControl(Point pt, int32_t* index_ptr)
         const pengui::ControlInterface* ctrl_ptr = (*mcl_ptr)[i].use_control();
         if (ctrl_ptr == nullptr || !ctrl_ptr->is_shown() || !ctrl_ptr->check_point(p)) { continue; }
         rtas_log::info("ChooseControl : found param %1%", i);
-        *index_ptr = i + PARAM_CTRL_BASE;
+        // A parameter the host has no control of (hidden parameters) is no answer for it.
+        if (GetControl(i + PARAM_CTRL_BASE) != nullptr) { *index_ptr = i + PARAM_CTRL_BASE; }
         return rtas::NO_ERR;
     }
     return rtas::NO_ERR;

@@ -406,6 +406,27 @@ INSTANTIATE_TEST_SUITE_P(
                       ChooseCase{"Nowhere", true, true, 100, 5, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// With its parameters hidden, the host lists no control to answer with.
+TEST_F(VisibleControls, ChooseControlAnswersNoUnlistedControl)
+{
+    PlacedControl         ctrl(0, 0, 50, 50, true);
+    mppi::ListenerBase    listener;
+    mppi::MetaControlList mcl;
+    mcl.resize(1);
+    mcl[0].connect(ctrl, listener);
+    TextDsp dsp;
+    dsp._hide_param_val = 1.0;
+    RenderProcess proc(2, 2);
+    proc.attach(dsp, true);
+    proc.attach_gui(_gui);
+    proc.setup_controls();
+    ASSERT_EQ(proc.GetNumControls(), 1);
+    proc.set_mcl(&mcl);
+    int32_t index = -1;
+    EXPECT_EQ(proc.ChooseControl(Point{10, 10}, &index), 0);
+    EXPECT_EQ(index, 0);
+}
+
 struct HighlightCase
 {
     const char* name;
