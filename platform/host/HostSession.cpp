@@ -72,6 +72,7 @@ private:
     void    check(int32_t ret, const std::string& what) const;
     void    setup_host();
     void    list_types();
+    void    list_controls();
     int32_t select_type() const;
     void    load_chunks();
     void    save_chunks();
@@ -158,6 +159,31 @@ void Session::list_types()
              << t.inputs << ", outputs " << t.outputs << "\n";
     }
     if (g.type_count == 0) { _out << "No effect type\n"; }
+}
+
+// The instance's controls with their current value as the plug-in words it, and its chunks.
+void Session::list_controls()
+{
+    int32_t nbr_ctrl = 0;
+    check(_api.get_control_count(_inst_ptr, &nbr_ctrl), "counting the controls");
+    for (int32_t i = 1; i <= nbr_ctrl; ++i)
+    {
+        RtasControlInfo c{};
+        check(_api.get_control_info(_inst_ptr, i, &c), "reading control " + std::to_string(i));
+        char txt[64] = {};
+        check(_api.map_control_value(_inst_ptr, i, c.value, txt, int32_t(sizeof(txt))),
+              "wording the value of control " + std::to_string(i));
+        _out << "Control " << i << ": '" << four_cc_text(c.id) << "' " << c.name
+             << (c.master_bypass ? " (master bypass)" : "") << ", value '" << txt << "'\n";
+    }
+    int32_t nbr_chunk = 0;
+    check(_api.get_chunk_count(_inst_ptr, &nbr_chunk), "counting the chunks");
+    for (int32_t i = 0; i < nbr_chunk; ++i)
+    {
+        RtasChunkInfo c{};
+        check(_api.get_chunk_info(_inst_ptr, i, &c), "reading chunk " + std::to_string(i));
+        _out << "Chunk '" << four_cc_text(c.id) << "' " << c.name << "\n";
+    }
 }
 
 int32_t Session::select_type() const
@@ -427,6 +453,8 @@ void Session::run()
                         "' at " + std::to_string(_opt.sample_rate) + " Hz (plug-in code " +
                         std::to_string(ret) + ")");
     }
+
+    list_controls();
 
     // MIDI: the file's messages, then the notes of the command line, in time order.
     std::vector<MidiEvent> events;

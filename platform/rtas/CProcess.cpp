@@ -2,6 +2,12 @@
 
 #include "rtas/CEffectType.h"
 
+#include "basic/LocaleC.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
 CProcess::CProcess()  = default;
 CProcess::~CProcess() = default;
 
@@ -51,6 +57,41 @@ ComponentResult CProcess::ReleaseControl(int32_t index) noexcept
 }
 
 void CProcess::UpdateControlValueInAlgorithm(int32_t /*index*/) {}
+
+ComponentResult CProcess::MapControlValToString(int32_t index, int32_t value, char* txt_0,
+                                                int32_t len)
+{
+    const CPluginControl* ctrl_ptr = GetControl(index);
+    if (ctrl_ptr == nullptr || txt_0 == nullptr || len < 1) { return rtas::ERR_BAD_PARAM; }
+    std::string txt;
+    if (const auto* on_off_ptr = dynamic_cast<const CPluginControl_OnOff*>(ctrl_ptr))
+    {
+        txt = on_off_ptr->GetValueText(value != 0);
+    }
+    else if (const auto* cont_ptr = dynamic_cast<const CPluginControl_Continuous*>(ctrl_ptr))
+    {
+        char buf[32];
+        basic::snprintf_c(buf, sizeof(buf), "%g", cont_ptr->ConvertControlToContinuous(value));
+        txt = buf;
+    }
+    else { txt = std::to_string(value); }
+    const size_t nbr = std::min(txt.size(), size_t(len) - 1);
+    std::memcpy(txt_0, txt.data(), nbr);
+    txt_0[nbr] = '\0';
+    return rtas::NO_ERR;
+}
+
+ComponentResult CProcess::ChooseControl(Point /*pt*/, int32_t* index_ptr)
+{
+    if (index_ptr != nullptr) { *index_ptr = 0; }
+    return rtas::NO_ERR;
+}
+
+ComponentResult CProcess::SetControlHighliteInfo(int32_t /*index*/, short /*highlighted*/,
+                                                 short /*colour*/)
+{
+    return rtas::NO_ERR;
+}
 
 int32_t CEffectProcess::GetNumInputs() const noexcept
 {

@@ -43,6 +43,16 @@ public:
 
     // The host changed control index; the control holds the new value.
     virtual void UpdateControlValueInAlgorithm(int32_t index);
+    // The text of a value of control index, at most len - 1 characters and a terminating zero:
+    // by default the control's own (its on/off text, a discrete number, a continuous value).
+    // ERR_BAD_PARAM for an unknown index or no room.
+    virtual ComponentResult MapControlValToString(int32_t index, int32_t value, char* txt_0,
+                                                  int32_t len);
+    // The control under a point of the plug-in's view: by default none (0).
+    virtual ComponentResult ChooseControl(Point pt, int32_t* index_ptr);
+    // The host highlights control index, or stops; colour: the host's colour code. By default
+    // nothing is shown.
+    virtual ComponentResult SetControlHighliteInfo(int32_t index, short highlighted, short colour);
     // Called once after the sample rate is set. A process that cannot work throws or calls
     // ReportEffectInitError; the host then refuses the instance.
     virtual void EffectInit() {}

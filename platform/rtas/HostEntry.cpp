@@ -10,6 +10,7 @@
 #include "zel/zdbg/LogCall.h"
 #include "zel/zdbg/LogMgr.h"
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -478,6 +479,52 @@ int32_t deliver_midi(RtasInstance* inst_ptr, const DirectMidiPacket* packet_ptr)
                  });
 }
 
+int32_t map_control_value(RtasInstance* inst_ptr, int32_t index, int32_t value, char* txt_0,
+                          int32_t len)
+{
+    if (inst_ptr == nullptr || txt_0 == nullptr || len < 1) { return rtas::ERR_BAD_PARAM; }
+    return guard("map_control_value", false,
+                 [&]() -> int32_t
+                 {
+                     txt_0[0] = '\0';
+                     const int32_t ret =
+                         inst_ptr->proc_ptr->MapControlValToString(index, value, txt_0, len);
+                     txt_0[len - 1] = '\0';  // whatever the process left there
+                     return ret;
+                 });
+}
+
+int32_t choose_control(RtasInstance* inst_ptr, int32_t h, int32_t v, int32_t* index_ptr)
+{
+    if (inst_ptr == nullptr || index_ptr == nullptr) { return rtas::ERR_BAD_PARAM; }
+    *index_ptr = 0;
+    if (h < SHRT_MIN || h > SHRT_MAX || v < SHRT_MIN || v > SHRT_MAX)
+    {
+        return rtas::ERR_BAD_PARAM;
+    }
+    return guard("choose_control", false,
+                 [&]() -> int32_t
+                 {
+                     const Point pt{short(v), short(h)};
+                     return inst_ptr->proc_ptr->ChooseControl(pt, index_ptr);
+                 });
+}
+
+int32_t set_control_highlight(RtasInstance* inst_ptr, int32_t index, int32_t highlighted,
+                              int32_t colour)
+{
+    if (inst_ptr == nullptr || colour < SHRT_MIN || colour > SHRT_MAX)
+    {
+        return rtas::ERR_BAD_PARAM;
+    }
+    return guard("set_control_highlight", false,
+                 [&]() -> int32_t
+                 {
+                     return inst_ptr->proc_ptr->SetControlHighliteInfo(
+                         index, short(highlighted != 0), short(colour));
+                 });
+}
+
 const RtasEntryTable entry_table = {
     RTAS_HOST_API_VERSION,
     uint32_t(sizeof(RtasEntryTable)),
@@ -507,6 +554,9 @@ const RtasEntryTable entry_table = {
     set_control,
     render,
     deliver_midi,
+    map_control_value,
+    choose_control,
+    set_control_highlight,
 };
 
 }  // namespace

@@ -111,6 +111,15 @@ extern "C"
 
         // MIDI thread. The packet's time stamp is its sample offset into the next rendered block.
         int32_t (*deliver_midi)(RtasInstance* inst_ptr, const DirectMidiPacket* packet_ptr);
+
+        // Main thread. The text of a value of control index into txt_0 (len bytes, zero
+        // included); the control under a point of the plug-in's view (0: none); the host's
+        // highlight of control index with its colour code.
+        int32_t (*map_control_value)(RtasInstance* inst_ptr, int32_t index, int32_t value,
+                                     char* txt_0, int32_t len);
+        int32_t (*choose_control)(RtasInstance* inst_ptr, int32_t h, int32_t v, int32_t* index_ptr);
+        int32_t (*set_control_highlight)(RtasInstance* inst_ptr, int32_t index, int32_t highlighted,
+                                         int32_t colour);
     };
 
     using RtasEntryFnc = const RtasEntryTable* (*)(uint32_t host_api_version);

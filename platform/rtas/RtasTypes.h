@@ -41,6 +41,13 @@ enum EPlugIn_StemFormat : int32_t
     ePlugIn_StemFormat_Stereo = 1
 };
 
+// A point in a plug-in view, vertical coordinate first.
+struct Point
+{
+    short v;
+    short h;
+};
+
 // One MIDI message from the host: a system-exclusive message longer than the byte array comes as
 // several packets, the first beginning with 0xF0.
 struct DirectMidiPacket

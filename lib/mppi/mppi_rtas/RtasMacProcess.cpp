@@ -23,10 +23,17 @@
 #include "rtas/CProcessGroup.h"
 #include "sys/ResourceManager.h"
 
+#include "basic/LocaleC.h"
+#include "basic/SerializableInterface.h"
+#include "basic/fnc.h"
+#include "mppi/core/iface/MetaControl.h"
+#include "mppi/core/iface/PropertyName.h"
 #include "mppi/mppi_rtas/RtasMacProcessGroup.h"
 #include "mppi/param/NormalizedParamInterface.h"
 #include "rtas/CEffectMIDI.h"
+#include "rtas/CPluginControl.h"
 #include "sys/fnc.h"
+#include <cstring>
 #include <new>
 #include <stdexcept>
 
@@ -225,7 +232,7 @@ void RtasMacProcess::EffectInit()
 
                 rtas_log::info("RtasMacProcess::EffectInit dsp init...");
                 check_init(_dsp_ptr->init(), "dsp");
-                _touch_flag_arr.assign(size_t(nbr_param), true);
+                init_touch(nbr_param);
 
                 rtas_log::info("RtasMacProcess::EffectInit midi init...");
                 if (_midi_mgr_ptr != nullptr)
@@ -250,6 +257,9 @@ void RtasMacProcess::EffectInit()
                 if (_midi_mgr_ptr != nullptr) { _midi_mgr_ptr->set_default_state(); }
                 rtas_log::info("RtasMacProcess::EffectInit gui default state...");
                 _gui_ptr->set_default_state();
+                // The editor's default state publishes its own bank; the DSP part's first
+                // render takes the factory bank all the same.
+                _shared_bank.init(factory_bank);
 
                 const double sample_freq = double(GetSampleRate());
                 rtas_log::info("RtasMacProcess::EffectInit dsp sample freq %1% =", sample_freq);
@@ -322,9 +332,198 @@ void RtasMacProcess::EffectInit()
     else if (!done_flag) { ReportEffectInitError(rtas::ERR_INIT_FAILED); }
 }
 
-// None yet: the master bypass, the parameters' controls and the state chunk come with the host
-// controls.
-void RtasMacProcess::create_controls() {}
+namespace
+{
+thread_local bool render_thread_flag = false;
+}  // namespace
+
+RtasMacProcess::RenderThreadScope::RenderThreadScope() noexcept : _prev_flag(render_thread_flag)
+{
+    render_thread_flag = true;
+}
+
+RtasMacProcess::RenderThreadScope::~RenderThreadScope() noexcept
+{
+    render_thread_flag = _prev_flag;
+}
+
+int RtasMacProcess::get_nbr_visible_param(DspInterface& dsp)
+{
+    return (dsp.get_property(prop::HIDE_PARAMETERS) == 0.0) ? dsp.get_nbr_param() : 0;
+}
+
+void RtasMacProcess::init_touch(int nbr_param)
+{
+    _nbr_touch_flag = std::max(nbr_param, 0);
+    _touch_flag_arr = std::make_unique<std::atomic<bool>[]>(size_t(_nbr_touch_flag));
+    for (int i = 0; i < _nbr_touch_flag; ++i) { _touch_flag_arr[size_t(i)].store(true); }
+    _touch_ring_uptr = std::make_unique<basic::LockFreeRingFifo<int>>(long(_nbr_touch_flag) + 2);
+    _touched_list.clear();
+}
+
+std::vector<bool> RtasMacProcess::get_touch_flags() const
+{
+    std::vector<bool> flags(static_cast<size_t>(_nbr_touch_flag));
+    for (int i = 0; i < _nbr_touch_flag; ++i)
+    {
+        flags[size_t(i)] = _touch_flag_arr[size_t(i)].load();
+    }
+    return flags;
+}
+
+void RtasMacProcess::create_controls()
+{
+    rtas_log::info("RtasMacProcess::create_controls begin");
+    rtas_log::run_guarded(
+        "RtasMacProcess::create_controls exception : %1%",
+        "RtasMacProcess::create_controls unkown exception",
+        [&]
+        {
+            // The library's names of one control: the same name at decreasing lengths.
+            const int32_t bypass_index = AddControl(new CPluginControl_OnOff(
+                make_os_type("bypa"), "Master Bypass\nMstr Byp\nMBYP\nByp", false, true));
+            DefineMasterBypassControlIndex(bypass_index);
+
+            const int nbr_visible = (_dsp_ptr != nullptr) ? get_nbr_visible_param(*_dsp_ptr) : 0;
+            rtas_log::info("RtasMacProcess::create_controls adding %1% controls", nbr_visible);
+            // Prefixes from the unprefixed entry up: no sub-unit prefix for a normalised value.
+            const SPrefixEntry* prefix_begin_ptr = kStandardPrefixDict;
+            while (prefix_begin_ptr->multiplier != 1.0) { ++prefix_begin_ptr; }
+            const SPrefixEntry* prefix_end_ptr = kStandardPrefixDict + kStandardPrefixDictSize - 1;
+            for (int i = 0; i < nbr_visible; ++i)
+            {
+                const NormalizedParamInterface& param      = _dsp_ptr->get_param_ref(i);
+                char                            name_0[32] = {};
+                param.get_name(name_0, sizeof(name_0));
+                name_0[sizeof(name_0) - 1] = '\0';
+                ++_last_ctrl_id;
+                AddControl(new CPluginControl_Linear(OSType(_last_ctrl_id), name_0, 0.0, 1.0,
+                                                     0.0001, double(param.get_val()), true,
+                                                     prefix_begin_ptr, prefix_end_ptr));
+            }
+
+            rtas_log::info("RtasMacProcess::create_controls add chunk VTOC");
+            AddChunk(make_os_type("VTOC"), "Vantrel object chunk", -152);
+        });
+    rtas_log::info("RtasMacProcess::create_controls end");
+}
+
+void RtasMacProcess::update_param_from_control(int32_t index)
+{
+    if (index < PARAM_CTRL_BASE) { return; }
+    const auto* ctrl_ptr = dynamic_cast<const CPluginControl_Continuous*>(GetControl(index));
+    if (ctrl_ptr == nullptr) { return; }
+    // A value refused by a writer of higher priority is dropped; the host is not written back.
+    set_param_pi(index - PARAM_CTRL_BASE, float(ctrl_ptr->GetContinuous()), 100);
+}
+
+void RtasMacProcess::release_touched_controls()
+{
+    if (_touch_ring_uptr)
+    {
+        int index = 0;
+        while (_touch_ring_uptr->pop(index)) { _touched_list.push_back(index); }
+    }
+    auto it = _touched_list.begin();
+    while (it != _touched_list.end())
+    {
+        const int index = *it;
+        if (!is_param_free(index, 1))
+        {
+            ++it;
+            continue;
+        }
+        _touched_list.erase(it);
+        _touch_flag_arr[size_t(index)].store(true);
+        ReleaseControl(index + PARAM_CTRL_BASE);
+        it = _touched_list.begin();
+    }
+}
+
+ComponentResult RtasMacProcess::MapControlValToString(int32_t index, int32_t value, char* txt_0,
+                                                      int32_t len)
+{
+    if (txt_0 == nullptr || len < 1) { return rtas::NO_ERR; }
+    if (index == BYPASS_CTRL_INDEX)
+    {
+        const char* src_0 = (value == 0) ? "Not Bypassed" : (value == 1) ? "Bypassed" : nullptr;
+        if (src_0 != nullptr) { basic::strncpy_0(txt_0, src_0, len); }
+        return rtas::NO_ERR;
+    }
+    // An index that names no parameter is answered without touching one.
+    const int param_index = index - PARAM_CTRL_BASE;
+    if (_dsp_ptr == nullptr || param_index < 0 || param_index >= _dsp_ptr->get_nbr_param())
+    {
+        return rtas::NO_ERR;
+    }
+    const NormalizedParamInterface& param = _dsp_ptr->get_param_ref(param_index);
+    float                           norm  = 0.f;
+    if (const auto* ctrl_ptr = dynamic_cast<const CPluginControl_Continuous*>(GetControl(index)))
+    {
+        norm = float(ctrl_ptr->ConvertControlToContinuous(value));
+    }
+    else
+    {
+        rtas_log::error("RtasMacProcess::MapControlValToString no continuous control at %1%",
+                        index);
+    }
+    char val_0[32]  = {};
+    char unit_0[32] = {};
+    param.print_val(val_0, sizeof(val_0), param.denormalize_val(norm));
+    param.get_unit(unit_0, sizeof(unit_0));
+    val_0[sizeof(val_0) - 1]                           = '\0';
+    unit_0[sizeof(unit_0) - 1]                         = '\0';
+    char txt_buf_0[sizeof(val_0) + 1 + sizeof(unit_0)] = {};
+    basic::snprintf_c(txt_buf_0, sizeof(txt_buf_0), "%s %s", val_0, unit_0);
+    basic::strncpy_0(txt_0, txt_buf_0, len);
+    return rtas::NO_ERR;
+}
+
+MetaControlList* RtasMacProcess::use_gui_mcl() { return nullptr; }
+
+ComponentResult RtasMacProcess::ChooseControl(Point pt, int32_t* index_ptr)
+{
+    rtas_log::info("ChooseControl");
+    if (index_ptr == nullptr) { return rtas::NO_ERR; }
+    *index_ptr                     = 0;
+    const MetaControlList* mcl_ptr = (_gui_ptr != nullptr) ? use_gui_mcl() : nullptr;
+    const DspInterface*    dsp_ptr = (_gui_ptr != nullptr) ? _gui_ptr->get_dsp() : nullptr;
+    if (mcl_ptr == nullptr || dsp_ptr == nullptr) { return rtas::NO_ERR; }
+    const pengui::Coord2D p(pt.h, pt.v);
+    const int             nbr = std::min(dsp_ptr->get_nbr_param(), int(mcl_ptr->size()));
+    for (int i = 0; i < nbr; ++i)
+    {
+        const pengui::ControlInterface* ctrl_ptr = (*mcl_ptr)[i].use_control();
+        if (ctrl_ptr == nullptr || !ctrl_ptr->is_shown() || !ctrl_ptr->check_point(p)) { continue; }
+        rtas_log::info("ChooseControl : found param %1%", i);
+        // A parameter the host has no control of (hidden parameters) is no answer for it.
+        if (GetControl(i + PARAM_CTRL_BASE) != nullptr) { *index_ptr = i + PARAM_CTRL_BASE; }
+        return rtas::NO_ERR;
+    }
+    return rtas::NO_ERR;
+}
+
+ComponentResult RtasMacProcess::SetControlHighliteInfo(int32_t index, short highlighted,
+                                                       short colour)
+{
+    const int param_index = index - PARAM_CTRL_BASE;
+    if (_dsp_ptr == nullptr || _gui_ptr == nullptr || param_index < 0 ||
+        param_index >= _dsp_ptr->get_nbr_param())
+    {
+        return rtas::NO_ERR;
+    }
+    int pic = -1;  // unchanged
+    if (highlighted == 0) { pic = 0; }
+    else if (colour == 0) { pic = 1; }
+    else if (colour == 2) { pic = 2; }
+    if (pic >= 0) { _gui_ptr->set_control_top_layer_pic(param_index, pic); }
+    return rtas::NO_ERR;
+}
+
+void RtasMacProcess::set_highlight_color(int32_t index, short colour, short highlighted)
+{
+    SetControlHighliteInfo(index, highlighted, colour);
+}
 
 void RtasMacProcess::fx_idle() { exec_bkg_thread(); }
 
@@ -375,8 +574,22 @@ bool RtasMacProcess::set_param_pi(long index, float val, int priority)
     return true;
 }
 
-// No host control exists yet for a parameter, so the host has nothing to hear.
-void RtasMacProcess::set_param_host(long, float, int) {}
+void RtasMacProcess::set_param_host(long index, float val, int)
+{
+    if (_dsp_ptr == nullptr || get_nbr_visible_param(*_dsp_ptr) == 0) { return; }
+    if (index < 0 || index >= _nbr_touch_flag) { return; }
+    const int32_t ctrl_index = int32_t(index) + PARAM_CTRL_BASE;
+    const auto*   ctrl_ptr = dynamic_cast<const CPluginControl_Continuous*>(GetControl(ctrl_index));
+    if (ctrl_ptr == nullptr) { return; }
+    // The writer that clears the flag touches and queues the control, once per gesture.
+    if (_touch_flag_arr[size_t(index)].exchange(false))
+    {
+        TouchControl(ctrl_index);
+        if (render_thread_flag) { _touch_ring_uptr->push(int(index)); }
+        else { _touched_list.push_back(int(index)); }
+    }
+    SetControlValue(ctrl_index, ctrl_ptr->ConvertContinuousToControl(double(val)));
+}
 
 bool RtasMacProcess::set_param_pi_and_host(long index, float val, int priority)
 {
@@ -385,11 +598,167 @@ bool RtasMacProcess::set_param_pi_and_host(long index, float val, int priority)
     return granted_flag;
 }
 
-void RtasMacProcess::set_program_pi_and_host(const ProgramSlot& prog, int, bool, bool)
+void RtasMacProcess::set_program_pi_and_host(const ProgramSlot& prog, int priority, bool, bool)
 {
     if (_dsp_ptr == nullptr) { return; }
-    _dsp_ptr->set_program_name(prog.get_name());
-    _dsp_ptr->set_program(prog);
+    const double now       = sys::get_time_stamp();
+    const int    nbr_param = _dsp_ptr->get_nbr_param();
+
+    // One value per parameter of the DSP part: missing ones take their default, extra ones go.
+    ProgramSlot        normalised;
+    const ProgramSlot* prog_ptr = &prog;
+    if (prog.get_nbr_param() != nbr_param)
+    {
+        normalised = prog;
+        normalised.set_nbr_param(nbr_param);
+        for (int i = prog.get_nbr_param(); i < nbr_param; ++i)
+        {
+            normalised[i] = _dsp_ptr->get_param_ref(i).get_default_val();
+        }
+        prog_ptr = &normalised;
+    }
+
+    // The DSP part takes the whole program; the grants decide only what the editor and the host
+    // are told.
+    _dsp_ptr->set_program_name(prog_ptr->get_name());
+    _dsp_ptr->set_program(*prog_ptr);
+    const int nbr = std::min(nbr_param, _priority_list.get_nbr_param());
+    for (int i = 0; i < nbr; ++i)
+    {
+        if (!_priority_list.get(i, now, priority)) { continue; }
+        const float val = _dsp_ptr->get_param_ref(i).get_val();
+        if (_gui_ptr != nullptr) { _gui_ptr->set_param(i, val, priority); }
+        set_param_host(i, val, priority);
+    }
+    _dsp_ptr->set_program_name(prog_ptr->get_name());
+}
+
+void RtasMacProcess::get_current_program(ProgramSlot& prog) const
+{
+    prog.set_name(_dsp_ptr->get_program_name());
+    _dsp_ptr->get_program(prog);
+    prog.set_name(_dsp_ptr->get_program_name());
+}
+
+ComponentResult RtasMacProcess::GetChunkSize(OSType chunk_id, int32_t* size_ptr)
+{
+    rtas_log::info("RtasMacProcess::GetChunkSize begin");
+    ComponentResult ret_val = rtas::NO_ERR;
+    int32_t         size    = 0;
+    // Before the DSP part exists, the state chunk is as unknown as any other.
+    if (chunk_id == STATE_CHUNK_ID && _dsp_ptr != nullptr && size_ptr != nullptr)
+    {
+        rtas_log::info("RtasMacProcess::GetChunkSize chuck is VTOC");
+        if (const basic::SerializableInterface* ser_ptr = _dsp_ptr->get_serializer())
+        {
+            size = int32_t(ser_ptr->get_object_size()) + rtas::CHUNK_HEADER_SIZE;
+        }
+        else
+        {
+            ProgramSlot prog;
+            get_current_program(prog);
+            size = int32_t(prog.get_object_size()) + rtas::CHUNK_HEADER_SIZE;
+        }
+        *size_ptr = size;
+    }
+    else
+    {
+        rtas_log::info(
+            "RtasMacProcess::GetChunkSize chunk is other type, passing to CEffectProcessMIDI");
+        ret_val = CEffectProcessMIDI::GetChunkSize(chunk_id, size_ptr);
+        if (size_ptr != nullptr) { size = *size_ptr; }
+    }
+    rtas_log::info("RtasMacProcess::GetChunkSize size = %1%", size);
+    rtas_log::info("RtasMacProcess::GetChunkSize end with ret_val = %1%", ret_val);
+    return ret_val;
+}
+
+ComponentResult RtasMacProcess::GetChunk(OSType chunk_id, SFicPlugInChunk* chunk_ptr)
+{
+    rtas_log::info("RtasMacProcess::GetChunk begin");
+    ComponentResult ret_val = rtas::NO_ERR;
+    if (chunk_id == STATE_CHUNK_ID && _dsp_ptr != nullptr && chunk_ptr != nullptr)
+    {
+        rtas_log::info("RtasMacProcess::GetChunk chunk is VTOC");
+        // The library's record is as large as GetChunkSize said: the serializer writes exactly
+        // its fixed size, zeros behind the image, and the program image is measured here.
+        if (const basic::SerializableInterface* ser_ptr = _dsp_ptr->get_serializer())
+        {
+            rtas_log::info("RtasMacProcess::GetChunk use serializer");
+            const long size = ser_ptr->get_object_size();
+            rtas_log::info("RtasMacProcess::GetChunk chunk_size = %1%", size);
+            chunk_ptr->fSize = int32_t(size + rtas::CHUNK_HEADER_SIZE);
+            rtas_log::info("RtasMacProcess::GetChunk ser_ptr->write_to_memory begin");
+            ser_ptr->write_to_memory(chunk_ptr->fData);
+            rtas_log::info("RtasMacProcess::GetChunk ser_ptr->write_to_memory end");
+        }
+        else
+        {
+            rtas_log::info("RtasMacProcess::GetChunk ser_ptr == 0");
+            ProgramSlot prog;
+            get_current_program(prog);
+            const long size = prog.get_object_size();
+            rtas_log::info("RtasMacProcess::GetChunk chunk_size = %1%", size);
+            chunk_ptr->fSize = int32_t(size + rtas::CHUNK_HEADER_SIZE);
+            rtas_log::info("RtasMacProcess::GetChunk prog_bank.write_to_memory begin");
+            std::memset(chunk_ptr->fData, 0, size_t(size));  // the name field's tail too
+            prog.write_to_memory(chunk_ptr->fData);
+            rtas_log::info("RtasMacProcess::GetChunk prog_bank.write_to_memory end");
+        }
+    }
+    else
+    {
+        rtas_log::info(
+            "RtasMacProcess::GetChunk chunk is other type, passing to CEffectProcessMIDI");
+        ret_val = CEffectProcessMIDI::GetChunk(chunk_id, chunk_ptr);
+    }
+    rtas_log::info("RtasMacProcess::GetChunk end with ret_val = %1%", ret_val);
+    return ret_val;
+}
+
+ComponentResult RtasMacProcess::SetChunk(OSType chunk_id, SFicPlugInChunk* chunk_ptr)
+{
+    rtas_log::info("RtasMacProcess::SetChunk begin");
+    ComponentResult ret_val = rtas::NO_ERR;
+    if (chunk_id == STATE_CHUNK_ID && _dsp_ptr != nullptr && chunk_ptr != nullptr)
+    {
+        rtas_log::info("RtasMacProcess::SetChunk chunk is VTOC");
+        // The host's bytes end where the record's size field says; a record too short for its
+        // header holds nothing to read.
+        const long len    = long(chunk_ptr->fSize) - rtas::CHUNK_HEADER_SIZE;
+        int        ret_rd = -1;
+        if (basic::SerializableInterface* ser_ptr = _dsp_ptr->get_serializer())
+        {
+            rtas_log::info("RtasMacProcess::SetChunk use serializer");
+            rtas_log::info("RtasMacProcess::SetChunk ser_ptr->read_from_memory called");
+            if (len > 0) { ret_rd = ser_ptr->read_from_memory(chunk_ptr->fData, len); }
+        }
+        else
+        {
+            rtas_log::info("RtasMacProcess::SetChunkser_ptr == 0");
+            rtas_log::info("RtasMacProcess::SetChunk prog_slot.read_from_memory begin");
+            ProgramSlot prog;
+            if (len > 0) { ret_rd = prog.read_from_memory(chunk_ptr->fData, len); }
+            rtas_log::info("RtasMacProcess::SetChunk prog_slot.read_from_memory end");
+            if (ret_rd == 0)
+            {
+                rtas_log::info("RtasMacProcess::SetChunk set_program_pi_and_host");
+                set_program_pi_and_host(prog, 140, true, true);
+            }
+        }
+        if (ret_rd != 0)
+        {
+            rtas_log::error("RtasMacProcess::SetChunk read_from_memory () failed!");
+        }
+    }
+    else
+    {
+        rtas_log::info(
+            "RtasMacProcess::SetChunk chunk is other type, passing to CEffectProcessMIDI");
+        ret_val = CEffectProcessMIDI::SetChunk(chunk_id, chunk_ptr);
+    }
+    rtas_log::info("RtasMacProcess::SetChunk end with ret_val = %1%", ret_val);
+    return ret_val;
 }
 
 const std::string RtasMacProcess::get_plugin_dir()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "basic/LockFreeBuffer.h"
+#include "basic/LockFreeRingFifo.h"
 #include "mppi/core/iface/PluginCmdInterface.h"
 #include "mppi/core/prog/BankManager.h"
 #include "mppi/param/ParamPriorityList.h"
@@ -33,6 +34,7 @@ class HostDspInterface;
 class HostGuiInterface;
 class MidiDevSelDispatcher;
 class MidiMgr;
+class MetaControlList;
 class MidiReceiverInterface;
 class RtasMacMidiDevSelComp;
 class RtasMacProcessGroup;
@@ -44,6 +46,23 @@ class RtasMacProcessGroup;
 class RtasMacProcess : public virtual CEffectProcessMIDI, public PluginCmdInterface
 {
 public:
+    static constexpr int32_t BYPASS_CTRL_INDEX = 1;  // the master bypass
+    static constexpr int32_t PARAM_CTRL_BASE   = 2;  // control index of parameter 0
+
+    // While one lives, the calling thread counts as the render's: host-control touches made on
+    // it reach the release walk through the touch ring. [audio]
+    class RenderThreadScope
+    {
+    public:
+        RenderThreadScope() noexcept;
+        ~RenderThreadScope() noexcept;
+        RenderThreadScope(const RenderThreadScope&)            = delete;
+        RenderThreadScope& operator=(const RenderThreadScope&) = delete;
+
+    private:
+        bool _prev_flag;
+    };
+
     RtasMacProcess();
     ~RtasMacProcess() noexcept override;
     RtasMacProcess(const RtasMacProcess&)            = delete;
@@ -79,8 +98,24 @@ public:
     void exec_bkg_thread();
     bool is_bkg_thread_started() const noexcept { return _bkg_thread_flag.load(); }
 
+    // The parameters the host sees a control of: all of them when the DSP part answers
+    // "hide_parameters" with exactly 0, else none. [any]
+    static int get_nbr_visible_param(DspInterface& dsp);
+
+    // Host controls: the text of a control value, the control under a point of the editor and
+    // the host's highlight of a control. Each answers 0. [main]
+    ComponentResult MapControlValToString(int32_t index, int32_t value, char* txt_0,
+                                          int32_t len) override;
+    ComponentResult ChooseControl(Point pt, int32_t* index_ptr) override;
+    ComponentResult SetControlHighliteInfo(int32_t index, short highlighted, short colour) override;
+    void            set_highlight_color(int32_t index, short colour, short highlighted);
+
+    // Releases the touched host controls whose parameter no writer above priority 1 holds any
+    // more, oldest first. Run by the effect idle pass. [main]
+    void release_touched_controls();
+
     const ParamPriorityList& use_priority_list() const noexcept { return _priority_list; }
-    const std::vector<bool>& use_touch_flag_arr() const noexcept { return _touch_flag_arr; }
+    std::vector<bool>        get_touch_flags() const;  // one per parameter: next write touches
     bool                     is_dsp_ok() const noexcept { return _dsp_ok_flag.load(); }
     DspInterface*            get_dsp_ptr() const noexcept { return _dsp_ptr; }
     MidiMgr* use_midi_interface() noexcept { return _midi_mgr_ptr; }  // null without MIDI
@@ -104,9 +139,27 @@ public:
     void update_bank_from_gui(const BankManager& bank);
     void update_bank_from_dsp(const BankManager& bank);
 
+    // The state chunk 'VTOC': the DSP part's state image (or its current program without a
+    // serializer) behind the library's 56-byte header. A stored record is read no further than
+    // its size field says. Other chunks are the library's. [main]
+    static constexpr OSType STATE_CHUNK_ID = make_os_type("VTOC");
+    ComponentResult         GetChunkSize(OSType chunk_id, int32_t* size_ptr) override;
+    ComponentResult         GetChunk(OSType chunk_id, SFicPlugInChunk* chunk_ptr) override;
+    ComponentResult         SetChunk(OSType chunk_id, SFicPlugInChunk* chunk_ptr) override;
+
 protected:
+    // The DSP part's current program with its name. [main]
+    void get_current_program(ProgramSlot& prog) const;
+
     // The host controls and chunks the instance offers. [main]
     virtual void create_controls();
+    // The host changed the control of a parameter: its value at write priority 100. [any]
+    void update_param_from_control(int32_t index);
+    // Every parameter's next host-bound write touches its control. [main, before rendering]
+    void init_touch(int nbr_param);
+    // The editor's meta-controls, one per parameter, or null: the editor lends them with its
+    // setup menu, which this build does not offer yet. [main]
+    virtual MetaControlList* use_gui_mcl();
     // One effect idle tick: the background part's step while it is started. [main]
     void        fx_idle();
     static void fx_idle_proc(EventLoopTimerRef timer, void* user_data_ptr) noexcept;
@@ -133,15 +186,21 @@ protected:
     ParamPriorityList      _priority_list;
     basic::LockFreeBuffer<BankManager> _shared_bank;
     std::atomic<bool>                  _bkg_thread_flag{false};
-    std::vector<bool>                  _touch_flag_arr;
-    std::list<int>                     _touched_list;
-    double                             _tempo            = 120.0;  // beats per minute
-    bool                               _tempo_gui_flag   = true;
-    void*                              _view_evt_handler = nullptr;
-    EventLoopTimerRef                  _view_timer       = nullptr;
-    EventLoopTimerRef                  _fx_idle_timer    = nullptr;
-    void*                              _win_ref          = nullptr;  // the host window
-    CEffectMIDIDirectDeliveryNode*     _midi_node_ptr    = nullptr;
+    // Set: the parameter's next host-bound write touches its control. Cleared by the writer
+    // that touches, which may be the audio thread; set again by the release walk.
+    std::unique_ptr<std::atomic<bool>[]> _touch_flag_arr;
+    int                                  _nbr_touch_flag = 0;
+    std::list<int>                       _touched_list;  // release walk only [main]
+    // Parameters touched on the audio thread, on their way to _touched_list. Each index is in at
+    // most one of the two at a time, so the ring never fills.
+    std::unique_ptr<basic::LockFreeRingFifo<int>> _touch_ring_uptr;
+    double                                        _tempo            = 120.0;  // beats per minute
+    bool                                          _tempo_gui_flag   = true;
+    void*                                         _view_evt_handler = nullptr;
+    EventLoopTimerRef                             _view_timer       = nullptr;
+    EventLoopTimerRef                             _fx_idle_timer    = nullptr;
+    void*                                         _win_ref          = nullptr;  // the host window
+    CEffectMIDIDirectDeliveryNode*                _midi_node_ptr    = nullptr;
 
 private:
     // The window's back end outlives the window, which the GUI part deletes.

@@ -18,8 +18,16 @@ public:
     RtasMacProcessAS(const RtasMacProcessAS&)            = delete;
     RtasMacProcessAS& operator=(const RtasMacProcessAS&) = delete;
 
-    // Until the instance renders through its DSP part, the host hears silence. [audio]
+    // The host changed control index: the master bypass, or a parameter's control at write
+    // priority 100. [any, not during a render]
+    void UpdateControlValueInAlgorithm(int32_t index) override;
+
+    // One host block: a published bank to the DSP part, the host MIDI since the last block into
+    // its queue, then the DSP part renders the block, or the inputs go to the outputs while
+    // bypassed. Takes no lock and allocates nothing. [audio]
     void RenderAudio(float** in_arr, float** out_arr, int32_t nbr_spl) override;
+
+    bool is_bypassed() const noexcept { return _bypass_flag.load(std::memory_order_relaxed); }
 
 protected:
     std::atomic<bool> _bypass_flag{false};  // the master bypass; read once per block

@@ -1,6 +1,7 @@
 // The process's initialisation sequence and teardown: with the product's parts, started through
 // the entry, and with doubles whose init fails.
 #include "InitDoubles.h"
+#include "ProductFixture.h"
 #include "RtasTestRoots.h"
 #include "engine/ZDMalvarinDsp.h"
 #include "mppi/core/prog/BankManager.h"
@@ -31,32 +32,13 @@
 namespace
 {
 
+using tvx::test::expect_same_names;
 using tvx::test::first_missing_in_order;
 using tvx::test::log_texts;
+using tvx::test::ProcessInitFixture;
+using tvx::test::read_factory_bank;
+using tvx::test::real_bundle;
 using StrList = std::vector<std::string>;
-
-const std::string real_bundle = TVX_BUNDLE_DIR;
-
-mppi::BankManager read_bank(const std::string& name)
-{
-    mppi::BankManager bank;
-    EXPECT_EQ(mppi::VtpbFileOp::load_bank(
-                  (real_bundle + "/Contents/Resources/vtpb/" + name + ".vtpb").c_str(), bank,
-                  nullptr, false),
-              0);
-    return bank;
-}
-
-mppi::BankManager read_factory_bank() { return read_bank("static_presets"); }
-
-void expect_same_names(const mppi::BankManager& a, const mppi::BankManager& b)
-{
-    ASSERT_EQ(a.get_nbr_prog(), b.get_nbr_prog());
-    for (int i = 0; i < a.get_nbr_prog(); ++i)
-    {
-        EXPECT_STREQ(a[i].get_name(), b[i].get_name()) << i;
-    }
-}
 
 // The pending slot (taken by the next read) and the other one.
 void expect_slots(basic::LockFreeBuffer<mppi::BankManager>& shared,
@@ -109,54 +91,6 @@ StrList effect_init_texts(int nbr_in, int nbr_out)
             p + "end"};
 }
 
-class ProcessInitFixture : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(::symlink(real_bundle.c_str(), installed_path().c_str()), 0);
-    }
-    void TearDown() override
-    {
-        CCustomView::ClearViewProcs();
-        rtas::set_midi_log_in_fails(false);
-    }
-
-    std::string installed_path() const
-    {
-        return _roots.get_plugins() + "/TessaronVX_RtasMachO.dpm";
-    }
-
-    // The group of the entry, with its types.
-    std::unique_ptr<CProcessGroupInterface> start_up()
-    {
-        std::unique_ptr<CProcessGroupInterface> group(CProcessGroup::CreateProcessGroup());
-        EXPECT_NE(group, nullptr);
-        if (group) { group->Initialize(); }
-        return group;
-    }
-
-    // A process of type pos, initialised as the library does it.
-    std::unique_ptr<mppi::RtasMacProcessAS> make_instance(CProcessGroupInterface& group, int pos)
-    {
-        CEffectType* type_ptr = dynamic_cast<CEffectGroup&>(group).GetType(pos);
-        EXPECT_NE(type_ptr, nullptr);
-        std::unique_ptr<CEffectProcess> proc(type_ptr->CreateProcess());
-        auto*                           as_ptr = dynamic_cast<mppi::RtasMacProcessAS*>(proc.get());
-        EXPECT_NE(as_ptr, nullptr);
-        proc.release();
-        std::unique_ptr<mppi::RtasMacProcessAS> inst(as_ptr);
-        inst->SetProcessType(type_ptr);
-        inst->SetSampleRate(48000);
-        inst->set_backend(std::make_unique<pengui::HeadlessBackend>());
-        inst->EffectInit();
-        return inst;
-    }
-
-    tvx::test::RtasTestRoots _roots;
-    tvx::test::LogCapture    _capture;
-};
-
 TEST_F(ProcessInitFixture, MonoToStereoInstanceThroughTheEntryTable)
 {
     const RtasEntryTable* api =
@@ -186,16 +120,15 @@ TEST_F(ProcessInitFixture, InitialisedInstanceHoldsTheFactoryBankAndItsFirstProg
     auto inst  = make_instance(*group, 1);
     ASSERT_EQ(inst->GetEffectInitError(), rtas::NO_ERR);
     EXPECT_TRUE(inst->is_dsp_ok());
-    EXPECT_EQ(inst->use_touch_flag_arr(), std::vector<bool>(1216, true));
+    EXPECT_EQ(inst->get_touch_flags(), std::vector<bool>(1216, true));
     EXPECT_EQ(inst->use_priority_list().get_nbr_param(), 1216);
     EXPECT_EQ(rtas::get_current_resource_file(), rtas::HOST_RESOURCE_FILE);
 
-    // The factory bank went into both slots; the editor's default state has since published its
-    // own bank, which the first render hands over.
+    // The editor's default state published its own bank during the sequence; both slots hold
+    // the factory bank all the same, slot 0 pending for the first render.
     const mppi::BankManager factory = read_factory_bank();
-    const mppi::BankManager editor  = read_bank("default_preset_bank");
     ASSERT_GT(factory.get_nbr_prog(), 0);
-    expect_slots(inst->use_shared_bank(), editor, factory);
+    expect_slots(inst->use_shared_bank(), factory, factory);
 
     auto* dsp_ptr = dynamic_cast<ZDMalvarinDsp*>(inst->get_dsp_ptr());
     ASSERT_NE(dsp_ptr, nullptr);
@@ -395,7 +328,7 @@ TEST_P(ProcessInitPart, FailureIsReportedAndTheInstanceGoesCleanly)
             // Both slots hold the factory bank, slot 0 pending for the first render.
             const mppi::BankManager factory = read_factory_bank();
             expect_slots(inst.use_shared_bank(), factory, factory);
-            EXPECT_EQ(inst.use_touch_flag_arr(), std::vector<bool>(4, true));
+            EXPECT_EQ(inst.get_touch_flags(), std::vector<bool>(4, true));
             EXPECT_EQ(inst.use_priority_list().get_nbr_param(), 4);
         }
     }

@@ -2,10 +2,13 @@
 // root in a temporary folder.
 #include "HostSession.h"
 #include "RtasTestRoots.h"
+#include "WavFile.h"
 #include "support/RunProgram.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -56,6 +59,36 @@ TEST_F(BundleFixture, HostRendersAMonoToStereoInstance)
     EXPECT_NE(log.find("\tINFO\tRtasMacProcess::EffectInit end\t"), std::string::npos);
     EXPECT_EQ(log.find("\tERROR\tRtasMacProcess"), std::string::npos);
     EXPECT_NE(log.find("\tINFO\tRtasMacProcess::dtor end\t"), std::string::npos);
+}
+
+// The host automates the master bypass: from the block that takes the change, the instance
+// passes its input (silence) through instead of the note.
+TEST_F(BundleFixture, HostAutomatesTheMasterBypass)
+{
+    const std::string              out = _roots.get_path() + "/out.wav";
+    const tvx::test::ProgramResult r   = tvx::test::run_program(
+          {TVX_HOST_EXE, TVX_BUNDLE_DIR, "--type", "msRT", "--note", "60,0,0.3,100,1", "--length",
+           "0.3", "--block", "480", "--auto", "1,0.1,1", "--out", out},
+          _roots.get_path(), _roots.env());
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("Control 1: 'bypa' Master Bypass (master bypass), value 'Not Bypassed'\n"
+                         "Chunk 'VTOC' Vantrel object chunk\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("Control 2"), std::string::npos);
+    const host::AudioData wav = host::read_audio_file(out);
+    ASSERT_EQ(wav.chn_arr.size(), 2u);
+    const size_t at   = size_t(0.1 * wav.sample_rate);  // a block boundary at 480 frames
+    float        peak = 0.f;
+    for (size_t i = 0; i < at; ++i) { peak = std::max(peak, std::fabs(wav.chn_arr[0][i])); }
+    EXPECT_GT(peak, 1e-4f);
+    for (size_t c = 0; c < 2; ++c)
+    {
+        for (size_t i = at; i < wav.chn_arr[c].size(); ++i)
+        {
+            ASSERT_EQ(wav.chn_arr[c][i], 0.f) << c << " " << i;
+        }
+    }
 }
 
 TEST_F(BundleFixture, EntryTableDescribesEachType)

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "mppi/core/prog/BankManager.h"
 #include "mppi/core/iface/GuiInterface.h"
+#include "mppi/core/prog/BankManager.h"
 
+#include <utility>
 #include <vector>
 
 namespace tvx::test
@@ -43,7 +44,7 @@ public:
         _open_flag = false;
         return 0;
     }
-    void                    set_param(int index, float val, int priority) override
+    void set_param(int index, float val, int priority) override
     {
         _param_call_arr.push_back({index, val, priority});
     }
@@ -54,16 +55,20 @@ public:
         ++_nbr_bank_update;
     }
     void set_tempo(float bpm) override { _tempo = bpm; }
-    void set_control_top_layer_pic(int, int) override {}
+    void set_control_top_layer_pic(int index, int pic) override
+    {
+        _top_layer_pic_arr.push_back({index, pic});
+    }
 
-    std::vector<ParamCall>  _param_call_arr;
-    mppi::BankManager       _bank;
-    int                     _nbr_bank_update = 0;
-    float                   _tempo           = 0;
-    bool                    _open_flag       = false;
-    mppi::HostGuiInterface* _host_ptr        = nullptr;
-    mppi::DspInterface*     _dsp_ptr         = nullptr;
-    void*                   _msg_mgr_ptr     = nullptr;
+    std::vector<ParamCall>           _param_call_arr;
+    std::vector<std::pair<int, int>> _top_layer_pic_arr;  // parameter index, picture
+    mppi::BankManager                _bank;
+    int                              _nbr_bank_update = 0;
+    float                            _tempo           = 0;
+    bool                             _open_flag       = false;
+    mppi::HostGuiInterface*          _host_ptr        = nullptr;
+    mppi::DspInterface*              _dsp_ptr         = nullptr;
+    void*                            _msg_mgr_ptr     = nullptr;
 };
 
 }  // namespace tvx::test

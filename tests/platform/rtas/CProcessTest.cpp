@@ -76,6 +76,33 @@ TEST(CProcess, DefaultChunkOperationsAnswerChunkNotFound)
     EXPECT_EQ(proc.SetChunk(make_os_type("VTOC"), &rec), rtas::ERR_CHUNK_NOT_FOUND);
 }
 
+// The library's own answers about controls, for a process that does not give its own.
+TEST(CProcess, DefaultControlTextsPointAndHighlight)
+{
+    PlainProcess proc;
+    proc.AddControl(new CPluginControl_OnOff(make_os_type("bypa"), "Bypass", false, true));
+    auto* lin_ptr = new CPluginControl_Linear(make_os_type("gain"), "Gain", 0, 2, 0.01, 0, true);
+    proc.AddControl(lin_ptr);
+    proc.AddControl(new CPluginControl_Discrete(make_os_type("mode"), "Mode", 0, 9, 3, true));
+    char txt[8];
+    EXPECT_EQ(proc.MapControlValToString(1, 1, txt, sizeof(txt)), rtas::NO_ERR);
+    EXPECT_STREQ(txt, "on");
+    EXPECT_EQ(proc.MapControlValToString(1, 0, txt, sizeof(txt)), rtas::NO_ERR);
+    EXPECT_STREQ(txt, "off");
+    EXPECT_EQ(proc.MapControlValToString(2, lin_ptr->ConvertContinuousToControl(1.5), txt, 4),
+              rtas::NO_ERR);
+    EXPECT_STREQ(txt, "1.5");
+    EXPECT_EQ(proc.MapControlValToString(3, 123456, txt, 4), rtas::NO_ERR);
+    EXPECT_STREQ(txt, "123");  // cut to the buffer
+    EXPECT_EQ(proc.MapControlValToString(4, 0, txt, sizeof(txt)), rtas::ERR_BAD_PARAM);
+    EXPECT_EQ(proc.MapControlValToString(1, 0, txt, 0), rtas::ERR_BAD_PARAM);
+
+    int32_t index = 7;
+    EXPECT_EQ(proc.ChooseControl(Point{10, 10}, &index), rtas::NO_ERR);
+    EXPECT_EQ(index, 0);
+    EXPECT_EQ(proc.SetControlHighliteInfo(2, 1, 0), rtas::NO_ERR);
+}
+
 TEST(CProcess, ChunksAreListedInTheOrderDeclared)
 {
     PlainProcess proc;

@@ -320,6 +320,32 @@ TEST_F(HostEntryFixture, HostControlChangesReachTheAlgorithm)
     EXPECT_EQ(behaviour.updates, 2);
 }
 
+// The control questions reach the process; what it leaves in the text is always terminated,
+// and points outside the view's coordinate range are refused.
+TEST_F(HostEntryFixture, ControlTextPointAndHighlight)
+{
+    load_and_create();
+    char txt[4];
+    std::memset(txt, '#', sizeof(txt));
+    EXPECT_EQ(_api_ptr->map_control_value(_inst_ptr, 1, 0, txt, sizeof(txt)), rtas::NO_ERR);
+    EXPECT_STREQ(txt, "off");
+    EXPECT_EQ(_api_ptr->map_control_value(_inst_ptr, 9, 0, txt, sizeof(txt)), rtas::ERR_BAD_PARAM);
+    EXPECT_STREQ(txt, "");
+    EXPECT_EQ(_api_ptr->map_control_value(_inst_ptr, 1, 0, txt, 0), rtas::ERR_BAD_PARAM);
+    EXPECT_EQ(_api_ptr->map_control_value(_inst_ptr, 1, 0, nullptr, 4), rtas::ERR_BAD_PARAM);
+
+    int32_t index = 5;
+    EXPECT_EQ(_api_ptr->choose_control(_inst_ptr, 3, 4, &index), rtas::NO_ERR);
+    EXPECT_EQ(index, 0);
+    index = 5;
+    EXPECT_EQ(_api_ptr->choose_control(_inst_ptr, 40000, 4, &index), rtas::ERR_BAD_PARAM);
+    EXPECT_EQ(index, 0);
+    EXPECT_EQ(_api_ptr->choose_control(_inst_ptr, 3, 4, nullptr), rtas::ERR_BAD_PARAM);
+    EXPECT_EQ(_api_ptr->set_control_highlight(_inst_ptr, 2, 1, 2), rtas::NO_ERR);
+    EXPECT_EQ(_api_ptr->set_control_highlight(_inst_ptr, 2, 1, 70000), rtas::ERR_BAD_PARAM);
+    EXPECT_EQ(_api_ptr->set_control_highlight(nullptr, 2, 1, 2), rtas::ERR_BAD_PARAM);
+}
+
 TEST_F(HostEntryFixture, TempoIsTakenOnlyWhenFiniteAndAboveZero)
 {
     EXPECT_EQ(_api_ptr->set_host_tempo(0.0), rtas::ERR_BAD_PARAM);
