@@ -6,7 +6,9 @@
 #include "editor/ZdmGuiLayout.h"
 #include "editor/ZdmHPGuiMgr.h"
 #include "editor/browser/BrowserPresetMgr.h"
+#include "editor/browser/PanePresetMgr.h"
 #include "editor/sections/GuiMalvarin.h"
+#include "editor/sections/GuiPresets.h"
 #include "presets/mgr/ZdmPresetMgr.h"
 
 #include "basic/DynArray.h"
@@ -35,12 +37,14 @@ public:
     virtual ~ZDMalvarinGuiData()                           = default;
 
     GuiEdit         _edit;
+    GuiPresets      _presets;
     GuiEffect       _effect;
     GuiMalvarin     _malvarin;
     ZdmGuiLayout    _layout;
     ZdmGuiCtrlSetup _ctrl_setup;
-    // Owns the browser manager; the panel manager comes with the preset panel.
-    ZdmPresetMgr          _preset_mgr{NBR_PRESETS, nullptr, std::make_unique<BrowserPresetMgr>()};
+    // Owns the preset panel's and the browser's managers.
+    ZdmPresetMgr          _preset_mgr{NBR_PRESETS, std::make_unique<PanePresetMgr>(NBR_PRESETS),
+                             std::make_unique<BrowserPresetMgr>()};
     mppi::MetaControlList _mcl;  // one per DSP parameter, sized by the build
     mppi::MasterMgr2      _master_mgr;
     mppi::HPGuiCmd        _hp_gui_cmd;
