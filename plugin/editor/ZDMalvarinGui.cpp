@@ -178,6 +178,8 @@ int ZDMalvarinGui::build()
     data._tempo.init(*this);
     step("edit.init");
     data._edit.init(*this);
+    step("presets.init");
+    data._presets.init(*this);
     step("effect.init");
     data._effect.init(*this);
     step("oscillo_mgr.init");
@@ -193,6 +195,8 @@ int ZDMalvarinGui::build()
     data._tempo.build();
     step("edit.build");
     data._edit.build();
+    step("presets.build");
+    data._presets.build();
     // The keyboard panel hooks onto the Malvarin knobs, which the section has bound by now; the
     // section's build, last, then shows the current values on both.
     step("effect.build");

@@ -6,11 +6,13 @@
 #include "editor/ZdmGuiLayout.h"
 #include "editor/ZdmHPGuiMgr.h"
 #include "editor/browser/BrowserPresetMgr.h"
+#include "editor/browser/PanePresetMgr.h"
 #include "editor/panes/main/GuiMod.h"
 #include "editor/sections/CopyPasteModulation.h"
 #include "editor/sections/GuiMalvarin.h"
 #include "editor/sections/GuiMaster.h"
 #include "editor/sections/GuiOscilloMgr.h"
+#include "editor/sections/GuiPresets.h"
 #include "editor/sections/GuiTempo.h"
 #include "presets/mgr/ZdmPresetMgr.h"
 
@@ -43,6 +45,7 @@ public:
 
     GuiTempo        _tempo;
     GuiEdit         _edit;
+    GuiPresets      _presets;
     GuiEffect       _effect;
     GuiMod          _mod;  // constructed and destroyed only: this edition never inits it
     GuiOscilloMgr   _oscillo_mgr;
@@ -50,8 +53,9 @@ public:
     GuiMalvarin     _malvarin;
     ZdmGuiLayout    _layout;
     ZdmGuiCtrlSetup _ctrl_setup;
-    // Owns the browser manager; the panel manager comes with the preset panel.
-    ZdmPresetMgr          _preset_mgr{NBR_PRESETS, nullptr, std::make_unique<BrowserPresetMgr>()};
+    // Owns the preset panel's and the browser's managers.
+    ZdmPresetMgr          _preset_mgr{NBR_PRESETS, std::make_unique<PanePresetMgr>(NBR_PRESETS),
+                             std::make_unique<BrowserPresetMgr>()};
     mppi::MetaControlList _mcl;  // one per DSP parameter, sized by the build
     mppi::MasterMgr2      _master_mgr;
     mppi::HPGuiCmd        _hp_gui_cmd;

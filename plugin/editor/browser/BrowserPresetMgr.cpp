@@ -45,7 +45,7 @@ void BrowserPresetMgr::init(PresetMgrGuiInterface& gui, mppi::PresetStLdMgr& stl
     _init_flag = true;
 }
 
-void BrowserPresetMgr::connect_controls(pengui::PushButton&, pengui::PushButton&,
+void BrowserPresetMgr::connect_controls(pengui::PushButton& load_pb, pengui::PushButton& save_pb,
                                         pengui::PushButton& save_as_pb,
                                         pengui::PushButton& autoscan_pb, pengui::FlipFlop& synth_ff,
                                         pengui::FlipFlop& sample_ff, pengui::FlipFlop& midi_ff,
@@ -62,6 +62,8 @@ void BrowserPresetMgr::connect_controls(pengui::PushButton&, pengui::PushButton&
         listener.set_toolkit(_toolkit);
     };
 
+    attach(load_pb, _load_listener);
+    attach(save_pb, _save_listener);
     attach(save_as_pb, _save_as_listener);
     attach(autoscan_pb, _autoscan_listener);
     pengui::FlipFlop* const ff_arr[NBR_FILTERS] = {&synth_ff, &sample_ff, &midi_ff, &filter_ff};
@@ -143,5 +145,7 @@ int BrowserPresetMgr::set_root_no_rescan(const std::string& root)
 
 void BrowserPresetMgr::set_cur_preset_name_tb(pengui::TextBox& tb) noexcept
 {
+    _load_listener.set_cur_preset_name_tb(tb);
+    _save_listener.set_cur_preset_name_tb(tb);
     _tree_listener.set_cur_preset_name_tb(tb);
 }

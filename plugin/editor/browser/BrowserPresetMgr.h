@@ -6,7 +6,9 @@
 #include "editor/browser/BrowserTreeRefreshListener.h"
 #include "editor/browser/MetaPPcAutoscanListener.h"
 #include "editor/browser/PresetFilterListener.h"
+#include "editor/browser/PresetLoadListener.h"
 #include "editor/browser/PresetSaveAsListener.h"
+#include "editor/browser/PresetSaveListener.h"
 #include "editor/browser/ZdmPresetBrowserToolkit.h"
 
 #include "presets/mgr/PresetEditorInterfaces.h"
@@ -56,7 +58,6 @@ public:
     // Failures to write are ignored.
     void save_persistent_path() override;
 
-    // The Load and Save buttons get their listeners with the preset panel's.
     void connect_controls(pengui::PushButton& load_pb, pengui::PushButton& save_pb,
                           pengui::PushButton& save_as_pb, pengui::PushButton& autoscan_pb,
                           pengui::FlipFlop& synth_ff, pengui::FlipFlop& sample_ff,
@@ -80,12 +81,16 @@ public:
 
     ZdmPresetBrowserToolkit& use_toolkit() noexcept { return _toolkit; }
     BrowserTreeListener&     use_tree_listener() noexcept { return _tree_listener; }
+    PresetLoadListener&      use_load_listener() noexcept { return _load_listener; }
+    PresetSaveListener&      use_save_listener() noexcept { return _save_listener; }
     PresetStLdFilter&        use_stld_filter() noexcept { return _filter; }
     sys::FileSelector&       use_save_dialog() noexcept { return _save_dialog; }
     const std::string&       get_pref_path() const noexcept { return _pref_path; }
 
 private:
     ZdmPresetBrowserToolkit    _toolkit;
+    PresetLoadListener         _load_listener;
+    PresetSaveListener         _save_listener;
     PresetSaveAsListener       _save_as_listener{_save_dialog};
     MetaPPcAutoscanListener    _autoscan_listener;
     PresetFilterListener       _filter_listener_arr[NBR_FILTERS];

@@ -263,7 +263,8 @@ TEST(GuiMalvarin, PlacesItsControlsInTheMalvarinGroup)
 {
     EditorRig    r;
     GuiMalvarin& m = r.data()._malvarin;
-    EXPECT_EQ(r.data()._layout.use_cgi(3).get_nbr_controls(), 9);
+    // Its 9 and the preset section's 16.
+    EXPECT_EQ(r.data()._layout.use_cgi(3).get_nbr_controls(), 25);
     EXPECT_EQ(m.use_ctrl_mode()._ctrl.get_rel_coord(), pengui::Coord2D(69, 149));
     EXPECT_EQ(m.use_ctrl_offset()._ctrl.get_rel_coord(), pengui::Coord2D(32, 236));
     EXPECT_EQ(m.use_time_knob().get_rel_coord(), pengui::Coord2D(97, 236));

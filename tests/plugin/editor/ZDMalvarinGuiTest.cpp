@@ -61,11 +61,11 @@ TEST(ZDMalvarinGui, RunsTheHostCallingOrder)
     r.gui().set_default_state();
     EXPECT_EQ(r._step_arr,
               (Steps{"mcl.resize", "master_mgr", "hp_master_mgr", "ctrl_setup.init", "layout.init",
-                     "preset_mgr.init", "tempo.init", "edit.init", "effect.init",
-                     "oscillo_mgr.init", "master.init", "malvarin.init", "layout.build",
-                     "tempo.build", "edit.build", "effect.build", "oscillo_mgr.build",
-                     "master.build", "malvarin.build", "spare_ctrls", "window.roots",
-                     "window.size"}));
+                     "preset_mgr.init", "tempo.init", "edit.init", "presets.init",
+                     "effect.init", "oscillo_mgr.init", "master.init", "malvarin.init",
+                     "layout.build", "tempo.build", "edit.build", "presets.build", "effect.build",
+                     "oscillo_mgr.build", "master.build", "malvarin.build", "spare_ctrls",
+                     "window.roots", "window.size"}));
     for (int k = 0; k < 2; ++k)
     {
         r._step_arr.clear();
