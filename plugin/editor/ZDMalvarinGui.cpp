@@ -5,6 +5,7 @@
 #include "engine/ZDMalvarinDsp.h"
 #include "engine/fx/Effect.h"
 #include "engine/fx/MixStage.h"
+#include "presets/samples/SplGuiProcInterface.h"
 
 #include "editorpics/EditorPicTable.h"
 #include "mppi/core/iface/HostGuiInterface.h"
@@ -108,6 +109,15 @@ int ZDMalvarinGui::init()
     step("hp_gui_mgr.init");
     const int ret = data._hp_gui_mgr.init(*this);
     if (ret != 0) { return ret; }
+
+    // The sample link, both ways: the DSP part reports sample states, the editor asks for
+    // samples.
+    step("spl_proc_gui.init");
+    data._spl_proc_gui.init(*this);
+    step("spl_link");
+    data._spl_proc_gui.connect_gui_to_proc_interface(dsp.use_spl_dsp());
+    static_cast<SplGuiProcInterface&>(dsp.use_spl_dsp())
+        .connect_proc_to_gui_interface(data._spl_proc_gui);
 
     step("graph_rsc_load_pic");
     int rsc_ret = -1;
@@ -494,6 +504,17 @@ pengui::MenuList& ZDMalvarinGui::use_malvarin_menu_list() noexcept
 {
     return _data_uptr->_malvarin.use_malvarin_menu_list();
 }
+SplProcGuiInterface& ZDMalvarinGui::use_spl_proc_gui() noexcept
+{
+    return _data_uptr->_spl_proc_gui;
+}
+
+void ZDMalvarinGui::set_ui_level_expert(bool flag)
+{
+    _expert_flag = flag;
+    _data_uptr->_effect.set_ui_level_expert(flag);
+}
+
 PaneMgrInterface& ZDMalvarinGui::use_pane_mgr() noexcept
 {
     return _data_uptr->_effect.use_pane_mgr();

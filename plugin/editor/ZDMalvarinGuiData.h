@@ -6,6 +6,7 @@
 #include "editor/ZdmGuiLayout.h"
 #include "editor/ZdmHPGuiMgr.h"
 #include "editor/browser/BrowserPresetMgr.h"
+#include "editor/browser/SplProcGui.h"
 #include "editor/sections/GuiMalvarin.h"
 #include "presets/mgr/ZdmPresetMgr.h"
 
@@ -49,6 +50,7 @@ public:
     // Unplaced controls of the parameters no panel shows, made by the build.
     basic::DynArray<pengui::Knob>       _spare_knob_arr;
     basic::DynArray<mppi::ListenerBase> _spare_listener_arr;
+    SplProcGui                          _spl_proc_gui;
     pengui::TimerMultiClient            _timer_slow;  // 0.5 s while open
     pengui::TimerMultiClient            _timer_fast;  // 1/30 s while open
 };

@@ -56,14 +56,14 @@ TEST(ZDMalvarinGui, RunsTheHostCallingOrder)
     EditorRig r(EditorRig::Stage_LINKED);
     ASSERT_EQ(r.init(), 0);
     EXPECT_EQ(r._step_arr, (Steps{"host.init", "hp_main_mgr.set_gui_mgr", "hp_gui_cmd.set_main_mgr",
-                                  "hp_gui_mgr.init", "graph_rsc_load_pic", "graph_rsc_load_font"}));
+                                  "hp_gui_mgr.init", "spl_proc_gui.init", "spl_link",
+                                  "graph_rsc_load_pic", "graph_rsc_load_font"}));
     r._step_arr.clear();
     r.gui().set_default_state();
-    EXPECT_EQ(r._step_arr,
-              (Steps{"mcl.resize", "master_mgr", "hp_master_mgr", "ctrl_setup.init", "layout.init",
-                     "preset_mgr.init", "edit.init", "effect.init", "malvarin.init", "layout.build",
-                     "edit.build", "effect.build", "malvarin.build", "spare_ctrls", "window.roots",
-                     "window.size"}));
+    EXPECT_EQ(r._step_arr, (Steps{"mcl.resize", "master_mgr", "hp_master_mgr", "ctrl_setup.init",
+                                  "layout.init", "preset_mgr.init", "edit.init", "effect.init",
+                                  "malvarin.init", "layout.build", "edit.build", "effect.build",
+                                  "malvarin.build", "spare_ctrls", "window.roots", "window.size"}));
     for (int k = 0; k < 2; ++k)
     {
         r._step_arr.clear();
