@@ -78,8 +78,10 @@ int ZDMalvarinGui::check_sample_format(const char* path_0, int& chn)
 {
     const std::string path = (path_0 != nullptr) ? path_0 : "";
     if (path.empty() || !sys::FileOp::is_existing(path)) { return -1000; }
+    // A pipe or a device would block the opening, or never end: only plain files are read.
     SF_INFO  info{};
-    SNDFILE* file_ptr = sf_open(path.c_str(), SFM_READ, &info);
+    SNDFILE* file_ptr =
+        sys::FileOp::is_regular_file(path) ? sf_open(path.c_str(), SFM_READ, &info) : nullptr;
     if (file_ptr == nullptr)
     {
         show_sample_error("Can't open sample file\n" + path);

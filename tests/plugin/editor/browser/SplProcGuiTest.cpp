@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -66,6 +67,12 @@ std::string make_case_file(SplRig& s, const std::string& label)
 {
     const std::string dir = s._dir.get_path();
     if (label == "Missing") { return dir + "/none.wav"; }
+    if (label == "Pipe")
+    {
+        EXPECT_EQ(::mkfifo((dir + "/pipe.wav").c_str(), 0600), 0);
+        return dir + "/pipe.wav";
+    }
+    if (label == "Folder") { return dir; }
     if (label == "NotOpenable")
     {
         write_text(dir + "/bad.wav", "not a sound file at all, only words");
@@ -103,6 +110,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FormatCase{"Missing", -1000, {}},
         FormatCase{"NotOpenable", -1000, {"Error", "Can't open sample file", "<path>"}},
+        // Opening a pipe would wait for a writer that never comes.
+        FormatCase{"Pipe", -1000, {"Error", "Can't open sample file", "<path>"}},
+        FormatCase{"Folder", -1000, {"Error", "Can't open sample file", "<path>"}},
         FormatCase{
             "Raw", -999, {"Error", "Plug-in cannot read the provided sample file's format."}},
         FormatCase{"ThreeChannels",
