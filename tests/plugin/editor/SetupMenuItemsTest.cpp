@@ -74,6 +74,25 @@ TEST(AudioQualityListener, TwoChoicesBetweenBlocksLeaveTheSecondFactor)
     EXPECT_EQ(core.get_ovrspl(), 1);
 }
 
+TEST(AudioQualityListener, TwoChoicesBetweenBlocksResampleOnce)
+{
+    MenuRig m;
+    DspRig& d = m.r._rig;
+    d.note_on(0, 60);
+    d.render(64);
+    ASSERT_EQ(d.nbr_active_voices(), 1);
+    // Back to the same factor: the block still resamples, which stops the voices, once.
+    m.quality.act();
+    m.quality.act();
+    d.render(64);
+    EXPECT_EQ(d.nbr_active_voices(), 0);
+    EXPECT_EQ(d.dsp().use_synth_core()->get_ovrspl(), 1);
+    d.note_on(0, 62);
+    d.render(64);
+    d.render(64);
+    EXPECT_EQ(d.nbr_active_voices(), 1);
+}
+
 TEST(AudioQualityListener, WithoutDspNothingHappens)
 {
     AudioQualityListener listener;
