@@ -15,6 +15,7 @@ int GuiPane::init(ZDMalvarinGui& gui)
 {
     set_gui(gui);
     _pane_layout.init(gui);
+    _browser.init(gui);
     _bkg.init(gui);
     return 0;
 }
@@ -22,6 +23,7 @@ int GuiPane::init(ZDMalvarinGui& gui)
 int GuiPane::build()
 {
     _pane_layout.build();
+    _browser.build(_pane_layout);
     _bkg.build();
     show_pane(GuiConstants::_first_open_panel);
     return 0;

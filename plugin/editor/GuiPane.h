@@ -4,6 +4,7 @@
 #include "editor/GuiPart.h"
 #include "editor/PaneMgrBkgItemPic.h"
 #include "editor/PaneMgrInterface.h"
+#include "editor/browser/GuiPaneBrowser.h"
 
 namespace mppi
 {
@@ -17,7 +18,7 @@ class CtrlGroupSplit;
 
 // The pane manager: shows one pane at a time in the window's pane area (the layout's
 // control-group split 5) on its own background picture. This edition has one pane, the preset
-// browser, shown from the build on; the browser pane joins as pane 0 when it arrives.
+// browser (pane 0), shown from the build on.
 // Editor thread only.
 class GuiPane : public GuiPart, public PaneMgrInterface
 {
@@ -40,7 +41,8 @@ public:
     // Erases child 0 of split until it has none.
     static void empty_tree(pengui::CtrlGroupSplit& split);
 
-    void set_ui_level_expert(bool) {}
+    // The browser pane's level, with its tree rescanned.
+    void set_ui_level_expert(bool flag) { _browser.set_ui_level_expert(flag); }
     void change_time_unit(const mppi::TimeUnit&) {}
     void change_freq_unit(const mppi::FreqUnit&) {}
     void notify_freq_link(bool) {}
@@ -49,11 +51,13 @@ public:
     void notify_band_path_changed() {}
 
     GuiPaneLayout&     use_pane_layout() noexcept { return _pane_layout; }
+    GuiPaneBrowser&    use_pane_browser() noexcept { return _browser; }
     PaneMgrBkgItemPic& use_bkg() noexcept { return _bkg; }
     int                get_shown_pane() const noexcept { return _shown_pane; }
 
 private:
     GuiPaneLayout     _pane_layout;
+    GuiPaneBrowser    _browser;  // pane 0
     PaneMgrBkgItemPic _bkg;
     int               _shown_pane = -1;
 };

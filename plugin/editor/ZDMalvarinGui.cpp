@@ -5,6 +5,8 @@
 #include "engine/ZDMalvarinDsp.h"
 #include "engine/fx/Effect.h"
 #include "engine/fx/MixStage.h"
+#include "presets/samples/SplDsp.h"
+#include "presets/samples/SplGuiProcInterface.h"
 
 #include "editorpics/EditorPicTable.h"
 #include "mppi/core/iface/HostGuiInterface.h"
@@ -28,6 +30,23 @@ class NullMsgHandler : public pengui::MessageHandlerInterface
 public:
     int send_message(pengui::MessageInterface&) override { return -1; }
 };
+
+// Takes the sample reports of a DSP part whose editor is gone: the DSP part keeps calling
+// whatever it was last linked to, and only its own restore clears the link.
+class NullSplProcGui : public SplProcGuiInterface
+{
+protected:
+    void do_report_global_sample_status(GlobStatus) override {}
+    void do_report_osc_sample_status(int, long, SplStatus) override {}
+    void do_set_osc_sample(int, long, const char*) override {}
+    void do_connect_gui_to_proc_interface(SplGuiProcInterface&) override {}
+};
+
+SplProcGuiInterface& use_null_spl_proc_gui()
+{
+    static NullSplProcGui null_gui;
+    return null_gui;
+}
 
 }  // namespace
 
@@ -110,6 +129,15 @@ int ZDMalvarinGui::init()
     step("hp_gui_mgr.init");
     const int ret = data._hp_gui_mgr.init(*this);
     if (ret != 0) { return ret; }
+
+    // The sample link, both ways: the DSP part reports sample states, the editor asks for
+    // samples.
+    step("spl_proc_gui.init");
+    data._spl_proc_gui.init(*this);
+    step("spl_link");
+    data._spl_proc_gui.connect_gui_to_proc_interface(dsp.use_spl_dsp());
+    static_cast<SplGuiProcInterface&>(dsp.use_spl_dsp())
+        .connect_proc_to_gui_interface(data._spl_proc_gui);
 
     step("graph_rsc_load_pic");
     int rsc_ret = -1;
@@ -342,6 +370,12 @@ void ZDMalvarinGui::unlink_dsp() noexcept
     if (dsp_ptr == nullptr) { return; }
     mppi::HPMainMgr& main_mgr = dsp_ptr->use_hp_main_mgr();
     if (main_mgr.get_gui_mgr() == &_data_uptr->_hp_gui_mgr) { main_mgr.clear_gui_mgr(); }
+    SplDsp& spl_dsp = dsp_ptr->use_spl_dsp();
+    if (spl_dsp.sb_use_proc_gui() == &_data_uptr->_spl_proc_gui)
+    {
+        static_cast<SplGuiProcInterface&>(spl_dsp).connect_proc_to_gui_interface(
+            use_null_spl_proc_gui());
+    }
     if (dsp_ptr->get_gui() == this)
     {
         dsp_ptr->clear_gui();
@@ -523,6 +557,17 @@ pengui::MenuList& ZDMalvarinGui::use_malvarin_menu_list() noexcept
 {
     return _data_uptr->_malvarin.use_malvarin_menu_list();
 }
+SplProcGuiInterface& ZDMalvarinGui::use_spl_proc_gui() noexcept
+{
+    return _data_uptr->_spl_proc_gui;
+}
+
+void ZDMalvarinGui::set_ui_level_expert(bool flag)
+{
+    _expert_flag = flag;
+    _data_uptr->_effect.set_ui_level_expert(flag);
+}
+
 PaneMgrInterface& ZDMalvarinGui::use_pane_mgr() noexcept
 {
     return _data_uptr->_effect.use_pane_mgr();

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 
 namespace mppi
@@ -36,6 +37,7 @@ class GuiOscilloMgr;
 class ZDMalvarinGuiData;
 class GuiMalvarin;
 class PaneMgrInterface;
+class SplProcGuiInterface;
 class ZdmGuiCtrlSetup;
 class ZdmGuiLayout;
 class ZdmHPGuiMgr;
@@ -108,6 +110,7 @@ public:
     MalvarinKnobBundle&      use_malvarin_ctrl_offset() noexcept;
     pengui::MenuList&        use_malvarin_menu_list() noexcept;
     pengui::WindowInterface* use_window() const noexcept { return _window_ptr; }
+    SplProcGuiInterface&     use_spl_proc_gui() noexcept;
     ZDMalvarinGuiData&       use_data() noexcept { return *_data_uptr; }
 
     const mppi::TimeUnit& get_time_unit() const;
@@ -116,7 +119,6 @@ public:
     void                  change_time_unit();
     void                  change_freq_unit(const mppi::FreqUnit& unit);
     void                  change_freq_unit();
-    void                  set_ui_level_expert(bool flag) noexcept { _expert_flag = flag; }
     bool                  is_ui_level_expert() const noexcept { return _expert_flag; }
     bool                  is_built() const noexcept { return _built_flag; }
 
@@ -140,6 +142,22 @@ public:
 
     // Called by set_default_state only.
     int build();
+
+    // Also the browser pane's level: its tree is rescanned and its Load button shown or hidden.
+    void set_ui_level_expert(bool flag);
+
+    // Sample files chosen by the user. The dialog's file in system form, empty when cancelled.
+    static std::string select_sample_file();
+    // 0 when path_0 names a mono or stereo file libsndfile reads, of 1 to 2^30 frames; chn is
+    // then lowered to the file's last channel. Otherwise -1000 (missing or not openable), -999
+    // (format), -998 (channels), -997 (length), each but a missing file after its error box.
+    static int check_sample_format(const char* path_0, int& chn);
+    // The checks of an opened file; error_flag: libsndfile reported an error on it.
+    static int check_sample_info(bool error_flag, int format, int nbr_chn, long long nbr_frames,
+                                 int& chn);
+    static constexpr char SAMPLE_LOADING_ERROR_0[] = "Something went wrong with sample loading...";
+    // An "Error" box with OK; a box that cannot show is only logged.
+    static void show_sample_error(const std::string& text) noexcept;
 
 private:
     // The fast timer's client that drains the ring.

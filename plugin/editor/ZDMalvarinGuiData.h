@@ -7,6 +7,7 @@
 #include "editor/ZdmHPGuiMgr.h"
 #include "editor/browser/BrowserPresetMgr.h"
 #include "editor/browser/PanePresetMgr.h"
+#include "editor/browser/SplProcGui.h"
 #include "editor/panes/main/GuiMod.h"
 #include "editor/sections/CopyPasteModulation.h"
 #include "editor/sections/GuiMalvarin.h"
@@ -70,6 +71,7 @@ public:
     mppi::CopyCtrlListener  _copy_listener;
     mppi::PasteCtrlListener _paste_listener;
 
+    SplProcGui                          _spl_proc_gui;
     pengui::TimerMultiClient            _timer_slow;  // 0.5 s while open
     pengui::TimerMultiClient            _timer_fast;  // 1/30 s while open
 };

@@ -75,6 +75,13 @@ public:
     // Only the track background stops being drawn; the slider stays.
     void remove_slider_pic() noexcept { _pic_flags &= ~PicFlags_BKG; }
 
+    int            get_pix_len() const noexcept { return _pix_len; }
+    const Picture& get_arrow_inc_pic_up() const noexcept { return _arrow_inc_up; }
+    const Picture& get_arrow_inc_pic_down() const noexcept { return _arrow_inc_down; }
+    const Picture& get_arrow_dec_pic_up() const noexcept { return _arrow_dec_up; }
+    const Picture& get_arrow_dec_pic_down() const noexcept { return _arrow_dec_down; }
+    const Picture& get_slider_pic() const noexcept { return _slider; }
+
     void set_prev_mouse_pos(MouseMove& msg) noexcept;
     void compute_pix_param() noexcept;
 

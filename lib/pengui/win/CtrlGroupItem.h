@@ -2,6 +2,7 @@
 
 #include "pengui/win/CtrlGroupNodeInterface.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace pengui
@@ -27,6 +28,11 @@ public:
     int erase(const CtrlGroupItem& group);  // -1 when not a member
     int get_nbr_controls() const noexcept { return int(_ctrl_arr.size()); }
     int get_nbr_groups() const noexcept { return int(_group_arr.size()); }
+    // Member index, bottom of the stack first; index below get_nbr_controls().
+    ControlInterface* use_control(int index) const noexcept
+    {
+        return _ctrl_arr[std::size_t(index)];
+    }
 
     // Redraws every control and sub-group while shown.
     void invalidate();

@@ -9,6 +9,7 @@
 #include "engine/fx/MixStage.h"
 
 #include "FakeDsp.h"
+#include "presets/samples/SplDsp.h"
 #include "mppi/core/iface/PropertyName.h"
 #include "mppi/hp/HPLayout.h"
 #include "mppi/hp/HPListenerBase.h"
@@ -56,7 +57,8 @@ TEST(ZDMalvarinGui, RunsTheHostCallingOrder)
     EditorRig r(EditorRig::Stage_LINKED);
     ASSERT_EQ(r.init(), 0);
     EXPECT_EQ(r._step_arr, (Steps{"host.init", "hp_main_mgr.set_gui_mgr", "hp_gui_cmd.set_main_mgr",
-                                  "hp_gui_mgr.init", "graph_rsc_load_pic", "graph_rsc_load_font"}));
+                                  "hp_gui_mgr.init", "spl_proc_gui.init", "spl_link",
+                                  "graph_rsc_load_pic", "graph_rsc_load_font"}));
     r._step_arr.clear();
     r.gui().set_default_state();
     EXPECT_EQ(r._step_arr,
@@ -407,6 +409,9 @@ TEST(ZDMalvarinGui, MissingPictureFailsInitWithoutLoadingFonts)
         EXPECT_EQ(r.gui().get_nbr_font(), 0);
         // The DSP part no longer calls the failed editor.
         EXPECT_EQ(r.dsp().use_hp_main_mgr().get_gui_mgr(), nullptr);
+        SplDsp& spl_dsp = r.dsp().use_spl_dsp();
+        EXPECT_NE(spl_dsp.sb_use_proc_gui(), nullptr);
+        EXPECT_NE(spl_dsp.sb_use_proc_gui(), &r.gui().use_spl_proc_gui());
     }
 }
 
@@ -436,10 +441,16 @@ TEST(ZDMalvarinGui, DestroyedUnbuiltReleasesEverything)
     EditorRig linked(EditorRig::Stage_LINKED);
     linked._gui_uptr.reset();
     EditorRig initialised(EditorRig::Stage_INIT);
+    SplDsp& spl_dsp = initialised.dsp().use_spl_dsp();
+    EXPECT_EQ(spl_dsp.sb_use_proc_gui(), &initialised.gui().use_spl_proc_gui());
     initialised.gui().restore();
     initialised._init_flag = false;
     initialised._gui_uptr.reset();
     EXPECT_EQ(initialised.dsp().get_gui(), nullptr);
+    // The sample reports of a later block land nowhere.
+    ASSERT_NE(spl_dsp.sb_use_proc_gui(), nullptr);
+    spl_dsp.sb_use_proc_gui()->set_osc_sample(0, 1, "/a.wav");
+    initialised._rig.render(64);
 }
 
 TEST(ZDMalvarinGui, DestroyedWhileOpenStopsItsTimersFirst)

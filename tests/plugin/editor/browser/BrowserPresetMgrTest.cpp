@@ -196,9 +196,10 @@ TEST(BrowserPersistentPath, WithoutKeyTheRootIsThePluginFolderOnceConnected)
     BrowserRig  b;
     std::string value;
     EXPECT_NE(BrowserRig::get_key(value), 0);
-    EXPECT_FALSE(b.mgr().is_root_set());
-    b.connect();
     const std::string plugin_dir = b._editor.gui().get_host()->get_plugin_dir();
+    // The browser pane connected its own controls during the build.
+    EXPECT_EQ(b.mgr().get_root(), plugin_dir);
+    b.connect();
     EXPECT_EQ(b.mgr().get_root(), plugin_dir);
     EXPECT_EQ(b.tree_listener().use_bank_file_tree().get_root_path(), plugin_dir);
 }
