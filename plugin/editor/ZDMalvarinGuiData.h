@@ -7,6 +7,7 @@
 #include "editor/ZdmHPGuiMgr.h"
 #include "editor/browser/BrowserPresetMgr.h"
 #include "editor/panes/main/GuiMod.h"
+#include "editor/panes/midi/GuiMidi.h"
 #include "editor/sections/CopyPasteModulation.h"
 #include "editor/sections/GuiMalvarin.h"
 #include "editor/sections/GuiMaster.h"
@@ -48,6 +49,7 @@ public:
     GuiOscilloMgr   _oscillo_mgr;
     GuiMaster       _master;
     GuiMalvarin     _malvarin;
+    GuiMidi         _midi;  // constructed and destroyed only: this edition never inits it
     ZdmGuiLayout    _layout;
     ZdmGuiCtrlSetup _ctrl_setup;
     // Owns the browser manager; the panel manager comes with the preset panel.
