@@ -111,6 +111,23 @@ TEST_F(MidiPaneTest, InitBindsThePresetControlsSelectorAndModeSwitch)
     EXPECT_EQ(pane.use_sel_mode()._mode, 1);
 }
 
+// A change of the preset number reaches the button through its meta-control and shows the
+// preset's name in the display.
+TEST_F(MidiPaneTest, ThePresetNumberReachesTheButtonAndItsDisplay)
+{
+    const mppi::HPMetaControl&      mc    = r.gui().use_hp_gui_mgr().use_hp_mcl()[PRESET];
+    mppi::NormalizedParamInterface& param = r.gui().use_hp_gui_mgr().use_param_ref(PRESET);
+    std::vector<std::string>        text_arr;
+    for (const double preset : {-1.0, 0.0, 1.0})
+    {
+        mc.use_control()->set_val_auto(param.normalize_val(preset), 0);
+        text_arr.push_back(pane.use_preset_tb().get_text());
+        EXPECT_FALSE(text_arr.back().empty()) << preset;
+    }
+    EXPECT_NE(text_arr[0], text_arr[1]);
+    EXPECT_NE(text_arr[1], text_arr[2]);
+}
+
 struct TbRow
 {
     const char* name_0;
