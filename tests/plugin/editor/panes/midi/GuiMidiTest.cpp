@@ -24,6 +24,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace tvx::test
@@ -318,6 +319,15 @@ TEST(GuiMidi, OperationsWithoutAnEditorThrow)
     pengui::TextBox tb;
     EXPECT_THROW(pane.init_tb(tb, 10, 10, false), std::runtime_error);
     EXPECT_THROW(pane.build(), std::runtime_error);
+}
+
+// An editor without its DSP part cannot host the pane: the type check throws before any group.
+TEST(GuiMidi, InitWithoutTheProductsDspPartThrowsBadCast)
+{
+    ZDMalvarinGui gui;
+    GuiMidi       pane;
+    EXPECT_THROW(pane.init(gui), std::bad_cast);
+    EXPECT_TRUE(pane.use_group_map().empty());
 }
 
 // A group that counts its instances.
