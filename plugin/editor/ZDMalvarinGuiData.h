@@ -9,6 +9,7 @@
 #include "editor/browser/PanePresetMgr.h"
 #include "editor/browser/SplProcGui.h"
 #include "editor/panes/main/GuiMod.h"
+#include "editor/panes/midi/GuiMidi.h"
 #include "editor/sections/CopyPasteModulation.h"
 #include "editor/sections/GuiMalvarin.h"
 #include "editor/sections/GuiMaster.h"
@@ -52,6 +53,7 @@ public:
     GuiOscilloMgr   _oscillo_mgr;
     GuiMaster       _master;
     GuiMalvarin     _malvarin;
+    GuiMidi         _midi;  // constructed and destroyed only: this edition never inits it
     ZdmGuiLayout    _layout;
     ZdmGuiCtrlSetup _ctrl_setup;
     // Owns the preset panel's and the browser's managers.
