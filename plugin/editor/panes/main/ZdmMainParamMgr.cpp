@@ -111,8 +111,8 @@ void ZdmMainParamMgr::do_select_pre()
     const mppi::MasterMgr2* master_ptr = use_master_mgr();
     if (master_ptr != nullptr && master_ptr->use_current_mgr_ptr() == this) { return; }
     if (_oscillo_mgr_ptr != nullptr) { _oscillo_mgr_ptr->select(_zdm_param_ptr); }
-    if (_copy_paste_ctrl_cgi_ptr != nullptr && _copy_ctrl_ptr != nullptr
-        && _paste_ctrl_ptr != nullptr)
+    if (_copy_paste_ctrl_cgi_ptr != nullptr && _copy_ctrl_ptr != nullptr &&
+        _paste_ctrl_ptr != nullptr)
     {
         _copy_paste_ctrl_cgi_ptr->push_back(*_copy_ctrl_ptr);
         _copy_paste_ctrl_cgi_ptr->push_back(*_paste_ctrl_ptr);
@@ -142,8 +142,8 @@ void ZdmMainParamMgr::do_deselect()
             cur_ptr->_oscillo_mgr_ptr->unselect(cur_ptr->_zdm_param_ptr);
         }
     }
-    if (_copy_paste_ctrl_cgi_ptr != nullptr && _copy_ctrl_ptr != nullptr
-        && _paste_ctrl_ptr != nullptr)
+    if (_copy_paste_ctrl_cgi_ptr != nullptr && _copy_ctrl_ptr != nullptr &&
+        _paste_ctrl_ptr != nullptr)
     {
         _copy_paste_ctrl_cgi_ptr->erase(*_copy_ctrl_ptr);
         _copy_paste_ctrl_cgi_ptr->erase(*_paste_ctrl_ptr);

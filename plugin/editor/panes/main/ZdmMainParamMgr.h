@@ -70,15 +70,15 @@ protected:
     void do_deselect() override;
 
 private:
-    FullZdmParamBase*         _zdm_param_ptr           = nullptr;
-    ZDMalvarinGui*            _zdm_gui_ptr             = nullptr;  // stored only
-    OscilloMgrInterface*      _oscillo_mgr_ptr         = nullptr;
-    pengui::ControlInterface* _copy_ctrl_ptr           = nullptr;
-    pengui::ControlInterface* _paste_ctrl_ptr          = nullptr;
-    pengui::CtrlGroupItem*    _copy_paste_ctrl_cgi_ptr = nullptr;
-    mppi::LfoParamMgr         _lfo_mgr;
-    mppi::AdsrParamMgr        _adsr_mgr;
-    mppi::MasterMgr2          _lfo_master_mgr;
-    mppi::MasterMgr2          _adsr_master_mgr;
+    FullZdmParamBase*                             _zdm_param_ptr   = nullptr;
+    ZDMalvarinGui*                                _zdm_gui_ptr     = nullptr;  // stored only
+    OscilloMgrInterface*                          _oscillo_mgr_ptr = nullptr;
+    pengui::ControlInterface*                     _copy_ctrl_ptr   = nullptr;
+    pengui::ControlInterface*                     _paste_ctrl_ptr  = nullptr;
+    pengui::CtrlGroupItem*                        _copy_paste_ctrl_cgi_ptr = nullptr;
+    mppi::LfoParamMgr                             _lfo_mgr;
+    mppi::AdsrParamMgr                            _adsr_mgr;
+    mppi::MasterMgr2                              _lfo_master_mgr;
+    mppi::MasterMgr2                              _adsr_master_mgr;
     basic::SharedPtr<mppi::NumParamMgrInterface2> _optional_mgr_sptr;
 };

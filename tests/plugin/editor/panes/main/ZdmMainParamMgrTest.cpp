@@ -4,12 +4,12 @@
 
 #include "FakeDsp.h"
 #include "editor/sections/OscilloMgrInterface.h"
-#include "mppi/gui/PanelFakes.h"
 #include "mppi/core/iface/MetaControl.h"
 #include "mppi/gui/ModParamMgr.h"
+#include "mppi/gui/PanelFakes.h"
+#include "mppi/support/RecordingControl.h"
 #include "mppi/support/TestHost.h"
 #include "pengui/win/CtrlGroupItem.h"
-#include "mppi/support/RecordingControl.h"
 
 #include <gtest/gtest.h>
 
@@ -87,7 +87,7 @@ TEST(ZdmMainParamMgr, ModulatedWhenEitherPanelHasItsAmount)
         bool mod;
     };
     const Case case_arr[] = {
-        {-1, -1, -1, -1, false}, {-1, -1, 8, -1, true}, {-1, 3, -1, -1, true},
+        {-1, -1, -1, -1, false}, {-1, -1, 8, -1, true},  {-1, 3, -1, -1, true},
         {2, -1, -1, -1, true},   {-1, -1, -1, 4, false},
     };
     for (const Case& c : case_arr)
@@ -127,9 +127,9 @@ TEST(ZdmMainParamMgr, HighlightFollowsTheAmountsInSinglePrecision)
         bool   flag;
     };
     const Case case_arr[] = {
-        {0.001, 0, true},    {0.0009, 0, false}, {0, 0.001, false}, {0, -0.001, false},
-        {0, -0.002, true},   {0, 0.002, true},   {0, nan, true},    {0, 0, false},
-        {-0.5, 0, false},    {nan, 0, false},
+        {0.001, 0, true},  {0.0009, 0, false}, {0, 0.001, false}, {0, -0.001, false},
+        {0, -0.002, true}, {0, 0.002, true},   {0, nan, true},    {0, 0, false},
+        {-0.5, 0, false},  {nan, 0, false},
     };
     for (const Case& c : case_arr)
     {
@@ -225,7 +225,10 @@ protected:
         _log.push_back("scope select " + name_of(p));
         if (_on_select) { _on_select(); }
     }
-    void do_unselect(FullZdmParamBase* p) override { _log.push_back("scope unselect " + name_of(p)); }
+    void do_unselect(FullZdmParamBase* p) override
+    {
+        _log.push_back("scope unselect " + name_of(p));
+    }
 
 private:
     static std::string name_of(FullZdmParamBase* p)
@@ -292,7 +295,7 @@ TEST(ZdmMainParamMgr, SelectingBClearsAFirst)
     a.use_lfo_mgr().use_master_mgr()->set_current_mgr_ptr(&a.use_lfo_mgr().use_sub_mgr(0));
     a.use_adsr_mgr().use_master_mgr()->set_current_mgr_ptr(&a.use_adsr_mgr().use_sub_mgr(0));
     r._log.clear();
-    bool checked   = false;
+    bool checked         = false;
     r._scopes._on_select = [&]
     {
         checked = true;
@@ -302,8 +305,8 @@ TEST(ZdmMainParamMgr, SelectingBClearsAFirst)
     };
     b.select();
     EXPECT_TRUE(checked);
-    EXPECT_EQ(r._log, (std::vector<std::string>{"scope unselect 1", "deselect A",
-                                                "scope select 2", "select B"}));
+    EXPECT_EQ(r._log, (std::vector<std::string>{"scope unselect 1", "deselect A", "scope select 2",
+                                                "select B"}));
     EXPECT_EQ(r._group.get_nbr_controls(), 2);
     EXPECT_EQ(r._master.use_current_mgr_ptr(), &b);
     b.detach();
@@ -346,8 +349,7 @@ template <class Panel> void fill_panel(Panel& p, std::vector<std::string>& log)
         p.set_tb_val(s, basic::SharedPtr<pengui::TextBox>(new CountedBox));
         p.set_tb_unit(s, basic::SharedPtr<pengui::TextBox>(new CountedBox));
         p.set_ctrl_listener(s, basic::SharedPtr<mppi::NumParamListenerBase>(new CountedListener));
-        p.set_tb_val_listener(s,
-                              basic::SharedPtr<mppi::NumParamListenerBase>(new CountedListener));
+        p.set_tb_val_listener(s, basic::SharedPtr<mppi::NumParamListenerBase>(new CountedListener));
         p.use_sub_mgr(s).set_optional_mgr(
             basic::SharedPtr<mppi::NumParamMgrInterface2>(new CountedPanel(&log, "sub")));
     }
@@ -387,11 +389,11 @@ TEST(ZdmMainParamMgr, TeardownReleasesWhatItHoldsAndSparesSharedObjects)
 // The owner detaches a selected manager before destroying it: nothing refers to it afterwards.
 TEST(ZdmMainParamMgr, DetachedManagerLeavesNoTraceBehind)
 {
-    SelectRig r;
+    SelectRig       r;
     ZdmMainParamMgr b;
     r.bind(b, 2);
     mppi::ModParamCtrlListener listener;
-    auto a_uptr = std::make_unique<ZdmMainParamMgr>();
+    auto                       a_uptr = std::make_unique<ZdmMainParamMgr>();
     r.bind(*a_uptr, 1);
     a_uptr->set_ctrl_listener(&listener);
     basic::SharedPtr<pengui::TextBox> tb(new pengui::TextBox);
