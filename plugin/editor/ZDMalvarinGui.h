@@ -28,6 +28,7 @@ template <typename C, typename M, typename L> class CtrlBundle;
 }  // namespace mppi
 namespace pengui
 {
+class ControlInterface;
 class Knob;
 class MenuList;
 class TimerMultiClient;
@@ -145,6 +146,9 @@ public:
     void setup_main_zdm_param(ZdmMainParamMgr& mgr, int index);
     void setup_main_param_midi(ZdmMainParamMgr& mgr, int index);
     void setup_mod_param_midi(mppi::ModParamMgr& mgr, int index);
+    // Gives the parameter's meta-control back to its spare control when it still points at ctrl,
+    // for a panel that goes before the editor.
+    void release_meta_control(int index, const pengui::ControlInterface& ctrl);
     // Maker of the MIDI command panels (the MIDI-mapping pane); without one the MIDI set-ups
     // attach nothing.
     void set_midi_cmd_source(ParamMidiCmdSourceInterface* src_ptr) noexcept

@@ -1,5 +1,6 @@
 #include "editor/panes/main/ZdmMainParamMgr.h"
 
+#include "editor/ZDMalvarinGui.h"
 #include "editor/sections/OscilloMgrInterface.h"
 
 #include "mppi/param/NormalizedParamInterface.h"
@@ -16,6 +17,16 @@ const mppi::NormalizedParamInterface* param_of(const mppi::ModParamMgr& sub)
 {
     const mppi::NumParamListenerBase* l = sub.use_ctrl_listener_ptr();
     return (l != nullptr) ? l->use_param() : nullptr;
+}
+
+// The panels' controls go with the manager; the editor's meta-controls must not keep them.
+template <class Panel> void release_meta_controls(ZDMalvarinGui& gui, Panel& panel)
+{
+    for (int slot = 0; slot < Panel::NBR_SLOTS; ++slot)
+    {
+        const pengui::ControlInterface* ctrl_ptr = panel.use_sub_mgr(slot).use_ctrl();
+        if (ctrl_ptr != nullptr) { gui.release_meta_control(panel.get_index(slot), *ctrl_ptr); }
+    }
 }
 
 }  // namespace
@@ -43,6 +54,11 @@ void ZdmMainParamMgr::detach()
     if (listener_ptr != nullptr && listener_ptr->use_num_param_mgr() == this)
     {
         listener_ptr->set_num_param_mgr(nullptr);
+    }
+    if (_zdm_gui_ptr != nullptr)
+    {
+        release_meta_controls(*_zdm_gui_ptr, _lfo_mgr);
+        release_meta_controls(*_zdm_gui_ptr, _adsr_mgr);
     }
 }
 

@@ -54,7 +54,8 @@ public:
     }
 
     // For the owner, before it destroys the manager while the editor lives on: deselects it when
-    // it is the master's current one and unhooks it from its control listener.
+    // it is the master's current one, unhooks it from its control listener and gives the
+    // meta-controls of its panels back to the editor.
     void detach();
 
 protected:

@@ -234,3 +234,12 @@ void ZDMalvarinGui::setup_mod_param_midi(mppi::ModParamMgr& mgr, int index)
     if (_midi_cmd_src_ptr == nullptr) { return; }
     mgr.set_optional_mgr(_midi_cmd_src_ptr->create_cmd_for_mod_param(index));
 }
+
+void ZDMalvarinGui::release_meta_control(int index, const pengui::ControlInterface& ctrl)
+{
+    ZDMalvarinGuiData& data = use_data();
+    if (index < 0 || index >= int(data._mcl.size())) { return; }
+    mppi::MetaControl& mc = data._mcl[size_t(index)];
+    if (mc.use_control() != &ctrl || index >= int(data._spare_knob_arr.size())) { return; }
+    mc.connect(data._spare_knob_arr[size_t(index)], data._spare_listener_arr[size_t(index)]);
+}

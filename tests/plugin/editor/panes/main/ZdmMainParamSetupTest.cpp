@@ -257,10 +257,22 @@ TEST(ZdmMainParamSetup, SelectedManagerDetachedBeforeDestruction)
     s._r.gui().set_main_mgr(other, other_listener, MAIN);
     s.mgr().select();
     EXPECT_GT(s.cgi().get_nbr_controls(), base + 2);
+    mppi::MetaControlList&          mcl       = s._r.gui().use_mcl();
+    const pengui::ControlInterface* spare_ptr = &s._r.gui().use_data()._spare_knob_arr[400];
+    EXPECT_EQ(mcl[400].use_control(), s.mgr().use_adsr_mgr().use_sub_mgr(4).use_ctrl());
     s.mgr().detach();
     EXPECT_EQ(s.cgi().get_nbr_controls(), base);
     EXPECT_EQ(s._r.gui().use_master_mgr().use_current_mgr_ptr(), nullptr);
+    // The meta-controls of the panels are back on the editor's spare controls.
+    for (int index = MAIN + 1; index <= MAIN + 13; ++index)
+    {
+        EXPECT_EQ(mcl[size_t(index)].use_control(),
+                  &s._r.gui().use_data()._spare_knob_arr[size_t(index)])
+            << index;
+    }
+    EXPECT_EQ(mcl[400].use_control(), spare_ptr);
     s._mgr_uptr.reset();
+    s._r.gui().set_param(400, 0.5f, 1);  // reaches the spare knob, not a freed one
     other.select();
     EXPECT_EQ(s._r.gui().use_master_mgr().use_current_mgr_ptr(), &other);
     other.detach();
