@@ -16,7 +16,9 @@ namespace mppi
 {
 class FreqUnit;
 class HPGuiCmd;
+class MainParamCtrlListener;
 class MasterMgr2;
+class ModParamMgr;
 class MetaControlList;
 class MalvarinListenerCtrl;
 class MalvarinParamMgr;
@@ -27,6 +29,7 @@ template <typename C, typename M, typename L> class CtrlBundle;
 }  // namespace mppi
 namespace pengui
 {
+class ControlInterface;
 class Knob;
 class MenuList;
 class TimerMultiClient;
@@ -42,6 +45,8 @@ class ZdmGuiCtrlSetup;
 class ZdmGuiLayout;
 class ZdmHPGuiMgr;
 class ZdmPresetMgr;
+class ZdmMainParamMgr;
+class ParamMidiCmdSourceInterface;
 
 // The editor of one plug-in instance. The host adapter links it to its host services, the DSP
 // part and its window, then calls init, set_default_state (which builds it once), open and close
@@ -128,6 +133,31 @@ public:
     void notify_param_modulated(bool) {}
     void notify_band_path_changed() {}
 
+    // Binding of a main parameter's panel manager (its LFO and envelope panels, scopes, copy and
+    // paste buttons, MIDI command panels) for the editing panes; defined with the panes.
+    static const double (&_adsr_time_notch_list)[36];
+    static const double* const _lfo_per_notch_list;
+    void setup_main_param(ZdmMainParamMgr& mgr, mppi::MainParamCtrlListener& listener, int index);
+    void set_main_mgr(ZdmMainParamMgr& mgr, mppi::MainParamCtrlListener& listener, int index);
+    void set_main_mgr_mod(ZdmMainParamMgr& mgr, mppi::MainParamCtrlListener& listener, int index);
+    void setup_main_param_lfo(ZdmMainParamMgr& mgr, int amp_index, int per_index, int type_index,
+                              int sh_index, int smooth_index, int resync_index);
+    void setup_main_param_adsr(ZdmMainParamMgr& mgr, int amt_index, int atk_index, int dcy_index,
+                               int sus_time_index, int sus_lvl_index, int rls_index,
+                               int velo_index);
+    void setup_main_zdm_param(ZdmMainParamMgr& mgr, int index);
+    void setup_main_param_midi(ZdmMainParamMgr& mgr, int index);
+    void setup_mod_param_midi(mppi::ModParamMgr& mgr, int index);
+    // Gives the parameter's meta-control back to its spare control when it still points at ctrl,
+    // for a panel that goes before the editor.
+    void release_meta_control(int index, const pengui::ControlInterface& ctrl);
+    // Maker of the MIDI command panels (the MIDI-mapping pane); without one the MIDI set-ups
+    // attach nothing.
+    void set_midi_cmd_source(ParamMidiCmdSourceInterface* src_ptr) noexcept
+    {
+        _midi_cmd_src_ptr = src_ptr;
+    }
+
     // The keyboard that shows the notes queued by the audio thread; null: they are dropped.
     void set_kbd_view(mppi::MidiGuiKbdMgrInterface* kbd_ptr) noexcept { _kbd_view_ptr = kbd_ptr; }
     // Applies what the audio thread queued; a full ring refreshes every control from its
@@ -192,4 +222,5 @@ private:
     mppi::MidiGuiKbdMgrInterface*    _kbd_view_ptr = nullptr;  // not owned
     UpdateDrain                      _update_drain{*this};
     std::function<void(const char*)> _step_fnc;
+    ParamMidiCmdSourceInterface*     _midi_cmd_src_ptr = nullptr;  // not owned
 };
