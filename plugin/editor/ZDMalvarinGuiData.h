@@ -8,6 +8,7 @@
 #include "editor/browser/BrowserPresetMgr.h"
 #include "editor/panes/main/GuiMod.h"
 #include "editor/sections/CopyPasteModulation.h"
+#include "editor/sections/GuiInfo.h"
 #include "editor/sections/GuiMalvarin.h"
 #include "editor/sections/GuiMaster.h"
 #include "editor/sections/GuiOscilloMgr.h"
@@ -42,6 +43,7 @@ public:
     virtual ~ZDMalvarinGuiData()                           = default;
 
     GuiTempo        _tempo;
+    GuiInfo         _info;
     GuiEdit         _edit;
     GuiEffect       _effect;
     GuiMod          _mod;  // constructed and destroyed only: this edition never inits it

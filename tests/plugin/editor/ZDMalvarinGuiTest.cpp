@@ -60,11 +60,12 @@ TEST(ZDMalvarinGui, RunsTheHostCallingOrder)
     r._step_arr.clear();
     r.gui().set_default_state();
     EXPECT_EQ(r._step_arr,
-              (Steps{"mcl.resize", "master_mgr", "hp_master_mgr", "ctrl_setup.init", "layout.init",
-                     "preset_mgr.init", "tempo.init", "edit.init", "effect.init",
-                     "oscillo_mgr.init", "master.init", "malvarin.init", "layout.build",
-                     "tempo.build", "edit.build", "effect.build", "oscillo_mgr.build",
-                     "master.build", "malvarin.build", "spare_ctrls", "window.roots",
+              (Steps{"mcl.resize",     "master_mgr",      "hp_master_mgr",     "ctrl_setup.init",
+                     "layout.init",    "preset_mgr.init", "tempo.init",        "info.init",
+                     "edit.init",      "effect.init",     "oscillo_mgr.init",  "master.init",
+                     "malvarin.init",  "layout.build",    "tempo.build",       "info.build",
+                     "edit.build",     "effect.build",    "oscillo_mgr.build", "master.build",
+                     "malvarin.build", "spare_ctrls",     "info.post_build",   "window.roots",
                      "window.size"}));
     for (int k = 0; k < 2; ++k)
     {
@@ -73,7 +74,7 @@ TEST(ZDMalvarinGui, RunsTheHostCallingOrder)
         EXPECT_EQ(r._step_arr,
                   (Steps{"resize_flag", "gui_updates.drain", "controls.update", "metering.on",
                          "tempo.check", "window.open", "oscillo_mgr.start", "timers.start",
-                         "expert", "kbd.attach"}));
+                         "expert", "info.update_menu_items", "kbd.attach"}));
         r._step_arr.clear();
         EXPECT_EQ(r.gui().close(), 0);
         EXPECT_EQ(r._step_arr, (Steps{"kbd.detach", "timers.stop", "oscillo_mgr.stop",
@@ -82,7 +83,8 @@ TEST(ZDMalvarinGui, RunsTheHostCallingOrder)
     r._step_arr.clear();
     r.gui().restore();
     r._init_flag = false;
-    EXPECT_EQ(r._step_arr, (Steps{"effect.restore", "preset_mgr.restore", "dsp.unlink"}));
+    EXPECT_EQ(r._step_arr,
+              (Steps{"info.restore", "effect.restore", "preset_mgr.restore", "dsp.unlink"}));
 }
 
 TEST(ZDMalvarinGui, SetDefaultStateBuildsOnce)
