@@ -63,6 +63,8 @@ ZDMalvarinGui::~ZDMalvarinGui()
     _data_uptr->_timer_fast.stop();
     _data_uptr->_oscillo_mgr.stop_drawing();
     _data_uptr->_master.stop_own_timers();
+    // The setup menu's learn listeners sit in the chains of controls that die before it.
+    _data_uptr->_info.release_ctrls();
     delete _window_ptr;
     _window_ptr = nullptr;
     delete _host_ptr;
@@ -204,6 +206,8 @@ int ZDMalvarinGui::build()
 
     step("tempo.init");
     data._tempo.init(*this);
+    step("info.init");
+    data._info.init(*this);
     step("edit.init");
     data._edit.init(*this);
     step("presets.init");
@@ -221,6 +225,8 @@ int ZDMalvarinGui::build()
     data._layout.build();
     step("tempo.build");
     data._tempo.build();
+    step("info.build");
+    data._info.build();
     step("edit.build");
     data._edit.build();
     step("presets.build");
@@ -253,6 +259,10 @@ int ZDMalvarinGui::build()
         mc.connect(data._spare_knob_arr[i], listener);
     }
     data._timer_fast.add_client(_update_drain);
+
+    // Its result is not a build failure: the editor goes on without the setup menu's entries.
+    step("info.post_build");
+    data._info.post_build();
 
     step("window.roots");
     if (_window_ptr != nullptr)
@@ -315,6 +325,9 @@ int ZDMalvarinGui::open(void* parent_ptr)
     step("expert");
     set_ui_level_expert(true);
 
+    step("info.update_menu_items");
+    data._info.update_menu_items();
+
     // Keys the DSP part pressed before the last close may have been released unseen.
     step("kbd.attach");
     data._effect.use_kbd().reset_auto_presses();
@@ -353,6 +366,8 @@ void ZDMalvarinGui::switch_metering(bool flag)
 
 void ZDMalvarinGui::restore()
 {
+    step("info.restore");
+    _data_uptr->_info.restore();
     step("effect.restore");
     _data_uptr->_effect.restore();
     step("preset_mgr.restore");
@@ -425,6 +440,8 @@ pengui::MessageHandlerInterface& ZDMalvarinGui::use_msg_handler()
     if (_window_ptr == nullptr) { return null_handler; }
     return *_window_ptr;
 }
+
+mppi::SetupMgr& ZDMalvarinGui::use_setup_mgr() { return _data_uptr->_info.use_setup_mgr(); }
 
 int ZDMalvarinGui::UpdateDrain::send_message(pengui::MessageInterface&)
 {

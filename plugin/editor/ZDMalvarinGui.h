@@ -4,6 +4,7 @@
 
 #include "mppi/core/iface/GraphRscMixin.h"
 #include "mppi/core/iface/GuiInterface.h"
+#include "mppi/gui/GuiSetupInterface.h"
 #include "pengui/win/MessageHandlerInterface.h"
 
 #include <atomic>
@@ -59,7 +60,8 @@ class ParamMidiCmdSourceInterface;
 // fast timer and when it opens.
 class ZDMalvarinGui : public mppi::GuiInterface,
                       public mppi::GraphRscMixin,
-                      public PresetMgrGuiInterface
+                      public PresetMgrGuiInterface,
+                      public mppi::GuiSetupInterface
 {
 public:
     static constexpr int     NBR_PIC  = 405;
@@ -94,6 +96,9 @@ public:
 
     // PresetMgrGuiInterface: the window carries the parts' timers.
     pengui::MessageHandlerInterface& use_msg_handler() override;
+
+    // mppi::GuiSetupInterface: the info strip's setup menu.
+    mppi::SetupMgr& use_setup_mgr() override;
 
     // For the parts.
     ZdmGuiLayout&             use_gui_layout() noexcept;

@@ -11,6 +11,7 @@
 #include "editor/panes/main/GuiMod.h"
 #include "editor/panes/midi/GuiMidi.h"
 #include "editor/sections/CopyPasteModulation.h"
+#include "editor/sections/GuiInfo.h"
 #include "editor/sections/GuiMalvarin.h"
 #include "editor/sections/GuiMaster.h"
 #include "editor/sections/GuiOscilloMgr.h"
@@ -46,6 +47,7 @@ public:
     virtual ~ZDMalvarinGuiData()                           = default;
 
     GuiTempo        _tempo;
+    GuiInfo         _info;
     GuiEdit         _edit;
     GuiPresets      _presets;
     GuiEffect       _effect;

@@ -42,6 +42,13 @@ int MidiAutoBindMgr::init(MetaControlList& mcl, HostGuiInterface& host)
     return 0;
 }
 
+void MidiAutoBindMgr::release()
+{
+    detach_learn_listeners();
+    _learn_arr.clear();
+    _candidate = -1;
+}
+
 void MidiAutoBindMgr::detach(MidiAutoBindListener& learn)
 {
     ListenerBase* main_ptr = learn.use_main_listener();

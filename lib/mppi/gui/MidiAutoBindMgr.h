@@ -28,6 +28,9 @@ public:
     // Once the editor has bound every parameter's control: one learn listener per meta-control,
     // behind its listener. Returns 0.
     int init(MetaControlList& mcl, HostGuiInterface& host);
+    // For an owner whose controls die before this manager: takes the learn listeners out of
+    // their chains while the controls still exist and keeps none.
+    void release();
 
     void activate_autobind(bool flag);
     bool is_autobind_activated();

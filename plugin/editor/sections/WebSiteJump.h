@@ -27,5 +27,5 @@ private:
 class WebSiteListener : public pengui::DefaultEventListener
 {
 public:
-    int send_custom_event(long evt, void* ptr) override;
+    void send_custom_event(long event, void* data_ptr) override;
 };

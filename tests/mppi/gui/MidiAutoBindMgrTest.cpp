@@ -121,6 +121,25 @@ TEST_F(AutoBindFixture, DestroyedManagerLeavesOnlyTheParametersListeners)
     EXPECT_EQ(_ctrl_arr[2].get_nbr_listeners(), 1);
 }
 
+// An owner whose controls die first releases the manager while they still exist: the chains
+// are clean and nothing is left for the manager's destructor to reach.
+TEST_F(AutoBindFixture, ReleasedManagerKeepsNoLearnListener)
+{
+    init();
+    press(1);
+    _abm.release();
+    EXPECT_EQ(_abm.get_nbr_learn_listeners(), 0);
+    EXPECT_EQ(_abm.get_autobind_candidate_ref(), nullptr);
+    for (int i = 0; i < 4; ++i)
+    {
+        ASSERT_EQ(_ctrl_arr[i].get_nbr_listeners(), 1) << i;
+        EXPECT_EQ(_ctrl_arr[i].get_listener(0), &_listener_arr[i]) << i;
+    }
+    // Nothing left for the destructor to take out of a chain.
+    press(2);
+    EXPECT_EQ(_abm.get_autobind_candidate_index(), -1);
+}
+
 TEST_F(AutoBindFixture, CandidateFollowsThePressedControlLearnOnOrOff)
 {
     init();

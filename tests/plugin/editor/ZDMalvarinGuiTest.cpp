@@ -63,11 +63,11 @@ TEST(ZDMalvarinGui, RunsTheHostCallingOrder)
     r.gui().set_default_state();
     EXPECT_EQ(r._step_arr,
               (Steps{"mcl.resize", "master_mgr", "hp_master_mgr", "ctrl_setup.init", "layout.init",
-                     "preset_mgr.init", "tempo.init", "edit.init", "presets.init",
+                     "preset_mgr.init", "tempo.init", "info.init", "edit.init", "presets.init",
                      "effect.init", "oscillo_mgr.init", "master.init", "malvarin.init",
-                     "layout.build", "tempo.build", "edit.build", "presets.build", "effect.build",
-                     "oscillo_mgr.build", "master.build", "malvarin.build", "spare_ctrls",
-                     "window.roots", "window.size"}));
+                     "layout.build", "tempo.build", "info.build", "edit.build", "presets.build",
+                     "effect.build", "oscillo_mgr.build", "master.build", "malvarin.build",
+                     "spare_ctrls", "info.post_build", "window.roots", "window.size"}));
     for (int k = 0; k < 2; ++k)
     {
         r._step_arr.clear();
@@ -75,7 +75,7 @@ TEST(ZDMalvarinGui, RunsTheHostCallingOrder)
         EXPECT_EQ(r._step_arr,
                   (Steps{"resize_flag", "gui_updates.drain", "controls.update", "metering.on",
                          "tempo.check", "window.open", "oscillo_mgr.start", "timers.start",
-                         "expert", "kbd.attach"}));
+                         "expert", "info.update_menu_items", "kbd.attach"}));
         r._step_arr.clear();
         EXPECT_EQ(r.gui().close(), 0);
         EXPECT_EQ(r._step_arr, (Steps{"kbd.detach", "timers.stop", "oscillo_mgr.stop",
@@ -84,7 +84,8 @@ TEST(ZDMalvarinGui, RunsTheHostCallingOrder)
     r._step_arr.clear();
     r.gui().restore();
     r._init_flag = false;
-    EXPECT_EQ(r._step_arr, (Steps{"effect.restore", "preset_mgr.restore", "dsp.unlink"}));
+    EXPECT_EQ(r._step_arr,
+              (Steps{"info.restore", "effect.restore", "preset_mgr.restore", "dsp.unlink"}));
 }
 
 TEST(ZDMalvarinGui, SetDefaultStateBuildsOnce)
