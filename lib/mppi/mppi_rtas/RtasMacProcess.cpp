@@ -326,7 +326,13 @@ void RtasMacProcess::EffectInit()
 // controls.
 void RtasMacProcess::create_controls() {}
 
-void RtasMacProcess::fx_idle() { exec_bkg_thread(); }
+void RtasMacProcess::fx_idle()
+{
+    release_touched_controls();
+    follow_host_tempo();
+    if (_midi_mgr_ptr != nullptr) { _midi_mgr_ptr->process_idle(); }
+    exec_bkg_thread();
+}
 
 void RtasMacProcess::fx_idle_proc(EventLoopTimerRef, void* user_data_ptr) noexcept
 {

@@ -78,6 +78,8 @@ public:
     void stop_bkg_thread();
     void exec_bkg_thread();
     bool is_bkg_thread_started() const noexcept { return _bkg_thread_flag.load(); }
+    // The editor learns this tempo at the next effect idle tick. [main]
+    void set_tempo_gui(double bpm);
 
     const ParamPriorityList& use_priority_list() const noexcept { return _priority_list; }
     const std::vector<bool>& use_touch_flag_arr() const noexcept { return _touch_flag_arr; }
@@ -107,9 +109,14 @@ public:
 protected:
     // The host controls and chunks the instance offers. [main]
     virtual void create_controls();
-    // One effect idle tick: the background part's step while it is started. [main]
+    // One effect idle tick: touched host controls released, the host's tempo followed, learned
+    // MIDI bindings taken in, then the background part's step while it is started. [main]
     void        fx_idle();
     static void fx_idle_proc(EventLoopTimerRef timer, void* user_data_ptr) noexcept;
+    // The release walk of touched host controls; nothing is touched yet. [main]
+    void release_touched_controls();
+    // Passes a changed host tempo to the DSP part, and any pending one to the editor. [main]
+    void follow_host_tempo();
 
     DspInterface*          _dsp_ptr = nullptr;
     BkgInterface*          _bkg_ptr = nullptr;
