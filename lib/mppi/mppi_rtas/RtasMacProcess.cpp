@@ -69,6 +69,7 @@ RtasMacProcess::~RtasMacProcess() noexcept
                           "*** RtasMacProcess::dtor unknown exception",
                           [&]
                           {
+                              remove_view_handlers();  // they would call a gone process
                               if (_fx_idle_timer != nullptr)
                               {
                                   RemoveEventLoopTimer(_fx_idle_timer);

@@ -5,6 +5,7 @@
 #include "mppi/core/prog/BankManager.h"
 #include "mppi/param/ParamPriorityList.h"
 #include "rtas/CProcess.h"
+#include "rtas/HostWindow.h"
 #include "rtas/MacServices.h"
 
 #include <atomic>
@@ -62,6 +63,12 @@ public:
     // Builds and links the parts, loads the factory bank and gets everything ready to render.
     // A failure is logged and reported to the library; nothing escapes. [main]
     void EffectInit() override;
+    // The editor view: made for the host, attached to the host window's port and detached
+    // (null), and given idle time. [main]
+    CPlugInView*    CreateCPlugInView() override;
+    void            SetViewPort(OpaqueGrafPtr* port) override;
+    void            DoTokenIdle() override;
+    ComponentResult UpdateControlGraphic(long index, long value) override;
     // Window back end of the editor; without one, EffectInit takes the system's. [main]
     void set_backend(std::unique_ptr<pengui::BackendInterface> backend_uptr);
 
@@ -113,6 +120,13 @@ protected:
     // MIDI bindings taken in, then the background part's step while it is started. [main]
     void        fx_idle();
     static void fx_idle_proc(EventLoopTimerRef timer, void* user_data_ptr) noexcept;
+    // Callbacks of the host window's events and of the view's timer. [main]
+    static OSStatus event_handler_proc(EventHandlerCallRef call_ref, EventRef evt,
+                                       void* user_data_ptr) noexcept;
+    static void     idle_proc(EventLoopTimerRef timer, void* user_data_ptr) noexcept;
+    // Removes the view's event handler and timer if installed. [main]
+    void remove_view_handlers() noexcept;
+
     // The release walk of touched host controls; nothing is touched yet. [main]
     void release_touched_controls();
     // Passes a changed host tempo to the DSP part, and any pending one to the editor. [main]
@@ -144,10 +158,10 @@ protected:
     std::list<int>                     _touched_list;
     double                             _tempo            = 120.0;  // beats per minute
     bool                               _tempo_gui_flag   = true;
-    void*                              _view_evt_handler = nullptr;
+    EventHandlerRef                    _view_evt_handler = nullptr;
     EventLoopTimerRef                  _view_timer       = nullptr;
     EventLoopTimerRef                  _fx_idle_timer    = nullptr;
-    void*                              _win_ref          = nullptr;  // the host window
+    WindowRef                          _win_ref          = nullptr;  // the host window
     CEffectMIDIDirectDeliveryNode*     _midi_node_ptr    = nullptr;
 
 private:
