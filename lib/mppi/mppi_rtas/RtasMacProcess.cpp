@@ -307,9 +307,7 @@ void RtasMacProcess::EffectInit()
                                                this, &_fx_idle_timer);
 
                 rtas_log::info("RtasMacProcess::EffectInit show rtas menu");
-                // The editor of this build offers no setup menu to add the line to.
-                rtas_log::write(zel::zdbg::Debugger::Level_WARNING,
-                                         "Warning : Gui class does not inherit from GuiSetupInterface ...");
+                show_rtas_menu();
 
                 rtas_log::info("RtasMacProcess::EffectInit end");
             }

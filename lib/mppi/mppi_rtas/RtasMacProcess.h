@@ -127,6 +127,10 @@ protected:
     // Removes the view's event handler and timer if installed. [main]
     void remove_view_handlers() noexcept;
 
+    // Shows the host's line in the editor's setup menu and applies its stored choice, before
+    // the editor is first shown; an editor without setup menu is only warned of. [main]
+    void show_rtas_menu();
+
     // The release walk of touched host controls; nothing is touched yet. [main]
     void release_touched_controls();
     // Passes a changed host tempo to the DSP part, and any pending one to the editor. [main]

@@ -2,6 +2,9 @@
 // to the host window and detaching it, the window's events and the host's idle time. Main thread
 // only.
 #include "mppi/core/iface/GuiInterface.h"
+#include "mppi/gui/GuiSetupInterface.h"
+#include "mppi/gui/SetupMLRtasShowAuto.h"
+#include "mppi/gui/SetupMgr.h"
 #include "mppi/mppi_rtas/CBigOneControl.h"
 #include "mppi/mppi_rtas/RtasLog.h"
 #include "mppi/mppi_rtas/RtasMacProcess.h"
@@ -188,6 +191,22 @@ ComponentResult RtasMacProcess::UpdateControlGraphic(long index, long value)
 {
     if (_win_ptr != nullptr) { _win_ptr->idle(); }
     return CProcess::UpdateControlGraphic(index, value);
+}
+
+void RtasMacProcess::show_rtas_menu()
+{
+    auto* setup_ptr = dynamic_cast<GuiSetupInterface*>(_gui_ptr);
+    if (setup_ptr == nullptr)
+    {
+        rtas_log::write(zel::zdbg::Debugger::Level_WARNING,
+                        "Warning : Gui class does not inherit from GuiSetupInterface ...");
+        return;
+    }
+    SetupMgr& mgr = setup_ptr->use_setup_mgr();
+    mgr.show_rtas_menu(true);
+    SetupMLRtasShowAuto line;
+    line.set_setup_mgr(mgr);
+    line.update_gui();
 }
 
 }  // namespace mppi
