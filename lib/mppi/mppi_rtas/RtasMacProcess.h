@@ -85,6 +85,14 @@ public:
     void stop_bkg_thread();
     void exec_bkg_thread();
     bool is_bkg_thread_started() const noexcept { return _bkg_thread_flag.load(); }
+    // The folder's full path in colon notation, the volume's name first and every name followed
+    // by ':', as a length-prefixed text of at most 255 characters; the walk stops at the volume's
+    // root, at a failed query or where the next name would not fit. [main]
+    static void pathname_from_dirid(long dir_id, short vol, unsigned char* path_ptr);
+    // Length-prefixed texts: src appended to, or put in front of, dst; what would pass 255
+    // characters is cut.
+    static void pstrcat(unsigned char* dst_ptr, const unsigned char* src_ptr) noexcept;
+    static void pstrinsert(unsigned char* dst_ptr, const unsigned char* src_ptr) noexcept;
     // The editor learns this tempo at the next effect idle tick. [main]
     void set_tempo_gui(double bpm);
 
