@@ -198,9 +198,13 @@ void RtasMacProcess::EffectInit()
 
                 rtas_log::info("RtasMacProcess::EffectInit new window...");
                 if (!_backend_uptr) { _backend_uptr = pengui::BackendSelector::create(); }
-                _win_ptr = new pengui::WindowMachO(pengui::Coord2D(100, 100), *_backend_uptr);
-                _gui_ptr->set_msg_mgr_ptr(_win_ptr);  // the GUI part owns it from here
+                // Built at the editor's size: a back end's surface keeps the size it was made with.
                 _gui_ptr->get_max_window_size(_view_width, _view_height);
+                const bool sized_flag = (_view_width > 0 && _view_height > 0);
+                _win_ptr              = new pengui::WindowMachO(
+                    sized_flag ? pengui::Coord2D(_view_width, _view_height) : pengui::Coord2D(100, 100),
+                    *_backend_uptr);
+                _gui_ptr->set_msg_mgr_ptr(_win_ptr);  // the GUI part owns it from here
 
                 rtas_log::info("RtasMacProcess::EffectInit _priority_list...");
                 const int nbr_param = _dsp_ptr->get_nbr_param();

@@ -8,7 +8,11 @@
 #include "mppi/mppi_rtas/RtasMacMidiDevSelComp.h"
 #include "mppi/mppi_rtas/RtasMacProcessAS.h"
 #include "mppi/mppi_rtas/RtasMacProcessGroup.h"
+#include "mppi/mppi_rtas/CBigOneControl.h"
 #include "pengui/headless/HeadlessBackend.h"
+#include "pengui/headless/HeadlessSurface.h"
+#include "pengui/win/WindowMachO.h"
+#include "rtas/HostWindow.h"
 #include "rtas/CEffectType.h"
 #include "rtas/CPlugInView.h"
 #include "rtas/HostEntry.h"
@@ -220,6 +224,76 @@ TEST_F(ProcessInitFixture, InitialisedInstanceHoldsTheFactoryBankAndItsFirstProg
     EXPECT_EQ(dsp_ptr->use_midi_queue().get_next_time_stamp(), 123);
 
     inst.reset();
+    EXPECT_EQ(GetCurrentEventLoop()->get_nbr_timers(), 0);
+}
+
+// The product's editor in a host window: attached through the view, a click through the host's
+// event target, idle passes, then drawn at its size; detached and destroyed cleanly.
+TEST_F(ProcessInitFixture, ProductEditorIsDrawnInTheHostWindow)
+{
+    auto group = start_up();
+    auto inst  = make_instance(*group, 1);
+    ASSERT_EQ(inst->GetEffectInitError(), rtas::NO_ERR);
+    const int timers = GetCurrentEventLoop()->get_nbr_timers();
+
+    std::unique_ptr<CPlugInView> made(inst->CreateCPlugInView());
+    auto*                        view = dynamic_cast<CNoResourceView*>(made.get());
+    ASSERT_NE(view, nullptr);
+    auto* big_one = dynamic_cast<CBigOneControl*>(view->GetSubView(0));
+    ASSERT_NE(big_one, nullptr);
+    const int w = int(view->GetWidth());
+    const int h = int(view->GetHeight());
+    ASSERT_GT(w, 0);
+    ASSERT_GT(h, 0);
+
+    pengui::HostWindow host_win;
+    host_win.global_bounds = pengui::Rect(0, 0, w, h);
+    OpaqueWindowPtr window;
+    window.host_window_ptr = &host_win;
+    OpaqueGrafPtr port{Rect{0, 0, int16_t(h), int16_t(w)}, &window};
+    inst->SetViewPort(&port);
+    pengui::WindowMachO* win = big_one->get_win_ptr();
+    ASSERT_NE(win, nullptr);
+    EXPECT_EQ(win->get_mac_window_ref(), &host_win);
+    EXPECT_EQ(window.target.get_nbr_handlers(), 1);
+    EXPECT_EQ(GetCurrentEventLoop()->get_nbr_timers(), timers + 1);
+
+    for (uint32_t kind : {pengui::PlatformEvent::MOUSE_DOWN, pengui::PlatformEvent::MOUSE_UP})
+    {
+        OpaqueEventRef evt;
+        evt.platform_event.ev_class = pengui::PlatformEvent::CLASS_MOUSE;
+        evt.platform_event.kind     = kind;
+        evt.platform_event.x        = float(w / 2);
+        evt.platform_event.y        = float(h / 2);
+        evt.platform_event.button   = 1;
+        EXPECT_EQ(SendEventToEventTarget(&evt, GetWindowEventTarget(&window)), 0);
+    }
+    for (int i = 0; i < 3; ++i) { inst->DoTokenIdle(); }
+
+    auto* surface = dynamic_cast<pengui::HeadlessSurface*>(win->use_surface());
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(surface->get_size().x, w);
+    EXPECT_EQ(surface->get_size().y, h);
+    int nbr_colours = 0;
+    const uint32_t first = surface->get_rgb(0, 0);
+    for (int y = 0; y < h && nbr_colours == 0; y += 7)
+    {
+        for (int x = 0; x < w; x += 7)
+        {
+            if (surface->get_rgb(x, y) != first)
+            {
+                ++nbr_colours;
+                break;
+            }
+        }
+    }
+    EXPECT_GT(nbr_colours, 0);  // not blank
+
+    inst->SetViewPort(nullptr);
+    EXPECT_EQ(window.target.get_nbr_handlers(), 0);
+    EXPECT_EQ(GetCurrentEventLoop()->get_nbr_timers(), timers);
+    inst.reset();
+    made.reset();
     EXPECT_EQ(GetCurrentEventLoop()->get_nbr_timers(), 0);
 }
 
