@@ -8,6 +8,7 @@
 #include "mppi/mppi_rtas/RtasMacMidiDevSelComp.h"
 #include "mppi/mppi_rtas/RtasMacProcessAS.h"
 #include "mppi/mppi_rtas/RtasMacProcessGroup.h"
+#include "mppi/midi/MidiMgr.h"
 #include "mppi/mppi_rtas/CBigOneControl.h"
 #include "pengui/headless/HeadlessBackend.h"
 #include "pengui/headless/HeadlessSurface.h"
@@ -295,6 +296,28 @@ TEST_F(ProcessInitFixture, ProductEditorIsDrawnInTheHostWindow)
     inst.reset();
     made.reset();
     EXPECT_EQ(GetCurrentEventLoop()->get_nbr_timers(), 0);
+}
+
+// A controller learned on the audio thread is bound after the next effect idle tick.
+TEST_F(ProcessInitFixture, LearnedControllerIsBoundAfterTheNextIdleTick)
+{
+    auto group = start_up();
+    auto inst  = make_instance(*group, 1);
+    ASSERT_EQ(inst->GetEffectInitError(), rtas::NO_ERR);
+    mppi::MidiMgr* midi_ptr = inst->use_midi_interface();
+    ASSERT_NE(midi_ptr, nullptr);
+    midi_ptr->use_persistent_midi_settings().set_autobind_mode(
+        mppi::PersistentMidiSettings::AutobindMode_ONCE);
+    midi_ptr->set_autobind_param(5);
+    int   param = 0;
+    float norm  = 0;
+    midi_ptr->autobind_cc_2_param(7 * mppi::MidiMgr::_ctrl_id_mul, 100, param, norm);
+    ASSERT_EQ(param, 5);
+    const long cc_7 = long(7) * mppi::MidiMgr::_ctrl_id_mul;
+    EXPECT_EQ(midi_ptr->get_param_mapping().count(cc_7), 0u);
+    EXPECT_GE(GetCurrentEventLoop()->pump(), 1);  // the effect idle timer is due at once
+    ASSERT_EQ(midi_ptr->get_param_mapping().count(cc_7), 1u);
+    EXPECT_EQ(midi_ptr->get_param_mapping().at(cc_7), 5);
 }
 
 TEST_F(ProcessInitFixture, PluginDirIsEmptyWithoutTheLibraryFolder)
