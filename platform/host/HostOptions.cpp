@@ -34,6 +34,8 @@ const char usage_text[] =
     "  --load-chunk ID=FILE          restore a chunk record before rendering (repeatable)\n"
     "  --save-chunk ID=FILE          save a chunk record after rendering (repeatable)\n"
     "  --preroll N                   idle ticks before the first block (default 6)\n"
+    "  --editor N                    after the pre-roll, attach the editor to a host window,\n"
+    "                                click its centre, run N idle ticks and detach it\n"
     "  --mode offline|concurrent     offline: deliver, render and idle in turn (default);\n"
     "                                concurrent: MIDI, audio and idle on their own threads\n";
 
@@ -211,6 +213,10 @@ HostOptions parse_args(const std::vector<std::string>& args)
         else if (a == "--preroll")
         {
             opt.preroll_ticks = int(parse_int(value_of(a), a, 0, 100000));
+        }
+        else if (a == "--editor")
+        {
+            opt.editor_ticks = int(parse_int(value_of(a), a, 0, 100000));
         }
         else if (a == "--mode")
         {

@@ -61,6 +61,7 @@ struct HostOptions
     std::vector<ChunkFileSpec>  load_chunks;
     std::vector<ChunkFileSpec>  save_chunks;
     int                         preroll_ticks   = 6;
+    int                         editor_ticks    = -1;  // -1: the editor is not attached
     bool                        concurrent_flag = false;
 };
 

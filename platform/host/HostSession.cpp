@@ -1,5 +1,6 @@
 #include "HostSession.h"
 
+#include <cstddef>
 #include <dlfcn.h>
 #include <sys/stat.h>
 
@@ -79,6 +80,7 @@ private:
     void    open_input(int32_t nbr_in, size_t max_len);
     void    read_input(const Block& b);
     void    tick();
+    void    run_editor();
     void    ticks_until(int64_t frames_done);
     void    render_block(const Block& b, size_t& auto_pos);
     void    deliver_block(const Block& b, size_t& pkt_pos);
@@ -281,6 +283,37 @@ void Session::tick()
     check(_api.pump_event_loop(), "idle tick");
     check(_api.idle(_inst_ptr), "idle tick");
     ++_tick_count;
+}
+
+// The editor in a host window of its own size, pumped as the host's idle time goes.
+void Session::run_editor()
+{
+    if (_api.table_size < offsetof(RtasEntryTable, detach_view) + sizeof(_api.detach_view))
+    {
+        throw HostError("the plug-in offers no editor view");
+    }
+    RtasViewPort port{};
+    int32_t      w = 0;
+    int32_t      h = 0;
+    check(_api.attach_view(_inst_ptr, &port, &w, &h), "attaching the editor");
+    std::vector<int32_t> status_arr;
+    for (uint32_t kind : {uint32_t(1), uint32_t(2)})  // mouse down, mouse up
+    {
+        RtasViewEvent ev{};
+        ev.ev_class    = uint32_t('m') << 24 | uint32_t('o') << 16 | uint32_t('u') << 8 | 's';
+        ev.kind        = kind;
+        ev.x           = float(w / 2);
+        ev.y           = float(h / 2);
+        ev.button      = 1;
+        ev.click_count = 1;
+        int32_t status = 0;
+        check(_api.send_view_event(_inst_ptr, &ev, &status), "an editor event");
+        status_arr.push_back(status);
+    }
+    for (int i = 0; i < _opt.editor_ticks; ++i) { tick(); }
+    check(_api.detach_view(_inst_ptr), "detaching the editor");
+    _out << "Editor " << w << " x " << h << ": click answered " << status_arr[0] << " "
+         << status_arr[1] << ", " << _opt.editor_ticks << " idle ticks, detached\n";
 }
 
 // One tick for each 1/60 s of rendered time.
@@ -490,6 +523,7 @@ void Session::run()
 
     load_chunks();
     for (int i = 0; i < _opt.preroll_ticks; ++i) { tick(); }
+    if (_opt.editor_ticks >= 0) { run_editor(); }
     if (_opt.concurrent_flag) { render_concurrent(); }
     else { render_offline(); }
     _wav_uptr->finish();

@@ -154,3 +154,8 @@ ComponentResult CEffectProcessMIDI::SetChunk(OSType chunk_id, SFicPlugInChunk* c
 {
     return CEffectProcess::SetChunk(chunk_id, chunk_ptr);
 }
+
+ComponentResult CProcess::UpdateControlGraphic(long index, long)
+{
+    return (GetControl(int32_t(index)) != nullptr) ? rtas::NO_ERR : rtas::ERR_BAD_PARAM;
+}

@@ -12,6 +12,8 @@
 #include <vector>
 
 class CEffectType;
+class CPlugInView;
+struct OpaqueGrafPtr;
 
 // One plug-in instance as the host sees it: sample rate, controls numbered from 1 in the order
 // added, and what it reports back to the host about them.
@@ -58,6 +60,14 @@ public:
     virtual void EffectInit() {}
     virtual void DoTokenIdle() {}
 
+    // The editor view the host shows for the process; null when it has none. The host owns it.
+    virtual CPlugInView* CreateCPlugInView() { return nullptr; }
+    // The host window's port when the view opens, null when it closes.
+    virtual void SetViewPort(OpaqueGrafPtr* port) { _port_ptr = port; }
+    OpaqueGrafPtr* GetViewPort() const noexcept { return _port_ptr; }
+    // The host changed the value shown by control index.
+    virtual ComponentResult UpdateControlGraphic(long index, long value);
+
     ComponentResult GetEffectInitError() const noexcept { return _init_err; }
     void            SetHostCallbacks(const RtasHostCallbacks* cb_ptr) noexcept;
 
@@ -70,6 +80,7 @@ private:
     ComponentResult                              _init_err     = rtas::NO_ERR;
     std::vector<std::unique_ptr<CPluginControl>> _ctrl_arr;
     RtasHostCallbacks                            _cb{};
+    OpaqueGrafPtr*                               _port_ptr = nullptr;
 };
 
 class CDSPProcess : public virtual CProcess

@@ -4,6 +4,8 @@
 #include "rtas/CPlugInView.h"
 #include "rtas/CProcess.h"
 #include "rtas/CProcessGroup.h"
+#include "rtas/HostWindow.h"
+#include "pengui/win/WindowMachO.h"
 #include "rtas/MacServices.h"
 #include "sys/fnc.h"
 #include "zel/util/LogMgr.h"
@@ -14,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -30,6 +33,12 @@ struct RtasInstance
     CEffectProcessMIDI* midi_ptr = nullptr;
     int32_t             nbr_in   = 0;
     int32_t             nbr_out  = 0;
+    // The editor view the library took from the process, and the host window it is attached to.
+    std::unique_ptr<CPlugInView> view_uptr;
+    pengui::HostWindow           host_win;
+    OpaqueWindowPtr              window;
+    OpaqueGrafPtr                port;
+    bool                         attached_flag = false;
 };
 
 namespace
@@ -245,7 +254,9 @@ int32_t destroy_instance(RtasInstance* inst_ptr)
     const int32_t ret = guard("destroy_instance", false,
                               [&]() -> int32_t
                               {
+                                  if (inst_ptr->attached_flag) { inst_ptr->proc_ptr->SetViewPort(nullptr); }
                                   delete inst_ptr->proc_ptr;
+                                  inst_ptr->view_uptr.reset();
                                   return rtas::NO_ERR;
                               });
     delete inst_ptr;
@@ -394,6 +405,81 @@ int32_t idle(RtasInstance* inst_ptr)
                  [&]() -> int32_t
                  {
                      inst_ptr->proc_ptr->DoTokenIdle();
+                     return rtas::NO_ERR;
+                 });
+}
+
+int32_t attach_view(RtasInstance* inst_ptr, const RtasViewPort* port_ptr, int32_t* width_ptr,
+                    int32_t* height_ptr)
+{
+    if (inst_ptr == nullptr || port_ptr == nullptr) { return rtas::ERR_BAD_PARAM; }
+    return guard("attach_view", false,
+                 [&]() -> int32_t
+                 {
+                     if (!inst_ptr->view_uptr)
+                     {
+                         inst_ptr->view_uptr.reset(inst_ptr->proc_ptr->CreateCPlugInView());
+                     }
+                     auto* view_ptr = dynamic_cast<CNoResourceView*>(inst_ptr->view_uptr.get());
+                     if (view_ptr == nullptr) { return rtas::ERR_BAD_PARAM; }
+                     if (width_ptr != nullptr) { *width_ptr = int32_t(view_ptr->GetWidth()); }
+                     if (height_ptr != nullptr) { *height_ptr = int32_t(view_ptr->GetHeight()); }
+                     RtasViewPort p = *port_ptr;
+                     if (p.right <= p.left || p.bottom <= p.top)
+                     {
+                         p.right  = p.left + int32_t(view_ptr->GetWidth());
+                         p.bottom = p.top + int32_t(view_ptr->GetHeight());
+                     }
+                     port_ptr = &p;
+                     inst_ptr->host_win.global_bounds = pengui::Rect(
+                         port_ptr->left, port_ptr->top, port_ptr->right, port_ptr->bottom);
+                     inst_ptr->host_win.native_id     = port_ptr->native_window;
+                     inst_ptr->window.host_window_ptr = &inst_ptr->host_win;
+                     // The view draws from the port's origin.
+                     inst_ptr->port.bounds = Rect{0, 0, int16_t(port_ptr->bottom - port_ptr->top),
+                                                  int16_t(port_ptr->right - port_ptr->left)};
+                     inst_ptr->port.window = &inst_ptr->window;
+                     inst_ptr->proc_ptr->SetViewPort(&inst_ptr->port);
+                     inst_ptr->attached_flag = true;
+                     return rtas::NO_ERR;
+                 });
+}
+
+int32_t send_view_event(RtasInstance* inst_ptr, const RtasViewEvent* evt_ptr, int32_t* status_ptr)
+{
+    if (inst_ptr == nullptr || evt_ptr == nullptr || status_ptr == nullptr)
+    {
+        return rtas::ERR_BAD_PARAM;
+    }
+    return guard("send_view_event", false,
+                 [&]() -> int32_t
+                 {
+                     OpaqueEventRef         evt;
+                     pengui::PlatformEvent& ev = evt.platform_event;
+                     ev.ev_class               = evt_ptr->ev_class;
+                     ev.kind                   = evt_ptr->kind;
+                     ev.x                      = evt_ptr->x;
+                     ev.y                      = evt_ptr->y;
+                     ev.modifiers              = evt_ptr->modifiers;
+                     ev.button                 = uint16_t(evt_ptr->button);
+                     ev.click_count            = uint32_t(evt_ptr->click_count);
+                     ev.wheel_axis             = uint16_t(evt_ptr->wheel_axis);
+                     ev.wheel_delta            = evt_ptr->wheel_delta;
+                     ev.character              = char(evt_ptr->character);
+                     ev.key_code               = evt_ptr->key_code;
+                     *status_ptr = SendEventToEventTarget(&evt, &inst_ptr->window.target);
+                     return rtas::NO_ERR;
+                 });
+}
+
+int32_t detach_view(RtasInstance* inst_ptr)
+{
+    if (inst_ptr == nullptr) { return rtas::ERR_BAD_PARAM; }
+    return guard("detach_view", false,
+                 [&]() -> int32_t
+                 {
+                     inst_ptr->proc_ptr->SetViewPort(nullptr);
+                     inst_ptr->attached_flag = false;
                      return rtas::NO_ERR;
                  });
 }
@@ -557,6 +643,9 @@ const RtasEntryTable entry_table = {
     map_control_value,
     choose_control,
     set_control_highlight,
+    attach_view,
+    send_view_event,
+    detach_view,
 };
 
 }  // namespace

@@ -64,6 +64,33 @@ extern "C"
         void (*control_released)(void* host_data, int32_t index);
     };
 
+    // The host window an editor view is attached to: its drawable area on the screen and its X11
+    // window, 0 for a window the plug-in opens itself.
+    struct RtasViewPort
+    {
+        int32_t  left;
+        int32_t  top;
+        int32_t  right;
+        int32_t  bottom;
+        uint64_t native_window;
+    };
+
+    // One event of the host window, as the plug-in's window layer reads it (pengui::PlatformEvent).
+    struct RtasViewEvent
+    {
+        uint32_t ev_class;
+        uint32_t kind;
+        float    x;  // screen position
+        float    y;
+        uint32_t modifiers;
+        int32_t  button;
+        int32_t  click_count;
+        int32_t  wheel_axis;
+        int32_t  wheel_delta;
+        int32_t  character;
+        uint32_t key_code;
+    };
+
     using RtasTimeSource = uint64_t (*)();  // nanoseconds
 
     struct RtasEntryTable
@@ -120,6 +147,15 @@ extern "C"
         int32_t (*choose_control)(RtasInstance* inst_ptr, int32_t h, int32_t v, int32_t* index_ptr);
         int32_t (*set_control_highlight)(RtasInstance* inst_ptr, int32_t index, int32_t highlighted,
                                          int32_t colour);
+        // Main thread. The process's editor view, made at the first attach, attached to the host
+        // window; its size goes to width and height (each may be null). A port without area gets
+        // the view's size. ERR_BAD_PARAM when the process has no view.
+        int32_t (*attach_view)(RtasInstance* inst_ptr, const RtasViewPort* port_ptr,
+                               int32_t* width_ptr, int32_t* height_ptr);
+        // The window's answer goes to status: 0 handled, -9874 not.
+        int32_t (*send_view_event)(RtasInstance* inst_ptr, const RtasViewEvent* evt_ptr,
+                                   int32_t* status_ptr);
+        int32_t (*detach_view)(RtasInstance* inst_ptr);  // also when not attached
     };
 
     using RtasEntryFnc = const RtasEntryTable* (*)(uint32_t host_api_version);

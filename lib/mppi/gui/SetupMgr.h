@@ -5,7 +5,7 @@
 #include "mppi/gui/SetupMLAbout.h"
 #include "mppi/gui/SetupMLAuAutoComp.h"
 #include "mppi/gui/SetupMLCompatibleMouse.h"
-#include "mppi/gui/SetupMLHostLine.h"
+#include "mppi/gui/SetupMLRtasShowAuto.h"
 #include "mppi/gui/SetupMLMidi.h"
 #include "mppi/gui/SetupMLSettings.h"
 #include "mppi/gui/SetupMLWebSite.h"
@@ -131,7 +131,7 @@ public:
     MidiDeviceMenu&         use_midi_in_menu() noexcept { return _midi_in_menu; }
     MidiDeviceMenu&         use_midi_out_menu() noexcept { return _midi_out_menu; }
     SetupMLAbout&           use_about_listener() noexcept { return _about_listener; }
-    SetupMLHostLine&        use_rtas_listener() noexcept { return _rtas_listener; }
+    SetupMLRtasShowAuto&    use_rtas_listener() noexcept { return _rtas_listener; }
     const std::vector<pengui::MenuNodeInterface*>& get_extra_entries() const noexcept
     {
         return _extra_entry_arr;
@@ -201,7 +201,7 @@ private:
 
     pengui::MenuDelimiter _rtas_delim{"RTAS"};
     pengui::MenuItem      _rtas_item{"Show automated parameters", false, true, false};
-    SetupMLHostLine       _rtas_listener;
+    SetupMLRtasShowAuto   _rtas_listener;
 
     std::vector<pengui::MenuNodeInterface*> _extra_entry_arr;  // not owned, no duplicates
     bool                                    _web_menu_flag  = false;

@@ -20,6 +20,9 @@ public:
     void                 set_win_ptr(pengui::WindowMachO* win_ptr) noexcept { _win_ptr = win_ptr; }
     pengui::WindowMachO* get_win_ptr() const noexcept { return _win_ptr; }
 
+    // Invalidates that area of the editor window; it is drawn at the window's next idle pass.
+    void DrawContents(Rect* rect_ptr) override;
+
 private:
     pengui::WindowMachO* _win_ptr = nullptr;
 };

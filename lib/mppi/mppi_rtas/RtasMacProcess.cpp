@@ -7,6 +7,8 @@
 #include "mppi/core/prog/VtpbFileOp.h"
 #include "mppi/core/setting/SettingAutoload.h"
 #include "mppi/core/setting/SettingMgr.h"
+#include "mppi/gui/GuiSetupInterface.h"
+#include "mppi/gui/SetupMgr.h"
 #include "mppi/midi/MidiDevSelDispatcher.h"
 #include "mppi/midi/MidiMgr.h"
 #include "mppi/midi/MidiReceiverInterface.h"
@@ -76,6 +78,7 @@ RtasMacProcess::~RtasMacProcess() noexcept
                           "*** RtasMacProcess::dtor unknown exception",
                           [&]
                           {
+                              remove_view_handlers();  // they would call a gone process
                               if (_fx_idle_timer != nullptr)
                               {
                                   RemoveEventLoopTimer(_fx_idle_timer);
@@ -204,9 +207,13 @@ void RtasMacProcess::EffectInit()
 
                 rtas_log::info("RtasMacProcess::EffectInit new window...");
                 if (!_backend_uptr) { _backend_uptr = pengui::BackendSelector::create(); }
-                _win_ptr = new pengui::WindowMachO(pengui::Coord2D(100, 100), *_backend_uptr);
-                _gui_ptr->set_msg_mgr_ptr(_win_ptr);  // the GUI part owns it from here
+                // Built at the editor's size: a back end's surface keeps the size it was made with.
                 _gui_ptr->get_max_window_size(_view_width, _view_height);
+                const bool sized_flag = (_view_width > 0 && _view_height > 0);
+                _win_ptr              = new pengui::WindowMachO(
+                    sized_flag ? pengui::Coord2D(_view_width, _view_height) : pengui::Coord2D(100, 100),
+                    *_backend_uptr);
+                _gui_ptr->set_msg_mgr_ptr(_win_ptr);  // the GUI part owns it from here
 
                 rtas_log::info("RtasMacProcess::EffectInit _priority_list...");
                 const int nbr_param = _dsp_ptr->get_nbr_param();
@@ -316,9 +323,7 @@ void RtasMacProcess::EffectInit()
                                                this, &_fx_idle_timer);
 
                 rtas_log::info("RtasMacProcess::EffectInit show rtas menu");
-                // The editor of this build offers no setup menu to add the line to.
-                rtas_log::write(zel::zdbg::Debugger::Level_WARNING,
-                                         "Warning : Gui class does not inherit from GuiSetupInterface ...");
+                show_rtas_menu();
 
                 rtas_log::info("RtasMacProcess::EffectInit end");
             }
@@ -479,7 +484,20 @@ ComponentResult RtasMacProcess::MapControlValToString(int32_t index, int32_t val
     return rtas::NO_ERR;
 }
 
-MetaControlList* RtasMacProcess::use_gui_mcl() { return nullptr; }
+// The editor lends its meta-controls with its setup menu; before its build it has none.
+MetaControlList* RtasMacProcess::use_gui_mcl()
+{
+    auto* setup_ptr = dynamic_cast<GuiSetupInterface*>(_gui_ptr);
+    if (setup_ptr == nullptr) { return nullptr; }
+    try
+    {
+        return &setup_ptr->use_setup_mgr().use_mcl();
+    }
+    catch (const std::logic_error&)
+    {
+        return nullptr;
+    }
+}
 
 ComponentResult RtasMacProcess::ChooseControl(Point pt, int32_t* index_ptr)
 {
@@ -525,7 +543,13 @@ void RtasMacProcess::set_highlight_color(int32_t index, short colour, short high
     SetControlHighliteInfo(index, highlighted, colour);
 }
 
-void RtasMacProcess::fx_idle() { exec_bkg_thread(); }
+void RtasMacProcess::fx_idle()
+{
+    release_touched_controls();
+    follow_host_tempo();
+    if (_midi_mgr_ptr != nullptr) { _midi_mgr_ptr->process_idle(); }
+    exec_bkg_thread();
+}
 
 void RtasMacProcess::fx_idle_proc(EventLoopTimerRef, void* user_data_ptr) noexcept
 {

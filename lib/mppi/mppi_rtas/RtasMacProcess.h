@@ -6,6 +6,7 @@
 #include "mppi/core/prog/BankManager.h"
 #include "mppi/param/ParamPriorityList.h"
 #include "rtas/CProcess.h"
+#include "rtas/HostWindow.h"
 #include "rtas/MacServices.h"
 
 #include <atomic>
@@ -81,6 +82,12 @@ public:
     // Builds and links the parts, loads the factory bank and gets everything ready to render.
     // A failure is logged and reported to the library; nothing escapes. [main]
     void EffectInit() override;
+    // The editor view: made for the host, attached to the host window's port and detached
+    // (null), and given idle time. [main]
+    CPlugInView*    CreateCPlugInView() override;
+    void            SetViewPort(OpaqueGrafPtr* port) override;
+    void            DoTokenIdle() override;
+    ComponentResult UpdateControlGraphic(long index, long value) override;
     // Window back end of the editor; without one, EffectInit takes the system's. [main]
     void set_backend(std::unique_ptr<pengui::BackendInterface> backend_uptr);
 
@@ -97,6 +104,16 @@ public:
     void stop_bkg_thread();
     void exec_bkg_thread();
     bool is_bkg_thread_started() const noexcept { return _bkg_thread_flag.load(); }
+    // The folder's full path in colon notation, the volume's name first and every name followed
+    // by ':', as a length-prefixed text of at most 255 characters; the walk stops at the volume's
+    // root, at a failed query or where the next name would not fit. [main]
+    static void pathname_from_dirid(long dir_id, short vol, unsigned char* path_ptr);
+    // Length-prefixed texts: src appended to, or put in front of, dst; what would pass 255
+    // characters is cut.
+    static void pstrcat(unsigned char* dst_ptr, const unsigned char* src_ptr) noexcept;
+    static void pstrinsert(unsigned char* dst_ptr, const unsigned char* src_ptr) noexcept;
+    // The editor learns this tempo at the next effect idle tick. [main]
+    void set_tempo_gui(double bpm);
 
     // The parameters the host sees a control of: all of them when the DSP part answers
     // "hide_parameters" with exactly 0, else none. [any]
@@ -160,9 +177,22 @@ protected:
     // The editor's meta-controls, one per parameter, or null: the editor lends them with its
     // setup menu, which this build does not offer yet. [main]
     virtual MetaControlList* use_gui_mcl();
-    // One effect idle tick: the background part's step while it is started. [main]
+    // One effect idle tick: touched host controls released, the host's tempo followed, learned
+    // MIDI bindings taken in, then the background part's step while it is started. [main]
     void        fx_idle();
     static void fx_idle_proc(EventLoopTimerRef timer, void* user_data_ptr) noexcept;
+    // Callbacks of the host window's events and of the view's timer. [main]
+    static OSStatus event_handler_proc(EventHandlerCallRef call_ref, EventRef evt,
+                                       void* user_data_ptr) noexcept;
+    static void     idle_proc(EventLoopTimerRef timer, void* user_data_ptr) noexcept;
+    // Removes the view's event handler and timer if installed. [main]
+    void remove_view_handlers() noexcept;
+
+    // Shows the host's line in the editor's setup menu and applies its stored choice, before
+    // the editor is first shown; an editor without setup menu is only warned of. [main]
+    void show_rtas_menu();
+    // Passes a changed host tempo to the DSP part, and any pending one to the editor. [main]
+    void follow_host_tempo();
 
     DspInterface*          _dsp_ptr = nullptr;
     BkgInterface*          _bkg_ptr = nullptr;
@@ -196,10 +226,10 @@ protected:
     std::unique_ptr<basic::LockFreeRingFifo<int>> _touch_ring_uptr;
     double                                        _tempo            = 120.0;  // beats per minute
     bool                                          _tempo_gui_flag   = true;
-    void*                                         _view_evt_handler = nullptr;
+    EventHandlerRef                               _view_evt_handler = nullptr;
     EventLoopTimerRef                             _view_timer       = nullptr;
     EventLoopTimerRef                             _fx_idle_timer    = nullptr;
-    void*                                         _win_ref          = nullptr;  // the host window
+    WindowRef                                     _win_ref          = nullptr;  // the host window
     CEffectMIDIDirectDeliveryNode*                _midi_node_ptr    = nullptr;
 
 private:

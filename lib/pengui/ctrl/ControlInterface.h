@@ -122,6 +122,7 @@ public:
     void set_cur_top_layer_pic(int index);
     int  get_cur_top_layer_pic() const noexcept { return _cur_top_layer; }
     void enable_top_layer(bool flag) noexcept { _top_layer_enabled_flag = flag; }
+    bool is_top_layer_enabled() const noexcept { return _top_layer_enabled_flag; }
     void set_top_layer_offset(int x, int y) noexcept
     {
         _top_layer_ofs_x = x;

@@ -99,7 +99,7 @@ TEST(SetupMgrMenu, ProductTableInOrder)
                                   web_lines,
                                   settings_lines,
                                   midi_lines,
-                                  {"== RTAS ==", "Show automated parameters"},
+                                  {"== RTAS ==", "[x] Show automated parameters"},
                                   extra_lines}));
     EXPECT_TRUE(rig._mgr.is_rtas_menu_shown());
     EXPECT_FALSE(rig._mgr.is_au_menu_shown());
@@ -224,7 +224,7 @@ TEST(SetupMgrExtras, AfterEditorRestoreMenuEndsWithHostGroupSampleFolderAndMalva
     rig._mgr.restore();
     const Lines lines = rig.pop_up();
     const Lines tail(lines.end() - 6, lines.end());
-    EXPECT_EQ(tail, (Lines{"== RTAS ==", "Show automated parameters", "Select sample directory...",
+    EXPECT_EQ(tail, (Lines{"== RTAS ==", "[x] Show automated parameters", "Select sample directory...",
                            "Malvarin settings >", "  [x] Mode 1", "  Mode 2"}));
     // A removed node may come back, at the end.
     rig._mgr.add_menu_entry(extras._quality);

@@ -9,7 +9,12 @@
 #include "mppi/mppi_rtas/RtasMacMidiDevSelComp.h"
 #include "mppi/mppi_rtas/RtasMacProcessAS.h"
 #include "mppi/mppi_rtas/RtasMacProcessGroup.h"
+#include "mppi/midi/MidiMgr.h"
+#include "mppi/mppi_rtas/CBigOneControl.h"
 #include "pengui/headless/HeadlessBackend.h"
+#include "pengui/headless/HeadlessSurface.h"
+#include "pengui/win/WindowMachO.h"
+#include "rtas/HostWindow.h"
 #include "rtas/CEffectType.h"
 #include "rtas/CPlugInView.h"
 #include "rtas/HostEntry.h"
@@ -154,6 +159,98 @@ TEST_F(ProcessInitFixture, InitialisedInstanceHoldsTheFactoryBankAndItsFirstProg
 
     inst.reset();
     EXPECT_EQ(GetCurrentEventLoop()->get_nbr_timers(), 0);
+}
+
+// The product's editor in a host window: attached through the view, a click through the host's
+// event target, idle passes, then drawn at its size; detached and destroyed cleanly.
+TEST_F(ProcessInitFixture, ProductEditorIsDrawnInTheHostWindow)
+{
+    auto group = start_up();
+    auto inst  = make_instance(*group, 1);
+    ASSERT_EQ(inst->GetEffectInitError(), rtas::NO_ERR);
+    const int timers = GetCurrentEventLoop()->get_nbr_timers();
+
+    std::unique_ptr<CPlugInView> made(inst->CreateCPlugInView());
+    auto*                        view = dynamic_cast<CNoResourceView*>(made.get());
+    ASSERT_NE(view, nullptr);
+    auto* big_one = dynamic_cast<CBigOneControl*>(view->GetSubView(0));
+    ASSERT_NE(big_one, nullptr);
+    const int w = int(view->GetWidth());
+    const int h = int(view->GetHeight());
+    ASSERT_GT(w, 0);
+    ASSERT_GT(h, 0);
+
+    pengui::HostWindow host_win;
+    host_win.global_bounds = pengui::Rect(0, 0, w, h);
+    OpaqueWindowPtr window;
+    window.host_window_ptr = &host_win;
+    OpaqueGrafPtr port{Rect{0, 0, int16_t(h), int16_t(w)}, &window};
+    inst->SetViewPort(&port);
+    pengui::WindowMachO* win = big_one->get_win_ptr();
+    ASSERT_NE(win, nullptr);
+    EXPECT_EQ(win->get_mac_window_ref(), &host_win);
+    EXPECT_EQ(window.target.get_nbr_handlers(), 1);
+    EXPECT_EQ(GetCurrentEventLoop()->get_nbr_timers(), timers + 1);
+
+    for (uint32_t kind : {pengui::PlatformEvent::MOUSE_DOWN, pengui::PlatformEvent::MOUSE_UP})
+    {
+        OpaqueEventRef evt;
+        evt.platform_event.ev_class = pengui::PlatformEvent::CLASS_MOUSE;
+        evt.platform_event.kind     = kind;
+        evt.platform_event.x        = float(w / 2);
+        evt.platform_event.y        = float(h / 2);
+        evt.platform_event.button   = 1;
+        EXPECT_EQ(SendEventToEventTarget(&evt, GetWindowEventTarget(&window)), 0);
+    }
+    for (int i = 0; i < 3; ++i) { inst->DoTokenIdle(); }
+
+    auto* surface = dynamic_cast<pengui::HeadlessSurface*>(win->use_surface());
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(surface->get_size().x, w);
+    EXPECT_EQ(surface->get_size().y, h);
+    int nbr_colours = 0;
+    const uint32_t first = surface->get_rgb(0, 0);
+    for (int y = 0; y < h && nbr_colours == 0; y += 7)
+    {
+        for (int x = 0; x < w; x += 7)
+        {
+            if (surface->get_rgb(x, y) != first)
+            {
+                ++nbr_colours;
+                break;
+            }
+        }
+    }
+    EXPECT_GT(nbr_colours, 0);  // not blank
+
+    inst->SetViewPort(nullptr);
+    EXPECT_EQ(window.target.get_nbr_handlers(), 0);
+    EXPECT_EQ(GetCurrentEventLoop()->get_nbr_timers(), timers);
+    inst.reset();
+    made.reset();
+    EXPECT_EQ(GetCurrentEventLoop()->get_nbr_timers(), 0);
+}
+
+// A controller learned on the audio thread is bound after the next effect idle tick.
+TEST_F(ProcessInitFixture, LearnedControllerIsBoundAfterTheNextIdleTick)
+{
+    auto group = start_up();
+    auto inst  = make_instance(*group, 1);
+    ASSERT_EQ(inst->GetEffectInitError(), rtas::NO_ERR);
+    mppi::MidiMgr* midi_ptr = inst->use_midi_interface();
+    ASSERT_NE(midi_ptr, nullptr);
+    midi_ptr->use_persistent_midi_settings().set_autobind_mode(
+        mppi::PersistentMidiSettings::AutobindMode_ONCE);
+    midi_ptr->set_autobind_param(5);
+    int   param = 0;
+    float norm  = 0;
+    midi_ptr->autobind_cc_2_param(7 * mppi::MidiMgr::_ctrl_id_mul, 100, param, norm);
+    ASSERT_EQ(param, 5);
+    const long cc_7 = long(7) * mppi::MidiMgr::_ctrl_id_mul;
+    EXPECT_EQ(midi_ptr->get_param_mapping().count(cc_7), 0u);
+    EXPECT_GE(GetCurrentEventLoop()->pump(), 1);  // the effect idle timer is due at once
+    ASSERT_EQ(midi_ptr->get_param_mapping().count(cc_7), 1u);
+    EXPECT_EQ(midi_ptr->get_param_mapping().at(cc_7), 5);
 }
 
 TEST_F(ProcessInitFixture, PluginDirIsEmptyWithoutTheLibraryFolder)

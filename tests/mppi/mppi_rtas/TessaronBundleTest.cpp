@@ -91,6 +91,26 @@ TEST_F(BundleFixture, HostAutomatesTheMasterBypass)
     }
 }
 
+// tvx-host attaches the instance's editor to a host window, clicks it, pumps it, detaches it and
+// destroys the instance cleanly.
+TEST_F(BundleFixture, HostAttachesAndDetachesTheEditor)
+{
+    const std::string              out = _roots.get_path() + "/out.wav";
+    const tvx::test::ProgramResult r =
+        tvx::test::run_program({TVX_HOST_EXE, TVX_BUNDLE_DIR, "--type", "msRT", "--editor", "5",
+                                "--length", "0.05", "--out", out},
+                               _roots.get_path(), _roots.env());
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("Editor 602 x 402: click answered 0 0, 5 idle ticks, detached\n"),
+              std::string::npos)
+        << r.out;
+    const std::string log = tvx::test::read_file(_roots.get_log_file());
+    EXPECT_NE(log.find("\tINFO\tRtasMacProcess::SetViewPort port non null\t"), std::string::npos);
+    EXPECT_NE(log.find("\tINFO\tgui_ptr->open ...\t"), std::string::npos);
+    EXPECT_EQ(log.find("\tERROR\tRtasMacProcess"), std::string::npos);
+    EXPECT_NE(log.find("\tINFO\tRtasMacProcess::dtor end\t"), std::string::npos);
+}
+
 TEST_F(BundleFixture, EntryTableDescribesEachType)
 {
     host::PlugInModule    module(TVX_BUNDLE_DIR);

@@ -40,6 +40,8 @@ TEST(HostOptions, FullCommandLineIsRead)
                                             "TGAN=b.chk",
                                             "--preroll",
                                             "3",
+                                            "--editor",
+                                            "4",
                                             "--mode",
                                             "concurrent",
                                             "--midi-log-in-fails"});
@@ -59,6 +61,7 @@ TEST(HostOptions, FullCommandLineIsRead)
     EXPECT_EQ(o.load_chunks[0].id, make_os_type("VTOC"));
     EXPECT_EQ(o.save_chunks[0].path, "b.chk");
     EXPECT_EQ(o.preroll_ticks, 3);
+    EXPECT_EQ(o.editor_ticks, 4);
     EXPECT_TRUE(o.concurrent_flag);
     EXPECT_TRUE(o.midi_log_in_fails_flag);
 }

@@ -275,6 +275,10 @@ TEST_F(TvxHostFixture, FailuresGiveAClearMessageAndAnErrorCode)
          {},
          "cannot open /nonexistent.mid: No such file or directory"},
         {"InputRate", {"--in", "RATE"}, {}, "is at 44100 Hz"},
+        {"NoEditorView",
+         {"--editor", "2", "--length", "0.05"},
+         {},
+         "attaching the editor failed (plug-in code -20003)"},
     };
     host::AudioData wrong_rate;
     wrong_rate.sample_rate = 44100;

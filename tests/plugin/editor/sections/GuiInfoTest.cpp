@@ -198,7 +198,7 @@ TEST(GuiInfo, RestoreTakesTheSeparatorOutAndLeavesTheMalvarinMenuAfterTheHostGro
     ASSERT_NE(rtas_it, after.end());
     ASSERT_GE(after.end() - rtas_it, 4);
     EXPECT_EQ(Lines(rtas_it + 1, rtas_it + 4),
-              (Lines{"Show automated parameters", "Select sample directory...",
+              (Lines{"[x] Show automated parameters", "Select sample directory...",
                      "Malvarin settings >"}));
 }
 

@@ -1,0 +1,197 @@
+// The effect idle tick, fired by the event loop's 1/60 s timer on a stepped clock: the host's
+// tempo to the DSP part and the editor, and the background step.
+#include "FakeDsp.h"
+#include "support/ManualClock.h"
+#include "RtasTestRoots.h"
+#include "mppi/core/iface/BkgInterface.h"
+#include "mppi/mppi_rtas/RtasMacProcess.h"
+#include "mppi/support/FakeGui.h"
+#include "rtas/CEffectMIDI.h"
+#include "rtas/MacServices.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using tvx::test::log_texts;
+
+class TempoDsp : public tvx::test::FakeDsp
+{
+public:
+    TempoDsp() : FakeDsp(2) {}
+    void set_tempo(float bpm) override
+    {
+        _tempo_arr.push_back(bpm);
+        if (_throw_flag) { throw std::runtime_error("tempo refused"); }
+    }
+    std::vector<float> _tempo_arr;
+    bool               _throw_flag = false;
+};
+
+class TempoGui : public tvx::test::FakeGui
+{
+public:
+    void               set_tempo(float bpm) override { _tempo_arr.push_back(bpm); }
+    std::vector<float> _tempo_arr;
+};
+
+class CountingBkg : public mppi::BkgInterface
+{
+public:
+    int _nbr_steps = 0;
+
+protected:
+    void                do_process() override { ++_nbr_steps; }
+    mppi::DspInterface* do_get_dsp() const override { return nullptr; }
+    void                do_set_dsp(mppi::DspInterface&) override {}
+};
+
+// A process holding doubles as its parts, with its effect idle timer installed as the
+// initialisation sequence does; the process deletes the parts.
+class TickProcess : public mppi::RtasMacProcess
+{
+public:
+    explicit TickProcess(bool parts_flag = true)
+    {
+        if (parts_flag)
+        {
+            _dsp_ptr = _dsp = new TempoDsp;
+            _gui_ptr = _gui = new TempoGui;
+            _bkg_ptr = _bkg = new CountingBkg;
+        }
+        InstallEventLoopTimer(GetCurrentEventLoop(), 0, 1.0 / 60, &fx_idle_proc, this,
+                              &_fx_idle_timer);
+    }
+    TempoDsp*    _dsp = nullptr;
+    TempoGui*    _gui = nullptr;
+    CountingBkg* _bkg = nullptr;
+};
+
+class EffectIdleTick : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        rtas::use_host_direct_midi().set_tempo(120);
+        rtas::use_host_direct_midi().set_version(2);
+        rtas::set_host_has_direct_midi(true);
+    }
+    // Advances the clock by one period and lets the loop fire what is due.
+    int tick()
+    {
+        _clock.advance(1.0 / 60);
+        return GetCurrentEventLoop()->pump();
+    }
+
+    tvx::test::RtasTestRoots _roots;
+    tvx::test::LogCapture    _capture;
+    tvx::test::ManualClock   _clock;
+};
+
+TEST_F(EffectIdleTick, EditorLearnsTheFirstTempoAndBothPartsEveryChange)
+{
+    TickProcess proc;
+    ASSERT_EQ(proc.MIDILogIn(), 0);
+    EXPECT_EQ(tick(), 1);
+    EXPECT_EQ(proc._gui->_tempo_arr, std::vector<float>{120});
+    EXPECT_TRUE(proc._dsp->_tempo_arr.empty());
+
+    tick();  // nothing changed: nothing told
+    EXPECT_EQ(proc._gui->_tempo_arr.size(), 1u);
+
+    ASSERT_TRUE(rtas::use_host_direct_midi().set_tempo(90));
+    tick();
+    tick();
+    EXPECT_EQ(proc._dsp->_tempo_arr, std::vector<float>{90});
+    EXPECT_EQ(proc._gui->_tempo_arr, (std::vector<float>{120, 90}));
+
+    // Refused by the host's side, so they never arrive.
+    EXPECT_FALSE(rtas::use_host_direct_midi().set_tempo(0));
+    EXPECT_FALSE(rtas::use_host_direct_midi().set_tempo(-5));
+    tick();
+    EXPECT_EQ(proc._dsp->_tempo_arr, std::vector<float>{90});
+    proc.MIDILogOut();
+}
+
+TEST_F(EffectIdleTick, TempoStaysAtItsDefaultWithoutTheHostsInterface)
+{
+    struct Case
+    {
+        const char* name;
+        bool        log_in;
+        bool        host_has_direct;
+        int         version;
+    };
+    for (const Case& c : {Case{"not logged in", false, true, 2},
+                          Case{"host without direct MIDI", true, false, 2},
+                          Case{"interface without tempo", true, true, 1}})
+    {
+        SCOPED_TRACE(c.name);
+        rtas::set_host_has_direct_midi(c.host_has_direct);
+        rtas::use_host_direct_midi().set_version(c.version);
+        ASSERT_TRUE(rtas::use_host_direct_midi().set_tempo(75));
+        TickProcess proc;
+        if (c.log_in) { ASSERT_EQ(proc.MIDILogIn(), 0); }
+        for (int i = 0; i < 3; ++i) { tick(); }
+        EXPECT_TRUE(proc._dsp->_tempo_arr.empty());
+        EXPECT_EQ(proc._gui->_tempo_arr, std::vector<float>{120});
+        proc.MIDILogOut();
+        TearDown();
+    }
+}
+
+TEST_F(EffectIdleTick, ThrowingDspIsLoggedEveryTickAndAskedAgain)
+{
+    TickProcess proc;
+    ASSERT_EQ(proc.MIDILogIn(), 0);
+    ASSERT_TRUE(rtas::use_host_direct_midi().set_tempo(90));
+    proc._dsp->_throw_flag = true;
+    tick();
+    tick();
+    EXPECT_EQ(proc._dsp->_tempo_arr, (std::vector<float>{90, 90}));
+    EXPECT_TRUE(proc._gui->_tempo_arr.empty());  // the tick ended before the editor's turn
+    EXPECT_EQ(log_texts(_capture, "ERROR"),
+              std::vector<std::string>(
+                  2, "runtime_error catched in RtasMacProcess::fx_idle_proc : 'tempo refused'"));
+
+    proc._dsp->_throw_flag = false;
+    tick();
+    tick();
+    EXPECT_EQ(proc._dsp->_tempo_arr, (std::vector<float>{90, 90, 90}));
+    EXPECT_EQ(proc._gui->_tempo_arr, std::vector<float>{90});
+    proc.MIDILogOut();
+}
+
+TEST_F(EffectIdleTick, BackgroundStepsOncePerTickOnlyWhileStarted)
+{
+    TickProcess proc;
+    tick();
+    EXPECT_EQ(proc._bkg->_nbr_steps, 0);
+    proc.start_bkg_thread();
+    tick();
+    tick();
+    EXPECT_EQ(proc._bkg->_nbr_steps, 2);
+    proc.stop_bkg_thread();
+    tick();
+    EXPECT_EQ(proc._bkg->_nbr_steps, 2);
+}
+
+TEST_F(EffectIdleTick, ProcessWithoutPartsTicksQuietlyAndRemovesItsTimer)
+{
+    const int before = GetCurrentEventLoop()->get_nbr_timers();
+    {
+        TickProcess proc(false);
+        proc.start_bkg_thread();
+        EXPECT_EQ(GetCurrentEventLoop()->get_nbr_timers(), before + 1);
+        tick();
+    }
+    EXPECT_EQ(GetCurrentEventLoop()->get_nbr_timers(), before);
+    EXPECT_TRUE(log_texts(_capture, "ERROR").empty());
+}
+
+}  // namespace
