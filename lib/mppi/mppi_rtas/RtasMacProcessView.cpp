@@ -88,10 +88,10 @@ void RtasMacProcess::SetViewPort(OpaqueGrafPtr* port)
                     if (_win_ptr != nullptr)
                     {
                         int         nbr      = 0;
-                        const auto* spec_arr = _win_ptr->get_handled_event_arr(nbr);
+                        const auto* handled_arr = _win_ptr->get_handled_event_arr(nbr);
                         for (int i = 0; i < nbr; ++i)
                         {
-                            type_arr.push_back({spec_arr[i].ev_class, spec_arr[i].kind});
+                            type_arr.push_back({handled_arr[i].ev_class, handled_arr[i].kind});
                         }
                     }
                     rtas_log::info("InstallEventHandler");

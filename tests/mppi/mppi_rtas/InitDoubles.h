@@ -14,16 +14,16 @@ namespace tvx::test
 {
 
 // How the parts built by init_dsp_factory and init_gui_factory answer their init.
-struct InitSpec
+struct InitSetup
 {
     int  dsp_init_ret   = 0;
     bool dsp_init_throw = false;
     int  gui_init_ret   = 0;
 };
 
-inline InitSpec& use_init_spec()
+inline InitSetup& use_init_setup()
 {
-    static InitSpec s;
+    static InitSetup s;
     return s;
 }
 
@@ -34,8 +34,8 @@ public:
     int init() override
     {
         ProbeDsp::init();
-        if (use_init_spec().dsp_init_throw) { throw std::runtime_error("dsp went wrong"); }
-        return use_init_spec().dsp_init_ret;
+        if (use_init_setup().dsp_init_throw) { throw std::runtime_error("dsp went wrong"); }
+        return use_init_setup().dsp_init_ret;
     }
     mppi::SettingMgr&       use_settings() override { return _settings; }
     const mppi::SettingMgr& use_settings() const override { return _settings; }
@@ -61,7 +61,7 @@ public:
         delete get_host();
         delete static_cast<pengui::WindowMachO*>(get_msg_mgr_ptr());
     }
-    int init() override { return use_init_spec().gui_init_ret; }
+    int init() override { return use_init_setup().gui_init_ret; }
 };
 
 inline mppi::DspInterface* init_dsp_factory() { return new InitDsp; }

@@ -12,7 +12,7 @@ namespace tvx::test
 {
 
 // What a DSP part built by probe_dsp_factory looks like and does.
-struct ProbeSpec
+struct ProbeSetup
 {
     int    nbr_in_pin       = 0;
     int    in_chn           = 2;
@@ -30,9 +30,9 @@ struct ProbeTrace
     bool bkg_linked     = false;
 };
 
-inline ProbeSpec& use_probe_spec()
+inline ProbeSetup& use_probe_setup()
 {
-    static ProbeSpec s;
+    static ProbeSetup s;
     return s;
 }
 inline ProbeTrace& use_probe_trace()
@@ -41,13 +41,13 @@ inline ProbeTrace& use_probe_trace()
     return t;
 }
 
-// A DSP part with the pins and "can_mono" of the current spec. Like the product's DSP part it
+// A DSP part with the pins and "can_mono" of the current case. Like the product's DSP part it
 // owns the host services given to set_host, asks them to start the background step and for the
 // plug-in folder in init, and to stop in restore.
 class ProbeDsp : public FakeDsp
 {
 public:
-    ProbeDsp() : FakeDsp(4), _spec(use_probe_spec()), _in_pin(_spec.in_chn), _out_pin(_spec.out_chn)
+    ProbeDsp() : FakeDsp(4), _setup(use_probe_setup()), _in_pin(_setup.in_chn), _out_pin(_setup.out_chn)
     {
         ++use_probe_trace().nbr_made;
     }
@@ -61,16 +61,16 @@ public:
     {
         get_host()->start_bkg_thread();
         get_host()->get_plugin_dir();
-        if (_spec.throw_in_init == 1) { throw std::runtime_error("init failed"); }
-        if (_spec.throw_in_init == 2) { throw 7; }
+        if (_setup.throw_in_init == 1) { throw std::runtime_error("init failed"); }
+        if (_setup.throw_in_init == 2) { throw 7; }
         return 0;
     }
     void restore() override
     {
         get_host()->stop_bkg_thread();
-        if (_spec.throw_in_restore) { throw std::runtime_error("restore failed"); }
+        if (_setup.throw_in_restore) { throw std::runtime_error("restore failed"); }
     }
-    int                      get_nbr_in_pin() const override { return _spec.nbr_in_pin; }
+    int                      get_nbr_in_pin() const override { return _setup.nbr_in_pin; }
     const mppi::PinProperty& get_input_pin_prop(int) const override { return _in_pin; }
     int                      get_nbr_out_pin() const override { return 1; }
     const mppi::PinProperty& get_output_pin_prop(int) const override { return _out_pin; }
@@ -79,13 +79,13 @@ public:
         if (std::strcmp(name_0, mppi::prop::CAN_MONO) == 0)
         {
             ++use_probe_trace().nbr_mono_asked;
-            return _spec.can_mono;
+            return _setup.can_mono;
         }
         return FakeDsp::get_property(name_0);
     }
 
 private:
-    const ProbeSpec   _spec;
+    const ProbeSetup   _setup;
     mppi::PinProperty _in_pin;
     mppi::PinProperty _out_pin;
 };

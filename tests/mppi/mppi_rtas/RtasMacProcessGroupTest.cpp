@@ -21,7 +21,7 @@ namespace
 
 using tvx::test::first_missing_in_order;
 using tvx::test::log_texts;
-using tvx::test::ProbeSpec;
+using tvx::test::ProbeSetup;
 using StrList = std::vector<std::string>;
 
 constexpr uint32_t TSRN = make_os_type("TSRN");
@@ -59,7 +59,7 @@ class GroupFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        tvx::test::use_probe_spec()  = ProbeSpec{};
+        tvx::test::use_probe_setup()  = ProbeSetup{};
         tvx::test::use_probe_trace() = tvx::test::ProbeTrace{};
     }
     void TearDown() override { CCustomView::ClearViewProcs(); }
@@ -93,10 +93,10 @@ class GroupProbe : public GroupFixture, public ::testing::WithParamInterface<Pro
 TEST_P(GroupProbe, RegistersTheTypesThePartCanDo)
 {
     const ProbeCase& c                     = GetParam();
-    tvx::test::use_probe_spec().nbr_in_pin = c.nbr_in_pin;
-    tvx::test::use_probe_spec().in_chn     = c.in_chn;
-    tvx::test::use_probe_spec().can_mono   = c.can_mono;
-    tvx::test::use_probe_spec().out_chn    = c.out_chn;
+    tvx::test::use_probe_setup().nbr_in_pin = c.nbr_in_pin;
+    tvx::test::use_probe_setup().in_chn     = c.in_chn;
+    tvx::test::use_probe_setup().can_mono   = c.can_mono;
+    tvx::test::use_probe_setup().out_chn    = c.out_chn;
     auto group                             = make_group(&tvx::test::probe_dsp_factory);
     group->Initialize();
 
@@ -235,8 +235,8 @@ class GroupProbeFailure : public GroupFixture, public ::testing::WithParamInterf
 TEST_P(GroupProbeFailure, KeepsWhatWasAddedAndReleasesTheProbe)
 {
     const FailCase& c                            = GetParam();
-    tvx::test::use_probe_spec().throw_in_init    = c.throw_in_init;
-    tvx::test::use_probe_spec().throw_in_restore = c.throw_in_restore;
+    tvx::test::use_probe_setup().throw_in_init    = c.throw_in_init;
+    tvx::test::use_probe_setup().throw_in_restore = c.throw_in_restore;
     auto group                                   = make_group(c.dsp_factory, c.bkg_factory);
     group->Initialize();
 

@@ -375,8 +375,8 @@ class PartFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        tvx::test::use_init_spec()  = tvx::test::InitSpec{};
-        tvx::test::use_probe_spec() = tvx::test::ProbeSpec{};
+        tvx::test::use_init_setup()  = tvx::test::InitSetup{};
+        tvx::test::use_probe_setup() = tvx::test::ProbeSetup{};
         sys::ResourceManager::use_instance().set_resource_method(
             sys::ResourceManager::ResourceMethod_BUNDLE_INDIVIDUAL_FILES);
         sys::VarMac::use_instance().set_plugin_path(real_bundle);
@@ -405,9 +405,9 @@ TEST_P(ProcessInitPart, FailureIsReportedAndTheInstanceGoesCleanly)
                                     true);
     group.Initialize();  // its probe's part initialises
     ASSERT_EQ(group.GetNumTypes(), 3);
-    tvx::test::use_init_spec().dsp_init_ret   = c.dsp_init_ret;
-    tvx::test::use_init_spec().dsp_init_throw = c.dsp_init_throw;
-    tvx::test::use_init_spec().gui_init_ret   = c.gui_init_ret;
+    tvx::test::use_init_setup().dsp_init_ret   = c.dsp_init_ret;
+    tvx::test::use_init_setup().dsp_init_throw = c.dsp_init_throw;
+    tvx::test::use_init_setup().gui_init_ret   = c.gui_init_ret;
     {
         mppi::RtasMacProcessAS inst;
         inst.SetProcessType(group.GetType(1));
