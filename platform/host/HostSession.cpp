@@ -316,12 +316,12 @@ void Session::run()
     double length_s = _opt.length_s;
     if (length_s < 0) { length_s = (events.empty() ? 0.0 : events.back().time_s) + _opt.tail_s; }
     if (length_s > 3600) { throw HostError("render of more than one hour refused"); }
-    _total = frame_of(length_s, _opt.sample_rate);
-    const BlockSchedule sched =
-        _opt.random_flag ? BlockSchedule::random(_opt.random_seed, _opt.random_max)
-                         : BlockSchedule::fixed(_opt.block_len);
-    const int32_t max_len = std::max(_opt.random_flag ? _opt.random_max : _opt.block_len, 1);
-    _loop_uptr            = std::make_unique<RenderLoop>(
+    _total                      = frame_of(length_s, _opt.sample_rate);
+    const BlockSchedule sched   = _opt.random_flag
+                                      ? BlockSchedule::random(_opt.random_seed, _opt.random_max)
+                                      : BlockSchedule::fixed(_opt.block_len);
+    const int32_t       max_len = std::max(_opt.random_flag ? _opt.random_max : _opt.block_len, 1);
+    _loop_uptr                  = std::make_unique<RenderLoop>(
         _api, _inst_ptr,
         RenderLoop::Format{_opt.sample_rate, _type.inputs, _type.outputs, max_len});
     _loop_uptr->add_packets(make_packets(events, _opt.sample_rate));

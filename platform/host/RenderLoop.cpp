@@ -119,8 +119,7 @@ void RenderLoop::check(int32_t ret, const char* what_0) const
 {
     if (ret < 0)
     {
-        throw HostError(std::string(what_0) + " failed (plug-in code " + std::to_string(ret) +
-                        ")");
+        throw HostError(std::string(what_0) + " failed (plug-in code " + std::to_string(ret) + ")");
     }
 }
 
@@ -164,7 +163,7 @@ void RenderLoop::render(const Block& b)
 {
     while (_change_pos < _changes.size() && _changes[_change_pos].frame <= b.start)
     {
-        const Change& c = _changes[_change_pos];
+        const Change& c   = _changes[_change_pos];
         const int32_t ret = _api.set_control(_inst_ptr, c.control, c.value);
         if (ret < 0)
         {

@@ -119,13 +119,13 @@ public:
 private:
     void check(int32_t ret, const char* what_0) const;
 
-    const RtasEntryTable&           _api;
-    RtasInstance*                   _inst_ptr;
-    Format                          _fmt;
-    BlockClient*                    _client_ptr = nullptr;
-    std::vector<TimedPacket>        _packets;
-    size_t                          _pkt_pos = 0;   // MIDI thread
-    int64_t                         _delivered_end = 0;
+    const RtasEntryTable&    _api;
+    RtasInstance*            _inst_ptr;
+    Format                   _fmt;
+    BlockClient*             _client_ptr = nullptr;
+    std::vector<TimedPacket> _packets;
+    size_t                   _pkt_pos       = 0;  // MIDI thread
+    int64_t                  _delivered_end = 0;
     struct Change
     {
         int64_t frame;

@@ -1,6 +1,6 @@
 // The host's render loop driven block by block on the test plug-in, as tvx-host drives it.
-#include "HostSession.h"
 #include "RenderLoop.h"
+#include "HostSession.h"
 
 #include "support/AllocGuard.h"
 #include "support/TempDir.h"
