@@ -26,10 +26,8 @@ struct Tool
 
 const Tool TOOLS[] = {
     {"tvx-host", TVX_HOST_EXE, true},
-    {"tvx-demo", TVX_DEMO_EXE, false},
     {"tvx-defaultbank", TVX_DEFAULTBANK_EXE, true},
     {"tvx-audition", TVX_AUDITION_EXE, true},
-    {"tvx-dspdemo", TVX_DSPDEMO_EXE, true},
     {"tvx-samplegen", TVX_SAMPLEGEN_EXE, true},
     {"tvx-fontgen", TVX_FONTGEN_EXE, true},
     {"tvx-msgboxpics", TVX_MSGBOXPICS_EXE, true},
@@ -110,39 +108,6 @@ TEST_F(ToolCommand, FuzzReplayRefusesAMissingInput)
     EXPECT_EQ(optional.code, 0) << optional.err;
 }
 #endif
-
-TEST_F(ToolCommand, DspDemoWritesItsFileAndNothingElse)
-{
-    fs::create_directory(path("out"));
-    const ProgramResult ok = run(TVX_DSPDEMO_EXE, {TVX_BUNDLE_DIR, path("out/x.wav")});
-    ASSERT_EQ(ok.code, 0) << ok.err;
-    EXPECT_NE(ok.out.find("Length: 3.000 s"), std::string::npos) << ok.out;
-    EXPECT_EQ(entries(path("out")), std::vector<std::string>{"x.wav"});
-    EXPECT_TRUE(entries(_tmp).empty());
-
-    expect_failure(run(TVX_DSPDEMO_EXE, {path("none.bundle"), path("out/y.wav")}),
-                   "tvx-dspdemo: bundle " + path("none.bundle") + ": No such file or directory");
-    expect_failure(run(TVX_DSPDEMO_EXE, {path("out"), path("out/y.wav")}),
-                   "tvx-dspdemo: bundle " + path("out") + " holds no default bank (" + path("out") +
-                       "/Contents/Resources/vtpb/default_preset_bank.vtpb)");
-    expect_failure(run(TVX_DSPDEMO_EXE, {TVX_BUNDLE_DIR, path("missing/y.wav")}),
-                   "tvx-dspdemo: cannot write " + path("missing/y.wav") + ": the folder " +
-                       path("missing") + " does not exist");
-    EXPECT_FALSE(fs::exists(path("missing")));
-    EXPECT_EQ(entries(path("out")), std::vector<std::string>{"x.wav"});
-}
-
-TEST_F(ToolCommand, DspDemoReportsAFullDisk)
-{
-    if (!tvx::test::make_device_node(path("full"), 1, 7))
-    {
-        GTEST_SKIP() << "device nodes cannot be made here";
-    }
-    const ProgramResult r = run(TVX_DSPDEMO_EXE, {TVX_BUNDLE_DIR, path("full")});
-    expect_failure(r, "tvx-dspdemo: cannot write " + path("full") + ": No space left on device");
-    EXPECT_EQ(r.out, "");
-    EXPECT_TRUE(fs::is_character_file(path("full")));
-}
 
 TEST_F(ToolCommand, AuditionStopsWithOneLineAndLeavesNothing)
 {
