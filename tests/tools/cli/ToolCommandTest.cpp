@@ -25,12 +25,9 @@ struct Tool
 };
 
 const Tool TOOLS[] = {
-    {"tvx-host", TVX_HOST_EXE, true},
-    {"tvx-defaultbank", TVX_DEFAULTBANK_EXE, true},
-    {"tvx-audition", TVX_AUDITION_EXE, true},
-    {"tvx-samplegen", TVX_SAMPLEGEN_EXE, true},
-    {"tvx-fontgen", TVX_FONTGEN_EXE, true},
-    {"tvx-msgboxpics", TVX_MSGBOXPICS_EXE, true},
+    {"tvx-host", TVX_HOST_EXE, true},         {"tvx-defaultbank", TVX_DEFAULTBANK_EXE, true},
+    {"tvx-audition", TVX_AUDITION_EXE, true}, {"tvx-samplegen", TVX_SAMPLEGEN_EXE, true},
+    {"tvx-fontgen", TVX_FONTGEN_EXE, true},   {"tvx-msgboxpics", TVX_MSGBOXPICS_EXE, true},
 #ifdef TVX_REPLAY_EXE
     {"replay_utf8", TVX_REPLAY_EXE, true},
 #endif
@@ -245,6 +242,27 @@ TEST_F(DefaultBankCommand, FailedRunsLeaveTheBanksAsTheyWere)
         expect_failure(run(TVX_DEFAULTBANK_EXE, row.args), "tvx-defaultbank: " + row.line);
         expect_banks_unchanged();
     }
+}
+
+// --bank writes one bank from one source into a folder of its own; a failure makes nothing.
+TEST_F(DefaultBankCommand, BankModeWritesOneBankFromOneSource)
+{
+    const std::string   spl = TVX_LOCAL_SAMPLE_DIR;
+    const std::string   src = std::string(TVX_BANK_SRC_DIR) + "/engine_bench.txt";
+    const ProgramResult ok  = run(TVX_DEFAULTBANK_EXE, {"--bank", src, path("banks"), spl});
+    ASSERT_EQ(ok.code, 0) << ok.err;
+    EXPECT_EQ(entries(path("banks")), std::vector<std::string>{"engine_bench.vtpb"});
+    EXPECT_NE(tvx::test::read_file(path("banks/engine_bench.vtpb")).find("Engine Bench"),
+              std::string::npos);
+
+    tvx::test::write_file(path("src/bad.txt"), tvx::test::read_file(src) + "B3 Dly = loud\n");
+    expect_failure(run(TVX_DEFAULTBANK_EXE, {"--bank", path("src/bad.txt"), path("new"), spl}),
+                   "tvx-defaultbank: bank \"bad\", program *");
+    EXPECT_FALSE(fs::exists(path("new")));
+    expect_failure(run(TVX_DEFAULTBANK_EXE, {"--bank", src, path("no/banks"), spl}),
+                   "tvx-defaultbank: the folder " + path("no") + " of output folder " +
+                       path("no/banks") + " does not exist");
+    EXPECT_FALSE(fs::exists(path("no")));
 }
 
 TEST_F(DefaultBankCommand, WrongBundlePathsMakeNothing)
