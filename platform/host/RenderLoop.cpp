@@ -5,6 +5,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -25,6 +26,10 @@ uint64_t              read_clock() { return clock_ns.load(std::memory_order_acqu
 const int64_t         TICK_NS = std::llround(1e9 / 60.0);
 
 int64_t frame_of(double t, int32_t sample_rate) { return std::llround(t * double(sample_rate)); }
+
+// What the outputs hold before each render: a NaN of its own that no plug-in computes, so a
+// sample the plug-in did not write is found, not played as what the last block left.
+constexpr uint32_t UNWRITTEN_BITS = 0x7FC0FEEDu;
 
 // The blocks of a render, made as they are needed: each thread that walks them replays the
 // schedule.
@@ -178,6 +183,11 @@ void RenderLoop::render(const Block& b)
     {
         _client_ptr->fill_input(_in_ptr_arr.data(), int(_in_buf.size()), b.start, b.len);
     }
+    const float unwritten = std::bit_cast<float>(UNWRITTEN_BITS);
+    for (auto& chn : _out_buf)
+    {
+        std::fill(chn.begin(), chn.begin() + std::ptrdiff_t(len), unwritten);
+    }
     // The plug-in may write into its inputs, and must write every output.
     const int32_t ret = _api.render(_inst_ptr, _in_ptr_arr.data(), _out_ptr_arr.data(), b.len);
     if (ret < 0)
@@ -186,9 +196,18 @@ void RenderLoop::render(const Block& b)
                         std::to_string(ret) + ")");
     }
     float peak = _peak.load(std::memory_order_relaxed);
-    for (const auto& chn : _out_buf)
+    for (size_t c = 0; c < _out_buf.size(); ++c)
     {
-        for (size_t i = 0; i < len; ++i) { peak = std::max(peak, std::fabs(chn[i])); }
+        const float* spl_ptr = _out_buf[c].data();
+        for (size_t i = 0; i < len; ++i)
+        {
+            if (std::bit_cast<uint32_t>(spl_ptr[i]) == UNWRITTEN_BITS)
+            {
+                throw HostError("the plug-in left output " + std::to_string(c) +
+                                " unwritten at frame " + std::to_string(b.start + int64_t(i)));
+            }
+            peak = std::max(peak, std::fabs(spl_ptr[i]));
+        }
     }
     _peak.store(peak, std::memory_order_relaxed);
     if (_client_ptr != nullptr)

@@ -105,6 +105,27 @@ TEST_F(RenderLoopFixture, MidiSoundsFromItsFrameWhateverTheBlocks)
     EXPECT_EQ(first_sound({out._spl.begin() + std::ptrdiff_t(before), out._spl.end()}), -1);
 }
 
+// An output sample the plug-in leaves unwritten is a failure naming its output and frame, not the
+// last block's sample played again.
+TEST_F(RenderLoopFixture, UnwrittenOutputIsAFailure)
+{
+    host::RenderLoop loop(_api, _inst_ptr, _fmt);
+    Collector        out(4096);
+    loop.set_client(&out);
+    loop.add_midi(300, {0x90, 1, 100});  // the test plug-in stops writing its second output
+    loop.process(256);
+    try
+    {
+        loop.process(256);
+        ADD_FAILURE() << "no failure";
+    }
+    catch (const host::HostError& e)
+    {
+        EXPECT_STREQ(e.what(), "the plug-in left output 1 unwritten at frame 300");
+    }
+    EXPECT_EQ(out._spl.size(), 256u);  // the damaged block goes nowhere
+}
+
 // The figures tvx-host prints come from the loop: the peak of every output, the audio rendered,
 // one idle tick per 1/60 s rendered; a control change is taken at the first block from its frame.
 TEST_F(RenderLoopFixture, ControlChangesTicksAndPeak)
