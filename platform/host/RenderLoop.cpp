@@ -161,11 +161,20 @@ void RenderLoop::deliver(const Block& b)
         check(_api.deliver_midi(_inst_ptr, &p), "MIDI delivery");
         ++_pkt_pos;
     }
-    _delivered_end = end;
+}
+
+void RenderLoop::check_len(int32_t len) const
+{
+    if (len < 0 || len > _fmt.max_block_len)
+    {
+        throw HostError("block of " + std::to_string(len) + " frames: 0 to " +
+                        std::to_string(_fmt.max_block_len) + " allowed");
+    }
 }
 
 void RenderLoop::render(const Block& b)
 {
+    check_len(b.len);
     while (_change_pos < _changes.size() && _changes[_change_pos].frame <= b.start)
     {
         const Change& c   = _changes[_change_pos];
@@ -237,11 +246,7 @@ void RenderLoop::ticks_until(int64_t frames_done)
 
 void RenderLoop::process(int32_t len)
 {
-    if (len < 0 || len > _fmt.max_block_len)
-    {
-        throw HostError("block of " + std::to_string(len) + " frames: 0 to " +
-                        std::to_string(_fmt.max_block_len) + " allowed");
-    }
+    check_len(len);  // before any packet goes out for it
     const Block b{_pos, len};
     deliver(b);
     render(b);

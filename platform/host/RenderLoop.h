@@ -80,8 +80,8 @@ public:
     // Taken at the first block that starts at or after frame.
     void add_control_change(int64_t frame, int32_t control, double value);
 
-    // One block of len frames from where the last one ended: MIDI, control changes, the render,
-    // then the idle ticks up to its end. Throws HostError.
+    // One block of len frames (0 to max_block_len) from where the last one ended: MIDI, control
+    // changes, the render, then the idle ticks up to its end. Throws HostError.
     void process(int32_t len);
     // The last block's output, max_block_len frames of room.
     const float* get_output(int chn) const { return _out_buf[size_t(chn)].data(); }
@@ -112,20 +112,21 @@ public:
     double  get_rendered_s() const noexcept { return double(_pos) / double(_fmt.sample_rate); }
     const Format& get_format() const noexcept { return _fmt; }
 
-    // The host's clock for set_time_source: moved only by idle ticks, one tick period each.
+    // The host's clock for set_time_source, one for the process: moved only by idle ticks (of any
+    // loop), one tick period each.
     static RtasTimeSource get_time_source() noexcept;
     static void           reset_clock() noexcept;
 
 private:
     void check(int32_t ret, const char* what_0) const;
+    void check_len(int32_t len) const;
 
     const RtasEntryTable&    _api;
     RtasInstance*            _inst_ptr;
     Format                   _fmt;
     BlockClient*             _client_ptr = nullptr;
     std::vector<TimedPacket> _packets;
-    size_t                   _pkt_pos       = 0;  // MIDI thread
-    int64_t                  _delivered_end = 0;
+    size_t                   _pkt_pos = 0;  // MIDI thread
     struct Change
     {
         int64_t frame;

@@ -123,7 +123,8 @@ TEST_F(RenderLoopFixture, UnwrittenOutputIsAFailure)
     {
         EXPECT_STREQ(e.what(), "the plug-in left output 1 unwritten at frame 300");
     }
-    EXPECT_EQ(out._spl.size(), 256u);  // the damaged block goes nowhere
+    EXPECT_EQ(out._spl.size(), 256u);                      // the damaged block goes nowhere
+    EXPECT_THROW(loop.process(MAX + 1), host::HostError);  // more than the buffers hold
 }
 
 // The figures tvx-host prints come from the loop: the peak of every output, the audio rendered,
