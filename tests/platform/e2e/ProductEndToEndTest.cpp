@@ -26,7 +26,8 @@ using tvx::test::StereoTake;
 // quantisation to the 64-frame sub-blocks.
 constexpr int64_t LATENCY_FRAMES = 0;
 // Its envelope starts from 0, so the first frames of an attack are still below the silence
-// threshold; a few frames cover every factory attack at velocity 90 and above.
+// threshold; a few frames cover the attack of program 0 (the one these tests play) at velocity
+// 90 and above.
 constexpr int64_t ONSET_FRAMES = 4;
 // Below −120 dBFS counts as silence (the tails of the recursive filters stay far below it).
 constexpr float SILENCE = 1e-6f;
@@ -78,7 +79,7 @@ TEST_P(ProductTiming, NoteSoundsFromItsFrameAndReleasesToSilence)
     const TimingCase& c    = GetParam();
     host::RenderLoop& loop = _rig.make_loop();
     const int64_t     off  = c.note_frame + frames(0.3);
-    const int64_t     end  = off + frames(2.5);  // the factory release and echo fit in 2 s
+    const int64_t     end  = off + frames(2.5);  // program 0's release and echo fit in 2 s
     StereoTake        take{size_t(end)};
     loop.set_client(&take);
     loop.add_midi(c.note_frame, {0x90, 60, 100});
