@@ -1,28 +1,21 @@
 #include "HostSession.h"
 
-#include <cstddef>
 #include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cmath>
+#include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <memory>
-#include <thread>
 
 namespace host
 {
 
 namespace
 {
-
-// The plug-in's clock: the host moves it by one tick period per idle tick, so that timers of the
-// same period fire once per tick whatever the sample rate.
-std::atomic<uint64_t> clock_ns{0};
-uint64_t              read_clock() { return clock_ns.load(std::memory_order_acquire); }
-const int64_t         TICK_NS = std::llround(1e9 / 60.0);
 
 constexpr size_t MAX_CHUNK_FILE = size_t(64) << 20;
 constexpr size_t MAX_MIDI_FILE  = size_t(64) << 20;
@@ -48,6 +41,57 @@ bool is_file(const std::string& path)
 
 int64_t frame_of(double t, int32_t sample_rate) { return std::llround(t * double(sample_rate)); }
 
+// The render's files: the input read and the output written a block at a time, so memory does
+// not grow with the length.
+class FileClient : public BlockClient
+{
+public:
+    FileClient(const std::string& in_path, int32_t sample_rate, int32_t nbr_in, size_t max_len)
+    {
+        if (in_path.empty()) { return; }
+        _in_file_uptr = std::make_unique<AudioReader>(in_path);
+        if (_in_file_uptr->get_sample_rate() != sample_rate)
+        {
+            throw HostError("input " + in_path + " is at " +
+                            std::to_string(_in_file_uptr->get_sample_rate()) +
+                            " Hz, the render at " + std::to_string(sample_rate) + " Hz");
+        }
+        const int nbr_file = _in_file_uptr->get_nbr_chn();
+        if (nbr_file != 1 && nbr_file != nbr_in)
+        {
+            throw HostError("input " + in_path + " has " + std::to_string(nbr_file) +
+                            " channels; the effect type takes " + std::to_string(nbr_in));
+        }
+        _in_inter.assign(max_len * size_t(nbr_file), 0.f);
+    }
+
+    void set_writer(WavWriter* wav_ptr) noexcept { _wav_ptr = wav_ptr; }
+
+    // The file's frames (a mono file feeds every input); silence after its end.
+    void fill_input(float* const* chn_arr, int nbr_chn, int64_t, int32_t len) override
+    {
+        if (!_in_file_uptr) { return; }
+        const size_t got      = size_t(_in_file_uptr->read(_in_inter.data(), len));
+        const size_t nbr_file = size_t(_in_file_uptr->get_nbr_chn());
+        for (size_t c = 0; c < size_t(nbr_chn); ++c)
+        {
+            const size_t src = (nbr_file == 1) ? 0 : c;
+            for (size_t i = 0; i < got; ++i) { chn_arr[c][i] = _in_inter[i * nbr_file + src]; }
+        }
+        if (got < size_t(len)) { _in_file_uptr.reset(); }
+    }
+
+    void take_output(const float* const* chn_arr, int, int64_t, int32_t len) override
+    {
+        _wav_ptr->write_planar(chn_arr, len);
+    }
+
+private:
+    std::unique_ptr<AudioReader> _in_file_uptr;
+    std::vector<float>           _in_inter;
+    WavWriter*                   _wav_ptr = nullptr;
+};
+
 class Session
 {
 public:
@@ -57,6 +101,7 @@ public:
     }
     ~Session()
     {
+        _loop_uptr.reset();
         if (_inst_ptr != nullptr) { _api.destroy_instance(_inst_ptr); }
         if (_group_ptr != nullptr) { _api.unload(_group_ptr); }
     }
@@ -64,12 +109,6 @@ public:
     void run();
 
 private:
-    struct Block
-    {
-        int64_t start;
-        int32_t len;
-    };
-
     void    check(int32_t ret, const std::string& what) const;
     void    setup_host();
     void    list_types();
@@ -77,57 +116,21 @@ private:
     int32_t select_type() const;
     void    load_chunks();
     void    save_chunks();
-    void    open_input(int32_t nbr_in, size_t max_len);
-    void    read_input(const Block& b);
-    void    tick();
+    void    tick() { _loop_uptr->tick(); }
     void    run_editor();
-    void    ticks_until(int64_t frames_done);
-    void    render_block(const Block& b, size_t& auto_pos);
-    void    deliver_block(const Block& b, size_t& pkt_pos);
-    void    render_offline();
-    void    render_concurrent();
+    void    report(double cpu_s) const;
 
-    // The blocks of the render, made as they are needed: the schedule is replayed by each
-    // thread that walks them.
-    class BlockWalk
-    {
-    public:
-        BlockWalk(const BlockSchedule& sched, int64_t total) : _sched(sched), _total(total) {}
-        bool next(Block& b)
-        {
-            if (_pos >= _total) { return false; }
-            b = Block{_pos, int32_t(std::min<int64_t>(_sched.next(), _total - _pos))};
-            _pos += b.len;
-            return true;
-        }
-
-    private:
-        BlockSchedule _sched;
-        int64_t       _total;
-        int64_t       _pos = 0;
-    };
-
-    const HostOptions&       _opt;
-    std::ostream&            _out;
-    PlugInModule             _module;
-    const RtasEntryTable&    _api;
-    RtasPlugIn*              _group_ptr = nullptr;
-    RtasInstance*            _inst_ptr  = nullptr;
-    RtasTypeInfo             _type{};
-    ControlCounters          _counters;
-    int64_t                  _tick_count     = 0;
-    int64_t                  _rendered_ticks = 0;
-    BlockSchedule            _sched          = BlockSchedule::fixed(512);
-    int64_t                  _total          = 0;
-    int64_t                  _nbr_blocks     = 0;
-    std::vector<TimedPacket> _packets;
-    // Memory independent of the length: the input is read and the output written a block
-    // at a time.
-    std::unique_ptr<AudioReader>             _in_file_uptr;
-    std::vector<float>                       _in_inter;
-    std::vector<std::vector<float>>          _in_buf;
-    std::vector<std::vector<float>>          _out_buf;
-    std::vector<const float*>                _out_ptr_arr;
+    const HostOptions&                       _opt;
+    std::ostream&                            _out;
+    PlugInModule                             _module;
+    const RtasEntryTable&                    _api;
+    RtasPlugIn*                              _group_ptr = nullptr;
+    RtasInstance*                            _inst_ptr  = nullptr;
+    RtasTypeInfo                             _type{};
+    ControlCounters                          _counters;
+    int64_t                                  _total = 0;
+    std::unique_ptr<RenderLoop>              _loop_uptr;
+    std::unique_ptr<FileClient>              _files_uptr;
     std::unique_ptr<OutputFile>              _out_file_uptr;
     std::unique_ptr<WavWriter>               _wav_uptr;
     std::vector<std::unique_ptr<OutputFile>> _chunk_file_arr;
@@ -140,8 +143,8 @@ void Session::check(int32_t ret, const std::string& what) const
 
 void Session::setup_host()
 {
-    clock_ns.store(0);
-    check(_api.set_time_source(&read_clock), "setting the clock");
+    RenderLoop::reset_clock();
+    check(_api.set_time_source(RenderLoop::get_time_source()), "setting the clock");
     check(_api.set_direct_midi_version(_opt.tempo_flag ? 2 : 1), "setting the MIDI interface");
     if (_opt.tempo_flag) { check(_api.set_host_tempo(_opt.tempo), "setting the tempo"); }
     check(_api.set_midi_log_in_fails(_opt.midi_log_in_fails_flag ? 1 : 0), "setting MIDI log-in");
@@ -215,74 +218,18 @@ void Session::load_chunks()
     {
         const std::vector<uint8_t> rec = read_whole_file(c.path, MAX_CHUNK_FILE);
         check_chunk_record(rec, "chunk file " + c.path);
-        check(_api.set_chunk(_inst_ptr, c.id, rec.data(), int32_t(rec.size())),
-              "restoring chunk '" + four_cc_text(c.id) + "' from " + c.path);
+        _loop_uptr->restore_chunk(c.id, rec, c.path);
     }
 }
 
 void Session::save_chunks()
 {
-    for (const ChunkFileSpec& c : _opt.save_chunks)
+    for (size_t i = 0; i < _opt.save_chunks.size(); ++i)
     {
-        const std::string what = "saving chunk '" + four_cc_text(c.id) + "'";
-        int32_t           size = 0;
-        check(_api.get_chunk_size(_inst_ptr, c.id, &size), what);
-        std::vector<uint8_t> rec(size_t(size), 0);
-        check(_api.get_chunk(_inst_ptr, c.id, rec.data(), size), what);
-        int32_t size_field = 0;
-        std::memcpy(&size_field, rec.data(), sizeof(size_field));
-        rec.resize(size_t(size_field));  // the library checked it against the room given
-        OutputFile& f = *_chunk_file_arr[size_t(&c - _opt.save_chunks.data())];
-        f.write(rec.data(), rec.size());
-        f.commit();
+        const std::vector<uint8_t> rec = _loop_uptr->save_chunk(_opt.save_chunks[i].id);
+        _chunk_file_arr[i]->write(rec.data(), rec.size());
+        _chunk_file_arr[i]->commit();
     }
-}
-
-void Session::open_input(int32_t nbr_in, size_t max_len)
-{
-    _in_buf.assign(size_t(nbr_in), std::vector<float>(max_len, 0.f));
-    if (_opt.in_path.empty()) { return; }
-    _in_file_uptr = std::make_unique<AudioReader>(_opt.in_path);
-    if (_in_file_uptr->get_sample_rate() != _opt.sample_rate)
-    {
-        throw HostError("input " + _opt.in_path + " is at " +
-                        std::to_string(_in_file_uptr->get_sample_rate()) + " Hz, the render at " +
-                        std::to_string(_opt.sample_rate) + " Hz");
-    }
-    const int nbr_file = _in_file_uptr->get_nbr_chn();
-    if (nbr_file != 1 && nbr_file != nbr_in)
-    {
-        throw HostError("input " + _opt.in_path + " has " + std::to_string(nbr_file) +
-                        " channels; the effect type takes " + std::to_string(nbr_in));
-    }
-    _in_inter.assign(max_len * size_t(nbr_file), 0.f);
-}
-
-// The block's input: the file's frames (a mono file feeds every input), silence after its end.
-void Session::read_input(const Block& b)
-{
-    const size_t len = size_t(b.len);
-    size_t       got = 0;
-    if (_in_file_uptr)
-    {
-        got                   = size_t(_in_file_uptr->read(_in_inter.data(), b.len));
-        const size_t nbr_file = size_t(_in_file_uptr->get_nbr_chn());
-        for (size_t c = 0; c < _in_buf.size(); ++c)
-        {
-            const size_t src = (nbr_file == 1) ? 0 : c;
-            for (size_t i = 0; i < got; ++i) { _in_buf[c][i] = _in_inter[i * nbr_file + src]; }
-        }
-        if (got < len) { _in_file_uptr.reset(); }
-    }
-    for (auto& chn : _in_buf) { std::fill(chn.begin() + got, chn.begin() + len, 0.f); }
-}
-
-void Session::tick()
-{
-    clock_ns.store(uint64_t(_tick_count * TICK_NS), std::memory_order_release);
-    check(_api.pump_event_loop(), "idle tick");
-    check(_api.idle(_inst_ptr), "idle tick");
-    ++_tick_count;
 }
 
 // The editor in a host window of its own size, pumped as the host's idle time goes.
@@ -316,155 +263,21 @@ void Session::run_editor()
          << status_arr[1] << ", " << _opt.editor_ticks << " idle ticks, detached\n";
 }
 
-// One tick for each 1/60 s of rendered time.
-void Session::ticks_until(int64_t frames_done)
+// The render's figures: its audio, its peak and the CPU time the whole process spent on it.
+void Session::report(double cpu_s) const
 {
-    while ((_rendered_ticks + 1) * int64_t(_opt.sample_rate) <= frames_done * 60)
+    const float peak = _loop_uptr->get_peak();
+    char        line[160];
+    if (peak > 0.f)
     {
-        ++_rendered_ticks;
-        tick();
+        std::snprintf(line, sizeof(line), "Peak %.6f (%.2f dBFS)\n", double(peak),
+                      20.0 * std::log10(double(peak)));
     }
-}
-
-void Session::deliver_block(const Block& b, size_t& pkt_pos)
-{
-    // Each packet goes out before the block that plays it, stamped with its offset in that block.
-    while (pkt_pos < _packets.size() && _packets[pkt_pos].frame < b.start + b.len)
-    {
-        DirectMidiPacket p = _packets[pkt_pos].packet;
-        p.mTimestamp       = uint32_t(_packets[pkt_pos].frame - b.start);
-        check(_api.deliver_midi(_inst_ptr, &p), "MIDI delivery");
-        ++pkt_pos;
-    }
-}
-
-void Session::render_block(const Block& b, size_t& auto_pos)
-{
-    while (auto_pos < _opt.automation.size() &&
-           frame_of(_opt.automation[auto_pos].time_s, _opt.sample_rate) <= b.start)
-    {
-        const AutomationSpec& a = _opt.automation[auto_pos];
-        check(_api.set_control(_inst_ptr, a.control, a.value),
-              "control change of control " + std::to_string(a.control));
-        ++auto_pos;
-    }
-    read_input(b);
-    float* in_arr[2]  = {};
-    float* out_arr[2] = {};
-    for (size_t c = 0; c < _in_buf.size() && c < 2; ++c)
-    {
-        in_arr[c] = _in_buf[c].data();  // the plug-in may write into its inputs
-    }
-    for (size_t c = 0; c < _out_buf.size() && c < 2; ++c) { out_arr[c] = _out_buf[c].data(); }
-    const int32_t ret = _api.render(_inst_ptr, in_arr, out_arr, b.len);
-    if (ret < 0)
-    {
-        throw HostError("render failed at frame " + std::to_string(b.start) + " (plug-in code " +
-                        std::to_string(ret) + ")");
-    }
-    _wav_uptr->write_planar(_out_ptr_arr.data(), b.len);
-}
-
-void Session::render_offline()
-{
-    size_t    pkt_pos  = 0;
-    size_t    auto_pos = 0;
-    BlockWalk walk(_sched, _total);
-    Block     b{};
-    while (walk.next(b))
-    {
-        deliver_block(b, pkt_pos);
-        render_block(b, auto_pos);
-        ++_nbr_blocks;
-        ticks_until(b.start + b.len);
-    }
-}
-
-// MIDI on its own thread and rendering on an audio thread, in step: the packets of a block go out
-// once the block before it is rendered, and the block waits for its packets. Idle stays here.
-void Session::render_concurrent()
-{
-    std::atomic<size_t>  delivered{0};  // blocks whose packets are out
-    std::atomic<size_t>  rendered{0};
-    std::atomic<int64_t> frames_done{0};
-    std::atomic<bool>    done_flag{false};
-    std::atomic<bool>    abort_flag{false};
-    std::string          midi_err;
-    std::string          audio_err;
-    auto                 wait_for = [&](const std::atomic<size_t>& count, size_t target)
-    {
-        while (count.load(std::memory_order_acquire) < target && !abort_flag.load())
-        {
-            std::this_thread::yield();
-        }
-        return !abort_flag.load();
-    };
-    std::thread midi_thread(
-        [&]
-        {
-            try
-            {
-                size_t    pkt_pos = 0;
-                BlockWalk walk(_sched, _total);
-                Block     b{};
-                for (size_t i = 0; walk.next(b); ++i)
-                {
-                    if (!wait_for(rendered, i)) { return; }
-                    deliver_block(b, pkt_pos);
-                    delivered.store(i + 1, std::memory_order_release);
-                }
-            }
-            catch (const std::exception& e)
-            {
-                midi_err = e.what();
-                abort_flag.store(true);
-            }
-        });
-    std::thread audio_thread(
-        [&]
-        {
-            try
-            {
-                size_t    auto_pos = 0;
-                BlockWalk walk(_sched, _total);
-                Block     b{};
-                for (size_t i = 0; walk.next(b); ++i)
-                {
-                    if (!wait_for(delivered, i + 1)) { return; }
-                    render_block(b, auto_pos);
-                    frames_done.store(b.start + b.len, std::memory_order_release);
-                    rendered.store(i + 1, std::memory_order_release);
-                }
-                done_flag.store(true, std::memory_order_release);
-            }
-            catch (const std::exception& e)
-            {
-                audio_err = e.what();
-                abort_flag.store(true);
-            }
-        });
-    std::string idle_err;
-    try
-    {
-        while (!done_flag.load(std::memory_order_acquire) && !abort_flag.load())
-        {
-            ticks_until(frames_done.load(std::memory_order_acquire));
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-    }
-    catch (const std::exception& e)
-    {
-        idle_err = e.what();
-        abort_flag.store(true);
-    }
-    midi_thread.join();
-    audio_thread.join();
-    for (const std::string* e : {&audio_err, &midi_err, &idle_err})
-    {
-        if (!e->empty()) { throw HostError(*e); }
-    }
-    _nbr_blocks = int64_t(rendered.load());
-    ticks_until(frames_done.load());
+    else { std::snprintf(line, sizeof(line), "Peak 0 (silence)\n"); }
+    _out << line;
+    std::snprintf(line, sizeof(line), "Rendered audio: %.3f s, process CPU time: %.3f s\n",
+                  _loop_uptr->get_rendered_s(), cpu_s);
+    _out << line;
 }
 
 void Session::run()
@@ -503,14 +316,21 @@ void Session::run()
     double length_s = _opt.length_s;
     if (length_s < 0) { length_s = (events.empty() ? 0.0 : events.back().time_s) + _opt.tail_s; }
     if (length_s > 3600) { throw HostError("render of more than one hour refused"); }
-    _total   = frame_of(length_s, _opt.sample_rate);
-    _packets = make_packets(events, _opt.sample_rate);
-    _sched   = _opt.random_flag ? BlockSchedule::random(_opt.random_seed, _opt.random_max)
-                                : BlockSchedule::fixed(_opt.block_len);
-    const size_t max_len = size_t(std::max(_opt.random_flag ? _opt.random_max : _opt.block_len, 1));
-    _out_buf.assign(size_t(_type.outputs), std::vector<float>(max_len, 0.f));
-    for (const auto& chn : _out_buf) { _out_ptr_arr.push_back(chn.data()); }
-    open_input(_type.inputs, max_len);
+    _total                      = frame_of(length_s, _opt.sample_rate);
+    const BlockSchedule sched   = _opt.random_flag
+                                      ? BlockSchedule::random(_opt.random_seed, _opt.random_max)
+                                      : BlockSchedule::fixed(_opt.block_len);
+    const int32_t       max_len = std::max(_opt.random_flag ? _opt.random_max : _opt.block_len, 1);
+    _loop_uptr                  = std::make_unique<RenderLoop>(
+        _api, _inst_ptr,
+        RenderLoop::Format{_opt.sample_rate, _type.inputs, _type.outputs, max_len});
+    _loop_uptr->add_packets(make_packets(events, _opt.sample_rate));
+    for (const AutomationSpec& a : _opt.automation)
+    {
+        _loop_uptr->add_control_change(frame_of(a.time_s, _opt.sample_rate), a.control, a.value);
+    }
+    _files_uptr =
+        std::make_unique<FileClient>(_opt.in_path, _opt.sample_rate, _type.inputs, size_t(max_len));
 
     // Every destination is opened before the render, so a wrong path costs no render time.
     _out_file_uptr = std::make_unique<OutputFile>(_opt.out_path);
@@ -520,17 +340,22 @@ void Session::run()
     }
     _wav_uptr = std::make_unique<WavWriter>(*_out_file_uptr, _opt.sample_rate, _type.outputs,
                                             _total, WavFormat::FLOAT32);
+    _files_uptr->set_writer(_wav_uptr.get());
+    _loop_uptr->set_client(_files_uptr.get());
 
     load_chunks();
     for (int i = 0; i < _opt.preroll_ticks; ++i) { tick(); }
     if (_opt.editor_ticks >= 0) { run_editor(); }
-    if (_opt.concurrent_flag) { render_concurrent(); }
-    else { render_offline(); }
+    const double cpu_start = get_process_cpu_s();
+    if (_opt.concurrent_flag) { _loop_uptr->render_concurrent(_total, sched); }
+    else { _loop_uptr->render_offline(_total, sched); }
+    const double cpu_s = get_process_cpu_s() - cpu_start;
     _wav_uptr->finish();
     _out_file_uptr->commit();
     save_chunks();
-    _out << "Rendered " << _total << " frames in " << _nbr_blocks << " blocks to " << _opt.out_path
-         << "\n";
+    _out << "Rendered " << _total << " frames in " << _loop_uptr->get_nbr_blocks() << " blocks to "
+         << _opt.out_path << "\n";
+    report(cpu_s);
     _out << "Host controls: " << _counters.touched.load() << " touched, " << _counters.set.load()
          << " set, " << _counters.released.load() << " released\n";
 }
@@ -580,41 +405,6 @@ std::string PlugInModule::so_path_of(const std::string& bundle_path)
     }
     const std::string name = base.substr(0, base.size() - ext.size());
     return path + "/Contents/Linux-x86_64/" + name + ".so";
-}
-
-std::vector<TimedPacket> make_packets(const std::vector<MidiEvent>& events, int32_t sample_rate)
-{
-    std::vector<TimedPacket> packets;
-    for (const MidiEvent& e : events)
-    {
-        const int64_t frame = frame_of(e.time_s, sample_rate);
-        for (size_t pos = 0; pos < e.bytes.size(); pos += DirectMidiPacket::MAX_BYTES)
-        {
-            TimedPacket tp;
-            tp.frame          = frame;
-            const size_t n    = std::min(e.bytes.size() - pos, size_t(DirectMidiPacket::MAX_BYTES));
-            tp.packet.mLength = uint32_t(n);
-            std::memcpy(tp.packet.mData, e.bytes.data() + pos, n);
-            packets.push_back(tp);
-        }
-    }
-    return packets;
-}
-
-void check_chunk_record(const std::vector<uint8_t>& rec, const std::string& what)
-{
-    if (rec.size() < size_t(rtas::CHUNK_HEADER_SIZE))
-    {
-        throw HostError(what + ": " + std::to_string(rec.size()) +
-                        " bytes, shorter than the 56-byte chunk header");
-    }
-    int32_t size_field = 0;
-    std::memcpy(&size_field, rec.data(), sizeof(size_field));
-    if (size_field < 0 || size_t(size_field) != rec.size())
-    {
-        throw HostError(what + ": its length " + std::to_string(rec.size()) +
-                        " disagrees with its size field " + std::to_string(size_field));
-    }
 }
 
 void run_host(const HostOptions& opt, std::ostream& out)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HostOptions.h"
+#include "RenderLoop.h"
 #include "WavFile.h"
 #include "rtas/RtasHostApi.h"
 
@@ -30,20 +31,6 @@ private:
     void*                 _handle_ptr = nullptr;
     const RtasEntryTable* _table_ptr  = nullptr;
 };
-
-// One message for the plug-in, at its frame from the start of the render.
-struct TimedPacket
-{
-    int64_t          frame = 0;
-    DirectMidiPacket packet;
-};
-
-// Messages in time order as packets; a long system-exclusive message is cut into several.
-std::vector<TimedPacket> make_packets(const std::vector<MidiEvent>& events, int32_t sample_rate);
-
-// Throws HostError when the bytes are not one whole chunk record: shorter than the header, or a
-// size field other than their length.
-void check_chunk_record(const std::vector<uint8_t>& rec, const std::string& what);
 
 // Everything tvx-host does after parsing its arguments; the listing and the summary go to out.
 // Throws HostError or SmfError.

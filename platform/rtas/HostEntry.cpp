@@ -664,3 +664,8 @@ const RtasEntryTable* rtas::get_entry_table(uint32_t    host_api_version,
     }
     return &entry_table;
 }
+
+CEffectProcess* rtas::get_process(RtasInstance* inst_ptr) noexcept
+{
+    return (inst_ptr != nullptr) ? inst_ptr->proc_ptr : nullptr;
+}

@@ -60,13 +60,18 @@ void list_params(dsprun::DspSession& session)
     }
 }
 
-// The bank files the bundle gets, written beside the old ones and put in place only once all
-// of them are complete; an object that is not committed removes what it wrote and the folders
-// it made, so a failed run leaves the bundle as it was.
+// The bank files a folder gets (a bundle's vtpb resources, or any folder), written beside the old
+// ones and put in place only once all of them are complete; an object that is not committed
+// removes what it wrote and the folders it made, so a failed run leaves the folder as it was.
 class BankWriter
 {
 public:
-    explicit BankWriter(const std::string& bundle_dir) : _vtpb_dir(bundle_dir + VTPB_SUB)
+    static constexpr const char* VTPB_SUB = "/Contents/Resources/vtpb";
+
+    // Into <root><sub>: the folders under root are made as needed, root's own folder must exist.
+    // what_0 names the root in messages.
+    BankWriter(const std::string& bundle_dir, const char* sub_0, const char* what_0)
+        : _vtpb_dir(bundle_dir + sub_0)
     {
         namespace fs = std::filesystem;
         std::error_code ec;
@@ -74,14 +79,14 @@ public:
         if (!bundle.has_filename()) { bundle = bundle.parent_path(); }
         if (fs::exists(bundle, ec) && !fs::is_directory(bundle, ec))
         {
-            throw std::runtime_error("bundle " + bundle_dir + " is not a folder");
+            throw std::runtime_error(what_0 + (" " + bundle_dir) + " is not a folder");
         }
         // The bundle may be new, its folder must not be: a mistyped path makes nothing.
         const fs::path parent = bundle.has_parent_path() ? bundle.parent_path() : fs::path(".");
         if (!fs::is_directory(parent, ec))
         {
-            throw std::runtime_error("the folder " + parent.string() + " of bundle " + bundle_dir +
-                                     " does not exist");
+            throw std::runtime_error("the folder " + parent.string() + " of " + what_0 + " " +
+                                     bundle_dir + " does not exist");
         }
         std::vector<fs::path> missing;
         for (fs::path p = _vtpb_dir; p != parent && !fs::exists(p, ec); p = p.parent_path())
@@ -155,8 +160,6 @@ public:
     }
 
 private:
-    static constexpr const char* VTPB_SUB = "/Contents/Resources/vtpb";
-
     std::string                                      _vtpb_dir;
     std::vector<std::pair<std::string, std::string>> _tmp_arr;  // final path, written path
     std::vector<std::filesystem::path>               _made_dir_arr;
@@ -216,10 +219,38 @@ void start(dsprun::DspSession& session)
     }
 }
 
+// One bank of 1 to 12 programs from one source, into <out folder>/<source name>.vtpb.
+int write_one_bank(const std::string& run_dir, const std::string& src_path,
+                   const std::string& out_dir, const std::string& spl_dir)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_directory(spl_dir, ec))
+    {
+        throw std::runtime_error("factory sample folder " + spl_dir + " does not exist");
+    }
+    const std::string        name = std::filesystem::path(src_path).stem().string();
+    const dsprun::BankSource src =
+        dsprun::BankSource::parse(name, dsprun::BankSource::read_file(src_path));
+    const int nbr = int(src.use_prog_arr().size());
+    if (nbr < 1) { throw dsprun::BankSource::Error("bank \"" + name + "\": no program"); }
+    dsprun::DspSession session(run_dir);
+    start(session);
+    mppi::ProgramSlot def_prog;
+    session.use_dsp().get_program(def_prog);
+    dsprun::BankBuilder builder(session.use_dsp(), def_prog, spl_dir);
+    mppi::BankManager   bank(nbr);
+    builder.build_bank(src, bank);
+    BankWriter writer(out_dir, "", "output folder");
+    writer.add(name, bank);
+    writer.commit();
+    return 0;
+}
+
 int run(const std::vector<std::string>& args)
 {
     const dsprun::ScratchPrefs scratch("tvx-defaultbank");
     const std::string          run_dir = make_boot_bundle(scratch);
+    if (args[0] == "--bank") { return write_one_bank(run_dir, args[1], args[2], args[3]); }
     if (args[0] == "--list")
     {
         dsprun::DspSession session(run_dir);
@@ -241,7 +272,7 @@ int run(const std::vector<std::string>& args)
         bank_arr.push_back(std::make_unique<mppi::BankManager>(NBR_PROG));
         builder.build_bank(src, *bank_arr.back());
     }
-    BankWriter writer(bundle_dir);
+    BankWriter writer(bundle_dir, BankWriter::VTPB_SUB, "bundle");
     for (size_t i = 0; i < bank_arr.size(); ++i) { writer.add(BANK_NAME_ARR[i], *bank_arr[i]); }
     writer.commit();
     return 0;
@@ -249,11 +280,13 @@ int run(const std::vector<std::string>& args)
 
 const char USAGE[] =
     "usage: tvx-defaultbank <bundle folder> <bank source folder> <factory sample folder>\n"
+    "       tvx-defaultbank --bank <source.txt> <output folder> <factory sample folder>\n"
     "       tvx-defaultbank --list <bundle folder>\n"
     "Reads static_presets.txt and default_preset_bank.txt from the source folder, checks every\n"
     "program and its samples, and only then replaces the banks in the bundle's\n"
     "Contents/Resources/vtpb (the bundle is made when its folder exists). --list prints every\n"
-    "parameter's name and default text, the names the sources use.\n";
+    "parameter's name and default text, the names the sources use. --bank writes one bank of 1\n"
+    "to 12 programs from one source to <output folder>/<source name>.vtpb.\n";
 
 }  // namespace
 
@@ -262,7 +295,8 @@ int main(int argc, char** argv)
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (dsprun::print_help(args, USAGE)) { return 0; }
     const bool list_flag = (args.size() == 2 && args[0] == "--list");
-    if (!list_flag && args.size() != 3)
+    const bool bank_flag = (args.size() == 4 && args[0] == "--bank");
+    if (!list_flag && !bank_flag && args.size() != 3)
     {
         std::fputs(USAGE, stderr);
         return 2;

@@ -1,6 +1,7 @@
 // The DSP object's block loop with 8 and 32 voices playing a synthetic sample in 64-sample host
 // blocks, in voice-seconds rendered per CPU-second (host-rate seconds of sound times the voices
-// playing). The mix stage and effect are still the interim ones (no bands).
+// playing). The mix stage and the four effect bands run as the default program sets them; the
+// whole engine with every band at work, through the plug-in, is bench/plugin/bundle.
 
 #include "dsprun/DspSession.h"
 

@@ -1,7 +1,8 @@
 // A small instrument for the host's tests, written against the plug-in library alone: one sine per
 // held note, a master bypass, a gain control and a chunk that holds the gain. A second chunk
-// reports what the instance saw of its host, and a note of key 0 makes the render throw, so that
-// the host's side of a failing plug-in can be seen.
+// reports what the instance saw of its host, a note of key 0 makes the render throw and a note of
+// key 1 makes it stop writing its second output, so that the host's side of a failing plug-in
+// can be seen.
 #include "rtas/CEffectMIDI.h"
 #include "rtas/CEffectType.h"
 #include "rtas/CProcess.h"
@@ -124,7 +125,10 @@ public:
                 sum += v.amp * std::sin(v.phase);
             }
             const float s = float(sum) * gain;
-            for (int c = 0; c < nbr_out; ++c) { out_arr[c][i] = s; }
+            for (int c = 0; c < nbr_out; ++c)
+            {
+                if (c == 0 || !_skip_out_flag) { out_arr[c][i] = s; }
+            }
         }
         // Stamps past the block belong to the next one.
         int kept = 0;
@@ -243,6 +247,7 @@ private:
         {
             throw std::runtime_error("test synth: key 0 played");
         }
+        if (e.key == 1 && (e.status & 0xF0u) == 0x90 && e.vel != 0) { _skip_out_flag = true; }
         const bool on = (e.status & 0xF0u) == 0x90 && e.vel != 0;
         for (Voice& v : _voice_arr)
         {
@@ -263,6 +268,7 @@ private:
     EventLoopTimerRef              _timer    = nullptr;
     std::atomic<bool>              _bypass{false};
     std::atomic<float>             _gain{0.5f};
+    bool                           _skip_out_flag = false;  // [audio] output 1 left unwritten
     std::atomic<int>               _ticks{0};
     std::atomic<double>            _tempo{0.0};
     std::atomic<int>               _packets{0};

@@ -11,7 +11,9 @@
 #include <dlfcn.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -141,6 +143,31 @@ TEST_F(TvxHostFixture, AutomationTakesEffectAtTheNextBlock)
     EXPECT_NE(out[400], 0.f);
     EXPECT_NE(out[511], 0.f);
     for (size_t i = 512; i < out.size(); ++i) { ASSERT_EQ(out[i], 0.f) << i; }
+}
+
+// The summary gives the frames and blocks, the peak of the file written, the audio seconds
+// rendered and the process's CPU seconds for the render.
+TEST_F(TvxHostFixture, SummaryGivesPeakAudioSecondsAndCpuSeconds)
+{
+    const RunResult r = run({"--note", "69,0,1,127,1", "--length", "0.25", "--out", path("p.wav")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const host::AudioData d    = host::read_audio_file(path("p.wav"));
+    float                 peak = 0.f;
+    for (const auto& chn : d.chn_arr)
+    {
+        for (float v : chn) { peak = std::max(peak, std::fabs(v)); }
+    }
+    ASSERT_GT(peak, 0.f);
+    char line[96];
+    std::snprintf(line, sizeof(line), "Peak %.6f (%.2f dBFS)\n", double(peak),
+                  20 * std::log10(double(peak)));
+    EXPECT_NE(r.out.find("Rendered 12000 frames in 24 blocks to " + path("p.wav") + "\n" + line +
+                         "Rendered audio: 0.250 s, process CPU time: "),
+              std::string::npos)
+        << r.out;
+    const RunResult silent = run({"--length", "0.01", "--out", path("s.wav")});
+    EXPECT_NE(silent.out.find("Peak 0 (silence)\nRendered audio: 0.010 s"), std::string::npos)
+        << silent.out;
 }
 
 TEST_F(TvxHostFixture, SavedChunkRestoredIntoAFreshInstanceRendersTheSameFile)

@@ -25,14 +25,9 @@ struct Tool
 };
 
 const Tool TOOLS[] = {
-    {"tvx-host", TVX_HOST_EXE, true},
-    {"tvx-demo", TVX_DEMO_EXE, false},
-    {"tvx-defaultbank", TVX_DEFAULTBANK_EXE, true},
-    {"tvx-audition", TVX_AUDITION_EXE, true},
-    {"tvx-dspdemo", TVX_DSPDEMO_EXE, true},
-    {"tvx-samplegen", TVX_SAMPLEGEN_EXE, true},
-    {"tvx-fontgen", TVX_FONTGEN_EXE, true},
-    {"tvx-msgboxpics", TVX_MSGBOXPICS_EXE, true},
+    {"tvx-host", TVX_HOST_EXE, true},         {"tvx-defaultbank", TVX_DEFAULTBANK_EXE, true},
+    {"tvx-audition", TVX_AUDITION_EXE, true}, {"tvx-samplegen", TVX_SAMPLEGEN_EXE, true},
+    {"tvx-fontgen", TVX_FONTGEN_EXE, true},   {"tvx-msgboxpics", TVX_MSGBOXPICS_EXE, true},
 #ifdef TVX_REPLAY_EXE
     {"replay_utf8", TVX_REPLAY_EXE, true},
 #endif
@@ -110,39 +105,6 @@ TEST_F(ToolCommand, FuzzReplayRefusesAMissingInput)
     EXPECT_EQ(optional.code, 0) << optional.err;
 }
 #endif
-
-TEST_F(ToolCommand, DspDemoWritesItsFileAndNothingElse)
-{
-    fs::create_directory(path("out"));
-    const ProgramResult ok = run(TVX_DSPDEMO_EXE, {TVX_BUNDLE_DIR, path("out/x.wav")});
-    ASSERT_EQ(ok.code, 0) << ok.err;
-    EXPECT_NE(ok.out.find("Length: 3.000 s"), std::string::npos) << ok.out;
-    EXPECT_EQ(entries(path("out")), std::vector<std::string>{"x.wav"});
-    EXPECT_TRUE(entries(_tmp).empty());
-
-    expect_failure(run(TVX_DSPDEMO_EXE, {path("none.bundle"), path("out/y.wav")}),
-                   "tvx-dspdemo: bundle " + path("none.bundle") + ": No such file or directory");
-    expect_failure(run(TVX_DSPDEMO_EXE, {path("out"), path("out/y.wav")}),
-                   "tvx-dspdemo: bundle " + path("out") + " holds no default bank (" + path("out") +
-                       "/Contents/Resources/vtpb/default_preset_bank.vtpb)");
-    expect_failure(run(TVX_DSPDEMO_EXE, {TVX_BUNDLE_DIR, path("missing/y.wav")}),
-                   "tvx-dspdemo: cannot write " + path("missing/y.wav") + ": the folder " +
-                       path("missing") + " does not exist");
-    EXPECT_FALSE(fs::exists(path("missing")));
-    EXPECT_EQ(entries(path("out")), std::vector<std::string>{"x.wav"});
-}
-
-TEST_F(ToolCommand, DspDemoReportsAFullDisk)
-{
-    if (!tvx::test::make_device_node(path("full"), 1, 7))
-    {
-        GTEST_SKIP() << "device nodes cannot be made here";
-    }
-    const ProgramResult r = run(TVX_DSPDEMO_EXE, {TVX_BUNDLE_DIR, path("full")});
-    expect_failure(r, "tvx-dspdemo: cannot write " + path("full") + ": No space left on device");
-    EXPECT_EQ(r.out, "");
-    EXPECT_TRUE(fs::is_character_file(path("full")));
-}
 
 TEST_F(ToolCommand, AuditionStopsWithOneLineAndLeavesNothing)
 {
@@ -280,6 +242,27 @@ TEST_F(DefaultBankCommand, FailedRunsLeaveTheBanksAsTheyWere)
         expect_failure(run(TVX_DEFAULTBANK_EXE, row.args), "tvx-defaultbank: " + row.line);
         expect_banks_unchanged();
     }
+}
+
+// --bank writes one bank from one source into a folder of its own; a failure makes nothing.
+TEST_F(DefaultBankCommand, BankModeWritesOneBankFromOneSource)
+{
+    const std::string   spl = TVX_LOCAL_SAMPLE_DIR;
+    const std::string   src = std::string(TVX_BANK_SRC_DIR) + "/engine_bench.txt";
+    const ProgramResult ok  = run(TVX_DEFAULTBANK_EXE, {"--bank", src, path("banks"), spl});
+    ASSERT_EQ(ok.code, 0) << ok.err;
+    EXPECT_EQ(entries(path("banks")), std::vector<std::string>{"engine_bench.vtpb"});
+    EXPECT_NE(tvx::test::read_file(path("banks/engine_bench.vtpb")).find("Engine Bench"),
+              std::string::npos);
+
+    tvx::test::write_file(path("src/bad.txt"), tvx::test::read_file(src) + "B3 Dly = loud\n");
+    expect_failure(run(TVX_DEFAULTBANK_EXE, {"--bank", path("src/bad.txt"), path("new"), spl}),
+                   "tvx-defaultbank: bank \"bad\", program *");
+    EXPECT_FALSE(fs::exists(path("new")));
+    expect_failure(run(TVX_DEFAULTBANK_EXE, {"--bank", src, path("no/banks"), spl}),
+                   "tvx-defaultbank: the folder " + path("no") + " of output folder " +
+                       path("no/banks") + " does not exist");
+    EXPECT_FALSE(fs::exists(path("no")));
 }
 
 TEST_F(DefaultBankCommand, WrongBundlePathsMakeNothing)

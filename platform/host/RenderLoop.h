@@ -1,0 +1,149 @@
+#pragma once
+
+#include "HostOptions.h"
+#include "rtas/RtasHostApi.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace host
+{
+
+// One message for the plug-in, at its frame from the start of the render.
+struct TimedPacket
+{
+    int64_t          frame = 0;
+    DirectMidiPacket packet;
+};
+
+// Messages in time order as packets; a long system-exclusive message is cut into several.
+std::vector<TimedPacket> make_packets(const std::vector<MidiEvent>& events, int32_t sample_rate);
+
+// What a host does with each block around the render: fill the inputs (they come zeroed) and
+// take the outputs. Called on the thread that renders.
+class BlockClient
+{
+public:
+    virtual ~BlockClient() = default;
+    virtual void fill_input(float* const* /*chn_arr*/, int /*nbr_chn*/, int64_t /*start*/,
+                            int32_t /*len*/)
+    {
+    }
+    virtual void take_output(const float* const* chn_arr, int nbr_chn, int64_t start,
+                             int32_t len) = 0;
+};
+
+// Throws HostError when the bytes are not one whole chunk record: shorter than the header, or a
+// size field other than their length.
+void check_chunk_record(const std::vector<uint8_t>& rec, const std::string& what);
+
+// Process CPU time of every thread so far, in seconds.
+double get_process_cpu_s();
+
+// The host's side of one created instance: it hands the instance its MIDI at exact frames and its
+// control changes, renders it a block at a time, runs the idle ticks that rendered time calls for
+// and saves and restores its chunks. The instance stays the caller's.
+//
+// Threads: offline, one thread does everything (process()). In the concurrent mode deliver() runs
+// on a MIDI thread, render() on an audio thread and tick(), chunks and the figures on the main
+// thread; render() allocates nothing and waits for nothing.
+class RenderLoop
+{
+public:
+    struct Format
+    {
+        int32_t sample_rate   = 48000;
+        int32_t nbr_in        = 0;
+        int32_t nbr_out       = 2;
+        int32_t max_block_len = 512;
+    };
+
+    struct Block
+    {
+        int64_t start = 0;
+        int32_t len   = 0;
+    };
+
+    RenderLoop(const RtasEntryTable& api, RtasInstance* inst_ptr, const Format& fmt);
+    RenderLoop(const RenderLoop&)            = delete;
+    RenderLoop& operator=(const RenderLoop&) = delete;
+
+    void set_client(BlockClient* client_ptr) noexcept { _client_ptr = client_ptr; }
+
+    // What to play, before or between blocks (not while a concurrent render runs). A message or
+    // change for a frame already passed goes with the next block.
+    void add_midi(int64_t frame, const std::vector<uint8_t>& bytes);
+    void add_packets(const std::vector<TimedPacket>& packets);
+    // Taken at the first block that starts at or after frame.
+    void add_control_change(int64_t frame, int32_t control, double value);
+
+    // One block of len frames (0 to max_block_len) from where the last one ended: MIDI, control
+    // changes, the render, then the idle ticks up to its end. Throws HostError.
+    void process(int32_t len);
+    // The last block's output, max_block_len frames of room.
+    const float* get_output(int chn) const { return _out_buf[size_t(chn)].data(); }
+
+    // The same steps one at a time, for threads of their own.
+    void deliver(const Block& b);  // MIDI thread: packets up to the block's end, stamped in it
+    void render(const Block& b);   // audio thread
+    void tick();                   // main thread: one idle tick, clock one tick period on
+    void ticks_until(int64_t frames_done);  // one tick for each 1/60 s rendered
+
+    // Whole renders of total frames from the current position in blocks of the schedule.
+    void render_offline(int64_t total, BlockSchedule sched);
+    // MIDI on a thread of its own and the render on an audio thread, in step; idle ticks here,
+    // with main_fnc (may be empty) called between them with the frames rendered so far.
+    void render_concurrent(int64_t total, BlockSchedule sched,
+                           const std::function<void(int64_t)>& main_fnc = {});
+
+    // Main thread. The whole record, cut to its size field; a record restored (what names where
+    // it came from in errors). Throw HostError.
+    std::vector<uint8_t> save_chunk(uint32_t chunk_id) const;
+    void                 restore_chunk(uint32_t chunk_id, const std::vector<uint8_t>& rec,
+                                       const std::string& what = "a chunk record");
+
+    int64_t get_pos() const noexcept { return _pos; }
+    int64_t get_nbr_blocks() const noexcept { return _nbr_blocks.load(); }
+    int64_t get_nbr_ticks() const noexcept { return _tick_count; }
+    float   get_peak() const noexcept { return _peak.load(std::memory_order_relaxed); }
+    double  get_rendered_s() const noexcept { return double(_pos) / double(_fmt.sample_rate); }
+    const Format& get_format() const noexcept { return _fmt; }
+
+    // The host's clock for set_time_source, one for the process: moved only by idle ticks (of any
+    // loop), one tick period each.
+    static RtasTimeSource get_time_source() noexcept;
+    static void           reset_clock() noexcept;
+
+private:
+    void check(int32_t ret, const char* what_0) const;
+    void check_len(int32_t len) const;
+
+    const RtasEntryTable&    _api;
+    RtasInstance*            _inst_ptr;
+    Format                   _fmt;
+    BlockClient*             _client_ptr = nullptr;
+    std::vector<TimedPacket> _packets;
+    size_t                   _pkt_pos = 0;  // MIDI thread
+    struct Change
+    {
+        int64_t frame;
+        int32_t control;
+        double  value;
+    };
+    std::vector<Change>             _changes;
+    size_t                          _change_pos = 0;  // audio thread
+    std::vector<std::vector<float>> _in_buf;
+    std::vector<std::vector<float>> _out_buf;
+    std::vector<float*>             _in_ptr_arr;
+    std::vector<float*>             _out_ptr_arr;
+    std::atomic<float>              _peak{0.f};
+    std::atomic<int64_t>            _nbr_blocks{0};
+    int64_t                         _pos            = 0;  // frames rendered
+    int64_t                         _tick_count     = 0;
+    int64_t                         _rendered_ticks = 0;  // ticks owed to rendered time, given
+};
+
+}  // namespace host

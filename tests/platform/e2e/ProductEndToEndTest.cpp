@@ -1,0 +1,341 @@
+// The whole path from a MIDI note to the output through the real plug-in bundle, loaded and
+// played by the host's render loop: note timing, state round trips, and what the audio thread
+// may not do.
+#include "ProductRig.h"
+
+#include "support/AllocGuard.h"
+#include "support/LockCount.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using tvx::test::E2E_BLOCK;
+using tvx::test::E2E_RATE;
+using tvx::test::ProductRig;
+using tvx::test::StereoTake;
+
+// The engine plays a note from the very frame its time stamp names: no look-ahead, no
+// quantisation to the 64-frame sub-blocks.
+constexpr int64_t LATENCY_FRAMES = 0;
+// Its envelope starts from 0, so the first frames of an attack are still below the silence
+// threshold; a few frames cover the attack of program 0 (the one these tests play) at velocity
+// 90 and above.
+constexpr int64_t ONSET_FRAMES = 4;
+// Below −120 dBFS counts as silence (the tails of the recursive filters stay far below it).
+constexpr float SILENCE = 1e-6f;
+// The 20 ms after a note's frame are above −60 dBFS RMS.
+constexpr double SOUND_DB = -60;
+const size_t     WINDOW   = size_t(0.02 * E2E_RATE);
+constexpr int    NRPN_MSB = 99, NRPN_LSB = 98, DATA_MSB = 6, DATA_LSB = 38;
+
+int64_t frames(double s) { return std::llround(s * E2E_RATE); }
+
+void expect_note_at(const StereoTake& t, int64_t frame, const std::string& what)
+{
+    ASSERT_GT(int64_t(t._l.size()), frame + int64_t(WINDOW)) << what;
+    EXPECT_LT(tvx::test::peak_of(t, 0, size_t(frame)), SILENCE) << what << ": sound before";
+    const int64_t onset = tvx::test::first_above(t, size_t(frame), SILENCE);
+    EXPECT_GE(onset, frame + LATENCY_FRAMES) << what;
+    EXPECT_LE(onset, frame + LATENCY_FRAMES + ONSET_FRAMES) << what;
+    EXPECT_GT(tvx::test::rms_db(t, size_t(frame), size_t(frame) + WINDOW), SOUND_DB) << what;
+}
+
+// A bound controller: NRPN n drives parameter n, from a 14-bit value.
+void add_nrpn(host::RenderLoop& loop, int64_t frame, int param, int value)
+{
+    loop.add_midi(frame, {0xB0, NRPN_MSB, uint8_t(param >> 7)});
+    loop.add_midi(frame, {0xB0, NRPN_LSB, uint8_t(param & 0x7F)});
+    loop.add_midi(frame, {0xB0, DATA_MSB, uint8_t(value >> 7)});
+    loop.add_midi(frame, {0xB0, DATA_LSB, uint8_t(value & 0x7F)});
+}
+
+const uint32_t STATE_CHUNK = host::parse_four_cc("VTOC");
+
+struct TimingCase
+{
+    const char* name;
+    int64_t     note_frame;
+    bool        random_flag;  // random block lengths (0 and 1 frames among them), else 256
+};
+
+class ProductTiming : public ::testing::TestWithParam<TimingCase>
+{
+protected:
+    ProductRig _rig;
+};
+
+// A note placed inside a block is silent before its frame, sounds from it, and after its note-off
+// the output returns to silence once the release is over.
+TEST_P(ProductTiming, NoteSoundsFromItsFrameAndReleasesToSilence)
+{
+    const TimingCase& c    = GetParam();
+    host::RenderLoop& loop = _rig.make_loop();
+    const int64_t     off  = c.note_frame + frames(0.3);
+    const int64_t     end  = off + frames(2.5);  // program 0's release and echo fit in 2 s
+    StereoTake        take{size_t(end)};
+    loop.set_client(&take);
+    loop.add_midi(c.note_frame, {0x90, 60, 100});
+    loop.add_midi(off, {0x80, 60, 64});
+    loop.render_offline(end, c.random_flag ? host::BlockSchedule::random(17, E2E_BLOCK)
+                                           : host::BlockSchedule::fixed(E2E_BLOCK));
+    ASSERT_EQ(int64_t(take._l.size()), end);
+    expect_note_at(take, c.note_frame, c.name);
+    // The release still sounds just after the note-off, and is over well before the end.
+    EXPECT_GT(tvx::test::rms_db(take, size_t(off), size_t(off) + WINDOW), SOUND_DB);
+    EXPECT_LT(tvx::test::peak_of(take, size_t(end - frames(0.25)), size_t(end)), SILENCE);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bundle, ProductTiming,
+    ::testing::Values(TimingCase{"MidBlock", 13230, false},          // 51 blocks + 174 frames
+                      TimingCase{"MidSubBlock", 13260 + 37, false},  // not on a 64-frame edge
+                      TimingCase{"LastFrameOfABlock", 256 * 40 - 1, false},
+                      TimingCase{"RandomBlocks", 11111, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class ProductPhrase : public ::testing::Test
+{
+protected:
+    ProductRig                         _rig;
+    const std::vector<host::MidiEvent> _phrase = tvx::test::read_phrase();
+    const int64_t _end = frames(_phrase.empty() ? 0.0 : _phrase.back().time_s + 2.5);
+};
+
+// Every note of the committed phrase (single notes, a chord, overlapping notes), played alone or
+// with the notes that start with it, sounds from its time in the file times the sample rate.
+TEST_F(ProductPhrase, NotesSoundAtTheirTimeInTheFile)
+{
+    std::map<double, std::vector<uint8_t>> starts;  // note-on time: keys
+    for (const host::MidiEvent& e : _phrase)
+    {
+        if (e.bytes.size() == 3 && (e.bytes[0] & 0xF0) == 0x90 && e.bytes[2] > 0)
+        {
+            starts[e.time_s].push_back(e.bytes[1]);
+        }
+    }
+    ASSERT_GE(starts.size(), 5u);
+    for (const auto& [time_s, keys] : starts)
+    {
+        std::vector<host::MidiEvent> alone;
+        for (const host::MidiEvent& e : _phrase)
+        {
+            const bool is_note = e.bytes.size() == 3 && (e.bytes[0] & 0xE0) == 0x80;
+            if (is_note && std::find(keys.begin(), keys.end(), e.bytes[1]) != keys.end() &&
+                e.time_s >= time_s)
+            {
+                alone.push_back(e);
+            }
+        }
+        const int64_t     frame = frames(time_s);
+        host::RenderLoop& loop  = _rig.make_loop();
+        StereoTake        take(size_t(frame) + 2 * WINDOW);
+        loop.set_client(&take);
+        loop.add_packets(host::make_packets(alone, E2E_RATE));
+        loop.render_offline(frame + 2 * int64_t(WINDOW), host::BlockSchedule::fixed(E2E_BLOCK));
+        expect_note_at(take, frame, "note at " + std::to_string(time_s) + " s");
+    }
+}
+
+// The first blocks take the factory bank and ask for the program's samples, which idle ticks
+// load: a render of silence and a few more ticks, after which the idle work no longer changes
+// what the audio thread plays, whenever it runs.
+const int64_t WARM_UP = frames(0.2);
+void          warm_up(host::RenderLoop& loop)
+{
+    loop.render_offline(WARM_UP, host::BlockSchedule::fixed(E2E_BLOCK));
+    for (int i = 0; i < 30; ++i) { loop.tick(); }
+}
+
+// The phrase's packets from a frame on.
+std::vector<host::TimedPacket> packets_from(const std::vector<host::MidiEvent>& events,
+                                            int64_t                             offset)
+{
+    std::vector<host::TimedPacket> packets = host::make_packets(events, E2E_RATE);
+    for (host::TimedPacket& p : packets) { p.frame += offset; }
+    return packets;
+}
+
+// A state applied by a restore takes effect at the next block: the bank and program go to the
+// audio thread through the hand-over; a render of 0 frames is enough.
+void restore_state(host::RenderLoop& loop, const std::vector<uint8_t>& rec)
+{
+    loop.restore_chunk(STATE_CHUNK, rec);
+    loop.process(0);
+}
+
+// An instance moved away from the default state (another factory program, parameters moved by
+// NRPN controllers) saves its state. Two fresh instances restore it (each gives back the same
+// bytes) and render the phrase: the same samples, different from the default sound, and after
+// the phrase the same state bytes again. The state holds the LFO phases and the filters keep
+// their memory, so the instances compared start alike from the restore; the engine updates its
+// controls once per sub-block, so they play the same host blocks.
+TEST_F(ProductPhrase, RestoredStateRendersTheSameSamplesAndSavesTheSameBytes)
+{
+    host::RenderLoop& setter = _rig.make_loop();
+    setter.process(0);
+    const std::vector<uint8_t> def = setter.save_chunk(STATE_CHUNK);
+    setter.add_midi(0, {0xC0, 3});    // program 3 of the factory bank
+    add_nrpn(setter, 0, 630, 11000);  // Master Vol
+    add_nrpn(setter, 0, 667, 9000);   // B1 Flt Frq
+    setter.render_offline(frames(0.25), host::BlockSchedule::fixed(E2E_BLOCK));
+    const std::vector<uint8_t> rec = setter.save_chunk(STATE_CHUNK);
+    ASSERT_NE(rec, def);
+
+    const std::vector<host::TimedPacket>     phrase = packets_from(_phrase, WARM_UP);
+    const host::BlockSchedule                sched  = host::BlockSchedule::random(5, E2E_BLOCK);
+    std::vector<std::unique_ptr<StereoTake>> takes;
+    std::vector<std::vector<uint8_t>>        after;
+    for (int k = 0; k < 3; ++k)
+    {
+        host::RenderLoop& loop = _rig.make_loop();
+        if (k < 2)
+        {
+            restore_state(loop, rec);
+            EXPECT_EQ(loop.save_chunk(STATE_CHUNK), rec) << k;
+        }
+        takes.push_back(std::make_unique<StereoTake>(size_t(WARM_UP + _end)));
+        loop.set_client(takes.back().get());
+        warm_up(loop);
+        loop.add_packets(phrase);
+        loop.render_offline(_end, sched);
+        ASSERT_EQ(takes.back()->_l.size(), size_t(WARM_UP + _end));
+        after.push_back(loop.save_chunk(STATE_CHUNK));
+    }
+    const StereoTake& a = *takes[0];
+    const StereoTake& b = *takes[1];
+    EXPECT_GT(tvx::test::peak_of(a, 0, a._l.size()), 0.01f);
+    EXPECT_TRUE(a._l == b._l && a._r == b._r);
+    EXPECT_EQ(after[1], after[0]);
+    EXPECT_NE(takes[2]->_l, a._l);  // the default program sounds otherwise
+}
+
+// A state record cut short (its size field agreeing with what is left) changes nothing: the
+// instance keeps its state and reads nothing past the record.
+TEST_F(ProductPhrase, CutStateRecordIsRefusedAndChangesNothing)
+{
+    host::RenderLoop& loop = _rig.make_loop();
+    loop.process(0);
+    const std::vector<uint8_t> def = loop.save_chunk(STATE_CHUNK);
+    for (size_t len : {size_t(rtas::CHUNK_HEADER_SIZE), size_t(rtas::CHUNK_HEADER_SIZE) + 7,
+                       def.size() / 2, def.size() - 1})
+    {
+        std::vector<uint8_t> cut(def.begin(), def.begin() + std::ptrdiff_t(len));
+        const int32_t        size = int32_t(len);
+        std::memcpy(cut.data(), &size, sizeof(size));
+        // The adapter answers 0 and logs the failure, as the library expects of it.
+        restore_state(loop, cut);
+        EXPECT_EQ(loop.save_chunk(STATE_CHUNK), def) << len;
+    }
+}
+
+class ProductRealtime : public ::testing::Test
+{
+protected:
+    ProductRig _rig;
+};
+
+// The counters see what happens inside the loaded bundle: making an instance there allocates
+// and locks on this thread.
+TEST_F(ProductRealtime, CountersSeeInsideTheLoadedBundle)
+{
+    RtasInstance* inst_ptr = nullptr;
+    size_t        allocs   = 0;
+    size_t        locks    = 0;
+    {
+        tvx::test::AllocGuard alloc_guard;
+        tvx::test::LockCount  lock_count;
+        _rig.api().create_instance(_rig.group(), tvx::test::E2E_TYPE, E2E_RATE, nullptr, &inst_ptr);
+        allocs = alloc_guard.get_count();
+        locks  = lock_count.get_count();
+    }
+    ASSERT_NE(inst_ptr, nullptr);
+    _rig.api().destroy_instance(inst_ptr);
+    EXPECT_GT(allocs, 0u);
+    if (tvx::test::LockCount::is_available()) { EXPECT_GT(locks, 0u); }
+}
+
+// The audio thread's whole share of the phrase (bank hand-over at the first block, the MIDI drain,
+// notes, controllers, the program change, the releases) allocates nothing and takes no lock.
+TEST_F(ProductRealtime, AudioThreadAllocatesNothingAndTakesNoLockDuringThePhrase)
+{
+    const std::vector<host::MidiEvent> phrase = tvx::test::read_phrase();
+    const int64_t                      end    = frames(phrase.back().time_s + 2.5);
+    host::RenderLoop&                  loop   = _rig.make_loop();
+    StereoTake                         take{size_t(end)};
+    loop.set_client(&take);
+    loop.add_packets(host::make_packets(phrase, E2E_RATE));
+    add_nrpn(loop, frames(1.0), 630, 12000);
+    loop.add_midi(frames(1.5), {0xB0, 1, 90});  // modulation wheel
+    loop.add_midi(frames(2.0), {0xC0, 4});
+    size_t allocs = 0;
+    size_t locks  = 0;
+    for (int64_t start = 0; start < end; start += E2E_BLOCK)
+    {
+        const host::RenderLoop::Block b{start, int32_t(std::min<int64_t>(E2E_BLOCK, end - start))};
+        loop.deliver(b);
+        {
+            tvx::test::AllocGuard alloc_guard;
+            tvx::test::LockCount  lock_count;
+            loop.render(b);
+            allocs += alloc_guard.get_count();
+            locks += lock_count.get_count();
+        }
+        loop.ticks_until(b.start + b.len);
+    }
+    EXPECT_EQ(take._l.size(), size_t(end));
+    EXPECT_GT(tvx::test::peak_of(take, 0, take._l.size()), 0.01f);
+    EXPECT_EQ(allocs, 0u);
+    EXPECT_EQ(locks, 0u);
+}
+
+class ProductConcurrency : public ProductPhrase
+{
+};
+
+// MIDI, audio and idle on their own threads, a state save from the main thread while audio runs:
+// the same samples as the offline render and the same state after it; the state saved while
+// audio ran is whole (a fresh instance takes it and gives back the same bytes).
+TEST_F(ProductConcurrency, ConcurrentModeWithAStateSaveRendersWhatOfflineRenders)
+{
+    const std::vector<host::TimedPacket> phrase  = packets_from(_phrase, WARM_UP);
+    const host::BlockSchedule            sched   = host::BlockSchedule::random(23, E2E_BLOCK);
+    host::RenderLoop&                    offline = _rig.make_loop();
+    StereoTake                           take_1{size_t(WARM_UP + _end)};
+    offline.set_client(&take_1);
+    warm_up(offline);
+    offline.add_packets(phrase);
+    offline.render_offline(_end, sched);
+
+    host::RenderLoop& concurrent = _rig.make_loop();
+    StereoTake        take_2{size_t(WARM_UP + _end)};
+    concurrent.set_client(&take_2);
+    warm_up(concurrent);
+    concurrent.add_packets(phrase);
+    std::vector<uint8_t> saved;
+    concurrent.render_concurrent(_end, sched,
+                                 [&](int64_t done)
+                                 {
+                                     if (saved.empty() && done > WARM_UP + _end / 2)
+                                     {
+                                         saved = concurrent.save_chunk(STATE_CHUNK);
+                                     }
+                                 });
+    ASSERT_FALSE(saved.empty());
+    EXPECT_EQ(take_2._l.size(), take_1._l.size());
+    EXPECT_TRUE(take_2._l == take_1._l && take_2._r == take_1._r);
+    EXPECT_EQ(concurrent.save_chunk(STATE_CHUNK), offline.save_chunk(STATE_CHUNK));
+
+    host::RenderLoop& fresh = _rig.make_loop();
+    restore_state(fresh, saved);
+    EXPECT_EQ(fresh.save_chunk(STATE_CHUNK), saved);
+}
+
+}  // namespace

@@ -1,0 +1,178 @@
+#pragma once
+
+// The built product bundle loaded through its entry table as tvx-host loads it, every folder
+// root in a temporary folder (the factory samples of the build tree linked into its local
+// Library), and instances played through the host's render loop.
+#include "HostSession.h"
+#include "RenderLoop.h"
+#include "SmfReader.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tvx::test
+{
+
+constexpr int32_t E2E_RATE  = 44100;
+constexpr int32_t E2E_BLOCK = 256;
+constexpr int32_t E2E_TYPE  = 1;  // 'msRT': mono in, stereo out
+
+// Every output frame of both channels, in room reserved beforehand so that taking them
+// allocates nothing.
+class StereoTake : public host::BlockClient
+{
+public:
+    explicit StereoTake(size_t room)
+    {
+        _l.reserve(room);
+        _r.reserve(room);
+    }
+    void take_output(const float* const* chn_arr, int nbr_chn, int64_t, int32_t len) override
+    {
+        if (_l.size() + size_t(len) > _l.capacity()) { return; }  // never grows
+        _l.insert(_l.end(), chn_arr[0], chn_arr[0] + len);
+        _r.insert(_r.end(), chn_arr[nbr_chn > 1 ? 1 : 0], chn_arr[nbr_chn > 1 ? 1 : 0] + len);
+    }
+    std::vector<float> _l;
+    std::vector<float> _r;
+};
+
+// Peak of both channels over [from, to).
+inline float peak_of(const StereoTake& t, size_t from, size_t to)
+{
+    float p = 0.f;
+    for (size_t i = from; i < to && i < t._l.size(); ++i)
+    {
+        p = std::max({p, std::fabs(t._l[i]), std::fabs(t._r[i])});
+    }
+    return p;
+}
+
+// RMS of both channels over [from, to), in dBFS.
+inline double rms_db(const StereoTake& t, size_t from, size_t to)
+{
+    double sum = 0;
+    size_t n   = 0;
+    for (size_t i = from; i < to && i < t._l.size(); ++i, n += 2)
+    {
+        sum += double(t._l[i]) * t._l[i] + double(t._r[i]) * t._r[i];
+    }
+    return (n == 0 || sum == 0) ? -400.0 : 10.0 * std::log10(sum / double(n));
+}
+
+// First frame from `from` whose level passes threshold; -1: none.
+inline int64_t first_above(const StereoTake& t, size_t from, float threshold)
+{
+    for (size_t i = from; i < t._l.size(); ++i)
+    {
+        if (std::fabs(t._l[i]) > threshold || std::fabs(t._r[i]) > threshold) { return int64_t(i); }
+    }
+    return -1;
+}
+
+inline std::vector<host::MidiEvent> read_phrase()
+{
+    const std::vector<uint8_t> smf = host::read_whole_file(TVX_PHRASE_MID, 1 << 20);
+    return host::SmfReader::read(smf.data(), smf.size());
+}
+
+class ProductRig
+{
+public:
+    ProductRig()
+    {
+        const std::string& base = _dir.get_path();
+        for (const char* sub : {"/state", "/state/log", "/config", "/cache", "/home", "/lib",
+                                "/lib/Vantrel", "/lib/Vantrel/TessaronVX", "/plugins"})
+        {
+            ::mkdir((base + sub).c_str(), 0700);
+        }
+        EXPECT_EQ(
+            ::symlink(TVX_LOCAL_SAMPLE_DIR, (base + "/lib/Vantrel/TessaronVX/samples").c_str()), 0);
+        const std::pair<const char*, std::string> vars[] = {
+            {"XDG_STATE_HOME", base + "/state"},  {"XDG_CONFIG_HOME", base + "/config"},
+            {"XDG_CACHE_HOME", base + "/cache"},  {"HOME", base + "/home"},
+            {"TVX_LOCAL_LIBRARY", base + "/lib"}, {"TVX_LOCAL_PLUGINS", base + "/plugins"}};
+        for (const auto& [name, val] : vars)
+        {
+            const char* old_ptr = std::getenv(name);
+            _old.push_back({name, old_ptr != nullptr, old_ptr != nullptr ? old_ptr : ""});
+            ::setenv(name, val.c_str(), 1);
+        }
+        _module_uptr = std::make_unique<host::PlugInModule>(TVX_BUNDLE_DIR);
+        host::RenderLoop::reset_clock();
+        EXPECT_EQ(api().set_time_source(host::RenderLoop::get_time_source()), 0);
+        EXPECT_EQ(api().load(&_group_ptr), 0);
+    }
+    ~ProductRig()
+    {
+        _loop_arr.clear();
+        for (RtasInstance* inst_ptr : _inst_arr) { api().destroy_instance(inst_ptr); }
+        if (_group_ptr != nullptr) { api().unload(_group_ptr); }
+        api().set_time_source(nullptr);
+        _module_uptr.reset();
+        for (const Old& o : _old)
+        {
+            if (o.set_flag) { ::setenv(o.name, o.val.c_str(), 1); }
+            else { ::unsetenv(o.name); }
+        }
+    }
+    ProductRig(const ProductRig&)            = delete;
+    ProductRig& operator=(const ProductRig&) = delete;
+
+    const RtasEntryTable& api() const { return _module_uptr->api(); }
+    RtasPlugIn*           group() const { return _group_ptr; }
+
+    RtasInstance* make_instance()
+    {
+        RtasInstance* inst_ptr = nullptr;
+        EXPECT_EQ(api().create_instance(_group_ptr, E2E_TYPE, E2E_RATE, nullptr, &inst_ptr), 0);
+        if (inst_ptr != nullptr) { _inst_arr.push_back(inst_ptr); }
+        return inst_ptr;
+    }
+
+    // A loop on a fresh instance after the pre-roll ticks that load the factory samples.
+    host::RenderLoop& make_loop(int32_t max_block = E2E_BLOCK)
+    {
+        return make_loop_on(make_instance(), max_block);
+    }
+    host::RenderLoop& make_loop_on(RtasInstance* inst_ptr, int32_t max_block = E2E_BLOCK)
+    {
+        _loop_arr.push_back(std::make_unique<host::RenderLoop>(
+            api(), inst_ptr, host::RenderLoop::Format{E2E_RATE, 1, 2, max_block}));
+        host::RenderLoop& loop = *_loop_arr.back();
+        for (int i = 0; i < PREROLL_TICKS; ++i) { loop.tick(); }
+        return loop;
+    }
+
+    static constexpr int PREROLL_TICKS = 30;
+
+private:
+    struct Old
+    {
+        const char* name;
+        bool        set_flag;
+        std::string val;
+    };
+
+    TempDir                                        _dir{"tvx_e2e"};
+    std::vector<Old>                               _old;
+    std::unique_ptr<host::PlugInModule>            _module_uptr;
+    RtasPlugIn*                                    _group_ptr = nullptr;
+    std::vector<RtasInstance*>                     _inst_arr;
+    std::vector<std::unique_ptr<host::RenderLoop>> _loop_arr;
+};
+
+}  // namespace tvx::test
