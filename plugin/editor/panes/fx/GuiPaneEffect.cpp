@@ -51,3 +51,22 @@ void GuiPaneEffect::notify_band_path_changed()
     for (GuiPaneEffectBand& band : _band_arr) { band.notify_band_path_changed(); }
     _path.notify_band_path_changed();
 }
+
+int GuiPaneEffect::build(GuiPaneLayout& layout)
+{
+    for (GuiPaneEffectBand& band : _band_arr)
+    {
+        const int ret = band.build(layout);
+        if (ret != 0) { return ret; }
+    }
+    const int ret = _glob.build(layout);
+    if (ret != 0) { return ret; }
+    return _path.build(layout);
+}
+
+void GuiPaneEffect::detach()
+{
+    for (GuiPaneEffectBand& band : _band_arr) { band.detach(); }
+    _glob.detach();
+    _path.detach();
+}

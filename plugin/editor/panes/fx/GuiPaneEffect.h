@@ -23,6 +23,12 @@ public:
 
     // Bands 0 to 3, then the global and routing sections; the first non-zero result stops it.
     int init(ZDMalvarinGui& gui);
+    // The same order into the layout's spare group; needs init.
+    int build(GuiPaneLayout& layout);
+    // For the owner, before it destroys the pane while the editor lives on: no manager of the
+    // pane stays selected, no meta-control or group of the editor keeps one of its controls.
+    // Afterwards only destruction is left.
+    void detach();
 
     void change_time_unit(const mppi::TimeUnit& unit);
     void change_freq_unit(const mppi::FreqUnit& unit);

@@ -91,6 +91,9 @@ public:
     static constexpr int BAND_WETDRY_CTRL_Y = 203;
     static constexpr int VU_OUT_CTRL_X      = 52;
     static constexpr int VU_OUT_CTRL_Y      = 228;
+    // The selector itself: a point under its switches.
+    static constexpr int TYPE_CTRL_HIT_X = 2;
+    static constexpr int TYPE_CTRL_HIT_Y = 2;
 
     static constexpr int  FATNESS_TB_W  = 35;
     static constexpr int  FATNESS_TB_H  = 11;
@@ -119,6 +122,13 @@ public:
 
     // Binds every control of band index (0 to 3) to its parameter. Returns 0.
     int init(ZDMalvarinGui& gui, int index);
+    // Styles and places the controls in the layout's spare group, connects them to their
+    // meta-controls and attaches the side managers. Needs init. Returns 0.
+    int build(GuiPaneLayout& layout);
+    // For the owner, before it destroys the strip while the editor lives on: deselects its
+    // managers, gives their meta-controls back to the editor and empties the group of the
+    // strip's controls.
+    void detach();
 
     void change_time_unit(const mppi::TimeUnit& unit);
     void change_freq_unit(const mppi::FreqUnit& unit);
@@ -147,12 +157,13 @@ public:
     PaneParamCtrl<pengui::Knob>&                   use_band_gain() noexcept { return _band_gain; }
     PaneParamCtrl<pengui::Knob>&                   use_band_pan() noexcept { return _band_pan; }
     PaneParamCtrl<pengui::Knob>&                   use_wetdry() noexcept { return _wetdry; }
-    CustomChecker&       use_checker(int k) noexcept { return _checker_arr[size_t(k)]; }
-    GuiBandCtrlMgr&      use_ctrl_mgr() noexcept { return _ctrl_mgr; }
-    pengui::VuMeterRail& use_vu_out() noexcept { return _vu_out; }
-    VuMeterBandListener& use_vu_listener() noexcept { return _vu_listener; }
-    RcMgrBand&           use_rc_mgr(int offset) noexcept { return _rc_mgr_arr[size_t(offset)]; }
-    FilterRcMgrBand&     use_filter_rc_mgr(int k) noexcept { return _filter_rc_mgr_arr[size_t(k)]; }
+    CustomChecker&         use_checker(int k) noexcept { return _checker_arr[size_t(k)]; }
+    GuiBandCtrlMgr&        use_ctrl_mgr() noexcept { return _ctrl_mgr; }
+    pengui::VuMeterRail&   use_vu_out() noexcept { return _vu_out; }
+    VuMeterBandListener&   use_vu_listener() noexcept { return _vu_listener; }
+    pengui::CtrlGroupItem* use_group() const noexcept { return _group_ptr; }
+    RcMgrBand&             use_rc_mgr(int offset) noexcept { return _rc_mgr_arr[size_t(offset)]; }
+    FilterRcMgrBand& use_filter_rc_mgr(int k) noexcept { return _filter_rc_mgr_arr[size_t(k)]; }
 
 private:
     int                                                       _band_index = -1;
@@ -179,4 +190,5 @@ private:
     VuMeterBandListener                              _vu_listener;
     std::array<RcMgrBand, PARAM_STRIDE>              _rc_mgr_arr;
     std::array<FilterRcMgrBand, NBR_FILTER_SWITCHES> _filter_rc_mgr_arr;
+    pengui::CtrlGroupItem*                           _group_ptr = nullptr;  // set by build
 };

@@ -45,6 +45,11 @@ public:
 
     // Binds the four controls and gives the link managers the editor. Returns 0.
     int init(ZDMalvarinGui& gui);
+    // Places the controls and LEDs in the layout's spare group and attaches the link managers.
+    // Needs init. Returns 0.
+    int build(GuiPaneLayout& layout);
+    // For the owner, before it destroys the section while the editor lives on.
+    void detach();
 
     void notify_delay_link(bool linked_flag);
     void notify_freq_link(bool linked_flag);
@@ -69,4 +74,5 @@ private:
     pengui::FlipFlop                _cutoff_lnk_led;  // bound to nothing
     PaneParamCtrl<pengui::FlipFlop> _cutoff_lnk_mode;
     PaneParamCtrl<pengui::Knob>     _cutoff_lnk_val;
+    pengui::CtrlGroupItem*          _group_ptr = nullptr;  // by build
 };

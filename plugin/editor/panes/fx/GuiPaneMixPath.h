@@ -38,6 +38,11 @@ public:
 
     // Binds the three flags and gives the path managers the editor. Returns 0.
     int init(ZDMalvarinGui& gui);
+    // Keeps the layout, places the flags and the disabled routing picture in its spare group and
+    // attaches the path managers. Needs init. Returns 0.
+    int build(GuiPaneLayout& layout);
+    // For the owner, before it destroys the section while the editor lives on.
+    void detach();
 
     // Routing code of the flags' natural values: 2 when "Band 12-34" is off, plus 4 when
     // "Band 1-2" is off, plus 1 when "Band 3-4" is off.
