@@ -4,6 +4,7 @@
 
 #include "editor/panes/fx/GuiPaneEffect.h"
 
+#include "mppi/gui/AdsrParamMgr.h"
 #include "mppi/gui/LfoParamMgr.h"
 #include "mppi/param/NormalizedParamInterface.h"
 #include "mppi/units/FreqUnit.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,10 +59,31 @@ TEST(GuiPaneEffect, ConstructedUnbound)
     EXPECT_EQ(1.0, pane.use_band(2).use_delay_lnk().get_val());
 }
 
-// Whether a manager has the LFO and envelope panels of a modulatable parameter.
+// Whether a manager has the LFO and envelope panels of a modulatable parameter: the 13 indices
+// after its own, each once, each with its control.
 bool has_mod_panels(ZdmMainParamMgr& mgr)
 {
-    return mgr.use_lfo_mgr().use_sub_mgr(0).use_ctrl() != nullptr;
+    std::vector<int> index_arr;
+    for (int slot = 0; slot < mppi::LfoParamMgr::NBR_SLOTS; ++slot)
+    {
+        if (mgr.use_lfo_mgr().use_sub_mgr(slot).use_ctrl() != nullptr)
+        {
+            index_arr.push_back(mgr.use_lfo_mgr().get_index(slot));
+        }
+    }
+    for (int slot = 0; slot < mppi::AdsrParamMgr::NBR_SLOTS; ++slot)
+    {
+        if (mgr.use_adsr_mgr().use_sub_mgr(slot).use_ctrl() != nullptr)
+        {
+            index_arr.push_back(mgr.use_adsr_mgr().get_index(slot));
+        }
+    }
+    if (index_arr.empty()) { return false; }
+    std::sort(index_arr.begin(), index_arr.end());
+    std::vector<int> want;
+    for (int i = 1; i <= 13; ++i) { want.push_back(mgr.get_index() + i); }
+    EXPECT_EQ(want, index_arr) << mgr.get_index();
+    return true;
 }
 
 TEST(GuiPaneEffect, InitBindsEveryBandFromItsBase)
