@@ -24,9 +24,9 @@ void CpuMeterSmooth::stop(double nbr_spl) noexcept
     if (!(nbr_spl > 0)) { return; }
     _acc_spl += nbr_spl;
     const double clk_per_spl = _meter.get_clocks_per_sample();
-    if (_acc_spl > _hold_len || clk_per_spl > _peak_clk_per_spl)
+    if (_acc_spl > _hold_len || clk_per_spl > _peak_clk_per_spl.load(std::memory_order_relaxed))
     {
-        _acc_spl          = 0.0;
-        _peak_clk_per_spl = clk_per_spl;
+        _acc_spl = 0.0;
+        _peak_clk_per_spl.store(clk_per_spl, std::memory_order_relaxed);
     }
 }

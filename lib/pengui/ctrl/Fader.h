@@ -75,6 +75,7 @@ public:
     void remove_notch_list() override;
     void set_notch_hardness(double hardness) override;
     void set_transparency(float transparency) override;
+    float get_transparency() const noexcept { return _transparency; }
 
     // Handle offset from the control's position.
     void        get_button_pos(float& x, float& y) const;

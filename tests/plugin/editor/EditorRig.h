@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tvx::test
@@ -43,8 +44,10 @@ struct EditorRig
         Stage_BUILT
     };
 
-    explicit EditorRig(Stage stage = Stage_BUILT)
+    // gui_uptr: an editor of a derived class, in place of the plain one.
+    explicit EditorRig(Stage stage = Stage_BUILT, std::unique_ptr<ZDMalvarinGui> gui_uptr = {})
     {
+        if (gui_uptr) { _gui_uptr = std::move(gui_uptr); }
         const std::string res = _rig._dir.get_path() + "/T.bundle/Contents/Resources";
         std::filesystem::create_directory_symlink(
             std::string(TVX_BUNDLE_DIR) + "/Contents/Resources/apic2", res + "/apic2");

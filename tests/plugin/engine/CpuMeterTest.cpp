@@ -1,4 +1,5 @@
 #include "engine/CpuMeter.h"
+#include "engine/ManualCycleCounter.h"
 
 #include "sys/fnc.h"
 
@@ -9,30 +10,13 @@
 namespace
 {
 
-uint64_t counter = 0;
-uint64_t read_counter() { return counter; }
-uint64_t read_clock() { return 5'000'000'000; }  // frozen: the stopwatch counts counter ticks
-
-// Manual cycle counter; each measure spans clk_per_spl x nbr_spl ticks.
-class CpuMeterFixture : public ::testing::Test
+// Each measure spans clk_per_spl x nbr_spl ticks.
+class CpuMeterFixture : public tvx::test::ManualCycleCounter
 {
 protected:
-    void SetUp() override
-    {
-        counter = 1000;
-        sys::set_time_source(&read_clock);
-        sys::StopWatchImpl::set_counter_source(&read_counter);
-    }
-    void TearDown() override
-    {
-        sys::set_time_source(nullptr);
-        sys::StopWatchImpl::set_counter_source(nullptr);
-    }
     template <class M> static void measure(M& m, double clk_per_spl, double nbr_spl)
     {
-        m.start();
-        counter += uint64_t(clk_per_spl * nbr_spl);
-        m.stop(nbr_spl);
+        ManualCycleCounter::measure(m, clk_per_spl * nbr_spl, nbr_spl);
     }
     static double clk_freq() { return sys::StopWatch().get_clk_freq(); }
 };
