@@ -182,7 +182,7 @@ TEST(GuiPaneEffectBuild, GlobalAndRoutingSections)
     EXPECT_FALSE(sw.is_enable());
     EXPECT_EQ(0, sw.get_nbr_listeners());
     EXPECT_TRUE(p.in(p.group(), sw));
-    for (size_t i = 0; i < p._r.gui().use_mcl().size(); ++i)
+    for (long i = 0; i < long(p._r.gui().use_mcl().size()); ++i)
     {
         ASSERT_NE(&sw, p._r.gui().use_mcl()[i].use_control()) << i;
     }
