@@ -32,15 +32,18 @@ void place(ZDMalvarinGui& gui, pengui::ControlInterface& ctrl, mppi::ListenerBas
     cgi.push_back(ctrl);
 }
 
+void leave_group(pengui::ControlInterface& ctrl)
+{
+    pengui::CtrlGroupItem* cgi_ptr = ctrl.get_group();
+    if (cgi_ptr == nullptr) { return; }
+    cgi_ptr->erase(ctrl);
+    cgi_ptr->invalidate();
+}
+
 void release(ZDMalvarinGui* gui_ptr, pengui::ControlInterface& ctrl, ZdmMainParamMgr& mgr,
              int index)
 {
-    pengui::CtrlGroupItem* cgi_ptr = ctrl.get_group();
-    if (cgi_ptr != nullptr)
-    {
-        cgi_ptr->erase(ctrl);
-        cgi_ptr->invalidate();
-    }
+    leave_group(ctrl);
     mgr.detach();
     if (gui_ptr != nullptr) { gui_ptr->release_meta_control(index, ctrl); }
 }

@@ -32,6 +32,8 @@ void place(ZDMalvarinGui& gui, pengui::ControlInterface& ctrl, mppi::ListenerBas
 // The same, then appends the control to the group.
 void place(ZDMalvarinGui& gui, pengui::ControlInterface& ctrl, mppi::ListenerBase& listener,
            int index, int x, int y, pengui::CtrlGroupItem& cgi);
+// Takes the control out of its group and redraws the group; nothing when it has none.
+void leave_group(pengui::ControlInterface& ctrl);
 // Takes the control out of its group, gives the parameter's meta-control back to the editor and
 // detaches the manager (deselected when current), so nothing of the editor keeps pointing at
 // them. Harmless on a control never bound or placed.
