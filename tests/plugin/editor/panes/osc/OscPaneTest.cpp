@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <typeinfo>
 
 namespace tvx::test
@@ -360,6 +362,150 @@ TEST(OscPane, TimeAndFrequencyUnitsReachTheirTargets)
     EXPECT_EQ(cutoff.get_freq_unit().get_unit(), mppi::FreqUnit::Unit_NOTE);
     EXPECT_EQ(p.use_global_pane().use_flt_freq()._ctrl.get_behaviour().get_notch_list(),
               &cutoff.get_notch_list());
+}
+
+TEST(OscPaneGlobal, BindsPlacesAndMetersTheMixInputs)
+{
+    OscRig            rig;
+    GuiPaneOscGlobal& g = rig.pane().use_global_pane();
+    for (const BoundCtrl& c : global_table(g))
+    {
+        SCOPED_TRACE(c.index);
+        EXPECT_EQ(c.ctrl->get_listener(), c.listener);
+        EXPECT_EQ(c.listener->use_param(), &rig._r.dsp().get_param_ref(c.index));
+        EXPECT_EQ(c.mgr->get_index(), c.index);
+        EXPECT_EQ(c.mgr->has_mod(), c.mod_flag);
+        EXPECT_EQ(c.ctrl->get_rel_coord(), pengui::Coord2D(c.x, c.y));
+        EXPECT_EQ(rig._r.gui().use_mcl()[size_t(c.index)].use_control(), c.ctrl);
+    }
+    EXPECT_EQ(rig.name_of(390), "VCA");
+    std::vector<int> panel;
+    for (int s = 0; s < 6; ++s) { panel.push_back(g.use_vca()._mgr.use_lfo_mgr().get_index(s)); }
+    for (int s = 0; s < 8; ++s)
+    {
+        const int i = g.use_vca()._mgr.use_adsr_mgr().get_index(s);
+        if (i >= 0) { panel.push_back(i); }
+    }
+    std::sort(panel.begin(), panel.end());
+    std::vector<int> want;
+    for (int i = 391; i <= 403; ++i) { want.push_back(i); }
+    EXPECT_EQ(panel, want);
+    // The cutoff's notches come from its bound parameter.
+    EXPECT_FALSE(g.use_flt_freq()._listener.get_notch_list().empty());
+    const int x_arr[] = {102, 148, 57, 12};
+    for (int i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE(i);
+        GuiPaneOscGlobal::Vu& vu = g.use_vu(i);
+        EXPECT_EQ(vu._rail.get_rel_coord(), pengui::Coord2D(x_arr[i], 217));
+        EXPECT_EQ(vu._rail.get_listener(), &vu._listener);
+        EXPECT_EQ(&vu._listener.use_ci(), &vu._rail);
+        EXPECT_EQ(vu._listener.get_index_mix_input(), i);
+        EXPECT_EQ(vu._listener.use_dsp(), &rig._r.dsp());
+    }
+}
+
+TEST(OscPane, MembersInDeclarationOrder)
+{
+    auto addr   = [](const auto& x) { return reinterpret_cast<std::uintptr_t>(&x); };
+    auto rising = [](std::initializer_list<std::uintptr_t> l)
+    { return std::is_sorted(l.begin(), l.end()); };
+    auto        p_uptr = std::make_unique<GuiPaneOsc>();
+    GuiPaneOsc& p      = *p_uptr;
+    EXPECT_TRUE(rising({addr(p.use_osc_pane(0)), addr(p.use_osc_pane(1)), addr(p.use_mix_noise()),
+                        addr(p.use_mix_rm()), addr(p.use_mix_sub()), addr(p.use_mix_osc()),
+                        addr(p.use_global_pane()), addr(p.use_mix_pl_mgr()), addr(p.use_mix_pl()),
+                        addr(p.use_osc_pl_mgr()), addr(p.use_osc_pl())}));
+    GuiPaneOscGlobal& g = p.use_global_pane();
+    EXPECT_FALSE(g.is_ui_level_expert());
+    EXPECT_TRUE(rising({addr(g.use_vca()), addr(g.use_flt_freq()), addr(g.use_flt_q()),
+                        addr(g.use_flt_type()), addr(g.use_vu(0)), addr(g.use_vu(3))}));
+    GuiPaneOscItem& it = p.use_osc_pane(0);
+    EXPECT_EQ(it.get_osc(), -1);
+    EXPECT_TRUE(
+        rising({addr(it.use_slave_coarse()), addr(it.use_auto_gain()), addr(it.use_pbk_mode()),
+                addr(it.use_pbk_mode_mgr()), addr(it.use_sync_style()), addr(it.use_loop()),
+                addr(it.use_spl_name_tb()), addr(it.use_spl_listener()),
+                addr(it.use_spl_state_pl()), addr(it.use_rc_mgr(0)), addr(it.use_rc_mgr(115)),
+                addr(it.use_ctrl_mgr()), addr(it.get_coarse_notch_list())}));
+    EXPECT_EQ(it.use_spl_listener().get_osc(), -1);
+    EXPECT_EQ(it.use_spl_listener().get_event_id(), -1);
+    EXPECT_EQ(it.use_pbk_mode_mgr().get_mask(), 243);
+}
+
+TEST(OscPane, ShowAndHideChangeNothingOnScreen)
+{
+    OscRig                                       rig;
+    const std::vector<pengui::ControlInterface*> before = rig.group();
+    std::vector<bool>                            shown;
+    for (pengui::ControlInterface* c : before) { shown.push_back(c->is_shown()); }
+    PaneInterface& pane = rig.pane();
+    pane.hide();
+    pane.show();
+    EXPECT_EQ(rig.group(), before);
+    for (size_t k = 0; k < before.size(); ++k) { EXPECT_EQ(before[k]->is_shown(), shown[k]) << k; }
+}
+
+// End to end on the headless editor: a press on a knob selects its manager, whose panels join
+// the edit panel's group; a unit change reaches the pane; after release the pane goes and the
+// editor goes on working.
+TEST(OscPane, ClickSelectsThenReleaseLeavesTheEditorWorking)
+{
+    OscRig                 rig;
+    GuiPaneOsc&            p    = rig.pane();
+    pengui::CtrlGroupItem& edit = rig._r.gui().use_gui_layout().use_cgi(5);
+    KnobBundle&            vca  = p.use_global_pane().use_vca();
+    pengui::MouseClick     press(pengui::Rect(), pengui::Coord2D(0, 0), pengui::MouseClick::PRIMARY,
+                                 pengui::MouseClick::NO_KEY, pengui::MouseClick::RELEASED);
+    vca._ctrl.send_message(press);
+    EXPECT_EQ(rig._r.gui().use_master_mgr().use_current_mgr_ptr(), &vca._mgr);
+    auto in_edit = [&edit](const pengui::ControlInterface* c)
+    {
+        for (int k = 0; k < edit.get_nbr_controls(); ++k)
+        {
+            if (edit.use_control(k) == c) { return true; }
+        }
+        return false;
+    };
+    EXPECT_TRUE(in_edit(vca._mgr.use_lfo_mgr().use_sub_mgr(0).use_ctrl()));
+    EXPECT_TRUE(in_edit(vca._mgr.use_adsr_mgr().use_sub_mgr(0).use_ctrl()));
+    // Another knob takes the selection over.
+    KnobBundle& sub_amt = p.use_mix_osc().use_sub_amt();
+    sub_amt._ctrl.send_message(press);
+    EXPECT_EQ(rig._r.gui().use_master_mgr().use_current_mgr_ptr(), &sub_amt._mgr);
+    EXPECT_FALSE(in_edit(vca._mgr.use_lfo_mgr().use_sub_mgr(0).use_ctrl()));
+
+    p.change_time_unit(time_unit(mppi::TimeUnit::UnitType_BEATS));
+    EXPECT_EQ(nbr_in_beats({bound(vca, 390, 0, 0)}), 1);
+
+    const int nbr_selected = edit.get_nbr_controls();
+    p.release();
+    EXPECT_TRUE(rig.group().empty());
+    EXPECT_EQ(rig._r.gui().use_master_mgr().use_current_mgr_ptr(), nullptr);
+    EXPECT_LT(edit.get_nbr_controls(), nbr_selected);
+    rig._pane_uptr.reset();
+    ZDMalvarinGuiData& data = rig._r.data();
+    for (int i = 1; i < 630; ++i)
+    {
+        EXPECT_EQ(data._mcl[size_t(i)].use_control(), &data._spare_knob_arr[size_t(i)]) << i;
+        rig._r.gui().set_param(i, 0.5f, 1);
+    }
+    rig._r.run(0.05, 4);  // timers and idle passes go on
+}
+
+// Released never initialised, or initialised and never built: nothing to give back.
+TEST(OscPane, ReleaseBeforeInitOrBuildIsHarmless)
+{
+    {
+        auto p_uptr = std::make_unique<GuiPaneOsc>();
+        p_uptr->release();
+    }
+    OscRig rig(false);
+    rig.pane().init(rig._r.gui());
+    EXPECT_EQ(rig._r.gui().use_mcl()[390].use_control(), &rig._r.data()._spare_knob_arr[390]);
+    rig.pane().release();
+    rig._pane_uptr.reset();
+    rig._r.gui().set_param(390, 0.5f, 1);
 }
 
 }  // namespace
