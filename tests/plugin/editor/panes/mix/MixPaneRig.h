@@ -11,6 +11,7 @@
 #include "mppi/units/TimeUnit.h"
 #include "pengui/ctrl/Knob.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,30 +78,53 @@ template <class B> BoundCtrl bound(B& b, int index, int x, int y, bool mod_flag 
     return BoundCtrl{&b._ctrl, &b._listener, &b._mgr, index, x, y, mod_flag};
 }
 
-// Each control bound to its parameter (with panels on the next 13 indices when modulatable),
-// placed, reached by its meta-control and in the group in table order.
+// The control bound to its parameter (with panels on the next 13 indices when modulatable),
+// placed and reached by its meta-control.
+template <class R> void expect_bound(R& rig, const BoundCtrl& c)
+{
+    SCOPED_TRACE(c.index);
+    EXPECT_EQ(c.ctrl->get_listener(), c.listener);
+    EXPECT_EQ(c.listener->use_param(), &rig._r.dsp().get_param_ref(c.index));
+    EXPECT_EQ(c.mgr->get_index(), c.index);
+    EXPECT_EQ(c.mgr->use_ctrl_listener_ptr(), c.listener);
+    EXPECT_EQ(c.mgr->has_mod(), c.mod_flag);
+    EXPECT_EQ(c.mgr->use_lfo_mgr().get_index(mppi::LfoParamMgr::DEPTH),
+              c.mod_flag ? c.index + 2 : -1);
+    EXPECT_EQ(c.mgr->use_adsr_mgr().get_index(mppi::AdsrParamMgr::VELO),
+              c.mod_flag ? c.index + 13 : -1);
+    EXPECT_EQ(c.ctrl->get_rel_coord(), pengui::Coord2D(c.x, c.y));
+    mppi::MetaControl& meta = rig._r.gui().use_mcl()[size_t(c.index)];
+    EXPECT_EQ(meta.use_control(), c.ctrl);
+    EXPECT_EQ(meta.use_listener(), static_cast<mppi::ListenerBase*>(c.listener));
+}
+
+// Each control bound and in the group in table order.
 template <class R> void expect_bound_and_built(R& rig, const std::vector<BoundCtrl>& table)
 {
     std::vector<pengui::ControlInterface*> order;
     for (const BoundCtrl& c : table)
     {
-        SCOPED_TRACE(c.index);
-        EXPECT_EQ(c.ctrl->get_listener(), c.listener);
-        EXPECT_EQ(c.listener->use_param(), &rig._r.dsp().get_param_ref(c.index));
-        EXPECT_EQ(c.mgr->get_index(), c.index);
-        EXPECT_EQ(c.mgr->use_ctrl_listener_ptr(), c.listener);
-        EXPECT_EQ(c.mgr->has_mod(), c.mod_flag);
-        EXPECT_EQ(c.mgr->use_lfo_mgr().get_index(mppi::LfoParamMgr::DEPTH),
-                  c.mod_flag ? c.index + 2 : -1);
-        EXPECT_EQ(c.mgr->use_adsr_mgr().get_index(mppi::AdsrParamMgr::VELO),
-                  c.mod_flag ? c.index + 13 : -1);
-        EXPECT_EQ(c.ctrl->get_rel_coord(), pengui::Coord2D(c.x, c.y));
-        mppi::MetaControl& meta = rig._r.gui().use_mcl()[size_t(c.index)];
-        EXPECT_EQ(meta.use_control(), c.ctrl);
-        EXPECT_EQ(meta.use_listener(), static_cast<mppi::ListenerBase*>(c.listener));
+        expect_bound(rig, c);
         order.push_back(c.ctrl);
     }
     EXPECT_EQ(rig.group(), order);
+}
+
+// The indices of the manager's LFO and envelope panels, rising.
+inline std::vector<int> panel_indices(ZdmMainParamMgr& mgr)
+{
+    std::vector<int> v;
+    for (int s = 0; s < mppi::LfoParamMgr::NBR_SLOTS; ++s)
+    {
+        v.push_back(mgr.use_lfo_mgr().get_index(s));
+    }
+    for (int s = 0; s < mppi::AdsrParamMgr::NBR_SLOTS; ++s)
+    {
+        v.push_back(mgr.use_adsr_mgr().get_index(s));
+    }
+    std::erase(v, -1);
+    std::sort(v.begin(), v.end());
+    return v;
 }
 
 // Managers of the table whose LFO period knob snaps to beat notches.

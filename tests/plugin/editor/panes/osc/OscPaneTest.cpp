@@ -79,16 +79,7 @@ TEST(OscItem, EachControlIsBoundToItsOscillatorsParameter)
         GuiPaneOscItem& it = rig.pane().use_osc_pane(k);
         EXPECT_EQ(it.get_osc(), k);
         EXPECT_EQ(it.use_gui(), &rig._r.gui());
-        for (const BoundCtrl& c : table_of(it))
-        {
-            SCOPED_TRACE(c.index);
-            EXPECT_EQ(c.ctrl->get_listener(), c.listener);
-            EXPECT_EQ(c.listener->use_param(), &rig._r.dsp().get_param_ref(c.index));
-            EXPECT_EQ(c.mgr->get_index(), c.index);
-            EXPECT_EQ(c.mgr->has_mod(), c.mod_flag);
-            EXPECT_EQ(c.ctrl->get_rel_coord(), pengui::Coord2D(c.x, c.y));
-            EXPECT_EQ(rig._r.gui().use_mcl()[size_t(c.index)].use_control(), c.ctrl);
-        }
+        for (const BoundCtrl& c : table_of(it)) { expect_bound(rig, c); }
     }
     GuiPaneOscItem& it1 = rig.pane().use_osc_pane(1);
     EXPECT_EQ(it1.use_master_coarse()._mgr.get_index(), 117);
@@ -100,21 +91,9 @@ TEST(OscItem, EachControlIsBoundToItsOscillatorsParameter)
     EXPECT_EQ(it0.use_slave_coarse()._mgr.get_index(), 29);
     EXPECT_EQ(it0.use_pbk_mode()._mgr.get_index(), 115);
     // Master coarse's panels: LFO on 2 to 7, envelope on 8 to 14.
-    std::vector<int> lfo;
-    std::vector<int> adsr;
-    for (int s = 0; s < 6; ++s)
-    {
-        lfo.push_back(it0.use_master_coarse()._mgr.use_lfo_mgr().get_index(s));
-    }
-    for (int s = 0; s < 8; ++s)
-    {
-        const int i = it0.use_master_coarse()._mgr.use_adsr_mgr().get_index(s);
-        if (i >= 0) { adsr.push_back(i); }
-    }
-    std::sort(lfo.begin(), lfo.end());
-    std::sort(adsr.begin(), adsr.end());
-    EXPECT_EQ(lfo, (std::vector<int>{2, 3, 4, 5, 6, 7}));
-    EXPECT_EQ(adsr, (std::vector<int>{8, 9, 10, 11, 12, 13, 14}));
+    std::vector<int> want;
+    for (int i = 2; i <= 14; ++i) { want.push_back(i); }
+    EXPECT_EQ(panel_indices(it0.use_master_coarse()._mgr), want);
 }
 
 TEST(OscItem, ClickOnTheNameBoxReachesTheSampleListener)
@@ -368,28 +347,11 @@ TEST(OscPaneGlobal, BindsPlacesAndMetersTheMixInputs)
 {
     OscRig            rig;
     GuiPaneOscGlobal& g = rig.pane().use_global_pane();
-    for (const BoundCtrl& c : global_table(g))
-    {
-        SCOPED_TRACE(c.index);
-        EXPECT_EQ(c.ctrl->get_listener(), c.listener);
-        EXPECT_EQ(c.listener->use_param(), &rig._r.dsp().get_param_ref(c.index));
-        EXPECT_EQ(c.mgr->get_index(), c.index);
-        EXPECT_EQ(c.mgr->has_mod(), c.mod_flag);
-        EXPECT_EQ(c.ctrl->get_rel_coord(), pengui::Coord2D(c.x, c.y));
-        EXPECT_EQ(rig._r.gui().use_mcl()[size_t(c.index)].use_control(), c.ctrl);
-    }
+    for (const BoundCtrl& c : global_table(g)) { expect_bound(rig, c); }
     EXPECT_EQ(rig.name_of(390), "VCA");
-    std::vector<int> panel;
-    for (int s = 0; s < 6; ++s) { panel.push_back(g.use_vca()._mgr.use_lfo_mgr().get_index(s)); }
-    for (int s = 0; s < 8; ++s)
-    {
-        const int i = g.use_vca()._mgr.use_adsr_mgr().get_index(s);
-        if (i >= 0) { panel.push_back(i); }
-    }
-    std::sort(panel.begin(), panel.end());
     std::vector<int> want;
     for (int i = 391; i <= 403; ++i) { want.push_back(i); }
-    EXPECT_EQ(panel, want);
+    EXPECT_EQ(panel_indices(g.use_vca()._mgr), want);
     // The cutoff's notches come from its bound parameter.
     EXPECT_FALSE(g.use_flt_freq()._listener.get_notch_list().empty());
     const int x_arr[] = {102, 148, 57, 12};
