@@ -139,6 +139,14 @@ TEST(OscItem, FreshBuildShowsTheTranspositionKnobsAndSampleControlsOnly)
     EXPECT_EQ(group.back(), &rig.pane().use_osc_pl());
     EXPECT_EQ(std::count(group.begin(), group.end(), &rig.pane().use_mix_pl()), 0);
     EXPECT_EQ(rig.pane().use_osc_pl().get_rel_coord(), pengui::Coord2D(108, 97));
+    // The balance layer keeps the opacities of its style until a display manager draws; the
+    // mixer layer has no pictures and no group.
+    ASSERT_EQ(rig.pane().use_osc_pl().get_nbr_pic(), 4);
+    for (int n = 0; n < 4; ++n) { EXPECT_EQ(rig.pane().use_osc_pl().get_alpha(n), 0.f) << n; }
+    EXPECT_EQ(rig.pane().use_osc_pl_mgr().get_alpha(0), 1.f);
+    EXPECT_EQ(rig.pane().use_mix_pl().get_nbr_pic(), 0);
+    EXPECT_EQ(rig.pane().use_mix_pl().get_group(), nullptr);
+    EXPECT_EQ(rig.pane().use_mix_pl_mgr().use_pl(), &rig.pane().use_mix_pl());
 }
 
 TEST(OscItem, ExpertModeAddsAndRemovesExactlyTheExpertControls)
