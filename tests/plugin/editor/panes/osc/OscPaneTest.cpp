@@ -248,6 +248,31 @@ TEST(OscItem, NormalPlaybackFadesTheSyncKnobs)
 
 std::string lookup_dir(ZDMalvarinBkg& bkg, int k) { return bkg.get_lookup_sample_dir(k); }
 
+// A secondary press on a knob of one oscillator makes its drag move the same knob, and
+// parameter, of the other oscillator; a primary press leaves the other alone.
+TEST(OscItem, SecondaryPressMirrorsToTheOtherOscillator)
+{
+    OscRig        rig;
+    pengui::Knob& fine0 = rig.pane().use_osc_pane(0).use_master_fine()._ctrl;
+    pengui::Knob& fine1 = rig.pane().use_osc_pane(1).use_master_fine()._ctrl;
+    auto          press = [&fine0](int state)
+    {
+        pengui::MouseClick msg(pengui::Rect(), pengui::Coord2D(0, 0),
+                               pengui::MouseMessage::MouseState(state), pengui::MouseClick::NO_KEY,
+                               pengui::MouseClick::RELEASED);
+        fine0.send_message(msg);
+    };
+    press(1);
+    fine0.set_val_user(0.25, 200);
+    EXPECT_NE(fine1.get_val(), 0.25);
+    press(0);
+    press(2);
+    fine0.set_val_user(0.75, 200);
+    EXPECT_EQ(fine1.get_val(), 0.75);
+    EXPECT_EQ(rig._r.dsp().get_param_ref(15).get_val(), 0.75f);
+    EXPECT_EQ(rig._r.dsp().get_param_ref(131).get_val(), 0.75f);
+}
+
 TEST(OscItem, SampleNameMarksItsLookupFolder)
 {
     OscRig          rig;
