@@ -3,6 +3,7 @@
 #include "../mix/MixPaneRig.h"
 
 #include "editor/panes/osc/GuiPaneOsc.h"
+#include "engine/fx/MixStage.h"
 #include "presets/samples/ZDMalvarinBkg.h"
 
 #include "basic/fnc.h"
@@ -397,6 +398,25 @@ TEST(OscPaneGlobal, BindsPlacesAndMetersTheMixInputs)
         EXPECT_EQ(&vu._listener.use_ci(), &vu._rail);
         EXPECT_EQ(vu._listener.get_index_mix_input(), i);
         EXPECT_EQ(vu._listener.use_dsp(), &rig._r.dsp());
+    }
+}
+
+// With the real DSP part playing, each meter's refresh shows its own mix input.
+TEST(OscPaneGlobal, MetersFollowTheirMixInputs)
+{
+    OscRig    rig;
+    MixStage& mix = *rig._r.dsp().use_mix_stage();
+    mix.activate_rms_detection(true);
+    rig._r._rig.note_on(0, 60);
+    for (int k = 0; k < 200; ++k) { rig._r._rig.render(64); }
+    ASSERT_GT(mix.get_rms_val_input(0), 0.f);
+    for (int i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE(i);
+        GuiPaneOscGlobal::Vu& vu = rig.pane().use_global_pane().use_vu(i);
+        vu._rail.send_custom_event(pengui::VuMeterRail::Event_TICK, nullptr);
+        const double pos = VuMeterMixListener::conv_level_to_pos(mix.get_rms_val_input(i));
+        EXPECT_EQ(vu._rail.get_val(), (pos > double(0.01f)) ? pos : 0.0);
     }
 }
 
