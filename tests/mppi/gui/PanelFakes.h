@@ -140,10 +140,11 @@ public:
         ++_nbr_notch_removed;
     }
     void set_notch_hardness(double) override {}
-    void set_transparency(float) override {}
+    void set_transparency(float t) override { _transparency = t; }
     void stop_user_action() override { ++_nbr_stop; }
     void refresh_display() override { ++_nbr_refresh; }
 
+    float                _transparency      = 1.f;  // as a pot starts
     std::vector<double>* _notch_ptr         = nullptr;
     int                  _nbr_notch_set     = 0;
     int                  _nbr_notch_removed = 0;

@@ -24,12 +24,7 @@ namespace
 {
 
 // A pot that notes its transparency and redraws.
-class DimPot : public tvx::test::FakePot
-{
-public:
-    void  set_transparency(float t) override { _transparency = t; }
-    float _transparency = 1.f;  // as a pot starts
-};
+using DimPot = tvx::test::FakePot;
 
 class BandStrip : public ::testing::Test
 {
