@@ -247,8 +247,6 @@ TEST(OscItem, NormalPlaybackFadesTheSyncKnobs)
     EXPECT_TRUE(faded().empty());
 }
 
-std::string lookup_dir(ZDMalvarinBkg& bkg, int k) { return bkg.get_lookup_sample_dir(k); }
-
 // A secondary press on a knob of one oscillator makes its drag move the same knob, and
 // parameter, of the other oscillator; a primary press leaves the other alone.
 TEST(OscItem, SecondaryPressMirrorsToTheOtherOscillator)
