@@ -18,11 +18,17 @@ void bind(ZDMalvarinGui& gui, pengui::ControlInterface& ctrl, mppi::MainParamCtr
     else { gui.set_main_mgr(mgr, listener, index); }
 }
 
+void connect(ZDMalvarinGui& gui, pengui::ControlInterface& ctrl, mppi::ListenerBase& listener,
+             int index)
+{
+    gui.use_mcl()[size_t(index)].connect(ctrl, listener);
+}
+
 void place(ZDMalvarinGui& gui, pengui::ControlInterface& ctrl, mppi::ListenerBase& listener,
            int index, int x, int y)
 {
     ctrl.set_rel_coord(pengui::Coord2D(x, y));
-    gui.use_mcl()[size_t(index)].connect(ctrl, listener);
+    connect(gui, ctrl, listener, index);
 }
 
 void place(ZDMalvarinGui& gui, pengui::ControlInterface& ctrl, mppi::ListenerBase& listener,
@@ -40,8 +46,7 @@ void leave_group(pengui::ControlInterface& ctrl)
     cgi_ptr->invalidate();
 }
 
-void release(ZDMalvarinGui* gui_ptr, pengui::ControlInterface& ctrl, ZdmMainParamMgr& mgr,
-             int index)
+void detach(ZDMalvarinGui* gui_ptr, pengui::ControlInterface& ctrl, ZdmMainParamMgr& mgr, int index)
 {
     leave_group(ctrl);
     mgr.detach();
