@@ -6,6 +6,7 @@
 #include "mppi/core/iface/MetaControl.h"
 #include "mppi/gui/MainParamCtrlListener.h"
 #include "pengui/win/CtrlGroupItem.h"
+#include "pengui/win/TimerMultiClient.h"
 
 namespace pane_ctrl
 {
@@ -51,6 +52,12 @@ void detach(ZDMalvarinGui* gui_ptr, pengui::ControlInterface& ctrl, ZdmMainParam
     leave_group(ctrl);
     mgr.detach();
     if (gui_ptr != nullptr) { gui_ptr->release_meta_control(index, ctrl); }
+}
+
+void detach_meter(ZDMalvarinGui* gui_ptr, pengui::ControlInterface& meter)
+{
+    leave_group(meter);
+    if (gui_ptr != nullptr) { gui_ptr->use_timer_multi_client_fast().remove_client(meter); }
 }
 
 void build_semitone_notches(ZDMalvarinGui& gui, int index, std::vector<double>& notch_list)

@@ -44,6 +44,9 @@ void leave_group(pengui::ControlInterface& ctrl);
 // them. Harmless on a control never bound or placed.
 void detach(ZDMalvarinGui* gui_ptr, pengui::ControlInterface& ctrl, ZdmMainParamMgr& mgr,
             int index);
+// For a meter whose styling made it a client of the editor's fast timer: takes it out of its
+// group and off the timer, which would otherwise tick it after the pane is gone.
+void detach_meter(ZDMalvarinGui* gui_ptr, pengui::ControlInterface& meter);
 
 // Normalised positions of -36 to +36 semitones of the coarse transposition parameter behind
 // the meta-control of index: 73 notches, rising.

@@ -10,7 +10,6 @@
 #include "mppi/units/FreqUnit.h"
 #include "mppi/units/TimeUnit.h"
 #include "pengui/text/FontInterface.h"
-#include "pengui/win/TimerMultiClient.h"
 
 int GuiPaneEffectBand::init(ZDMalvarinGui& gui, int index)
 {
@@ -233,8 +232,7 @@ void GuiPaneEffectBand::detach()
     _band_gain.detach(gui_ptr);
     _band_pan.detach(gui_ptr);
     _wetdry.detach(gui_ptr);
-    // Its styling made the meter a client of the editor's fast timer.
-    gui_ptr->use_timer_multi_client_fast().remove_client(_vu_out);
+    pane_ctrl::detach_meter(gui_ptr, _vu_out);
     zd_lib::FilterTypeCtrl& sel = _type.use_ctrl();
     for (pengui::ControlInterface* c :
          {static_cast<pengui::ControlInterface*>(&sel.use_type_switch()),
@@ -245,7 +243,6 @@ void GuiPaneEffectBand::detach()
           static_cast<pengui::ControlInterface*>(&sel.use_slope_2p4p_switch()),
           static_cast<pengui::ControlInterface*>(&sel.use_slope_61218_switch()),
           static_cast<pengui::ControlInterface*>(&sel.use_label_tb()),
-          static_cast<pengui::ControlInterface*>(&_vu_out),
           static_cast<pengui::ControlInterface*>(&_delay_lnk),
           static_cast<pengui::ControlInterface*>(&_cutoff_lnk)})
     {

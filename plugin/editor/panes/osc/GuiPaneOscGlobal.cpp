@@ -65,5 +65,5 @@ void GuiPaneOscGlobal::detach()
     pane_ctrl::detach(gui_ptr, _flt_freq, FLT_FREQ_INDEX);
     pane_ctrl::detach(gui_ptr, _flt_q, FLT_Q_INDEX);
     pane_ctrl::detach(gui_ptr, _flt_type, FLT_TYPE_INDEX);
-    for (Vu& vu : _vu_arr) { pane_ctrl::leave_group(vu._rail); }
+    for (Vu& vu : _vu_arr) { pane_ctrl::detach_meter(gui_ptr, vu._rail); }
 }
