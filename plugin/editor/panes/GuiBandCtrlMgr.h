@@ -1,11 +1,8 @@
 #pragma once
 
-#include <cstdint>
+#include "editor/panes/PotFadeSet.h"
 
-namespace pengui
-{
-class PotInterface;
-}
+#include <cstdint>
 
 // Dims the nine pots of a band strip while their setting has no effect. Content reasons (link,
 // filter type, distortion gain, mono output) and the strip's inactivity are kept in separate
@@ -27,8 +24,9 @@ public:
 
         CtrlOffset_NBR_ELT
     };
-    static constexpr uint32_t INACTIVE_MASK = (1u << CtrlOffset_NBR_ELT) - 1;  // 511
-    static constexpr float    DIMMED        = 0.25f;
+    using Pots                              = PotFadeSet<CtrlOffset_NBR_ELT>;
+    static constexpr uint32_t INACTIVE_MASK = Pots::ALL_MASK;  // 511
+    static constexpr float    DIMMED        = Pots::FADED;
 
     virtual ~GuiBandCtrlMgr() = default;
 
@@ -39,13 +37,14 @@ public:
               pengui::PotInterface& pan) noexcept;
     void set_ctrl_transparent(CtrlOffset offset, bool flag);
     void set_activity(bool active_flag);
+    // Nothing before init.
     void update_display();
 
     uint32_t get_transparent_mask() const noexcept { return _transparent_mask; }
     uint32_t get_inactive_mask() const noexcept { return _inactive_mask; }
 
 private:
-    pengui::PotInterface* _pot_ptr_arr[CtrlOffset_NBR_ELT]{};  // not owned
-    uint32_t              _transparent_mask = 0;
-    uint32_t              _inactive_mask    = 0;
+    Pots     _pots;
+    uint32_t _transparent_mask = 0;
+    uint32_t _inactive_mask    = 0;
 };

@@ -6,6 +6,7 @@
 #include "mppi/core/iface/MetaControl.h"
 #include "mppi/gui/MainParamCtrlListener.h"
 #include "pengui/win/CtrlGroupItem.h"
+#include "pengui/win/TimerMultiClient.h"
 
 namespace pane_ctrl
 {
@@ -18,11 +19,17 @@ void bind(ZDMalvarinGui& gui, pengui::ControlInterface& ctrl, mppi::MainParamCtr
     else { gui.set_main_mgr(mgr, listener, index); }
 }
 
+void connect(ZDMalvarinGui& gui, pengui::ControlInterface& ctrl, mppi::ListenerBase& listener,
+             int index)
+{
+    gui.use_mcl()[size_t(index)].connect(ctrl, listener);
+}
+
 void place(ZDMalvarinGui& gui, pengui::ControlInterface& ctrl, mppi::ListenerBase& listener,
            int index, int x, int y)
 {
     ctrl.set_rel_coord(pengui::Coord2D(x, y));
-    gui.use_mcl()[size_t(index)].connect(ctrl, listener);
+    connect(gui, ctrl, listener, index);
 }
 
 void place(ZDMalvarinGui& gui, pengui::ControlInterface& ctrl, mppi::ListenerBase& listener,
@@ -40,12 +47,17 @@ void leave_group(pengui::ControlInterface& ctrl)
     cgi_ptr->invalidate();
 }
 
-void release(ZDMalvarinGui* gui_ptr, pengui::ControlInterface& ctrl, ZdmMainParamMgr& mgr,
-             int index)
+void detach(ZDMalvarinGui* gui_ptr, pengui::ControlInterface& ctrl, ZdmMainParamMgr& mgr, int index)
 {
     leave_group(ctrl);
     mgr.detach();
     if (gui_ptr != nullptr) { gui_ptr->release_meta_control(index, ctrl); }
+}
+
+void detach_meter(ZDMalvarinGui* gui_ptr, pengui::ControlInterface& meter)
+{
+    leave_group(meter);
+    if (gui_ptr != nullptr) { gui_ptr->use_timer_multi_client_fast().remove_client(meter); }
 }
 
 void build_semitone_notches(ZDMalvarinGui& gui, int index, std::vector<double>& notch_list)

@@ -1,19 +1,18 @@
 #pragma once
 
 #include "editor/ZDMalvarinGui.h"
+#include "editor/panes/PaneCtrlBinder.h"
 #include "editor/panes/main/ZdmMainParamMgr.h"
 
-#include "mppi/core/iface/MetaControl.h"
 #include "mppi/gui/MainParamCtrlListener.h"
 #include "pengui/win/CtrlGroupItem.h"
 
 #include <utility>
 
 // One parameter control of an editing pane with its listener and its panel manager, held by
-// value. bind gives the control its listener and binds listener and manager to the parameter;
-// a modulatable parameter also gets its LFO and envelope panels. connect makes the control the
-// one the parameter's meta-control moves. Nothing is undone on destruction: the owner calls
-// detach first while the editor lives on. GUI thread only.
+// value together with the parameter's index, for controls whose listener needs constructor
+// arguments or a type of its own. The steps are those of pane_ctrl. Nothing is undone on
+// destruction: the owner calls detach first while the editor lives on. GUI thread only.
 template <typename C, typename L = mppi::MainParamCtrlListener> class PaneParamCtrl
 {
 public:
@@ -25,22 +24,23 @@ public:
     void bind(ZDMalvarinGui& gui, int index, bool mod_flag)
     {
         _index = index;
-        _ctrl.set_listener(&_listener);
-        if (mod_flag) { gui.set_main_mgr_mod(_mgr, _listener, index); }
-        else { gui.set_main_mgr(_mgr, _listener, index); }
+        pane_ctrl::bind(gui, _ctrl, _listener, _mgr, index, mod_flag);
     }
 
     // Needs bind.
-    void connect(ZDMalvarinGui& gui) { gui.use_mcl()[size_t(_index)].connect(_ctrl, _listener); }
-
-    // Deselects the manager if it is the current one, gives the meta-controls of the parameter
-    // and its panels back to the editor and takes the control out of the group, if any.
-    void detach(ZDMalvarinGui& gui, pengui::CtrlGroupItem* group_ptr)
+    void connect(ZDMalvarinGui& gui) { pane_ctrl::connect(gui, _ctrl, _listener, _index); }
+    // Needs bind and the control styled.
+    void place(ZDMalvarinGui& gui, int x, int y)
     {
-        _mgr.detach();
-        if (_index >= 0) { gui.release_meta_control(_index, _ctrl); }
-        if (group_ptr != nullptr) { group_ptr->erase(_ctrl); }
+        pane_ctrl::place(gui, _ctrl, _listener, _index, x, y);
     }
+    void place(ZDMalvarinGui& gui, int x, int y, pengui::CtrlGroupItem& cgi)
+    {
+        pane_ctrl::place(gui, _ctrl, _listener, _index, x, y, cgi);
+    }
+
+    // See pane_ctrl::detach.
+    void detach(ZDMalvarinGui* gui_ptr) { pane_ctrl::detach(gui_ptr, _ctrl, _mgr, _index); }
 
     ZdmMainParamMgr& use_mgr() noexcept { return _mgr; }
     L&               use_listener() noexcept { return _listener; }

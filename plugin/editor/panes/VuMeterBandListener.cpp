@@ -5,12 +5,11 @@
 
 void VuMeterBandListener::refresh_val()
 {
-    if (_dsp_ptr == nullptr || _band < 0 || _band >= Effect::NBR_BANDS) { return; }
-    Effect* effect_ptr = _dsp_ptr->use_effect();
+    ZDMalvarinDsp* dsp_ptr = use_dsp();
+    if (dsp_ptr == nullptr || _band < 0 || _band >= Effect::NBR_BANDS) { return; }
+    Effect* effect_ptr = dsp_ptr->use_effect();
     if (effect_ptr == nullptr) { return; }
     const BandStage& band  = effect_ptr->use_band(_band);
     const float      level = (_type == 0) ? band.get_rms_val_input() : band.get_rms_val_output();
     send_pos(conv_level_to_pos(level));
 }
-
-void VuMeterBandListener::send_custom_event(long, void*) { refresh_val(); }

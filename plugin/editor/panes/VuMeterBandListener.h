@@ -2,8 +2,6 @@
 
 #include "editor/panes/VuMeterDbListener.h"
 
-class ZDMalvarinDsp;
-
 // Feeds a band strip's level meter from the band's input or output level in the DSP object, at
 // the meter's refresh rate. The level is read without locking; a stale one delays the meter by
 // one refresh. GUI thread only.
@@ -12,16 +10,13 @@ class VuMeterBandListener : public VuMeterDbListener
 public:
     VuMeterBandListener() noexcept : VuMeterDbListener(-1.0) {}
 
-    void set_dsp(ZDMalvarinDsp& dsp) noexcept { _dsp_ptr = &dsp; }
     void set_index_band(int band) noexcept { _band = band; }
     void set_type(int type) noexcept { _type = type; }
 
     // Without a DSP object or a band, nothing happens.
-    void refresh_val();
-    void send_custom_event(long event, void* data_ptr) override;
+    void refresh_val() override;
 
 private:
-    ZDMalvarinDsp* _dsp_ptr = nullptr;  // not owned
-    int            _band    = -1;
-    int            _type    = -1;
+    int _band = -1;
+    int _type = -1;
 };

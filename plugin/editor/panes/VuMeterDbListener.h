@@ -2,9 +2,12 @@
 
 #include "pengui/ctrl/DefaultEventListener.h"
 
+class ZDMalvarinDsp;
+
 // Base of the listeners that feed a level meter from a level of the DSP object at the meter's
 // refresh rate: -45 dB to +5 dB over the meter, and only moves beyond the precision are sent.
-// GUI thread only.
+// Each refresh (a custom event of the meter) reads the level through refresh_val, which does
+// nothing without a DSP object. GUI thread only.
 class VuMeterDbListener : public pengui::DefaultEventListener
 {
 public:
@@ -13,6 +16,14 @@ public:
     static constexpr double RANGE_DB       = 50;
 
     explicit VuMeterDbListener(double last_pos) noexcept : _last_pos(last_pos) {}
+
+    void set_dsp(ZDMalvarinDsp& dsp) noexcept { _dsp_ptr = &dsp; }
+    // Null: the meter stays as it is.
+    void           set_dsp_ptr(ZDMalvarinDsp* dsp_ptr) noexcept { _dsp_ptr = dsp_ptr; }
+    ZDMalvarinDsp* use_dsp() const noexcept { return _dsp_ptr; }
+
+    virtual void refresh_val() = 0;
+    void         send_custom_event(long, void*) final { refresh_val(); }
 
     // Smallest change sent: 1 / p, or almost any change for p <= 0.
     void set_precision(float p) noexcept;
@@ -26,6 +37,7 @@ public:
     double get_last_pos() const noexcept { return _last_pos; }
 
 private:
-    double _last_pos;
-    double _precision = double(0.01f);
+    ZDMalvarinDsp* _dsp_ptr = nullptr;  // not owned
+    double         _last_pos;
+    double         _precision = double(0.01f);
 };

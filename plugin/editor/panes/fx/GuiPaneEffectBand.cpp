@@ -10,7 +10,6 @@
 #include "mppi/units/FreqUnit.h"
 #include "mppi/units/TimeUnit.h"
 #include "pengui/text/FontInterface.h"
-#include "pengui/win/TimerMultiClient.h"
 
 int GuiPaneEffectBand::init(ZDMalvarinGui& gui, int index)
 {
@@ -122,24 +121,16 @@ int GuiPaneEffectBand::build(GuiPaneLayout& layout)
     _vu_out.set_listener(&_vu_listener);
     group.push_back(_vu_out);
 
-    auto place = [&gui](auto& pc, auto style, int x, int y)
-    {
-        style(pc.use_ctrl());
-        pc.use_ctrl().set_rel_coord(pengui::Coord2D(x, y));
-        pc.connect(gui);
-    };
-    auto knob = [&setup](pengui::Knob& k) { setup.setup_kn_47(k); };
-
-    place(
-        _delay, [&setup](pengui::Fader& f) { setup.setup_fd_34(f); }, DELAY_CTRL_X, DELAY_CTRL_Y);
-    group.push_back(_delay.use_ctrl());
-    place(_cutoff, knob, CUTOFF_CTRL_X, CUTOFF_CTRL_Y);
+    setup.setup_fd_34(_delay.use_ctrl());
+    _delay.place(gui, DELAY_CTRL_X, DELAY_CTRL_Y, group);
+    setup.setup_kn_47(_cutoff.use_ctrl());
+    _cutoff.place(gui, CUTOFF_CTRL_X, CUTOFF_CTRL_Y);
     _cutoff.use_listener().build_notch_list();
     group.push_back(_cutoff.use_ctrl());
-    place(_fatness, knob, FATNESS_CTRL_X, FATNESS_CTRL_Y);
-    group.push_back(_fatness.use_ctrl());
-    place(_res, knob, RES_CTRL_X, RES_CTRL_Y);
-    group.push_back(_res.use_ctrl());
+    setup.setup_kn_47(_fatness.use_ctrl());
+    _fatness.place(gui, FATNESS_CTRL_X, FATNESS_CTRL_Y, group);
+    setup.setup_kn_47(_res.use_ctrl());
+    _res.place(gui, RES_CTRL_X, RES_CTRL_Y, group);
 
     // The selector: its own box is a point; its switches and label are what shows.
     zd_lib::FilterTypeCtrl& sel = _type.use_ctrl();
@@ -180,19 +171,23 @@ int GuiPaneEffectBand::build(GuiPaneLayout& layout)
     _checker_arr[0].set_check_rect(pengui::Rect(0, 0, 17, 14));
     _checker_arr[1].set_check_rect(pengui::Rect(0, 15, 17, 29));
 
-    place(_dist_gain, knob, DIST_GAIN_CTRL_X, DIST_GAIN_CTRL_Y);
-    group.push_back(_dist_gain.use_ctrl());
+    setup.setup_kn_47(_dist_gain.use_ctrl());
+    _dist_gain.place(gui, DIST_GAIN_CTRL_X, DIST_GAIN_CTRL_Y, group);
     _dist_gain.use_listener().init(_ctrl_mgr);
-    place(_dist_type, knob, DIST_TYPE_CTRL_X, DIST_TYPE_CTRL_Y);
-    group.push_back(_dist_type.use_ctrl());
-    place(_dist_dens, knob, DIST_DENS_CTRL_X, DIST_DENS_CTRL_Y);
-    group.push_back(_dist_dens.use_ctrl());
-    place(_band_gain, knob, BAND_GAIN_CTRL_X, BAND_GAIN_CTRL_Y);
-    group.push_back(_band_gain.use_ctrl());
-    place(_band_pan, knob, BAND_PAN_CTRL_X, BAND_PAN_CTRL_Y);
-    group.push_back(_band_pan.use_ctrl());
-    place(_wetdry, knob, BAND_WETDRY_CTRL_X, BAND_WETDRY_CTRL_Y);
-    group.push_back(_wetdry.use_ctrl());
+    struct KnobPlace
+    {
+        PaneParamCtrl<pengui::Knob>& pc;
+        int                          x, y;
+    };
+    for (const KnobPlace& k : {KnobPlace{_dist_type, DIST_TYPE_CTRL_X, DIST_TYPE_CTRL_Y},
+                               KnobPlace{_dist_dens, DIST_DENS_CTRL_X, DIST_DENS_CTRL_Y},
+                               KnobPlace{_band_gain, BAND_GAIN_CTRL_X, BAND_GAIN_CTRL_Y},
+                               KnobPlace{_band_pan, BAND_PAN_CTRL_X, BAND_PAN_CTRL_Y},
+                               KnobPlace{_wetdry, BAND_WETDRY_CTRL_X, BAND_WETDRY_CTRL_Y}})
+    {
+        setup.setup_kn_47(k.pc.use_ctrl());
+        k.pc.place(gui, k.x, k.y, group);
+    }
 
     // Each listener gets the cross-band manager of its own offset.
     _delay.use_listener().set_misc_mgr(_rc_mgr_arr[Offset_DELAY]);
@@ -226,21 +221,18 @@ void GuiPaneEffectBand::detach()
 {
     ZDMalvarinGui* gui_ptr = use_gui();
     if (gui_ptr == nullptr) { return; }
-    pengui::CtrlGroupItem* g = _group_ptr;
-    _delay.detach(*gui_ptr, g);
-    _cutoff.detach(*gui_ptr, g);
-    _fatness.detach(*gui_ptr, g);
-    _res.detach(*gui_ptr, g);
-    _type.detach(*gui_ptr, g);
-    _dist_gain.detach(*gui_ptr, g);
-    _dist_type.detach(*gui_ptr, g);
-    _dist_dens.detach(*gui_ptr, g);
-    _band_gain.detach(*gui_ptr, g);
-    _band_pan.detach(*gui_ptr, g);
-    _wetdry.detach(*gui_ptr, g);
-    // Its styling made the meter a client of the editor's fast timer.
-    gui_ptr->use_timer_multi_client_fast().remove_client(_vu_out);
-    if (g == nullptr) { return; }
+    _delay.detach(gui_ptr);
+    _cutoff.detach(gui_ptr);
+    _fatness.detach(gui_ptr);
+    _res.detach(gui_ptr);
+    _type.detach(gui_ptr);
+    _dist_gain.detach(gui_ptr);
+    _dist_type.detach(gui_ptr);
+    _dist_dens.detach(gui_ptr);
+    _band_gain.detach(gui_ptr);
+    _band_pan.detach(gui_ptr);
+    _wetdry.detach(gui_ptr);
+    pane_ctrl::detach_meter(gui_ptr, _vu_out);
     zd_lib::FilterTypeCtrl& sel = _type.use_ctrl();
     for (pengui::ControlInterface* c :
          {static_cast<pengui::ControlInterface*>(&sel.use_type_switch()),
@@ -251,11 +243,10 @@ void GuiPaneEffectBand::detach()
           static_cast<pengui::ControlInterface*>(&sel.use_slope_2p4p_switch()),
           static_cast<pengui::ControlInterface*>(&sel.use_slope_61218_switch()),
           static_cast<pengui::ControlInterface*>(&sel.use_label_tb()),
-          static_cast<pengui::ControlInterface*>(&_vu_out),
           static_cast<pengui::ControlInterface*>(&_delay_lnk),
           static_cast<pengui::ControlInterface*>(&_cutoff_lnk)})
     {
-        g->erase(*c);
+        pane_ctrl::leave_group(*c);
     }
     _group_ptr = nullptr;
 }

@@ -38,7 +38,6 @@ int GuiPaneEffectGlob::build(GuiPaneLayout& layout)
     ZDMalvarinGui&         gui   = *use_gui();
     ZdmGuiCtrlSetup&       setup = gui.use_ctrl_setup();
     pengui::CtrlGroupItem& group = layout.use_cgi(GuiPaneLayout::CgiType_SPARE);
-    _group_ptr                   = &group;
     struct FlagPlace
     {
         PaneParamCtrl<pengui::FlipFlop>& pc;
@@ -50,15 +49,10 @@ int GuiPaneEffectGlob::build(GuiPaneLayout& layout)
           FlagPlace{_cutoff_lnk_mode, CUTOFF_LNK_MODE_CTRL_X, CUTOFF_LNK_MODE_CTRL_Y}})
     {
         setup.setup_ff_04(f.pc.use_ctrl());
-        f.pc.use_ctrl().set_rel_coord(pengui::Coord2D(f.x, f.y));
-        f.pc.connect(gui);
-        group.push_back(f.pc.use_ctrl());
+        f.pc.place(gui, f.x, f.y, group);
     }
     setup.setup_kn_47(_cutoff_lnk_val.use_ctrl());
-    _cutoff_lnk_val.use_ctrl().set_rel_coord(
-        pengui::Coord2D(CUTOFF_LNK_VAL_CTRL_X, CUTOFF_LNK_VAL_CTRL_Y));
-    _cutoff_lnk_val.connect(gui);
-    group.push_back(_cutoff_lnk_val.use_ctrl());
+    _cutoff_lnk_val.place(gui, CUTOFF_LNK_VAL_CTRL_X, CUTOFF_LNK_VAL_CTRL_Y, group);
 
     setup.setup_ff_18(_delay_lnk_led);
     _delay_lnk_led.set_rel_coord(pengui::Coord2D(DELAY_LNK_LED_X, DELAY_LNK_LED_Y));
@@ -76,14 +70,10 @@ void GuiPaneEffectGlob::detach()
 {
     ZDMalvarinGui* gui_ptr = use_gui();
     if (gui_ptr == nullptr) { return; }
-    _delay_lnk.detach(*gui_ptr, _group_ptr);
-    _cutoff_lnk.detach(*gui_ptr, _group_ptr);
-    _cutoff_lnk_mode.detach(*gui_ptr, _group_ptr);
-    _cutoff_lnk_val.detach(*gui_ptr, _group_ptr);
-    if (_group_ptr != nullptr)
-    {
-        _group_ptr->erase(_delay_lnk_led);
-        _group_ptr->erase(_cutoff_lnk_led);
-    }
-    _group_ptr = nullptr;
+    _delay_lnk.detach(gui_ptr);
+    _cutoff_lnk.detach(gui_ptr);
+    _cutoff_lnk_mode.detach(gui_ptr);
+    _cutoff_lnk_val.detach(gui_ptr);
+    pane_ctrl::leave_group(_delay_lnk_led);
+    pane_ctrl::leave_group(_cutoff_lnk_led);
 }

@@ -74,5 +74,4 @@ private:
     pengui::FlipFlop                _cutoff_lnk_led;  // bound to nothing
     PaneParamCtrl<pengui::FlipFlop> _cutoff_lnk_mode;
     PaneParamCtrl<pengui::Knob>     _cutoff_lnk_val;
-    pengui::CtrlGroupItem*          _group_ptr = nullptr;  // by build
 };

@@ -50,9 +50,7 @@ int GuiPaneMixPath::build(GuiPaneLayout& layout)
     {
         PaneParamCtrl<pengui::FlipFlop>& ser = _ser_arr[size_t(k)];
         setup.setup_ff_04(ser.use_ctrl());
-        ser.use_ctrl().set_rel_coord(pos_arr[k]);
-        ser.connect(gui);
-        group.push_back(ser.use_ctrl());
+        ser.place(gui, pos_arr[k].x, pos_arr[k].y, group);
     }
     // A display only: no parameter, no listener, not operable.
     setup.setup_sw_38(_path);
@@ -70,9 +68,7 @@ void GuiPaneMixPath::detach()
 {
     ZDMalvarinGui* gui_ptr = use_gui();
     if (gui_ptr == nullptr) { return; }
-    pengui::CtrlGroupItem* group_ptr =
-        (_layout_ptr != nullptr) ? &_layout_ptr->use_cgi(GuiPaneLayout::CgiType_SPARE) : nullptr;
-    for (PaneParamCtrl<pengui::FlipFlop>& ser : _ser_arr) { ser.detach(*gui_ptr, group_ptr); }
-    if (group_ptr != nullptr) { group_ptr->erase(_path); }
+    for (PaneParamCtrl<pengui::FlipFlop>& ser : _ser_arr) { ser.detach(gui_ptr); }
+    pane_ctrl::leave_group(_path);
     _layout_ptr = nullptr;
 }

@@ -31,11 +31,11 @@ int GuiPaneMixNoise::build(GuiPaneLayout& layout)
     return 0;
 }
 
-void GuiPaneMixNoise::release()
+void GuiPaneMixNoise::detach()
 {
     ZDMalvarinGui* gui_ptr = use_gui();
-    pane_ctrl::release(gui_ptr, _gain, GAIN_INDEX);
-    pane_ctrl::release(gui_ptr, _color, COLOR_INDEX);
-    pane_ctrl::release(gui_ptr, _bal, BAL_INDEX);
-    pane_ctrl::release(gui_ptr, _stereo, STEREO_INDEX);
+    pane_ctrl::detach(gui_ptr, _gain, GAIN_INDEX);
+    pane_ctrl::detach(gui_ptr, _color, COLOR_INDEX);
+    pane_ctrl::detach(gui_ptr, _bal, BAL_INDEX);
+    pane_ctrl::detach(gui_ptr, _stereo, STEREO_INDEX);
 }

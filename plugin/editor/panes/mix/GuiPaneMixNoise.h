@@ -32,7 +32,7 @@ public:
     void hide() override {}
     void restore() {}
     // For the owner, before the pane goes while the editor lives on.
-    void release();
+    void detach();
 
     KnobBundle&             use_gain() noexcept { return _gain; }
     KnobBundle&             use_color() noexcept { return _color; }

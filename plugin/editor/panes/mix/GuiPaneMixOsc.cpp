@@ -33,11 +33,11 @@ void GuiPaneMixOsc::change_time_unit(const mppi::TimeUnit& unit)
     _sub_amt._mgr.change_time_unit(unit);
 }
 
-void GuiPaneMixOsc::release()
+void GuiPaneMixOsc::detach()
 {
     ZDMalvarinGui* gui_ptr = use_gui();
-    _mix.release(gui_ptr);
-    pane_ctrl::release(gui_ptr, _spread, SPREAD_INDEX);
-    pane_ctrl::release(gui_ptr, _bal, BAL_INDEX);
-    pane_ctrl::release(gui_ptr, _sub_amt, SUB_AMT_INDEX);
+    _mix.detach(gui_ptr);
+    pane_ctrl::detach(gui_ptr, _spread, SPREAD_INDEX);
+    pane_ctrl::detach(gui_ptr, _bal, BAL_INDEX);
+    pane_ctrl::detach(gui_ptr, _sub_amt, SUB_AMT_INDEX);
 }

@@ -39,7 +39,7 @@ public:
     void restore() {}
     void change_time_unit(const mppi::TimeUnit& unit) { _mix.change_time_unit(unit); }
     // For the owner, before the pane goes while the editor lives on.
-    void release() { _mix.release(use_gui()); }
+    void detach() { _mix.detach(use_gui()); }
 
     FaderBundle&       use_mix(int b) noexcept { return _mix.use_fader(b); }
     GuiPaneMixMiscMgr& use_mix_misc_mgr(int b) noexcept { return _mix.use_misc_mgr(b); }

@@ -43,12 +43,12 @@ void GuiPaneMixSub::build_coarse_tune_notch_list()
     pane_ctrl::build_semitone_notches(*use_gui(), COARSE_INDEX, _coarse_notch_list);
 }
 
-void GuiPaneMixSub::release()
+void GuiPaneMixSub::detach()
 {
     ZDMalvarinGui* gui_ptr = use_gui();
-    _mix.release(gui_ptr);
-    pane_ctrl::release(gui_ptr, _coarse, COARSE_INDEX);
-    pane_ctrl::release(gui_ptr, _fine, FINE_INDEX);
-    pane_ctrl::release(gui_ptr, _bright, BRIGHT_INDEX);
-    pane_ctrl::release(gui_ptr, _bright_type, BRIGHT_TYPE_INDEX);
+    _mix.detach(gui_ptr);
+    pane_ctrl::detach(gui_ptr, _coarse, COARSE_INDEX);
+    pane_ctrl::detach(gui_ptr, _fine, FINE_INDEX);
+    pane_ctrl::detach(gui_ptr, _bright, BRIGHT_INDEX);
+    pane_ctrl::detach(gui_ptr, _bright_type, BRIGHT_TYPE_INDEX);
 }

@@ -47,7 +47,7 @@ public:
     void change_time_unit(const mppi::TimeUnit& unit);
     void build_coarse_tune_notch_list();
     // For the owner, before the pane goes while the editor lives on.
-    void release();
+    void detach();
 
     FaderBundle&               use_mix(int b) noexcept { return _mix.use_fader(b); }
     GuiPaneMixMiscMgr&         use_mix_misc_mgr(int b) noexcept { return _mix.use_misc_mgr(b); }

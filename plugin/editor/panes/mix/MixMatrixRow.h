@@ -31,9 +31,9 @@ public:
     {
         for (FaderBundle& b : _fader_arr) { b._mgr.change_time_unit(unit); }
     }
-    void release(ZDMalvarinGui* gui_ptr)
+    void detach(ZDMalvarinGui* gui_ptr)
     {
-        for (int k = 0; k < N; ++k) { pane_ctrl::release(gui_ptr, _fader_arr[k], index(k)); }
+        for (int k = 0; k < N; ++k) { pane_ctrl::detach(gui_ptr, _fader_arr[k], index(k)); }
     }
 
     int                index(int k) const noexcept { return _first_index + STRIDE * k; }

@@ -5,10 +5,9 @@
 
 void VuMeterMixListener::refresh_val()
 {
-    if (_dsp_ptr == nullptr || _input < 0 || _input >= MixStage::NBR_SRC) { return; }
-    const MixStage* mix_ptr = _dsp_ptr->use_mix_stage();
+    const ZDMalvarinDsp* dsp_ptr = use_dsp();
+    if (dsp_ptr == nullptr || _input < 0 || _input >= MixStage::NBR_SRC) { return; }
+    const MixStage* mix_ptr = dsp_ptr->use_mix_stage();
     if (mix_ptr == nullptr) { return; }
     send_pos(conv_level_to_pos(mix_ptr->get_rms_val_input(_input)));
 }
-
-void VuMeterMixListener::send_custom_event(long, void*) { refresh_val(); }

@@ -2,8 +2,6 @@
 
 #include "editor/panes/VuMeterDbListener.h"
 
-class ZDMalvarinDsp;
-
 // Feeds a mix-input level meter of the oscillator pane from the mix stage's input level in the
 // DSP object (0 first oscillator, 1 second, 2 sub oscillator, 3 ring modulation), read without
 // locking at the meter's refresh rate. GUI thread only.
@@ -12,19 +10,13 @@ class VuMeterMixListener : public VuMeterDbListener
 public:
     VuMeterMixListener() noexcept : VuMeterDbListener(0.0) {}
 
-    void set_dsp(ZDMalvarinDsp& dsp) noexcept { _dsp_ptr = &dsp; }
-    // Null: the meter stays as it is.
-    void set_dsp_ptr(ZDMalvarinDsp* dsp_ptr) noexcept { _dsp_ptr = dsp_ptr; }
     void set_index_mix_input(int input) noexcept { _input = input; }
 
     // Without a DSP object or an input, nothing happens.
-    void refresh_val();
-    void send_custom_event(long event, void* data_ptr) override;
+    void refresh_val() override;
 
-    ZDMalvarinDsp* use_dsp() const noexcept { return _dsp_ptr; }
-    int            get_index_mix_input() const noexcept { return _input; }
+    int get_index_mix_input() const noexcept { return _input; }
 
 private:
-    ZDMalvarinDsp* _dsp_ptr = nullptr;  // not owned
-    int            _input   = -1;
+    int _input = -1;
 };

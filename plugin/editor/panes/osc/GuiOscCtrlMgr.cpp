@@ -1,17 +1,13 @@
 #include "editor/panes/osc/GuiOscCtrlMgr.h"
 
-#include "pengui/ctrl/PotInterface.h"
-
 void GuiOscCtrlMgr::init(pengui::PotInterface& slave_coarse, pengui::PotInterface& slave_fine,
                          pengui::PotInterface& master_coarse, pengui::PotInterface& master_fine,
                          pengui::PotInterface& sync_speed, pengui::PotInterface& sync_pos,
                          pengui::PotInterface& link_pitch, pengui::PotInterface& link_speed,
                          pengui::PotInterface& auto_gain) noexcept
 {
-    pengui::PotInterface* const arr[CtrlOffset_NBR_ELT] = {
-        &slave_coarse, &slave_fine, &master_coarse, &master_fine, &sync_speed,
-        &sync_pos,     &link_pitch, &link_speed,    &auto_gain};
-    for (int k = 0; k < CtrlOffset_NBR_ELT; ++k) { _pot_ptr_arr[k] = arr[k]; }
+    _pots.set_pots({&slave_coarse, &slave_fine, &master_coarse, &master_fine, &sync_speed,
+                    &sync_pos, &link_pitch, &link_speed, &auto_gain});
     _mask = 0;
 }
 
@@ -22,8 +18,7 @@ void GuiOscCtrlMgr::set_ctrl_transparent(CtrlOffset offset, bool flag)
 
 void GuiOscCtrlMgr::set_ctrl_transparent(int mask, bool flag)
 {
-    if (flag) { _mask |= uint32_t(mask); }
-    else { _mask &= ~uint32_t(mask); }
+    Pots::set_bits(_mask, uint32_t(mask), flag);
     update_display();
 }
 
@@ -32,16 +27,7 @@ void GuiOscCtrlMgr::set_all_ctrl_transparent(bool flag)
     set_ctrl_transparent(int(ALL_MASK), flag);
 }
 
-void GuiOscCtrlMgr::update_display()
-{
-    for (int k = 0; k < CtrlOffset_NBR_ELT; ++k)
-    {
-        pengui::PotInterface* pot_ptr = _pot_ptr_arr[k];
-        if (pot_ptr == nullptr) { continue; }
-        pot_ptr->set_transparency(((_mask >> k) & 1u) != 0 ? FADED : 1.0f);
-        pot_ptr->refresh_display();
-    }
-}
+void GuiOscCtrlMgr::update_display() { _pots.show(_mask); }
 
 void PbkModeMgr::misc_change_num_val(double val, int)
 {

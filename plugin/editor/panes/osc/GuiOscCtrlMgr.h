@@ -1,13 +1,10 @@
 #pragma once
 
+#include "editor/panes/PotFadeSet.h"
+
 #include "pengui/ctrl/MiscMgrInterface.h"
 
 #include <cstdint>
-
-namespace pengui
-{
-class PotInterface;
-}
 
 // Draws faded the knobs of an oscillator strip whose setting has no effect; bit n of the mask
 // fades pot n. GUI thread only.
@@ -28,8 +25,9 @@ public:
 
         CtrlOffset_NBR_ELT
     };
-    static constexpr uint32_t ALL_MASK = (1u << CtrlOffset_NBR_ELT) - 1;  // 0x1FF
-    static constexpr float    FADED    = 0.25f;
+    using Pots                         = PotFadeSet<CtrlOffset_NBR_ELT>;
+    static constexpr uint32_t ALL_MASK = Pots::ALL_MASK;  // 0x1FF
+    static constexpr float    FADED    = Pots::FADED;
 
     virtual ~GuiOscCtrlMgr() = default;
 
@@ -48,8 +46,8 @@ public:
     uint32_t get_mask() const noexcept { return _mask; }
 
 private:
-    pengui::PotInterface* _pot_ptr_arr[CtrlOffset_NBR_ELT]{};  // not owned
-    uint32_t              _mask = 0;
+    Pots     _pots;
+    uint32_t _mask = 0;
 };
 
 // Fades the knobs that only act in sync playback while the oscillator's playback mode is

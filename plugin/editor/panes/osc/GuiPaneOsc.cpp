@@ -43,14 +43,14 @@ void GuiPaneOsc::hide()
     for (GuiPaneOscItem& item : _item_arr) { item.hide(); }
 }
 
-void GuiPaneOsc::release()
+void GuiPaneOsc::detach()
 {
-    _global.release();
-    for (GuiPaneOscItem& item : _item_arr) { item.release(); }
-    _mix_noise.release();
-    _mix_rm.release();
-    _mix_sub.release();
-    _mix_osc.release();
+    _global.detach();
+    for (GuiPaneOscItem& item : _item_arr) { item.detach(); }
+    _mix_noise.detach();
+    _mix_rm.detach();
+    _mix_sub.detach();
+    _mix_osc.detach();
     pane_ctrl::leave_group(_osc_pl);
 }
 

@@ -21,7 +21,7 @@ class FreqUnit;
 
 // The oscillator pane: both oscillator strips, the global strip, the four mixer parts and the
 // two picture displays. Every part puts its controls into the layout's pane group. This edition's
-// editor builds no such pane; an owner that destroys one while the editor lives on calls release
+// editor builds no such pane; an owner that destroys one while the editor lives on calls detach
 // first. GUI thread only.
 class GuiPaneOsc : public GuiPart, public PaneInterface
 {
@@ -38,7 +38,7 @@ public:
     void restore() {}
     // Takes every control out of the group and gives the editor's meta-controls and selection
     // back.
-    void release();
+    void detach();
 
     // Needs build.
     void set_ui_level_expert(bool flag);

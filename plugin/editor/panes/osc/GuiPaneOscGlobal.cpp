@@ -58,12 +58,12 @@ void GuiPaneOscGlobal::change_freq_unit(const mppi::FreqUnit& unit)
     _flt_freq._listener.update_display();
 }
 
-void GuiPaneOscGlobal::release()
+void GuiPaneOscGlobal::detach()
 {
     ZDMalvarinGui* gui_ptr = use_gui();
-    pane_ctrl::release(gui_ptr, _vca, VCA_INDEX);
-    pane_ctrl::release(gui_ptr, _flt_freq, FLT_FREQ_INDEX);
-    pane_ctrl::release(gui_ptr, _flt_q, FLT_Q_INDEX);
-    pane_ctrl::release(gui_ptr, _flt_type, FLT_TYPE_INDEX);
-    for (Vu& vu : _vu_arr) { pane_ctrl::leave_group(vu._rail); }
+    pane_ctrl::detach(gui_ptr, _vca, VCA_INDEX);
+    pane_ctrl::detach(gui_ptr, _flt_freq, FLT_FREQ_INDEX);
+    pane_ctrl::detach(gui_ptr, _flt_q, FLT_Q_INDEX);
+    pane_ctrl::detach(gui_ptr, _flt_type, FLT_TYPE_INDEX);
+    for (Vu& vu : _vu_arr) { pane_ctrl::detach_meter(gui_ptr, vu._rail); }
 }

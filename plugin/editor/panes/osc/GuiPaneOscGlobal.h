@@ -52,7 +52,7 @@ public:
     void hide() override {}
     void restore() {}
     // For the owner, before the strip goes while the editor lives on.
-    void release();
+    void detach();
 
     // Nothing in the strip depends on it.
     void set_ui_level_expert(bool flag) noexcept { _expert_flag = flag; }

@@ -87,7 +87,7 @@ int GuiPaneOscItem::build(GuiPaneLayout& layout)
     setup.setup_ff_04(_sync_style._ctrl);
     pane_ctrl::place(gui, _sync_style, p0 + Offset_SYNC_STYLE, OSC_SYNC_TYPE_CTRL_X,
                      OSC_SYNC_TYPE_CTRL_Y);
-    gui.use_mcl()[size_t(p0 + Offset_LOOP)].connect(_loop._ctrl, _loop._listener);
+    pane_ctrl::connect(gui, _loop, p0 + Offset_LOOP);
 
     // One side manager per listener: the playback mode's mirror gives way to the fading.
     const std::pair<mppi::MainParamCtrlListener*, int> rc_arr[] = {
@@ -238,13 +238,13 @@ void GuiPaneOscItem::tweak_spl_path_for_display(std::string& path) const
     }
 }
 
-void GuiPaneOscItem::release()
+void GuiPaneOscItem::detach()
 {
     ZDMalvarinGui* gui_ptr = use_gui();
     const int      p0      = get_first_index();
     for (const CtrlRef& r : ctrl_refs())
     {
-        pane_ctrl::release(gui_ptr, *r.ctrl_ptr, *r.mgr_ptr, p0 + r.offset);
+        pane_ctrl::detach(gui_ptr, *r.ctrl_ptr, *r.mgr_ptr, p0 + r.offset);
     }
     pane_ctrl::leave_group(_spl_state_pl);
     pane_ctrl::leave_group(_spl_name_tb);

@@ -3,6 +3,7 @@
 #include "editor/GuiPart.h"
 #include "editor/PaneMgrInterface.h"
 #include "editor/browser/GuiPaneOscSplListener.h"
+#include "editor/panes/PaneCtrlBundles.h"
 #include "editor/panes/RcMgr.h"
 #include "editor/panes/main/ZdmMainParamMgr.h"
 #include "editor/panes/osc/GuiOscCtrlMgr.h"
@@ -93,14 +94,8 @@ public:
     static constexpr char PRESET_DIR_0[]   = "[PRESET]";
     static constexpr char USER_DEF_DIR_0[] = "[USER_DEF]";
 
-    // A parameter control: panel manager, listener and control, in that order.
-    template <class C> struct Ctrl
-    {
-        ZdmMainParamMgr             _mgr;
-        mppi::MainParamCtrlListener _listener;
-        C                           _ctrl;
-    };
-    using RcMgrOsc = RcMgr<FIRST_INDEX, NBR_PARAM, NBR_OSC>;
+    template <class C> using Ctrl = MainCtrlBundle<C>;
+    using RcMgrOsc                = RcMgr<FIRST_INDEX, NBR_PARAM, NBR_OSC>;
 
     // Binds every control to the parameters of oscillator osc (0 or 1).
     int  init(ZDMalvarinGui& gui, int osc);
@@ -109,7 +104,7 @@ public:
     void hide() override {}
     void restore() {}
     // For the owner, before the strip goes while the editor lives on.
-    void release();
+    void detach();
 
     void set_ui_level_expert(bool flag);
     // The expert-level controls are in the group exactly while in expert mode. Needs build.

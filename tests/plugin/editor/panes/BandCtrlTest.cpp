@@ -76,6 +76,16 @@ TEST_F(BandStrip, InactivityAndContentReasonsAreSeparate)
     EXPECT_TRUE(dimmed().empty());
 }
 
+// Before init the masks are kept and no pot is touched (there is none to touch).
+TEST(BandStripUnattached, KeepsItsMasksAndTouchesNoPot)
+{
+    GuiBandCtrlMgr mgr;
+    mgr.set_ctrl_transparent(GuiBandCtrlMgr::CtrlOffset_PAN, true);
+    mgr.set_activity(false);
+    EXPECT_EQ(1u << GuiBandCtrlMgr::CtrlOffset_PAN, mgr.get_transparent_mask());
+    EXPECT_EQ(511u, mgr.get_inactive_mask());
+}
+
 // The selector bound to its band's filter type: resonance and fatness dimmed by type.
 class FilterTypeBinding : public BandStrip
 {
@@ -102,12 +112,12 @@ TEST_F(FilterTypeBinding, TypesWithoutResonanceOrFatnessDimTheirKnob)
         std::vector<int> dim;
     };
     const Row rows[] = {
-        {3, {GuiBandCtrlMgr::CtrlOffset_RESO}},     // "LP STD 6dB"
-        {4, {}},                                    // "LP STD 12dB"
-        {24, {GuiBandCtrlMgr::CtrlOffset_FATNESS}}, // "Notch SVF"
-        {25, {GuiBandCtrlMgr::CtrlOffset_FATNESS}}, // "Notch STD"
-        {29, {GuiBandCtrlMgr::CtrlOffset_RESO}},    // "Ring Mod"
-        {10, {GuiBandCtrlMgr::CtrlOffset_RESO}},    // "HP STD 6dB"
+        {3, {GuiBandCtrlMgr::CtrlOffset_RESO}},      // "LP STD 6dB"
+        {4, {}},                                     // "LP STD 12dB"
+        {24, {GuiBandCtrlMgr::CtrlOffset_FATNESS}},  // "Notch SVF"
+        {25, {GuiBandCtrlMgr::CtrlOffset_FATNESS}},  // "Notch STD"
+        {29, {GuiBandCtrlMgr::CtrlOffset_RESO}},     // "Ring Mod"
+        {10, {GuiBandCtrlMgr::CtrlOffset_RESO}},     // "HP STD 6dB"
         {0, {}},
     };
     for (const Row& r : rows)

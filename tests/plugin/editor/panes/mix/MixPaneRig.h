@@ -20,7 +20,7 @@ namespace tvx::test
 {
 
 // An editing pane on a built editor with the real DSP part, in a pane layout of its own. The
-// pane is released and destroyed before the editor, as its owner does.
+// pane is detached and destroyed before the editor, as its owner does.
 template <class P> struct PaneRig
 {
     EditorRig          _r;
@@ -40,7 +40,7 @@ template <class P> struct PaneRig
     }
     ~PaneRig()
     {
-        if (_pane_uptr) { _pane_uptr->release(); }
+        if (_pane_uptr) { _pane_uptr->detach(); }
     }
     PaneRig(const PaneRig&)            = delete;
     PaneRig& operator=(const PaneRig&) = delete;

@@ -85,7 +85,7 @@ TYPED_TEST(MixPane, ShowAndHideChangeNothing)
     for (const BoundCtrl& c : table_of(rig.pane())) { EXPECT_EQ(c.ctrl->get_group(), &rig.cgi()); }
 }
 
-// A pane constructed and never initialised goes cleanly; one released before it goes leaves the
+// A pane constructed and never initialised goes cleanly; one detached before it goes leaves the
 // editor working, with its meta-controls back on the editor's own controls.
 TYPED_TEST(MixPane, TearsDownCleanlyWithTheEditorLivingOn)
 {
@@ -95,7 +95,7 @@ TYPED_TEST(MixPane, TearsDownCleanlyWithTheEditorLivingOn)
     PaneRig<TypeParam>           rig;
     const std::vector<BoundCtrl> table = table_of(rig.pane());
     table.front().mgr->select();
-    rig.pane().release();
+    rig.pane().detach();
     EXPECT_TRUE(rig.group().empty());
     EXPECT_EQ(rig._r.gui().use_master_mgr().use_current_mgr_ptr(), nullptr);
     rig._pane_uptr.reset();

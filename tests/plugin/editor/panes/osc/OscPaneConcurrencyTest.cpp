@@ -23,11 +23,19 @@ TEST(OscPaneConcurrency, MetersRefreshWhileTheAudioThreadRenders)
     rig._r._rig.note_on(0, 60);
     std::atomic<bool> stop_flag{false};
     std::atomic<int>  nbr_blocks{0};
-    std::thread       audio(
+    // The audio thread runs at most a few blocks ahead of the meters, so a busy machine cannot
+    // let the note fade out between two looks.
+    std::atomic<int> nbr_allowed{2};
+    std::thread      audio(
         [&]
         {
             while (!stop_flag.load())
             {
+                if (nbr_blocks.load() >= nbr_allowed.load())
+                {
+                    std::this_thread::yield();
+                    continue;
+                }
                 rig._r._rig.render(64);
                 nbr_blocks.fetch_add(1);
             }
@@ -36,6 +44,7 @@ TEST(OscPaneConcurrency, MetersRefreshWhileTheAudioThreadRenders)
     for (int round = 0; round < 200 && (round < 20 || max_pos == 0); ++round)
     {
         const int target = nbr_blocks.load() + 2;
+        nbr_allowed.store(target + 2);
         while (nbr_blocks.load() < target) { std::this_thread::yield(); }
         for (int i = 0; i < 4; ++i)
         {

@@ -460,9 +460,9 @@ TEST(OscPane, ShowAndHideChangeNothingOnScreen)
 }
 
 // End to end on the headless editor: a press on a knob selects its manager, whose panels join
-// the edit panel's group; a unit change reaches the pane; after release the pane goes and the
+// the edit panel's group; a unit change reaches the pane; after detach the pane goes and the
 // editor goes on working.
-TEST(OscPane, ClickSelectsThenReleaseLeavesTheEditorWorking)
+TEST(OscPane, ClickSelectsThenDetachLeavesTheEditorWorking)
 {
     OscRig                 rig;
     GuiPaneOsc&            p    = rig.pane();
@@ -492,7 +492,7 @@ TEST(OscPane, ClickSelectsThenReleaseLeavesTheEditorWorking)
     EXPECT_EQ(nbr_in_beats({bound(vca, 390, 0, 0)}), 1);
 
     const int nbr_selected = edit.get_nbr_controls();
-    p.release();
+    p.detach();
     EXPECT_TRUE(rig.group().empty());
     EXPECT_EQ(rig._r.gui().use_master_mgr().use_current_mgr_ptr(), nullptr);
     EXPECT_LT(edit.get_nbr_controls(), nbr_selected);
@@ -506,17 +506,17 @@ TEST(OscPane, ClickSelectsThenReleaseLeavesTheEditorWorking)
     rig._r.run(0.05, 4);  // timers and idle passes go on
 }
 
-// Released never initialised, or initialised and never built: nothing to give back.
-TEST(OscPane, ReleaseBeforeInitOrBuildIsHarmless)
+// Detached never initialised, or initialised and never built: nothing to give back.
+TEST(OscPane, DetachBeforeInitOrBuildIsHarmless)
 {
     {
         auto p_uptr = std::make_unique<GuiPaneOsc>();
-        p_uptr->release();
+        p_uptr->detach();
     }
     OscRig rig(false);
     rig.pane().init(rig._r.gui());
     EXPECT_EQ(rig._r.gui().use_mcl()[390].use_control(), &rig._r.data()._spare_knob_arr[390]);
-    rig.pane().release();
+    rig.pane().detach();
     rig._pane_uptr.reset();
     rig._r.gui().set_param(390, 0.5f, 1);
 }
