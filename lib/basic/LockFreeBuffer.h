@@ -30,6 +30,9 @@ public:
     // [writer] In-place form of write(): fill the returned slot, then call end_write().
     T&   begin_write();
     void end_write() noexcept;
+    // [writer] Runs fnc(const T& pending) on the newest value while the reader has not taken it
+    // yet; false when nothing is pending. The reader may take it meanwhile: both only read it.
+    template <typename F> bool visit_pending(F&& fnc) const;
 
     bool has_new_data() const noexcept;  // [reader]
     bool read(T& dest);                  // [reader] false when nothing pending or writer busy
@@ -49,6 +52,7 @@ private:
     std::atomic<bool>    _reader_busy_flag{false};
 
     T& use_slot(int32_t idx) noexcept { return (idx == 0) ? _slot_0 : _slot_1; }
+    const T& use_slot(int32_t idx) const noexcept { return (idx == 0) ? _slot_0 : _slot_1; }
 };
 
 template <typename T> void LockFreeBuffer<T>::init(const T& val)
@@ -80,6 +84,16 @@ template <typename T> T& LockFreeBuffer<T>::begin_write()
 }
 
 template <typename T> void LockFreeBuffer<T>::end_write() noexcept { _busy_flag.store(false); }
+
+template <typename T> template <typename F> bool LockFreeBuffer<T>::visit_pending(F&& fnc) const
+{
+    // Only the writer fills slots, and it is the caller: the pending slot cannot change under
+    // fnc.
+    const int32_t w = _write_idx.load();
+    if (_read_idx.load() == w) { return false; }
+    fnc(use_slot(w));
+    return true;
+}
 
 template <typename T> bool LockFreeBuffer<T>::has_new_data() const noexcept
 {

@@ -328,6 +328,36 @@ void ZDMalvarinDsp::send_scalar_msg(int id, float val)
     use_lfo(id - NBR_PARAM).set_phase((val == 1.0f) ? 0.0f : val);
 }
 
+void ZDMalvarinDsp::copy_bank_in(const mppi::BankManager& src, mppi::BankManager& dst) const
+{
+    // Element-wise: a destination with reserved room takes the bank without allocating.
+    const int nbr = std::min(src.get_nbr_prog(), MAX_NBR_PROG);
+    dst.set_nbr_prog_parked(nbr);
+    const int nbr_reg = std::min(get_next_param_id(), NBR_PARAM);
+    for (int i = 0; i < nbr; ++i)
+    {
+        const mppi::ProgramSlot& s = src[i];
+        mppi::ProgramSlot&       d = dst[i];
+        d.set_nbr_param(NBR_PARAM);
+        const int nbr_val = std::min(s.get_nbr_param(), NBR_PARAM);
+        for (int k = 0; k < NBR_PARAM; ++k)
+        {
+            const float def = (k < nbr_reg) ? get_param_ref(k).get_default_val() : 0.f;
+            float       v   = (k < nbr_val) ? s[k] : def;
+            if (!std::isfinite(v)) { v = def; }
+            d[k] = std::clamp(v, 0.f, 1.f);
+        }
+        const long nbr_byte = std::min(s.get_extra_byte_size(), EXTRA_BYTE_MAX);
+        d.set_extra_byte_size(nbr_byte);
+        if (nbr_byte > 0)
+        {
+            std::memcpy(d.use_extra_byte_buf(), s.use_extra_byte_buf(), size_t(nbr_byte));
+        }
+        d.set_name(s.get_name());
+        d.set_flags(s.get_flags());
+    }
+}
+
 void ZDMalvarinDsp::update_bank(basic::LockFreeBuffer<mppi::BankManager>& bank_buf)
 {
     _bank_install_flag.store(true);
@@ -337,36 +367,9 @@ void ZDMalvarinDsp::update_bank(basic::LockFreeBuffer<mppi::BankManager>& bank_b
         _bank_install_flag.store(false);
         return;
     }
-    const bool new_flag = bank_buf.read_with(
-        [this](const mppi::BankManager& src)
-        {
-            // Element-wise into the reserved storage: nothing allocates for up to 12 programs.
-            const int nbr = std::min(src.get_nbr_prog(), MAX_NBR_PROG);
-            _bank.set_nbr_prog_parked(nbr);
-            const int nbr_reg = std::min(get_next_param_id(), NBR_PARAM);
-            for (int i = 0; i < nbr; ++i)
-            {
-                const mppi::ProgramSlot& s = src[i];
-                mppi::ProgramSlot&       d = _bank[i];
-                d.set_nbr_param(NBR_PARAM);
-                const int nbr_val = std::min(s.get_nbr_param(), NBR_PARAM);
-                for (int k = 0; k < NBR_PARAM; ++k)
-                {
-                    const float def = (k < nbr_reg) ? get_param_ref(k).get_default_val() : 0.f;
-                    float       v   = (k < nbr_val) ? s[k] : def;
-                    if (!std::isfinite(v)) { v = def; }
-                    d[k] = std::clamp(v, 0.f, 1.f);
-                }
-                const long nbr_byte = std::min(s.get_extra_byte_size(), EXTRA_BYTE_MAX);
-                d.set_extra_byte_size(nbr_byte);
-                if (nbr_byte > 0)
-                {
-                    std::memcpy(d.use_extra_byte_buf(), s.use_extra_byte_buf(), size_t(nbr_byte));
-                }
-                d.set_name(s.get_name());
-                d.set_flags(s.get_flags());
-            }
-        });
+    // Into the reserved storage: nothing allocates for up to 12 programs.
+    const bool new_flag =
+        bank_buf.read_with([this](const mppi::BankManager& src) { copy_bank_in(src, _bank); });
     _bank_install_flag.store(false);
     if (new_flag) { _sample_banker.reports_new_bank(_bank); }
 }
@@ -390,6 +393,15 @@ void ZDMalvarinDsp::apply_state_program(const mppi::ProgramSlot& prog)
 
 void ZDMalvarinDsp::visit_state_bank(const std::function<void(const mppi::BankManager&)>& fnc)
 {
+    // A bank still waiting in the host's hand-over (a restore, the editor) is the one the next
+    // block plays: a save before that block gives it as the block will install it.
+    const auto visit_installed_form = [this, &fnc](const mppi::BankManager& pending)
+    {
+        mppi::BankManager bank;
+        copy_bank_in(pending, bank);
+        fnc(bank);
+    };
+    if (_host_ptr != nullptr && _host_ptr->visit_pending_bank(visit_installed_form)) { return; }
     _bank_visit_flag.store(true);
     while (_bank_install_flag.load()) { std::this_thread::yield(); }
     try

@@ -280,6 +280,9 @@ private:
     void post_gui_update(const std::atomic<bool>& gate, GuiUpdate::Type type, int note, float val,
                          int flag = 0) noexcept;
     void reserve_bank();
+    // src as the audio thread installs it: at most 12 programs of every parameter, values that
+    // are not finite at their default, the others held to [0, 1]. [any]
+    void copy_bank_in(const mppi::BankManager& src, mppi::BankManager& dst) const;
     void all_notes_off_synth() noexcept;
 
     mppi::HostDspInterface* _host_ptr = nullptr;  // owned

@@ -92,6 +92,31 @@ TEST(LockFreeBuffer, InitFillsEverySlot)
     buf.end_write();
 }
 
+// The writer sees the value waiting for the reader, the newest one, until the reader takes it;
+// looking takes nothing.
+TEST(LockFreeBuffer, WriterVisitsWhatWaitsForTheReader)
+{
+    basic::LockFreeBuffer<std::string> buf;
+    buf.init("factory");
+    std::string seen;
+    const auto  look = [&seen](const std::string& v) { seen = v; };
+    EXPECT_TRUE(buf.visit_pending(look));
+    EXPECT_EQ(seen, "factory");
+    std::string v;
+    EXPECT_TRUE(buf.read(v));
+    seen.clear();
+    EXPECT_FALSE(buf.visit_pending(look));
+    EXPECT_EQ(seen, "");
+    buf.write("first");
+    buf.write("second");
+    EXPECT_TRUE(buf.visit_pending(look));
+    EXPECT_EQ(seen, "second");
+    EXPECT_TRUE(buf.has_new_data());
+    EXPECT_TRUE(buf.read(v));
+    EXPECT_EQ(v, "second");
+    EXPECT_FALSE(buf.visit_pending(look));
+}
+
 TEST(LockFreeBuffer, ReaderDoesNotAllocate)
 {
     basic::LockFreeBuffer<std::array<int, 16>> buf;
@@ -140,6 +165,45 @@ struct Block
     std::array<uint32_t, 256> word_arr{};
 };
 
+// A block of every word i, filled in place.
+void publish(basic::LockFreeBuffer<Block>& buf, uint32_t i)
+{
+    buf.begin_write().word_arr.fill(i);
+    buf.end_write();
+}
+
+// The writer looks at what it published while the reader takes it: it sees its newest value
+// whole, or nothing once the reader has it.
+TEST(LockFreeBufferConcurrency, WriterVisitsPendingWhileTheReaderTakesIt)
+{
+    constexpr uint32_t           nbr = 20000;
+    basic::LockFreeBuffer<Block> buf;
+    buf.discard();
+    std::atomic<bool> stop{false};
+    std::thread       reader(
+        [&]
+        {
+            Block b;
+            while (!stop.load()) { buf.read(b); }
+        });
+    long nbr_seen  = 0;
+    long nbr_wrong = 0;
+    for (uint32_t i = 1; i <= nbr; ++i)
+    {
+        publish(buf, i);
+        buf.visit_pending(
+            [&](const Block& p)
+            {
+                ++nbr_seen;
+                for (uint32_t w : p.word_arr) { nbr_wrong += (w != i) ? 1 : 0; }
+            });
+    }
+    stop = true;
+    reader.join();
+    EXPECT_EQ(nbr_wrong, 0);
+    EXPECT_GT(nbr_seen, 0);
+}
+
 TEST(LockFreeBufferConcurrency, StressNoTornOrRepeatedValue)
 {
     constexpr uint32_t           nbr = 50000;
@@ -149,12 +213,7 @@ TEST(LockFreeBufferConcurrency, StressNoTornOrRepeatedValue)
     std::thread       writer(
         [&]
         {
-            for (uint32_t i = 1; i <= nbr; ++i)
-            {
-                Block& b = buf.begin_write();
-                b.word_arr.fill(i);
-                buf.end_write();
-            }
+            for (uint32_t i = 1; i <= nbr; ++i) { publish(buf, i); }
             stop = true;
         });
     uint32_t last   = 0;

@@ -105,6 +105,11 @@ void HostDspRtasMac::update_bank(const BankManager& bank)
     if (_plugin_ptr != nullptr) { _plugin_ptr->update_bank_from_dsp(bank); }
 }
 
+bool HostDspRtasMac::visit_pending_bank(const std::function<void(const BankManager&)>& fnc)
+{
+    return _plugin_ptr != nullptr && _plugin_ptr->visit_pending_bank(fnc);
+}
+
 int HostDspRtasMac::do_start_bkg_thread()
 {
     if (_plugin_ptr != nullptr) { _plugin_ptr->start_bkg_thread(); }

@@ -36,6 +36,7 @@ public:
     void       set_program(const ProgramSlot& prog, int priority) override;
     const int* use_param_reorder() override { return nullptr; }
     void       update_bank(const BankManager& bank) override;
+    bool       visit_pending_bank(const std::function<void(const BankManager&)>& fnc) override;
 
 protected:
     int         do_start_bkg_thread() override;

@@ -844,4 +844,9 @@ void RtasMacProcess::update_bank_from_dsp(const BankManager& bank)
     _shared_bank.write(bank);
 }
 
+bool RtasMacProcess::visit_pending_bank(const std::function<void(const BankManager&)>& fnc) const
+{
+    return _shared_bank.visit_pending(fnc);
+}
+
 }  // namespace mppi

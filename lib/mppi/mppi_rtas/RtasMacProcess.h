@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
@@ -155,6 +156,9 @@ public:
     // A new bank for the DSP part, taken at its next render. [main]
     void update_bank_from_gui(const BankManager& bank);
     void update_bank_from_dsp(const BankManager& bank);
+    // Runs fnc with the bank published but not yet taken by the DSP part; false when none
+    // waits. [main]
+    bool visit_pending_bank(const std::function<void(const BankManager&)>& fnc) const;
 
     // The state chunk 'VTOC': the DSP part's state image (or its current program without a
     // serializer) behind the library's 56-byte header. A stored record is read no further than

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -65,6 +66,27 @@ mppi::BankManager named_bank(int n)
         for (int k = 0; k < ZDMalvarinDsp::NBR_PARAM; ++k) { bank[i][k] = float(i) / 100; }
     }
     return bank;
+}
+
+// The image's bank chunk, header included; empty without one.
+Bytes bank_part(const Bytes& rec)
+{
+    const size_t pos = find_chunk(rec, "Bank");
+    if (pos == 0) { return {}; }
+    const size_t end = pos + 8 + basic::read_be_u32(rec.data() + pos + 4);
+    return Bytes(rec.begin() + long(pos), rec.begin() + long(std::min(end, rec.size())));
+}
+
+// The names of the programs in a record's bank chunk.
+StrList bank_names_of(const Bytes& rec)
+{
+    const Bytes part = bank_part(rec);
+    if (part.empty()) { return {}; }
+    mppi::BankManager bank;
+    EXPECT_EQ(bank.read_from_memory(part.data() + 8, long(part.size()) - 8), 0);
+    StrList names;
+    for (int i = 0; i < bank.get_nbr_prog(); ++i) { names.push_back(bank[i].get_name()); }
+    return names;
 }
 
 StrList names_of(const mppi::BankManager& bank)
@@ -313,35 +335,136 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"SizeFieldBelowTheHeader", Damage::SIZE_FIELD_BELOW_HEADER, true, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+enum class Pending
+{
+    RESTORE,
+    EDITOR_BANK,
+    RESTORE_THEN_EDITOR,
+    EDITOR_BANK_TO_CLEAN
+};
+
+struct PendingCase
+{
+    const char* name;
+    Pending     pending;
+    StrList     saved_names;
+};
+
+void PrintTo(const PendingCase& c, std::ostream* os) { *os << c.name; }
+
+class ChunkBeforeTheNextBlock : public ProductChunk,
+                                public ::testing::WithParamInterface<PendingCase>
+{
+};
+
+// A bank waiting for the next block (from a restore or the editor) is what a save made before
+// that block holds, in the form the block installs it; saving takes nothing from the hand-over.
+TEST_P(ChunkBeforeTheNextBlock, SaveHoldsTheBankTheBlockInstalls)
+{
+    const PendingCase&      c       = GetParam();
+    Bytes                   rec     = saved_state();
+    mppi::RtasMacProcessAS& b       = *_inst[1];
+    const StrList           factory = names_of(dsp(b).use_bank());
+    const bool              restore_flag =
+        (c.pending == Pending::RESTORE || c.pending == Pending::RESTORE_THEN_EDITOR);
+    if (restore_flag) { ASSERT_EQ(b.SetChunk(VTOC, as_record(rec)), 0); }
+    if (c.pending == Pending::EDITOR_BANK || c.pending == Pending::RESTORE_THEN_EDITOR)
+    {
+        b.update_bank_from_gui(named_bank(4));
+    }
+    if (c.pending == Pending::EDITOR_BANK_TO_CLEAN)
+    {
+        // Thirteen programs, short ones, a NaN and a value out of range.
+        mppi::BankManager bank = named_bank(13);
+        bank[1].set_nbr_param(16);
+        bank[0][5] = NAN;
+        bank[2][7] = 1.5f;
+        b.update_bank_from_gui(bank);
+    }
+
+    const Bytes before = get_record(b);
+    EXPECT_EQ(bank_names_of(before), c.saved_names);
+    if (c.pending == Pending::RESTORE) { EXPECT_EQ(before, rec); }  // the whole record
+    EXPECT_EQ(names_of(dsp(b).use_bank()), factory);                // not taken yet
+    render(b);
+    EXPECT_EQ(names_of(dsp(b).use_bank()), c.saved_names);
+    EXPECT_EQ(bank_part(get_record(b)), bank_part(before));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChunkBeforeTheNextBlock,
+    ::testing::Values(
+        PendingCase{"Restore", Pending::RESTORE, {"P0", "P1", "P2"}},
+        PendingCase{"EditorBank", Pending::EDITOR_BANK, {"P0", "P1", "P2", "P3"}},
+        PendingCase{
+            "RestoreThenEditorBank", Pending::RESTORE_THEN_EDITOR, {"P0", "P1", "P2", "P3"}},
+        PendingCase{"EditorBankToClean",
+                    Pending::EDITOR_BANK_TO_CLEAN,
+                    {"P0", "P1", "P2", "P3", "P4", "P5", "P6", "P7", "P8", "P9", "P10", "P11"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The host restores its state while the instance renders on the audio thread: the bank comes
 // over whole at the start of a block.
 class ChunkConcurrency : public ProductChunk
 {
+protected:
+    // main_fnc on this thread while inst renders block after block on an audio thread, from its
+    // fourth block until four more have run after main_fnc.
+    static void while_rendering(mppi::RtasMacProcessAS& inst, const std::function<void()>& main_fnc)
+    {
+        std::atomic<bool> stop{false};
+        std::atomic<int>  nbr_blocks{0};
+        std::thread       audio(
+            [&]
+            {
+                while (!stop.load())
+                {
+                    render(inst);
+                    ++nbr_blocks;
+                }
+            });
+        while (nbr_blocks.load() < 4) { std::this_thread::yield(); }
+        main_fnc();
+        const int after = nbr_blocks.load();
+        while (nbr_blocks.load() < after + 4) { std::this_thread::yield(); }
+        stop.store(true);
+        audio.join();
+    }
 };
 
 TEST_F(ChunkConcurrency, RestoreWhileRendering)
 {
     Bytes                   rec = saved_state();
     mppi::RtasMacProcessAS& b   = *_inst[1];
-    std::atomic<bool>       stop{false};
-    std::atomic<int>        nbr_blocks{0};
-    std::thread             audio(
-        [&]
-        {
-            while (!stop.load())
-            {
-                render(b);
-                ++nbr_blocks;
-            }
-        });
-    while (nbr_blocks.load() < 4) { std::this_thread::yield(); }
-    EXPECT_EQ(b.SetChunk(VTOC, as_record(rec)), 0);
-    const int after = nbr_blocks.load();
-    while (nbr_blocks.load() < after + 4) { std::this_thread::yield(); }
-    stop.store(true);
-    audio.join();
+    while_rendering(b, [&] { EXPECT_EQ(b.SetChunk(VTOC, as_record(rec)), 0); });
     EXPECT_EQ(names_of(dsp(b).use_bank()), (StrList{"P0", "P1", "P2"}));
     EXPECT_EQ(dsp(b).get_program_name(), "Round trip");
+}
+
+// The host restores one of two states and saves at once, again and again, while the instance
+// renders on the audio thread: each save holds the bank just restored, taken by a block or not.
+TEST_F(ChunkConcurrency, SaveRightAfterRestoreWhileRendering)
+{
+    Bytes recs[2] = {saved_state(), {}};
+    _inst[0]->update_bank_from_gui(named_bank(5));
+    render(*_inst[0]);
+    recs[1] = get_record(*_inst[0]);
+    ASSERT_NE(bank_part(recs[0]), bank_part(recs[1]));
+
+    mppi::RtasMacProcessAS& b         = *_inst[1];
+    int                     nbr_wrong = 0;
+    while_rendering(b,
+                    [&]
+                    {
+                        for (int k = 0; k < 40; ++k)
+                        {
+                            Bytes& rec = recs[k % 2];
+                            EXPECT_EQ(b.SetChunk(VTOC, as_record(rec)), 0);
+                            if (bank_part(get_record(b)) != bank_part(rec)) { ++nbr_wrong; }
+                        }
+                    });
+    EXPECT_EQ(nbr_wrong, 0);
+    EXPECT_EQ(names_of(dsp(b).use_bank()), (StrList{"P0", "P1", "P2", "P3", "P4"}));
 }
 
 // A DSP part without a serializer: the chunk holds its current program, restored at 140.

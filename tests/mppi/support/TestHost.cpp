@@ -32,6 +32,11 @@ mppi::MidiMgr* TestHostDsp::use_midi_interface() { return _host.use_midi_mgr(); 
 
 void TestHostDsp::update_bank(const mppi::BankManager& bank) { _host.update_bank_from_dsp(bank); }
 
+bool TestHostDsp::visit_pending_bank(const std::function<void(const mppi::BankManager&)>& fnc)
+{
+    return _host.use_shared_bank().visit_pending(fnc);
+}
+
 int TestHostDsp::do_start_bkg_thread()
 {
     _host.start_bkg_thread();

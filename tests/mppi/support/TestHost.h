@@ -76,6 +76,7 @@ public:
     }
     const int* use_param_reorder() override { return nullptr; }
     void       update_bank(const mppi::BankManager& bank) override;
+    bool visit_pending_bank(const std::function<void(const mppi::BankManager&)>& fnc) override;
 
 protected:
     int         do_start_bkg_thread() override;

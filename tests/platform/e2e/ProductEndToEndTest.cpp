@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -172,22 +173,63 @@ void restore_state(host::RenderLoop& loop, const std::vector<uint8_t>& rec)
 }
 
 // An instance moved away from the default state (another factory program, parameters moved by
-// NRPN controllers) saves its state. Two fresh instances restore it (each gives back the same
-// bytes) and render the phrase: the same samples, different from the default sound, and after
-// the phrase the same state bytes again. The state holds the LFO phases and the filters keep
-// their memory, so the instances compared start alike from the restore; the engine updates its
-// controls once per sub-block, so they play the same host blocks.
-TEST_F(ProductPhrase, RestoredStateRendersTheSameSamplesAndSavesTheSameBytes)
+// NRPN controllers) saves its state.
+std::vector<uint8_t> save_moved_state(ProductRig& rig)
 {
-    host::RenderLoop& setter = _rig.make_loop();
+    host::RenderLoop& setter = rig.make_loop();
     setter.process(0);
     const std::vector<uint8_t> def = setter.save_chunk(STATE_CHUNK);
     setter.add_midi(0, {0xC0, 3});    // program 3 of the factory bank
     add_nrpn(setter, 0, 630, 11000);  // Master Vol
     add_nrpn(setter, 0, 667, 9000);   // B1 Flt Frq
     setter.render_offline(frames(0.25), host::BlockSchedule::fixed(E2E_BLOCK));
-    const std::vector<uint8_t> rec = setter.save_chunk(STATE_CHUNK);
-    ASSERT_NE(rec, def);
+    std::vector<uint8_t> rec = setter.save_chunk(STATE_CHUNK);
+    EXPECT_NE(rec, def);
+    return rec;
+}
+
+// The state image's chunk with this identifier, its header included; empty when it has none.
+std::vector<uint8_t> state_part(const std::vector<uint8_t>& rec, const char* id_0)
+{
+    size_t pos = size_t(rtas::CHUNK_HEADER_SIZE);
+    while (pos + 8 <= rec.size())
+    {
+        const uint32_t size = uint32_t(rec[pos + 4]) << 24 | uint32_t(rec[pos + 5]) << 16 |
+                              uint32_t(rec[pos + 6]) << 8 | uint32_t(rec[pos + 7]);
+        if (size > rec.size() - pos - 8) { break; }
+        if (std::memcmp(rec.data() + pos, id_0, 4) == 0)
+        {
+            return {rec.begin() + std::ptrdiff_t(pos),
+                    rec.begin() + std::ptrdiff_t(pos + 8 + size)};
+        }
+        if (size == 0) { break; }
+        pos += 8 + size;
+    }
+    return {};
+}
+
+// rec with program 0 of its bank renamed: a bank that no instance holds.
+std::vector<uint8_t> with_renamed_bank(std::vector<uint8_t> rec, const std::string& name)
+{
+    const std::vector<uint8_t> bank = state_part(rec, "Bank");
+    EXPECT_FALSE(bank.empty());
+    if (bank.empty()) { return rec; }
+    const auto at = std::search(rec.begin(), rec.end(), bank.begin(), bank.end());
+    // Chunk header 8, bank header 8, program header 12, then the 64-byte name field.
+    uint8_t* name_ptr = &*at + 8 + 8 + 12;
+    std::memset(name_ptr, 0, 64);
+    std::memcpy(name_ptr, name.c_str(), name.size());
+    return rec;
+}
+
+// Two fresh instances restore a moved state (each gives back the same bytes) and render the
+// phrase: the same samples, different from the default sound, and after the phrase the same
+// state bytes again. The state holds the LFO phases and the filters keep their memory, so the
+// instances compared start alike from the restore; the engine updates its controls once per
+// sub-block, so they play the same host blocks.
+TEST_F(ProductPhrase, RestoredStateRendersTheSameSamplesAndSavesTheSameBytes)
+{
+    const std::vector<uint8_t> rec = save_moved_state(_rig);
 
     const std::vector<host::TimedPacket>     phrase = packets_from(_phrase, WARM_UP);
     const host::BlockSchedule                sched  = host::BlockSchedule::random(5, E2E_BLOCK);
@@ -235,6 +277,47 @@ TEST_F(ProductPhrase, CutStateRecordIsRefusedAndChangesNothing)
         EXPECT_EQ(loop.save_chunk(STATE_CHUNK), def) << len;
     }
 }
+
+struct SaveCase
+{
+    const char*      name;
+    bool             played_flag;  // the instance has rendered before the restores
+    std::vector<int> restored;     // restored in turn: 0 the moved state, 1 it renamed
+};
+
+void PrintTo(const SaveCase& c, std::ostream* os) { *os << c.name; }
+
+class ProductSaveAfterRestore : public ::testing::TestWithParam<SaveCase>
+{
+protected:
+    ProductRig _rig;
+};
+
+// A host that saves as soon as it has restored (a project loaded, then saved) gets the state it
+// restored, before any block has run since: the bank too, which reaches the audio thread only at
+// its next block. That block installs the bank that was saved.
+TEST_P(ProductSaveAfterRestore, SaveAtOnceGivesTheRestoredBytes)
+{
+    const SaveCase&                         c   = GetParam();
+    const std::vector<uint8_t>              rec = save_moved_state(_rig);
+    const std::vector<std::vector<uint8_t>> recs{rec, with_renamed_bank(rec, "Renamed")};
+    ASSERT_NE(recs[1], recs[0]);
+    host::RenderLoop& loop = _rig.make_loop();
+    if (c.played_flag) { loop.render_offline(frames(0.1), host::BlockSchedule::fixed(E2E_BLOCK)); }
+    for (int k : c.restored) { loop.restore_chunk(STATE_CHUNK, recs[size_t(k)]); }
+    const std::vector<uint8_t>& want = recs[size_t(c.restored.back())];
+    EXPECT_EQ(state_part(loop.save_chunk(STATE_CHUNK), "Bank"), state_part(want, "Bank"));
+    EXPECT_EQ(loop.save_chunk(STATE_CHUNK), want);
+    loop.process(0);
+    EXPECT_EQ(loop.save_chunk(STATE_CHUNK), want);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bundle, ProductSaveAfterRestore,
+                         ::testing::Values(SaveCase{"FreshInstance", false, {0}},
+                                           SaveCase{"PlayingInstanceOtherBank", true, {1}},
+                                           SaveCase{"TwoRestoresTheLastCounts", true, {1, 0}},
+                                           SaveCase{"FreshInstanceTwoRestores", false, {0, 1}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 class ProductRealtime : public ::testing::Test
 {
@@ -336,6 +419,43 @@ TEST_F(ProductConcurrency, ConcurrentModeWithAStateSaveRendersWhatOfflineRenders
     host::RenderLoop& fresh = _rig.make_loop();
     restore_state(fresh, saved);
     EXPECT_EQ(fresh.save_chunk(STATE_CHUNK), saved);
+}
+
+// While audio runs, the main thread restores one of two states with different banks and saves at
+// once, again and again: each save holds the bank and settings just restored, whether or not the
+// audio thread has taken the bank yet (the program part moves on with the LFOs as blocks run).
+TEST_F(ProductConcurrency, SaveRightAfterRestoreWhileAudioRunsHoldsTheRestoredBank)
+{
+    const std::vector<uint8_t>              rec = save_moved_state(_rig);
+    const std::vector<std::vector<uint8_t>> recs{rec, with_renamed_bank(rec, "Renamed")};
+    ASSERT_NE(state_part(recs[1], "Bank"), state_part(recs[0], "Bank"));
+    host::RenderLoop& loop = _rig.make_loop();
+    warm_up(loop);
+    loop.add_packets(packets_from(_phrase, WARM_UP));
+    int        nbr_saves        = 0;
+    int        nbr_wrong        = 0;
+    const auto restore_and_save = [&](int64_t)
+    {
+        if (nbr_saves >= 40) { return; }
+        const std::vector<uint8_t>& want = recs[size_t(nbr_saves % 2)];
+        loop.restore_chunk(STATE_CHUNK, want);
+        const std::vector<uint8_t> saved = loop.save_chunk(STATE_CHUNK);
+        ++nbr_saves;
+        for (const char* id_0 : {"Bank", "Malv"})
+        {
+            if (state_part(saved, id_0) != state_part(want, id_0)) { ++nbr_wrong; }
+        }
+    };
+    // Rounds of half a second until enough saves have been made, however fast audio runs.
+    for (int round = 0; round < 100 && nbr_saves < 40; ++round)
+    {
+        loop.render_concurrent(frames(0.5), host::BlockSchedule::random(29 + round, E2E_BLOCK),
+                               restore_and_save);
+    }
+    EXPECT_EQ(nbr_saves, 40);
+    EXPECT_EQ(nbr_wrong, 0);
+    const std::vector<uint8_t>& last = recs[size_t((nbr_saves - 1) % 2)];
+    EXPECT_EQ(state_part(loop.save_chunk(STATE_CHUNK), "Bank"), state_part(last, "Bank"));
 }
 
 }  // namespace

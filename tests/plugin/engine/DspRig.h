@@ -130,6 +130,9 @@ struct DspRig
         {
             _dsp_ptr->set_sample_freq(FS);
             _dsp_ptr->set_default_state();
+            // As the adapter starts its hand-over with the factory bank: here the bank the DSP
+            // part loaded, which the first host block installs again.
+            _host_uptr->load_factory_bank(_dsp_ptr->use_bank());
             // The first block takes the default polyphony, which resets the voices.
             render(64);
         }

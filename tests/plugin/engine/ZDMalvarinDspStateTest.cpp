@@ -5,6 +5,7 @@
 #include "presets/codec/ZdmPreset.h"
 #include "presets/codec/ZdmPresetCodec.h"
 
+#include "basic/BigEndian.h"
 #include "basic/SerializableInterface.h"
 #include "mppi/core/prog/BankManager.h"
 #include "mppi/core/prog/PresetDescMidiMod.h"
@@ -160,6 +161,33 @@ TEST_F(ZDMalvarinDspState, BankWaitsForTheHostsHandOver)
     EXPECT_EQ(dsp.use_bank().get_nbr_prog(), 2);
     block();
     EXPECT_EQ(dsp.use_bank().get_nbr_prog(), 12);
+}
+
+// Saved before the host's next block, the state holds the bank the image brought, though the
+// audio thread still plays the old one; the block then installs that bank.
+TEST_F(ZDMalvarinDspState, ImageWrittenBeforeTheHandOverHoldsItsBank)
+{
+    ZDMalvarinDsp& dsp = _rig.dsp();
+    install_full_bank(_rig);
+    const Bytes img = write_state(dsp);
+    _rig.host().update_bank_from_gui(tvx::test::make_bank(2));
+    block();
+
+    EXPECT_EQ(read_state(dsp, img), 0);
+    EXPECT_EQ(write_state(dsp), img);
+    EXPECT_EQ(dsp.use_bank().get_nbr_prog(), 2);
+    block();
+    EXPECT_EQ(dsp.use_bank().get_nbr_prog(), 12);
+    // From the bank chunk on, behind the identifier and the program, which the block moves on.
+    size_t bank_pos = 0;
+    while (bank_pos + 8 <= img.size() && std::memcmp(&img[bank_pos], "Bank", 4) != 0)
+    {
+        bank_pos += 8 + basic::read_be_u32(&img[bank_pos + 4]);
+    }
+    ASSERT_LT(bank_pos, img.size());
+    const Bytes again = write_state(dsp);
+    EXPECT_TRUE(
+        std::equal(again.begin() + long(bank_pos), again.end(), img.begin() + long(bank_pos)));
 }
 
 TEST_F(ZDMalvarinDspState, BankFromAnImageReachesTheSampleBankerOnTheAudioThread)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace mppi
@@ -35,6 +36,13 @@ public:
     // Host index to plug-in index, get_nbr_param() entries; null when the host keeps the order.
     virtual const int* use_param_reorder()                  = 0;
     virtual void       update_bank(const BankManager& bank) = 0;
+    // [main] Runs fnc with the bank handed to update_bank (or by the editor) that the DSP part
+    // has not taken yet, the one its next block installs; false when none waits. A host that
+    // hands banks over at once never has one.
+    virtual bool visit_pending_bank(const std::function<void(const BankManager&)>&)
+    {
+        return false;
+    }
 
     // Asks the host to call BkgInterface::process regularly, or to stop doing so.
     int         start_bkg_thread() { return do_start_bkg_thread(); }
