@@ -1,5 +1,7 @@
 #include "dsp/delay/Interpolator.h"
 
+#include "dsp/mix/Avx2.h"
+
 #include <immintrin.h>
 
 namespace dsp
@@ -7,9 +9,6 @@ namespace dsp
 
 namespace
 {
-
-// Set once by static initialisation, read-only afterwards.
-const bool avx2_flag = __builtin_cpu_supports("avx2") != 0;
 
 __attribute__((target("avx2"))) inline __m256i half_to_zero_8(__m256i x) noexcept
 {
@@ -36,7 +35,7 @@ __attribute__((target("avx2"))) inline __m128i load_taps(const int16_t* table_pt
 
 }  // namespace
 
-bool Interpolator::CubicHermite::has_avx2() noexcept { return avx2_flag; }
+bool Interpolator::CubicHermite::has_avx2() noexcept { return dsp::has_avx2(); }
 
 __attribute__((target("avx2"))) basic::FixedPoint Interpolator::CubicHermite::
     interpolate_block_avx2(const int16_t* table_ptr, basic::FixedPoint pos,

@@ -4,7 +4,12 @@
 #include "engine/FastExp2.h"
 #include "engine/FastLoops.h"
 
-#include <emmintrin.h>
+#include "dsp/mix/Avx2.h"
+
+#include <immintrin.h>
+
+#include <cstdint>
+#include <type_traits>
 
 namespace
 {
@@ -20,6 +25,35 @@ struct SinesFromArray
     float        next(long i) const noexcept { return _ptr[i]; }
     void         finish(dsp::OscSinCosEuler&) const noexcept {}
 };
+
+// The shaper loop over a block of sines, eight samples at a time in AVX2, each lane with the
+// scalar loop's operations; returns how many samples it did (a multiple of eight).
+__attribute__((target("avx2"))) long shape_sines_avx2(const float sin_arr[], float dst_ptr[],
+                                                      long nbr_spl, float prev_drive,
+                                                      float prev_gain, float drive_step,
+                                                      float gain_step) noexcept
+{
+    const OscSub::Shaper::Regs8 regs  = OscSub::Shaper::load_8();
+    const __m256                pd_v  = _mm256_set1_ps(prev_drive);
+    const __m256                pg_v  = _mm256_set1_ps(prev_gain);
+    const __m256                ds_v  = _mm256_set1_ps(drive_step);
+    const __m256                gs_v  = _mm256_set1_ps(gain_step);
+    __m256i                     idx_v = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    long                        i     = 0;
+    for (; i + 8 <= nbr_spl; i += 8)
+    {
+        const __m256 fi = _mm256_cvtepi32_ps(idx_v);
+        const __m256 d  = _mm256_add_ps(pd_v, _mm256_mul_ps(fi, ds_v));
+        const __m256 g  = _mm256_add_ps(pg_v, _mm256_mul_ps(fi, gs_v));
+        const __m256 x =
+            _mm256_mul_ps(_mm256_add_ps(_mm256_loadu_ps(sin_arr + i), _mm256_set1_ps(0.707f)), d);
+        const __m256 y = _mm256_mul_ps(
+            _mm256_sub_ps(OscSub::Shaper::process_8(regs, x), _mm256_set1_ps(0.5f)), g);
+        _mm256_storeu_ps(dst_ptr + i, y);
+        idx_v = _mm256_add_epi32(idx_v, _mm256_set1_epi32(8));
+    }
+    return i;
+}
 
 }  // namespace
 
@@ -188,8 +222,16 @@ void OscSub::shape_from(Sines sines, long nbr_spl, const Ramps& ramps) noexcept
     const __m128 pg_v    = _mm_set1_ps(_prev_gain);
     const __m128 ds_v    = _mm_set1_ps(ramps._drive_step);
     const __m128 gs_v    = _mm_set1_ps(ramps._gain_step);
-    __m128i      idx_v   = _mm_set_epi32(3, 2, 1, 0);
     long         i       = 0;
+    if constexpr (std::is_same_v<Sines, SinesFromArray>)
+    {
+        if (dsp::has_avx2())
+        {
+            i = shape_sines_avx2(sines._ptr, sub_ptr, nbr_spl, _prev_drive, _prev_gain,
+                                 ramps._drive_step, ramps._gain_step);
+        }
+    }
+    __m128i idx_v = _mm_add_epi32(_mm_set_epi32(3, 2, 1, 0), _mm_set1_epi32(int32_t(i)));
     for (; i + 4 <= nbr_spl; i += 4)
     {
         const __m128 fi = _mm_cvtepi32_ps(idx_v);
