@@ -520,11 +520,11 @@ void Voice::filter_voice(long nbr_spl) noexcept
     }
 }
 
-void Voice::end_block(long nbr_spl) noexcept
+void Voice::end_block(long nbr_spl, const float* env_ptr) noexcept
 {
     AudioBus& bus = *_bus_ptr;
-    if (_sub_on_flag) { apply_vol_env_sub(nbr_spl); }
-    else { apply_vol_env_no_sub(nbr_spl); }
+    if (_sub_on_flag) { apply_vol_env<true>(nbr_spl, env_ptr); }
+    else { apply_vol_env<false>(nbr_spl, env_ptr); }
 
     CpuOpt::mix_2_2(bus[AudioBusIdx_SUM_L].data(), bus[AudioBusIdx_SUM_R].data(), _lane._l,
                     _lane._r, nbr_spl);
@@ -536,7 +536,7 @@ void Voice::end_block(long nbr_spl) noexcept
 }
 
 // Envelope times the VCA ramp, per sample; the sub also enters the product of the voices.
-template <bool SUB> void Voice::apply_vol_env(long nbr_spl) noexcept
+template <bool SUB> void Voice::apply_vol_env(long nbr_spl, const float* env_ptr) noexcept
 {
     float* const l    = _lane._l;
     float* const r    = _lane._r;
@@ -547,8 +547,12 @@ template <bool SUB> void Voice::apply_vol_env(long nbr_spl) noexcept
     {
         // The envelope's values first, then one pass four samples at a time with the scalar
         // loop's operations per lane (float(i) exact in both).
-        alignas(16) float env_buf[AudioBusBuf::size()];
-        _env.process_block_per_sample(env_buf, nbr_spl);
+        alignas(16) float env_arr[AudioBusBuf::size()];
+        if (env_ptr == nullptr)
+        {
+            _env.process_block_per_sample(env_arr, nbr_spl);
+            env_ptr = env_arr;
+        }
         const float  vca    = _vca_cur;
         const __m128 vca_v  = _mm_set1_ps(vca);
         const __m128 step_v = _mm_set1_ps(step);
@@ -558,7 +562,7 @@ template <bool SUB> void Voice::apply_vol_env(long nbr_spl) noexcept
         for (; i + 4 <= nbr_spl; i += 4)
         {
             const __m128 ramp = _mm_add_ps(vca_v, _mm_mul_ps(_mm_cvtepi32_ps(idx_v), step_v));
-            const __m128 g    = _mm_mul_ps(_mm_load_ps(env_buf + i), ramp);
+            const __m128 g    = _mm_mul_ps(_mm_loadu_ps(env_ptr + i), ramp);
             idx_v             = _mm_add_epi32(idx_v, _mm_set1_epi32(4));
             _mm_storeu_ps(l + i, _mm_mul_ps(_mm_loadu_ps(l + i), g));
             _mm_storeu_ps(r + i, _mm_mul_ps(_mm_loadu_ps(r + i), g));
@@ -571,7 +575,7 @@ template <bool SUB> void Voice::apply_vol_env(long nbr_spl) noexcept
         }
         for (; i < nbr_spl; ++i)
         {
-            const float g = env_buf[i] * (vca + float(i) * step);
+            const float g = env_ptr[i] * (vca + float(i) * step);
             l[i] *= g;
             r[i] *= g;
             if constexpr (SUB)
@@ -594,10 +598,6 @@ template <bool SUB> void Voice::apply_vol_env(long nbr_spl) noexcept
         }
     }
 }
-
-void Voice::apply_vol_env_sub(long nbr_spl) noexcept { apply_vol_env<true>(nbr_spl); }
-
-void Voice::apply_vol_env_no_sub(long nbr_spl) noexcept { apply_vol_env<false>(nbr_spl); }
 
 float Voice::do_evaluate_activity() noexcept
 {

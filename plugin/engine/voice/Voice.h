@@ -203,10 +203,10 @@ private:
     static long       clamp_len(long nbr_spl) noexcept;
     void              mix_sources(long nbr_spl) noexcept;  // matrix, noise, sub into the left
     void              filter_voice(long nbr_spl) noexcept;
-    void              end_block(long nbr_spl) noexcept;  // envelope, VCA, sums, end of note
-    template <bool SUB> void apply_vol_env(long nbr_spl) noexcept;
-    void                     apply_vol_env_sub(long nbr_spl) noexcept;
-    void                     apply_vol_env_no_sub(long nbr_spl) noexcept;
+    // Envelope, VCA, sums, end of note; env_ptr: the envelope's values of the block when the
+    // caller already stepped it (fast loops), else null.
+    void              end_block(long nbr_spl, const float* env_ptr = nullptr) noexcept;
+    template <bool SUB> void apply_vol_env(long nbr_spl, const float* env_ptr) noexcept;
     float                    compute_vca() const noexcept;
     double get_ph_val(PhantomIndex index) const noexcept { return _phantom_arr[index]->get_val(); }
 

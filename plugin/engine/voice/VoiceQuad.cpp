@@ -342,10 +342,52 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
         }
     }
 
+    // Amplitude envelopes side by side where every one stays in its section all block long.
+    alignas(16) float      env_arr[LANES][AudioBusBuf::size()];
+    dsp::AdsrRC::RunRegs   env_reg_arr[LANES]{};
+    bool                   env_flag = n > 1;
+    for (int j = 0; j < n && env_flag; ++j)
+    {
+        env_flag = voice_arr[j]->_env.begin_run(nbr_spl, env_reg_arr[j]);
+    }
+    if (env_flag)
+    {
+        Ptrs env_ptr;
+        for (int j = 0; j < LANES; ++j) { env_ptr[j] = env_arr[j]; }
+        const auto member = [&env_reg_arr](float dsp::AdsrRC::RunRegs::*m)
+        {
+            return _mm_setr_ps(env_reg_arr[0].*m, env_reg_arr[1].*m, env_reg_arr[2].*m,
+                               env_reg_arr[3].*m);
+        };
+        __m128       off  = member(&dsp::AdsrRC::RunRegs::off);
+        const __m128 coef = member(&dsp::AdsrRC::RunRegs::coef);
+        const __m128 asym = member(&dsp::AdsrRC::RunRegs::asym);
+        const auto   one  = [&]
+        {
+            const __m128 val = _mm_add_ps(off, asym);
+            off              = _mm_mul_ps(off, coef);
+            return val;
+        };
+        long k = 0;
+        for (; k + 4 <= nbr_spl; k += 4)
+        {
+            const __m128 v0 = one();
+            const __m128 v1 = one();
+            const __m128 v2 = one();
+            const __m128 v3 = one();
+            store_group(env_ptr, k, v0, v1, v2, v3);
+        }
+        for (; k < nbr_spl; ++k) { store_one(env_ptr, k, one()); }
+        for (int j = 0; j < n; ++j)
+        {
+            voice_arr[j]->_env.end_run(nbr_spl, lane(off, j), env_arr[j][nbr_spl - 1]);
+        }
+    }
+
     for (int j = 0; j < n; ++j)
     {
         Voice& v    = *voice_arr[j];
         v._head_flag = false;
-        v.end_block(nbr_spl);
+        v.end_block(nbr_spl, env_flag ? env_arr[j] : nullptr);
     }
 }

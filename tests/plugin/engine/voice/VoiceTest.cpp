@@ -527,8 +527,8 @@ TEST_F(VoiceFixture, VoicesShareTheNoiseOfASubBlock)
 // loops: the voice sums identical sample for sample, over blocks of every length up to the
 // longest, notes started in different blocks (so the sub's analysis filters pair their samples
 // from different slots), a full quad, then a voice without oscillator 2 and one with auto-gain
-// that finish alone between quads; the sub's analysis state matches too. The quads allocate
-// nothing.
+// that finish alone between quads, envelopes changing section inside blocks and a release;
+// the sub's analysis state matches too. The quads allocate nothing.
 class VoiceQuad : public VoiceFixture, public ::testing::WithParamInterface<bool>
 {
 };
@@ -558,6 +558,7 @@ TEST_P(VoiceQuad, MatchesEachVoiceAloneThroughThePlainLoops)
             if (b < VoiceRigDouble::NBR_VOICES) { rig->note_on(b, 0, 48 + 7 * b); }
             if (b == 24) { rig->use_voice(2).remove_sample_data(1); }
             if (b == 40) { rig->use_voice(3).set_autogain(0, 0.7); }
+            if (b == 48) { rig->use_voice(0).set_note_off(0.f); }
             rig->masters().set(VI::PhantomIndex_CUTOFF, 300.0 + 97.0 * (b % 11));
         }
         {
