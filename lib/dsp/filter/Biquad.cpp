@@ -155,8 +155,10 @@ void Biquad::process_block_pair(Biquad& a, float buf_a_ptr[], Biquad& b, float b
             _mm_storeu_ps(buf_b_ptr + pos, _mm_shuffle_ps(o01, o23, _MM_SHUFFLE(3, 1, 3, 1)));
         }
         // Memories back from lanes 0 (a) and 1 (b).
-        lanes.unpack(ra, 0);
-        lanes.unpack(rb, 1);
+        std::array<Regs, 4> out{ra, rb, ra, rb};
+        lanes.unpack(out, 2);
+        ra = out[0];
+        rb = out[1];
     }
     for (; pos < nbr_spl; ++pos)
     {

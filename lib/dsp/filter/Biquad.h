@@ -117,25 +117,27 @@ public:
             const __m128 ofs = _mm_add_ps(b0x, _mm_set1_ps(ANTI_DENORMAL));
             return finish(_mm_or_ps(_mm_and_ps(ofs_mask, ofs), _mm_andnot_ps(ofs_mask, b0x)), x);
         }
-        // Lane j's memory into r (its coefficients stay).
-        void unpack(Regs& r, int j) const noexcept
+        // The memories of lanes 0 to nbr_lanes - 1 into r (their coefficients stay).
+        void unpack(std::array<Regs, 4>& r, int nbr_lanes) const noexcept
         {
-            r.x1 = lane(x1, j);
-            r.x2 = lane(x2, j);
-            r.y1 = lane(y1, j);
-            r.y2 = lane(y2, j);
+            alignas(16) float m[4][4];
+            _mm_store_ps(m[0], x1);
+            _mm_store_ps(m[1], x2);
+            _mm_store_ps(m[2], y1);
+            _mm_store_ps(m[3], y2);
+            for (int j = 0; j < nbr_lanes; ++j)
+            {
+                r[size_t(j)].x1 = m[0][j];
+                r[size_t(j)].x2 = m[1][j];
+                r[size_t(j)].y1 = m[2][j];
+                r[size_t(j)].y2 = m[3][j];
+            }
         }
 
     private:
         static __m128 pack(const std::array<Regs, 4>& r, float Regs::*m) noexcept
         {
             return _mm_setr_ps(r[0].*m, r[1].*m, r[2].*m, r[3].*m);
-        }
-        static float lane(__m128 v, int j) noexcept
-        {
-            alignas(16) float t[4];
-            _mm_store_ps(t, v);
-            return t[j];
         }
         __m128 finish(__m128 b0x, __m128 x) noexcept
         {

@@ -53,13 +53,6 @@ inline void store_one(const Ptrs& p, long k, __m128 v) noexcept
     for (int j = 0; j < LANES; ++j) { p[j][k] = t[j]; }
 }
 
-inline float lane(__m128 v, int j) noexcept
-{
-    alignas(16) float t[LANES];
-    _mm_store_ps(t, v);
-    return t[j];
-}
-
 inline __m128 pack(const float (&v)[LANES]) noexcept { return _mm_loadu_ps(v); }
 
 // One member of every lane's registers.
@@ -92,10 +85,16 @@ struct OnePoleLanes
         y1 = y;
         return y;
     }
-    void unpack(dsp::OnePole::Regs& r, int j) const noexcept
+    void unpack(std::array<dsp::OnePole::Regs, LANES>& r, int nbr_lanes) const noexcept
     {
-        r.x1 = lane(x1, j);
-        r.y1 = lane(y1, j);
+        alignas(16) float m[2][LANES];
+        _mm_store_ps(m[0], x1);
+        _mm_store_ps(m[1], y1);
+        for (int j = 0; j < nbr_lanes; ++j)
+        {
+            r[size_t(j)].x1 = m[0][j];
+            r[size_t(j)].y1 = m[1][j];
+        }
     }
 };
 
@@ -127,13 +126,19 @@ struct RmsLanes
             y1[h] = y;
         }
     }
-    void unpack(dsp::RmsDetector::Regs& r, int j) const noexcept
+    void unpack(std::array<dsp::RmsDetector::Regs, LANES>& r, int nbr_lanes) const noexcept
     {
-        alignas(16) double t[2];
-        _mm_store_pd(t, x1[j / 2]);
-        r.x1 = t[j % 2];
-        _mm_store_pd(t, y1[j / 2]);
-        r.y1 = t[j % 2];
+        alignas(16) double m[2][LANES];
+        for (int h = 0; h < 2; ++h)
+        {
+            _mm_store_pd(m[0] + 2 * h, x1[h]);
+            _mm_store_pd(m[1] + 2 * h, y1[h]);
+        }
+        for (int j = 0; j < nbr_lanes; ++j)
+        {
+            r[size_t(j)].x1 = m[0][j];
+            r[size_t(j)].y1 = m[1][j];
+        }
     }
 };
 
@@ -155,6 +160,11 @@ struct RotationLanes
         return v;
     }
 };
+
+// Filters at rest, whose registers fill the lanes without a voice; made at load time.
+const dsp::OnePole     idle_one_pole;
+const dsp::Biquad      idle_biquad;
+const dsp::RmsDetector idle_det;
 
 }  // namespace
 
@@ -201,9 +211,6 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
     }
 
     // Oscillators' DC filters, sub rotation and analysis.
-    const dsp::OnePole     idle_one_pole;
-    const dsp::Biquad      idle_biquad;
-    const dsp::RmsDetector idle_det;
     auto dca_arr     = lanes_of<dsp::OnePole::Regs>(idle_one_pole);
     auto dcb_arr     = dca_arr;
     auto ana_reg_arr = lanes_of<dsp::Biquad::Regs>(idle_biquad);
@@ -278,21 +285,24 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
             store_one(r_ptr, k, yb);
             if (sub_flag) { store_one(sin_ptr, k, sv); }
         }
+        dca.unpack(dca_arr, n);
+        dcb.unpack(dcb_arr, n);
+        ana.unpack(ana_reg_arr, n);
+        rms.unpack(rms_reg_arr, n);
+        alignas(16) float rot_c[LANES], rot_s[LANES];
+        _mm_store_ps(rot_c, rot.c);
+        _mm_store_ps(rot_s, rot.s);
         for (int j = 0; j < n; ++j)
         {
             Voice& v = *voice_arr[j];
-            dca.unpack(dca_arr[j], j);
-            dcb.unpack(dcb_arr[j], j);
             dca_arr[j].store(v._osc_arr[0].use_compressor().use_dc_filter());
             dcb_arr[j].store(v._osc_arr[1].use_compressor().use_dc_filter());
             if (!sub_flag) { continue; }
-            v._sub.use_phasor().set_pos(lane(rot.c, j), lane(rot.s, j));
+            v._sub.use_phasor().set_pos(rot_c[j], rot_s[j]);
             float level = 0.f;
             if (ana_arr[j])
             {
                 dsp::RmsDetector& det = v._sub.use_level_det();
-                ana.unpack(ana_reg_arr[j], j);
-                rms.unpack(rms_reg_arr[j], j);
                 ana_reg_arr[j].store(v._sub.use_ana_filter(), nbr_spl);
                 rms_reg_arr[j].store(det);
                 level = float(std::sqrt(det._mem_y));
@@ -333,10 +343,10 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
             store_one(l_ptr, k, fl.step(load_one(l_ptr, k)));
             store_one(r_ptr, k, fr.step(load_one(r_ptr, k)));
         }
+        fl.unpack(fl_arr, n);
+        fr.unpack(fr_arr, n);
         for (int j = 0; j < n; ++j)
         {
-            fl.unpack(fl_arr[j], j);
-            fr.unpack(fr_arr[j], j);
             fl_arr[j].store(voice_arr[j]->_filter_arr[0], nbr_spl);
             fr_arr[j].store(voice_arr[j]->_filter_arr[1], nbr_spl);
         }
@@ -378,9 +388,11 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
             store_group(env_ptr, k, v0, v1, v2, v3);
         }
         for (; k < nbr_spl; ++k) { store_one(env_ptr, k, one()); }
+        alignas(16) float off_arr[LANES];
+        _mm_store_ps(off_arr, off);
         for (int j = 0; j < n; ++j)
         {
-            voice_arr[j]->_env.end_run(nbr_spl, lane(off, j), env_arr[j][nbr_spl - 1]);
+            voice_arr[j]->_env.end_run(nbr_spl, off_arr[j], env_arr[j][nbr_spl - 1]);
         }
     }
 
