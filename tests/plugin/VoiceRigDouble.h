@@ -167,6 +167,15 @@ public:
         _mixer.process_block_end();
     }
 
+    // The same sub-block through the fast loops' pass: the voices in quads on lane buffers.
+    void render_quads(long n) noexcept
+    {
+        _noise_ready[0] = _noise_ready[1] = false;
+        _mixer.process_block_start(n);
+        Voice::process_voices_fast(_voice_arr, _lanes, n, [this] { _mixer.process_block_voice(); });
+        _mixer.process_block_end();
+    }
+
     void new_sub_block() noexcept { _noise_ready[0] = _noise_ready[1] = false; }
 
     AudioBus&           bus() { return _bus_store[0]; }
@@ -192,7 +201,9 @@ protected:
     }
 
 private:
-    AudioBusStore                 _bus_store = create_audio_bus_store();
+    AudioBusStore                 _bus_store  = create_audio_bus_store();
+    AudioBusStore                 _lane_store = create_audio_bus_store();
+    Voice::LaneSet                _lanes      = Voice::make_lanes(_bus_store[0], _lane_store[0]);
     OscMastersDouble              _osc_masters[2];
     VoiceMastersDouble            _masters;
     std::array<SynthGroup, 16>    _group_arr;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <cmath>
 #include <mutex>
@@ -56,6 +56,46 @@ public:
         y        = _mm_or_ps(_mm_and_ps(in_lo, y),
                              _mm_andnot_ps(in_lo, _mm_set1_ps(_val_minus_inf)));
         return _mm_or_ps(_mm_and_ps(above, _mm_set1_ps(_val_plus_inf)), _mm_andnot_ps(above, y));
+    }
+
+    // The table in AVX2 registers (coefficient k of every segment in c[k]), loaded once for a
+    // run of process_8() calls; tables of at most eight segments.
+    struct Regs8
+    {
+        __m256 c[4];
+    };
+    __attribute__((target("avx2"))) static Regs8 load_8() noexcept
+    {
+        static_assert(NBR_SEG <= 8, "one segment per lane of a register");
+        Regs8 r;
+        for (int k = 0; k < 4; ++k)
+        {
+            alignas(32) float v[8] = {};
+            for (int s = 0; s < NBR_SEG; ++s) { v[s] = _coef[s][k]; }
+            r.c[k] = _mm256_load_ps(v);
+        }
+        return r;
+    }
+
+    // process_sample() on eight values in AVX2, each lane with the same operations and
+    // results; only where the processor has AVX2.
+    __attribute__((target("avx2"))) static __m256 process_8(const Regs8& r, __m256 x) noexcept
+    {
+        const __m256  one   = _mm256_set1_ps(1.f);
+        const __m256  t     = _mm256_add_ps(x, _mm256_set1_ps(float(1 - LO)));
+        const __m256  in_lo = _mm256_cmp_ps(t, one, _CMP_GE_OQ);  // false for NaN
+        const __m256  above = _mm256_cmp_ps(t, _mm256_set1_ps(float(NBR_SEG + 1)), _CMP_GE_OQ);
+        const __m256  t_seg = _mm256_min_ps(_mm256_max_ps(t, one), _mm256_set1_ps(float(NBR_SEG)));
+        const __m256i seg   = _mm256_sub_epi32(_mm256_cvttps_epi32(t_seg), _mm256_set1_epi32(1));
+        const __m256  c0    = _mm256_permutevar8x32_ps(r.c[0], seg);
+        const __m256  c1    = _mm256_permutevar8x32_ps(r.c[1], seg);
+        const __m256  c2    = _mm256_permutevar8x32_ps(r.c[2], seg);
+        const __m256  c3    = _mm256_permutevar8x32_ps(r.c[3], seg);
+        __m256        y     = _mm256_add_ps(_mm256_mul_ps(c3, x), c2);
+        y                   = _mm256_add_ps(_mm256_mul_ps(y, x), c1);
+        y                   = _mm256_add_ps(_mm256_mul_ps(y, x), c0);
+        y = _mm256_blendv_ps(_mm256_set1_ps(_val_minus_inf), y, in_lo);
+        return _mm256_blendv_ps(y, _mm256_set1_ps(_val_plus_inf), above);
     }
 
     static inline float _coef[NBR_SEG][4] = {};

@@ -34,12 +34,31 @@ struct Interpolator
             return x0 + mf(int64_t(c) + mf(int64_t(b) + mf(a)));
         }
 
-        // interpolate() at pos, pos + step, ... for nbr_spl samples of a 16-bit table, four at a
-        // time in SSE2 with the same integer steps, so the same results; returns the position
-        // after the block.
+        // interpolate() at pos, pos + step, ... for nbr_spl samples of a 16-bit table with the
+        // same integer steps, so the same results: eight at a time in AVX2 where the processor
+        // has it, else four at a time in SSE2. Returns the position after the block.
         static basic::FixedPoint interpolate_block(const int16_t* table_ptr, basic::FixedPoint pos,
                                                    basic::FixedPoint step, int32_t dst_ptr[],
                                                    long nbr_spl) noexcept
+        {
+            if (has_avx2() && nbr_spl >= 8)
+            {
+                return interpolate_block_avx2(table_ptr, pos, step, dst_ptr, nbr_spl);
+            }
+            return interpolate_block_sse2(table_ptr, pos, step, dst_ptr, nbr_spl);
+        }
+
+        // The two kernels on their own, for tests and benchmarks; the AVX2 one only where
+        // has_avx2() is true.
+        static bool              has_avx2() noexcept;
+        static basic::FixedPoint interpolate_block_avx2(const int16_t* table_ptr,
+                                                        basic::FixedPoint pos,
+                                                        basic::FixedPoint step, int32_t dst_ptr[],
+                                                        long nbr_spl) noexcept;
+        static basic::FixedPoint interpolate_block_sse2(const int16_t* table_ptr,
+                                                        basic::FixedPoint pos,
+                                                        basic::FixedPoint step, int32_t dst_ptr[],
+                                                        long nbr_spl) noexcept
         {
             const int64_t s = step.get_raw();
             int64_t       p = pos.get_raw();

@@ -7,7 +7,6 @@
 #include <xmmintrin.h>
 
 #include <cmath>
-#include <utility>
 
 namespace dsp
 {
@@ -139,50 +138,27 @@ void Biquad::process_block_pair(Biquad& a, float buf_a_ptr[], Biquad& b, float b
     {
         // Both filters side by side in SSE lanes [a, b, a, b], the upper pair a copy of the
         // lower: each lane does Regs::step's operations, so the results are the same.
-        const auto pack = [](float va, float vb) { return _mm_setr_ps(va, vb, va, vb); };
-        const __m128 b0 = pack(ra.b0, rb.b0), b1 = pack(ra.b1, rb.b1), b2 = pack(ra.b2, rb.b2);
-        const __m128 a1 = pack(ra.a1, rb.a1), a2 = pack(ra.a2, rb.a2);
-        __m128       x1 = pack(ra.x1, rb.x1), x2 = pack(ra.x2, rb.x2);
-        __m128       y1 = pack(ra.y1, rb.y1), y2 = pack(ra.y2, rb.y2);
-        const auto   step = [&](__m128 x)
-        {
-            const __m128 y = _mm_sub_ps(
-                _mm_add_ps(_mm_mul_ps(b0, x), _mm_add_ps(_mm_mul_ps(b1, x1), _mm_mul_ps(b2, x2))),
-                _mm_add_ps(_mm_mul_ps(a1, y1), _mm_mul_ps(a2, y2)));
-            x2 = x1;
-            x1 = x;
-            y2 = y1;
-            y1 = y;
-            return y;
-        };
+        Lanes lanes({ra, rb, ra, rb});
         for (; pos + 4 <= nbr_spl; pos += 4)
         {
             const __m128 va  = _mm_loadu_ps(buf_a_ptr + pos);
             const __m128 vb  = _mm_loadu_ps(buf_b_ptr + pos);
             const __m128 lo  = _mm_unpacklo_ps(va, vb);  // a0 b0 a1 b1
             const __m128 hi  = _mm_unpackhi_ps(va, vb);  // a2 b2 a3 b3
-            const __m128 y0  = step(_mm_movelh_ps(lo, lo));
-            const __m128 y1v = step(_mm_movehl_ps(lo, lo));
-            const __m128 y2v = step(_mm_movelh_ps(hi, hi));
-            const __m128 y3  = step(_mm_movehl_ps(hi, hi));
+            const __m128 y0  = lanes.step(_mm_movelh_ps(lo, lo));
+            const __m128 y1v = lanes.step(_mm_movehl_ps(lo, lo));
+            const __m128 y2v = lanes.step(_mm_movelh_ps(hi, hi));
+            const __m128 y3  = lanes.step(_mm_movehl_ps(hi, hi));
             const __m128 o01 = _mm_movelh_ps(y0, y1v);  // a0 b0 a1 b1
             const __m128 o23 = _mm_movelh_ps(y2v, y3);
             _mm_storeu_ps(buf_a_ptr + pos, _mm_shuffle_ps(o01, o23, _MM_SHUFFLE(2, 0, 2, 0)));
             _mm_storeu_ps(buf_b_ptr + pos, _mm_shuffle_ps(o01, o23, _MM_SHUFFLE(3, 1, 3, 1)));
         }
         // Memories back from lanes 0 (a) and 1 (b).
-        alignas(16) float mem_arr[4][4];
-        _mm_store_ps(mem_arr[0], x1);
-        _mm_store_ps(mem_arr[1], x2);
-        _mm_store_ps(mem_arr[2], y1);
-        _mm_store_ps(mem_arr[3], y2);
-        for (auto [r, lane] : {std::pair{&ra, 0}, std::pair{&rb, 1}})
-        {
-            r->x1 = mem_arr[0][lane];
-            r->x2 = mem_arr[1][lane];
-            r->y1 = mem_arr[2][lane];
-            r->y2 = mem_arr[3][lane];
-        }
+        std::array<Regs, 4> out{ra, rb, ra, rb};
+        lanes.unpack(out, 2);
+        ra = out[0];
+        rb = out[1];
     }
     for (; pos < nbr_spl; ++pos)
     {

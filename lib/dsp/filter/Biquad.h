@@ -1,5 +1,10 @@
 #pragma once
 
+#include "dsp/mix/Denormal.h"
+
+#include <xmmintrin.h>
+
+#include <array>
 #include <cstdint>
 
 namespace dsp
@@ -90,6 +95,60 @@ public:
             f._mem_y[p]     = y1;
             f._mem_y[1 - p] = y2;
             f._pos          = p;
+        }
+    };
+
+    // Regs::step in each of four SSE lanes, one filter per lane, with the same operations.
+    // step_ofs() first adds ANTI_DENORMAL to b0 x in the lanes of ofs_mask, as the _nd block
+    // loops do on the first sample of each pair.
+    struct Lanes
+    {
+        __m128 b0, b1, b2, a1, a2, x1, x2, y1, y2;
+        explicit Lanes(const std::array<Regs, 4>& r) noexcept
+            : b0(pack(r, &Regs::b0)), b1(pack(r, &Regs::b1)), b2(pack(r, &Regs::b2)),
+              a1(pack(r, &Regs::a1)), a2(pack(r, &Regs::a2)), x1(pack(r, &Regs::x1)),
+              x2(pack(r, &Regs::x2)), y1(pack(r, &Regs::y1)), y2(pack(r, &Regs::y2))
+        {
+        }
+        __m128 step(__m128 x) noexcept { return finish(_mm_mul_ps(b0, x), x); }
+        __m128 step_ofs(__m128 x, __m128 ofs_mask) noexcept
+        {
+            const __m128 b0x = _mm_mul_ps(b0, x);
+            const __m128 ofs = _mm_add_ps(b0x, _mm_set1_ps(ANTI_DENORMAL));
+            return finish(_mm_or_ps(_mm_and_ps(ofs_mask, ofs), _mm_andnot_ps(ofs_mask, b0x)), x);
+        }
+        // The memories of lanes 0 to nbr_lanes - 1 into r (their coefficients stay).
+        void unpack(std::array<Regs, 4>& r, int nbr_lanes) const noexcept
+        {
+            alignas(16) float m[4][4];
+            _mm_store_ps(m[0], x1);
+            _mm_store_ps(m[1], x2);
+            _mm_store_ps(m[2], y1);
+            _mm_store_ps(m[3], y2);
+            for (int j = 0; j < nbr_lanes; ++j)
+            {
+                r[size_t(j)].x1 = m[0][j];
+                r[size_t(j)].x2 = m[1][j];
+                r[size_t(j)].y1 = m[2][j];
+                r[size_t(j)].y2 = m[3][j];
+            }
+        }
+
+    private:
+        static __m128 pack(const std::array<Regs, 4>& r, float Regs::*m) noexcept
+        {
+            return _mm_setr_ps(r[0].*m, r[1].*m, r[2].*m, r[3].*m);
+        }
+        __m128 finish(__m128 b0x, __m128 x) noexcept
+        {
+            const __m128 y = _mm_sub_ps(
+                _mm_add_ps(b0x, _mm_add_ps(_mm_mul_ps(b1, x1), _mm_mul_ps(b2, x2))),
+                _mm_add_ps(_mm_mul_ps(a1, y1), _mm_mul_ps(a2, y2)));
+            x2 = x1;
+            x1 = x;
+            y2 = y1;
+            y1 = y;
+            return y;
         }
     };
 

@@ -1,6 +1,9 @@
 #include "engine/voice/OscCompressor.h"
 
 #include "engine/CpuOpt.h"
+#include "engine/FastLoops.h"
+
+#include <xmmintrin.h>
 
 #include <algorithm>
 #include <cstring>
@@ -111,7 +114,23 @@ void OscCompressor::apply_gain(float* buf_ptr, long nbr_spl, float env) noexcept
     // Twice the value clamped to [-1, 1]: full scale becomes +-2, as without auto-gain.
     // Written as a clamp rather than |x + 1| - |x - 1|, whose rounding overshoots 2 by an ulp
     // and flattens quiet samples.
-    for (long i = 0; i < nbr_spl; ++i) { buf_ptr[i] = 2.f * std::clamp(buf_ptr[i], -1.f, 1.f); }
+    long i = 0;
+    if (FastLoops::is_on())
+    {
+        // std::clamp's comparisons four at a time: NaN and -0 pass through as they do there.
+        const __m128 lo = _mm_set1_ps(-1.f);
+        const __m128 hi = _mm_set1_ps(1.f);
+        for (; i + 4 <= nbr_spl; i += 4)
+        {
+            const __m128 v     = _mm_loadu_ps(buf_ptr + i);
+            const __m128 below = _mm_cmplt_ps(v, lo);
+            const __m128 above = _mm_cmplt_ps(hi, v);
+            __m128       c     = _mm_or_ps(_mm_and_ps(above, hi), _mm_andnot_ps(above, v));
+            c                  = _mm_or_ps(_mm_and_ps(below, lo), _mm_andnot_ps(below, c));
+            _mm_storeu_ps(buf_ptr + i, _mm_mul_ps(_mm_set1_ps(2.f), c));
+        }
+    }
+    for (; i < nbr_spl; ++i) { buf_ptr[i] = 2.f * std::clamp(buf_ptr[i], -1.f, 1.f); }
     _gain = target;
 }
 

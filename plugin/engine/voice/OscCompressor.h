@@ -71,6 +71,9 @@ public:
         float* const       _buf_b_ptr;
     };
 
+    // The DC filter, for loops that run several compressors' filters side by side.
+    dsp::OnePole& use_dc_filter() noexcept { return _dc_filter; }
+
 private:
     bool        is_autogain() const noexcept { return _amount >= 0.001f; }  // false for NaN
     void        convert(float* dst_ptr, const int* src_ptr, long nbr_spl, float scale) noexcept;

@@ -25,6 +25,7 @@ int OscNoise::init(AudioBus& bus, NoiseMgrInterface& noise_mgr) noexcept
 {
     _bus_ptr       = &bus;
     _noise_mgr_ptr = &noise_mgr;
+    set_lane_buffers(bus[AudioBusIdx_OSC_1].data(), bus[AudioBusIdx_OSC_2].data());
     return 0;
 }
 
@@ -103,9 +104,8 @@ void OscNoise::filter_block(long nbr_spl) noexcept
                                 bus[AudioBusIdx_NOISE_0].data(), nbr_spl);
         if (on_l)
         {
-            CpuOpt::mix_1_1_vlrauto(bus[AudioBusIdx_OSC_1].data(),
-                                    bus[AudioBusIdx_NOISE_FLT_L].data(), nbr_spl, _prev_gain_l,
-                                    gain_l);
+            CpuOpt::mix_1_1_vlrauto(_l_ptr, bus[AudioBusIdx_NOISE_FLT_L].data(), nbr_spl,
+                                    _prev_gain_l, gain_l);
         }
         if (on_r)
         {
@@ -117,8 +117,7 @@ void OscNoise::filter_block(long nbr_spl) noexcept
                                         bus[AudioBusIdx_NOISE_1].data(), nbr_spl);
                 src_ptr = bus[AudioBusIdx_NOISE_FLT_R].data();
             }
-            CpuOpt::mix_1_1_vlrauto(bus[AudioBusIdx_OSC_2].data(), src_ptr, nbr_spl, _prev_gain_r,
-                                    gain_r);
+            CpuOpt::mix_1_1_vlrauto(_r_ptr, src_ptr, nbr_spl, _prev_gain_r, gain_r);
         }
     }
     _prev_gain_l = gain_l;

@@ -24,8 +24,14 @@ public:
     bool is_stereo() const noexcept { return _stereo_flag; }
     void set_color(float c) noexcept;  // -1 .. 1
 
-    // Adds the noise into bus buffers 0 and 1, using 7 to 10 as it goes.
+    // Adds the noise into bus buffers 0 and 1 (or the buffers set_lane_buffers() names),
+    // using 7 to 10 as it goes.
     void filter_block(long nbr_spl) noexcept;
+    void set_lane_buffers(float* l_ptr, float* r_ptr) noexcept
+    {
+        _l_ptr = l_ptr;
+        _r_ptr = r_ptr;
+    }
 
     void kill_ramps() noexcept;
     void clear_buffers() noexcept;
@@ -34,6 +40,8 @@ private:
     void copy_design_to_right() noexcept;
 
     AudioBus*          _bus_ptr       = nullptr;
+    float*             _l_ptr         = nullptr;
+    float*             _r_ptr         = nullptr;
     NoiseMgrInterface* _noise_mgr_ptr = nullptr;
     dsp::BiquadS       _filter_l;
     dsp::BiquadS       _filter_r;  // left design, own state

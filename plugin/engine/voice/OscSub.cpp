@@ -4,13 +4,56 @@
 #include "engine/FastExp2.h"
 #include "engine/FastLoops.h"
 
-#include <emmintrin.h>
+#include "dsp/mix/Avx2.h"
+
+#include <immintrin.h>
+
+#include <cstdint>
+#include <type_traits>
 
 namespace
 {
 
 // Output gain for a drive: keeps the shaped, offset sine near unit swing.
 float gain_for_drive(float drive) noexcept { return (drive <= 1.f) ? 1.f - drive * 0.5f : 0.5f; }
+
+// Sines already rotated into an aligned block.
+struct SinesFromArray
+{
+    const float* _ptr;
+    __m128       next_4(long i) const noexcept { return _mm_load_ps(_ptr + i); }
+    float        next(long i) const noexcept { return _ptr[i]; }
+    void         finish(dsp::OscSinCosEuler&) const noexcept {}
+};
+
+// The shaper loop over a block of sines, eight samples at a time in AVX2, each lane with the
+// scalar loop's operations; returns how many samples it did (a multiple of eight).
+__attribute__((target("avx2"))) long shape_sines_avx2(const float sin_arr[], float dst_ptr[],
+                                                      long nbr_spl, float prev_drive,
+                                                      float prev_gain, float drive_step,
+                                                      float gain_step) noexcept
+{
+    const OscSub::Shaper::Regs8 regs  = OscSub::Shaper::load_8();
+    const __m256                pd_v  = _mm256_set1_ps(prev_drive);
+    const __m256                pg_v  = _mm256_set1_ps(prev_gain);
+    const __m256                ds_v  = _mm256_set1_ps(drive_step);
+    const __m256                gs_v  = _mm256_set1_ps(gain_step);
+    __m256i                     idx_v = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    long                        i     = 0;
+    for (; i + 8 <= nbr_spl; i += 8)
+    {
+        const __m256 fi = _mm256_cvtepi32_ps(idx_v);
+        const __m256 d  = _mm256_add_ps(pd_v, _mm256_mul_ps(fi, ds_v));
+        const __m256 g  = _mm256_add_ps(pg_v, _mm256_mul_ps(fi, gs_v));
+        const __m256 x =
+            _mm256_mul_ps(_mm256_add_ps(_mm256_loadu_ps(sin_arr + i), _mm256_set1_ps(0.707f)), d);
+        const __m256 y = _mm256_mul_ps(
+            _mm256_sub_ps(OscSub::Shaper::process_8(regs, x), _mm256_set1_ps(0.5f)), g);
+        _mm256_storeu_ps(dst_ptr + i, y);
+        idx_v = _mm256_add_epi32(idx_v, _mm256_set1_epi32(8));
+    }
+    return i;
+}
 
 }  // namespace
 
@@ -64,7 +107,7 @@ void OscSub::generate_sound(long nbr_spl, bool osc_1_flag) noexcept
         rotate_and_shape(nbr_spl, osc_1_flag);
         return;
     }
-    float* const sub_ptr = (*_bus_ptr)[AudioBusIdx_SUB].data();
+    float* const sub_ptr = _sub_ptr;
     const Ramps  ramps   = start_ramps(nbr_spl, osc_1_flag, false);
     for (long i = 0; i < nbr_spl; ++i)
     {
@@ -78,8 +121,8 @@ void OscSub::generate_sound(long nbr_spl, bool osc_1_flag) noexcept
 
 OscSub::Ramps OscSub::start_ramps(long nbr_spl, bool osc_1_flag, bool fast_flag) noexcept
 {
-    const float* const osc_1_ptr = (*_bus_ptr)[AudioBusIdx_OSC_1].data();
-    float* const       sub_ptr   = (*_bus_ptr)[AudioBusIdx_SUB].data();
+    const float* const osc_1_ptr = _osc_1_ptr;
+    float* const       sub_ptr   = _sub_ptr;
     // A silent oscillator 1 gets a fixed level instead of an analysis.
     float level = 0.f;
     float base  = 1.f;
@@ -101,6 +144,11 @@ OscSub::Ramps OscSub::start_ramps(long nbr_spl, bool osc_1_flag, bool fast_flag)
         }
         base = 1.f - level;
     }
+    return ramps_for_level(nbr_spl, level, base);
+}
+
+OscSub::Ramps OscSub::ramps_for_level(long nbr_spl, float level, float base) const noexcept
+{
     Ramps r;
     r._drive           = base + level * fast_exp2(6.f * _brightness);
     r._gain            = gain_for_drive(r._drive);
@@ -120,14 +168,15 @@ void OscSub::end_ramps(const Ramps& ramps) noexcept
 
 void OscSub::shape_block(const float sin_arr[], long nbr_spl, bool osc_1_flag) noexcept
 {
-    struct Sines
-    {
-        const float* _ptr;
-        __m128       next_4(long i) const noexcept { return _mm_load_ps(_ptr + i); }
-        float        next(long i) const noexcept { return _ptr[i]; }
-        void         finish(dsp::OscSinCosEuler&) const noexcept {}
-    };
-    shape_from(Sines{sin_arr}, nbr_spl, osc_1_flag);
+    shape_from(SinesFromArray{sin_arr}, nbr_spl, start_ramps(nbr_spl, osc_1_flag, true));
+}
+
+void OscSub::shape_measured(const float sin_arr[], long nbr_spl, float level) noexcept
+{
+    const bool  ana_flag = is_analysing();
+    const Ramps ramps    = ramps_for_level(nbr_spl, ana_flag ? level : 0.f,
+                                           ana_flag ? 1.f - level : 1.f);
+    shape_from(SinesFromArray{sin_arr}, nbr_spl, ramps);
 }
 
 void OscSub::rotate_and_shape(long nbr_spl, bool osc_1_flag) noexcept
@@ -156,24 +205,33 @@ void OscSub::rotate_and_shape(long nbr_spl, bool osc_1_flag) noexcept
         }
         void finish(dsp::OscSinCosEuler& phasor) const noexcept { phasor.set_pos(c, s); }
     };
+    const Ramps ramps = start_ramps(nbr_spl, osc_1_flag, true);
     shape_from(Sines{_phasor.get_cos(), _phasor.get_sin(), _phasor.get_step_cos(),
                      _phasor.get_step_sin()},
-               nbr_spl, osc_1_flag);
+               nbr_spl, ramps);
 }
 
 // The plain loop's arithmetic four samples at a time: the same operations in every lane. The
 // sines come from sines.next_4(i) and, past the last group of four, sines.next(i); then
 // sines.finish() leaves the phasor where the rotation ended, before it is renormalised.
-template <class Sines> void OscSub::shape_from(Sines sines, long nbr_spl, bool osc_1_flag) noexcept
+template <class Sines>
+void OscSub::shape_from(Sines sines, long nbr_spl, const Ramps& ramps) noexcept
 {
-    float* const sub_ptr = (*_bus_ptr)[AudioBusIdx_SUB].data();
-    const Ramps  ramps   = start_ramps(nbr_spl, osc_1_flag, true);
+    float* const sub_ptr = _sub_ptr;
     const __m128 pd_v    = _mm_set1_ps(_prev_drive);
     const __m128 pg_v    = _mm_set1_ps(_prev_gain);
     const __m128 ds_v    = _mm_set1_ps(ramps._drive_step);
     const __m128 gs_v    = _mm_set1_ps(ramps._gain_step);
-    __m128i      idx_v   = _mm_set_epi32(3, 2, 1, 0);
     long         i       = 0;
+    if constexpr (std::is_same_v<Sines, SinesFromArray>)
+    {
+        if (dsp::has_avx2())
+        {
+            i = shape_sines_avx2(sines._ptr, sub_ptr, nbr_spl, _prev_drive, _prev_gain,
+                                 ramps._drive_step, ramps._gain_step);
+        }
+    }
+    __m128i idx_v = _mm_add_epi32(_mm_set_epi32(3, 2, 1, 0), _mm_set1_epi32(int32_t(i)));
     for (; i + 4 <= nbr_spl; i += 4)
     {
         const __m128 fi = _mm_cvtepi32_ps(idx_v);
@@ -198,8 +256,7 @@ void OscSub::mix_sub_into_osc_1(long nbr_spl) noexcept
 {
     if (_amp + _prev_amp > 1e-6f && _bus_ptr != nullptr)
     {
-        CpuOpt::mix_1_1_vlrauto((*_bus_ptr)[AudioBusIdx_OSC_1].data(),
-                                (*_bus_ptr)[AudioBusIdx_SUB].data(), nbr_spl, _prev_amp, _amp);
+        CpuOpt::mix_1_1_vlrauto(_osc_1_ptr, _sub_ptr, nbr_spl, _prev_amp, _amp);
     }
     _prev_amp = _amp;
 }

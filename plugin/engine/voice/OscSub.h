@@ -26,7 +26,17 @@ public:
     OscSub();  // builds the shared shaper table on first use (thread-safe)
     virtual ~OscSub() = default;
 
-    void set_buffers(AudioBus& bus) noexcept { _bus_ptr = &bus; }
+    // Buffer 0 (oscillator 1) and 2 (sub) of the bus, unless set_lane_buffers() names others.
+    void set_buffers(AudioBus& bus) noexcept
+    {
+        _bus_ptr = &bus;
+        set_lane_buffers(bus[AudioBusIdx_OSC_1].data(), bus[AudioBusIdx_SUB].data());
+    }
+    void set_lane_buffers(float* osc_1_ptr, float* sub_ptr) noexcept
+    {
+        _osc_1_ptr = osc_1_ptr;
+        _sub_ptr   = sub_ptr;
+    }
     void set_sample_freq(float fs) noexcept;
     void set_osc_freq(float hz) noexcept;
     void set_brightness(float b) noexcept { _brightness = b; }
@@ -43,6 +53,17 @@ public:
     // its recursions overlap with the rotation. Oscillator 1 must be in its buffer at the end.
     template <class Src> void generate_sound_from(long nbr_spl, bool osc_1_flag, Src&& src);
 
+    // For an owner that rotates and analyses several subs side by side in one loop: the state
+    // it steps (stored back by the owner), whether this block analyses oscillator 1, and the
+    // shaper over the block's sines with the level the owner measured. Oscillator 1 sounds.
+    dsp::OscSinCosEuler& use_phasor() noexcept { return _phasor; }
+    dsp::Filter2p&       use_ana_filter() noexcept { return _ana_filter; }
+    dsp::RmsDetector&    use_level_det() noexcept { return _level_det; }
+    const dsp::Filter2p& use_ana_filter() const noexcept { return _ana_filter; }
+    const dsp::RmsDetector& use_level_det() const noexcept { return _level_det; }
+    bool                 is_analysing() const noexcept { return _brightness >= 0.001f; }
+    void shape_measured(const float sin_arr[], long nbr_spl, float level) noexcept;
+
     void kill_ramps() noexcept;
     void clear_buffers() noexcept;
 
@@ -54,17 +75,21 @@ private:
     };
     // Measures oscillator 1's level (the fast form in one loop) and sets the ramps from it.
     Ramps start_ramps(long nbr_spl, bool osc_1_flag, bool fast_flag) noexcept;
+    Ramps ramps_for_level(long nbr_spl, float level, float base) const noexcept;
     void  end_ramps(const Ramps& ramps) noexcept;
     // Oscillator 1's level, then the drive and gain ramps and the shaper over a block of sines.
     void  shape_block(const float sin_arr[], long nbr_spl, bool osc_1_flag) noexcept;
     // The same with the rotation in the shaper's loop, for a sub that runs alone.
     void  rotate_and_shape(long nbr_spl, bool osc_1_flag) noexcept;
-    template <class Sines> void shape_from(Sines sines, long nbr_spl, bool osc_1_flag) noexcept;
+    template <class Sines>
+    void shape_from(Sines sines, long nbr_spl, const Ramps& ramps) noexcept;
 
     dsp::OscSinCosEuler _phasor;
     dsp::Filter2p       _ana_filter;  // band in which oscillator 1's level is measured
     dsp::RmsDetector    _level_det;
     AudioBus*           _bus_ptr     = nullptr;
+    float*              _osc_1_ptr   = nullptr;
+    float*              _sub_ptr     = nullptr;
     float               _sample_freq = 44100.f;  // Hz
     float               _freq        = 1000.f;   // Hz
     float               _brightness  = 0.f;      // drive amount, normally 0..1

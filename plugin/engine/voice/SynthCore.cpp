@@ -1,5 +1,7 @@
 #include "engine/voice/SynthCore.h"
 
+#include "engine/FastLoops.h"
+
 #include "engine/voice/ParamFilter.h"
 #include "engine/voice/ParamNoise.h"
 #include "engine/voice/ParamOsc.h"
@@ -69,6 +71,7 @@ SynthCore::SynthCore(mppi::PluginInternal& pi, mppi::FreqUnit& freq_unit, AudioB
         g.set_polyphony(NBR_VOICES);
     }
     for (Voice& v : _voice_arr) { v.set_buffers(bus); }
+    _lane_arr = Voice::make_lanes(bus, _lane_store[0]);
     for (auto& d : _dspl_arr) { d.set_coefs(DSPL_COEF_ARR); }
     for (auto& f : _voice_group_flag_arr) { f.set_notified(&_voice_top_flag); }
 }
@@ -289,13 +292,18 @@ void SynthCore::process_block(long nbr_spl) noexcept
     reset_noise_buffers();
     tick(m);
     _mixer.process_block_start(m);
-    for (Voice& v : _voice_arr)
+    if (FastLoops::is_on()) { process_voices_fast(m); }
+    else
     {
-        if (v.is_active())
+        for (Voice& v : _voice_arr)
         {
-            v.process_block(m);
-            _mixer.process_block_voice();
-            _generated_sound_flag = true;
+            if (v.is_active())
+            {
+                v.set_lane_buffers(_lane_arr[0]);
+                v.process_block(m);
+                _mixer.process_block_voice();
+                _generated_sound_flag = true;
+            }
         }
     }
     _mixer.process_block_end();
@@ -310,6 +318,16 @@ void SynthCore::process_block(long nbr_spl) noexcept
         // would run through the decimators again and again.
         _mixer.mark_dirty();
     }
+}
+
+void SynthCore::process_voices_fast(long nbr_spl) noexcept
+{
+    Voice::process_voices_fast(_voice_arr, _lane_arr, nbr_spl,
+                               [this]
+                               {
+                                   _mixer.process_block_voice();
+                                   _generated_sound_flag = true;
+                               });
 }
 
 void SynthCore::set_gui_kbd_mgr(mppi::MidiGuiKbdMgrInterface* mgr_ptr) noexcept

@@ -214,6 +214,8 @@ private:
     void reread_voice_member(int i) noexcept;
     void tick_voice_section() noexcept;
     void post_all_notes_off() noexcept;
+    // The fast loops' voice pass: voices that can go side by side in quads, in voice order.
+    void process_voices_fast(long nbr_spl) noexcept;
 
     mppi::PluginInternal&              _pi;
     mppi::FreqUnit&                    _freq_unit;
@@ -221,6 +223,9 @@ private:
     ZdmParamDspInterface*              _dsp_ptr = nullptr;  // _pi as the DSP object, from init
     std::array<SynthGroup, NBR_GROUPS> _group_arr;
     std::array<Voice, NBR_VOICES>      _voice_arr;
+    // Buffers of the quad's lanes: lane 0 is the bus's own, lanes 1 to 3 come from a second bus.
+    AudioBusStore                                  _lane_store = create_audio_bus_store();
+    Voice::LaneSet                                 _lane_arr{};
     float                              _sample_freq = 44100.f;  // Hz, host rate
     int                                _ovrspl      = 1;
     mppi::SVoiceAllocAlgoStealLast     _alloc_algo;

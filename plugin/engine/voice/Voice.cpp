@@ -48,6 +48,8 @@ void Voice::set_buffers(AudioBus& bus) noexcept
     _bus_ptr = &bus;
     _sub.set_buffers(bus);
     if (_core_ptr != nullptr) { _noise.init(bus, *_core_ptr); }
+    set_lane_buffers({bus[AudioBusIdx_OSC_1].data(), bus[AudioBusIdx_OSC_2].data(),
+                      bus[AudioBusIdx_SUB].data()});
 }
 
 void Voice::init_phantom_params(mppi::PluginInternal& pi, FullZdmParamBase** osc1,
@@ -403,64 +405,130 @@ void Voice::tick(long nbr_spl) noexcept
     }
 }
 
+long Voice::clamp_len(long nbr_spl) noexcept
+{
+    return (nbr_spl > AudioBusBuf::size()) ? long(AudioBusBuf::size()) : nbr_spl;
+}
+
+void Voice::set_lane_buffers(const LaneBufs& bufs) noexcept
+{
+    _lane = bufs;
+    _sub.set_lane_buffers(bufs._l, bufs._s);
+    _noise.set_lane_buffers(bufs._l, bufs._r);
+}
+
+Voice::LaneSet Voice::make_lanes(AudioBus& bus, AudioBus& spare) noexcept
+{
+    LaneSet lanes{};
+    lanes[0] = {bus[AudioBusIdx_OSC_1].data(), bus[AudioBusIdx_OSC_2].data(),
+                bus[AudioBusIdx_SUB].data()};
+    for (int j = 1; j < QUAD_SIZE; ++j)
+    {
+        lanes[size_t(j)] = {spare[3 * j - 3].data(), spare[3 * j - 2].data(),
+                            spare[3 * j - 1].data()};
+    }
+    return lanes;
+}
+
 void Voice::process_block(long nbr_spl) noexcept
 {
+    if (FastLoops::is_on())
+    {
+        process_head(nbr_spl);
+        process_rest(nbr_spl);
+        return;
+    }
     if (nbr_spl <= 0 || _bus_ptr == nullptr) { return; }
-    if (nbr_spl > AudioBusBuf::size()) { nbr_spl = AudioBusBuf::size(); }
-    AudioBus& bus = *_bus_ptr;
-    float*    l   = bus[AudioBusIdx_OSC_1].data();
-    float*    r   = bus[AudioBusIdx_OSC_2].data();
-
+    nbr_spl = clamp_len(nbr_spl);
     tick(nbr_spl);
-    bool       r1     = false, r2 = false;
-    const bool sub_on = _core_ptr != nullptr && _core_ptr->is_using_sub();
-    if (FastLoops::is_on())
+    _sub_on_flag = _core_ptr != nullptr && _core_ptr->is_using_sub();
+    _osc_1_flag  = _osc_arr[0].process_block(_lane._l, nbr_spl);
+    _osc_2_flag  = _osc_arr[1].process_block(_lane._r, nbr_spl);
+    if (_sub_on_flag) { _sub.generate_sound(nbr_spl, _osc_1_flag); }
+    mix_sources(nbr_spl);
+    filter_voice(nbr_spl);
+    end_block(nbr_spl);
+}
+
+bool Voice::process_head(long nbr_spl) noexcept
+{
+    _head_flag = nbr_spl > 0 && _bus_ptr != nullptr;
+    if (!_head_flag) { return false; }
+    nbr_spl = clamp_len(nbr_spl);
+    tick(nbr_spl);
+    _sub_on_flag = _core_ptr != nullptr && _core_ptr->is_using_sub();
+    OscWrapperMulti::process_block_pair_raw(_osc_arr[0], _lane._l, _osc_1_flag, _osc_arr[1],
+                                            _lane._r, _osc_2_flag, nbr_spl);
+    return _osc_1_flag && _osc_2_flag &&
+           OscCompressor::PairSteps::can_step(_osc_arr[0].use_compressor(),
+                                              _osc_arr[1].use_compressor());
+}
+
+void Voice::process_rest(long nbr_spl) noexcept
+{
+    if (!_head_flag) { return; }
+    _head_flag            = false;
+    nbr_spl               = clamp_len(nbr_spl);
+    float* const     l    = _lane._l;
+    float* const     r    = _lane._r;
+    OscWrapperMulti& a    = _osc_arr[0];
+    OscWrapperMulti& b    = _osc_arr[1];
+    const bool       r1   = _osc_1_flag;
+    const bool       r2   = _osc_2_flag;
+    if (_sub_on_flag && r1 && r2 &&
+        OscCompressor::PairSteps::can_step(a.use_compressor(), b.use_compressor()))
     {
-        OscWrapperMulti& a = _osc_arr[0];
-        OscWrapperMulti& b = _osc_arr[1];
-        OscWrapperMulti::process_block_pair_raw(a, l, r1, b, r, r2, nbr_spl);
-        if (sub_on && r1 && r2 &&
-            OscCompressor::PairSteps::can_step(a.use_compressor(), b.use_compressor()))
-        {
-            // The oscillators' DC filters, the sub's analysis and its rotation in one loop.
-            OscCompressor::PairSteps steps(a.use_compressor(), l, b.use_compressor(), r);
-            _sub.generate_sound_from(nbr_spl, true, [&steps](long k) { return steps.step(k); });
-            steps.store();
-        }
-        else
-        {
-            OscWrapperMulti::compress_pair(a, l, r1, b, r, r2, nbr_spl);
-            if (sub_on) { _sub.generate_sound(nbr_spl, r1); }
-        }
+        // The oscillators' DC filters, the sub's analysis and its rotation in one loop.
+        OscCompressor::PairSteps steps(a.use_compressor(), l, b.use_compressor(), r);
+        _sub.generate_sound_from(nbr_spl, true, [&steps](long k) { return steps.step(k); });
+        steps.store();
     }
     else
     {
-        r1 = _osc_arr[0].process_block(l, nbr_spl);
-        r2 = _osc_arr[1].process_block(r, nbr_spl);
-        if (sub_on) { _sub.generate_sound(nbr_spl, r1); }
+        OscWrapperMulti::compress_pair(a, l, r1, b, r, r2, nbr_spl);
+        if (_sub_on_flag) { _sub.generate_sound(nbr_spl, r1); }
     }
-    if (r1 || r2) { CpuOpt::copy_mat_2_2_vlrauto(l, r, l, r, nbr_spl, _sb_mat_old, _sb_mat); }
+    mix_sources(nbr_spl);
+    filter_voice(nbr_spl);
+    end_block(nbr_spl);
+}
+
+void Voice::mix_sources(long nbr_spl) noexcept
+{
+    float* const l = _lane._l;
+    float* const r = _lane._r;
+    if (_osc_1_flag || _osc_2_flag)
+    {
+        CpuOpt::copy_mat_2_2_vlrauto(l, r, l, r, nbr_spl, _sb_mat_old, _sb_mat);
+    }
     _noise.filter_block(nbr_spl);
-    // Buffer 2 holds this voice's sub only when it was generated just now.
-    if (sub_on) { _sub.mix_sub_into_osc_1(nbr_spl); }
+    // The sub buffer holds this voice's sub only when it was generated just now.
+    if (_sub_on_flag) { _sub.mix_sub_into_osc_1(nbr_spl); }
+}
+
+void Voice::filter_voice(long nbr_spl) noexcept
+{
     if (FastLoops::is_on())
     {
-        dsp::Biquad::process_block_pair(_filter_arr[0], l, _filter_arr[1], r, nbr_spl);
+        dsp::Biquad::process_block_pair(_filter_arr[0], _lane._l, _filter_arr[1], _lane._r,
+                                        nbr_spl);
     }
     else
     {
-        _filter_arr[0].process_block(l, nbr_spl);
-        _filter_arr[1].process_block(r, nbr_spl);
+        _filter_arr[0].process_block(_lane._l, nbr_spl);
+        _filter_arr[1].process_block(_lane._r, nbr_spl);
     }
+}
 
-    if (sub_on) { apply_vol_env_sub(nbr_spl); }
-    else { apply_vol_env_no_sub(nbr_spl); }
+void Voice::end_block(long nbr_spl, const float* env_ptr) noexcept
+{
+    AudioBus& bus = *_bus_ptr;
+    if (_sub_on_flag) { apply_vol_env<true>(nbr_spl, env_ptr); }
+    else { apply_vol_env<false>(nbr_spl, env_ptr); }
 
-    CpuOpt::mix_2_2(bus[AudioBusIdx_SUM_L].data(), bus[AudioBusIdx_SUM_R].data(), l, r, nbr_spl);
-    if (sub_on)
-    {
-        CpuOpt::mix_1_1(bus[AudioBusIdx_SUB_SUM].data(), bus[AudioBusIdx_SUB].data(), nbr_spl);
-    }
+    CpuOpt::mix_2_2(bus[AudioBusIdx_SUM_L].data(), bus[AudioBusIdx_SUM_R].data(), _lane._l,
+                    _lane._r, nbr_spl);
+    if (_sub_on_flag) { CpuOpt::mix_1_1(bus[AudioBusIdx_SUB_SUM].data(), _lane._s, nbr_spl); }
 
     if (!_key_on_flag && _env.get_cur_section() == dsp::AdsrRC::Section_OFF) { deactivate(); }
     _sb_mat_old = _sb_mat;
@@ -468,19 +536,23 @@ void Voice::process_block(long nbr_spl) noexcept
 }
 
 // Envelope times the VCA ramp, per sample; the sub also enters the product of the voices.
-template <bool SUB> void Voice::apply_vol_env(long nbr_spl) noexcept
+template <bool SUB> void Voice::apply_vol_env(long nbr_spl, const float* env_ptr) noexcept
 {
-    float* const l    = (*_bus_ptr)[AudioBusIdx_OSC_1].data();
-    float* const r    = (*_bus_ptr)[AudioBusIdx_OSC_2].data();
-    float* const s    = (*_bus_ptr)[AudioBusIdx_SUB].data();
+    float* const l    = _lane._l;
+    float* const r    = _lane._r;
+    float* const s    = _lane._s;
     float* const p    = (*_bus_ptr)[AudioBusIdx_SUB_PROD].data();
     const float  step = (_vca_target - _vca_cur) / float(nbr_spl);
     if (FastLoops::is_on())
     {
         // The envelope's values first, then one pass four samples at a time with the scalar
         // loop's operations per lane (float(i) exact in both).
-        alignas(16) float env_buf[AudioBusBuf::size()];
-        _env.process_block_per_sample(env_buf, nbr_spl);
+        alignas(16) float env_arr[AudioBusBuf::size()];
+        if (env_ptr == nullptr)
+        {
+            _env.process_block_per_sample(env_arr, nbr_spl);
+            env_ptr = env_arr;
+        }
         const float  vca    = _vca_cur;
         const __m128 vca_v  = _mm_set1_ps(vca);
         const __m128 step_v = _mm_set1_ps(step);
@@ -490,7 +562,7 @@ template <bool SUB> void Voice::apply_vol_env(long nbr_spl) noexcept
         for (; i + 4 <= nbr_spl; i += 4)
         {
             const __m128 ramp = _mm_add_ps(vca_v, _mm_mul_ps(_mm_cvtepi32_ps(idx_v), step_v));
-            const __m128 g    = _mm_mul_ps(_mm_load_ps(env_buf + i), ramp);
+            const __m128 g    = _mm_mul_ps(_mm_loadu_ps(env_ptr + i), ramp);
             idx_v             = _mm_add_epi32(idx_v, _mm_set1_epi32(4));
             _mm_storeu_ps(l + i, _mm_mul_ps(_mm_loadu_ps(l + i), g));
             _mm_storeu_ps(r + i, _mm_mul_ps(_mm_loadu_ps(r + i), g));
@@ -503,7 +575,7 @@ template <bool SUB> void Voice::apply_vol_env(long nbr_spl) noexcept
         }
         for (; i < nbr_spl; ++i)
         {
-            const float g = env_buf[i] * (vca + float(i) * step);
+            const float g = env_ptr[i] * (vca + float(i) * step);
             l[i] *= g;
             r[i] *= g;
             if constexpr (SUB)
@@ -526,10 +598,6 @@ template <bool SUB> void Voice::apply_vol_env(long nbr_spl) noexcept
         }
     }
 }
-
-void Voice::apply_vol_env_sub(long nbr_spl) noexcept { apply_vol_env<true>(nbr_spl); }
-
-void Voice::apply_vol_env_no_sub(long nbr_spl) noexcept { apply_vol_env<false>(nbr_spl); }
 
 float Voice::do_evaluate_activity() noexcept
 {

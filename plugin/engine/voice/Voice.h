@@ -111,6 +111,38 @@ public:
     // nbr_spl: 1..128 at the voice's rate.
     void process_block(long nbr_spl) noexcept;
 
+    // The buffers the voice renders into: oscillator 1 then left, oscillator 2 then right, and
+    // the sub. set_buffers() names the bus's own (0, 1, 2); an owner that keeps several voices'
+    // blocks at once gives each its own.
+    struct LaneBufs
+    {
+        float* _l;
+        float* _r;
+        float* _s;
+    };
+    void set_lane_buffers(const LaneBufs& bufs) noexcept;
+
+    // process_block() of the fast loops in stages, so that the owner can run the recursions of
+    // up to four voices side by side in SSE lanes with the same results: process_head() ticks
+    // the parameters and plays the sample players; where it returns true the voice can join
+    // a quad, which process_quad() finishes (the voices in the owner's order, each on its own
+    // buffers); otherwise process_rest() finishes the block alone.
+    static constexpr int QUAD_SIZE = 4;
+    bool                 process_head(long nbr_spl) noexcept;
+    void                 process_rest(long nbr_spl) noexcept;
+    static void process_quad(Voice* const voice_arr[], int nbr_voices, long nbr_spl) noexcept;
+
+    // The fast loops' pass over the active voices of a range, in its order: each voice on the
+    // lane buffers of its place in the quad being gathered; on_voice() after each one started.
+    // A voice that cannot join finishes alone after the quad gathered so far, so the voices
+    // reach the sums in their own order either way.
+    using LaneSet = std::array<LaneBufs, QUAD_SIZE>;
+    // Lane 0 on the bus's own buffers (0, 1, 2), lanes 1 to 3 on buffers 0 to 8 of a spare bus.
+    static LaneSet make_lanes(AudioBus& bus, AudioBus& spare) noexcept;
+    template <class Range, class OnVoice>
+    static void process_voices_fast(Range& voices, const LaneSet& lanes, long nbr_spl,
+                                    OnVoice&& on_voice) noexcept;
+
     bool is_active() const noexcept override { return _active_flag; }
     bool is_key_on() const noexcept override { return _key_on_flag; }
 
@@ -166,10 +198,15 @@ protected:
 private:
     void              tick(long nbr_spl) noexcept;
     ParamPhantomBase* find_phantom(Category cat, int index) noexcept;  // null outside the tables
+    struct QuadLane;  // process_quad()'s loops, with access to the voices' state
     void              copy_filter_to_right() noexcept;
-    template <bool SUB> void apply_vol_env(long nbr_spl) noexcept;
-    void                     apply_vol_env_sub(long nbr_spl) noexcept;
-    void                     apply_vol_env_no_sub(long nbr_spl) noexcept;
+    static long       clamp_len(long nbr_spl) noexcept;
+    void              mix_sources(long nbr_spl) noexcept;  // matrix, noise, sub into the left
+    void              filter_voice(long nbr_spl) noexcept;
+    // Envelope, VCA, sums, end of note; env_ptr: the envelope's values of the block when the
+    // caller already stepped it (fast loops), else null.
+    void              end_block(long nbr_spl, const float* env_ptr = nullptr) noexcept;
+    template <bool SUB> void apply_vol_env(long nbr_spl, const float* env_ptr) noexcept;
     float                    compute_vca() const noexcept;
     double get_ph_val(PhantomIndex index) const noexcept { return _phantom_arr[index]->get_val(); }
 
@@ -203,6 +240,11 @@ private:
 
     dsp::AdsrRC                    _env;
     AudioBus*                      _bus_ptr = nullptr;
+    LaneBufs                       _lane{nullptr, nullptr, nullptr};
+    bool                           _head_flag   = false;  // process_head() played this block
+    bool                           _osc_1_flag  = false;  // the players' flags of this block
+    bool                           _osc_2_flag  = false;
+    bool                           _sub_on_flag = false;
     std::array<OscWrapperMulti, 2> _osc_arr;
     OscSub                         _sub;
     OscNoise                       _noise;
@@ -218,3 +260,34 @@ private:
     float                          _pitch_bend       = 0.f;  // semitones
     bool                           _fresh_start_flag = true;
 };
+
+template <class Range, class OnVoice>
+void Voice::process_voices_fast(Range& voices, const LaneSet& lanes, long nbr_spl,
+                                OnVoice&& on_voice) noexcept
+{
+    std::array<Voice*, QUAD_SIZE> quad{};
+    int                           nbr_quad = 0;
+    for (Voice& v : voices)
+    {
+        if (!v.is_active()) { continue; }
+        v.set_lane_buffers(lanes[size_t(nbr_quad)]);
+        if (v.process_head(nbr_spl))
+        {
+            quad[size_t(nbr_quad)] = &v;
+            ++nbr_quad;
+            if (nbr_quad == QUAD_SIZE)
+            {
+                process_quad(quad.data(), nbr_quad, nbr_spl);
+                nbr_quad = 0;
+            }
+        }
+        else
+        {
+            process_quad(quad.data(), nbr_quad, nbr_spl);
+            nbr_quad = 0;
+            v.process_rest(nbr_spl);
+        }
+        on_voice();
+    }
+    process_quad(quad.data(), nbr_quad, nbr_spl);
+}

@@ -1,5 +1,7 @@
 #include "dsp/delay/InterpFncFiniteAsym.h"
 
+#include "dsp/mix/Avx2.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -27,6 +29,7 @@ struct BoostFnc
 
 using TanhTable  = dsp::InterpFncFiniteAsym<-4, 4, TanhFnc>;
 using BoostTable = dsp::InterpFncFiniteAsym<-16, 16, BoostFnc>;
+using ShortTable = dsp::InterpFncFiniteAsym<-1, 2, TanhFnc>;  // fewer segments than lanes
 
 class InterpFncFiniteAsymTest : public ::testing::Test
 {
@@ -36,6 +39,7 @@ protected:
         TanhTable::init_coef();
         TanhTable::init_coef();  // a second call changes nothing
         BoostTable::init_coef();
+        ShortTable::init_coef();
     }
 };
 
@@ -76,8 +80,16 @@ TEST_F(InterpFncFiniteAsymTest, CloseBetweenIntegers)
     EXPECT_NEAR(TanhTable::process_sample(0.5f), std::tanh(0.5), 0.01);
 }
 
-// Four lanes against the one-value form, bit for bit: inside, at every segment join and the
-// table's ends (either side by an ulp), far outside, infinities and NaN.
+template <class Table>
+__attribute__((target("avx2"))) void process_8(const float* x_ptr, float* y_ptr)
+{
+    const auto regs = Table::load_8();
+    _mm256_storeu_ps(y_ptr, Table::process_8(regs, _mm256_loadu_ps(x_ptr)));
+}
+
+// Four lanes (and eight in AVX2, for tables of up to eight segments, where the processor has
+// it) against the one-value form, bit for bit: inside, at every segment join and the table's
+// ends (either side by an ulp), far outside, infinities and NaN.
 TEST_F(InterpFncFiniteAsymTest, FourLanesMatchOneByOne)
 {
     std::vector<float> x_arr = {0.f, -0.f, 1e30f, -1e30f, std::numeric_limits<float>::infinity(),
@@ -89,24 +101,34 @@ TEST_F(InterpFncFiniteAsymTest, FourLanesMatchOneByOne)
         x_arr.insert(x_arr.end(), {v, std::nextafter(v, -100.f), std::nextafter(v, 100.f)});
     }
     for (int i = -4000; i <= 4000; ++i) { x_arr.push_back(float(i) * 0.00517f); }
-    while (x_arr.size() % 4 != 0) { x_arr.push_back(0.5f); }
-    const auto check = [&x_arr](auto table_tag)
+    while (x_arr.size() % 8 != 0) { x_arr.push_back(0.5f); }
+    // Runs kernel(table, x, y) over groups of n and compares each lane.
+    const auto check = [&x_arr](auto table_tag, size_t n, auto kernel)
     {
         using Table = decltype(table_tag);
-        for (size_t i = 0; i < x_arr.size(); i += 4)
+        for (size_t i = 0; i < x_arr.size(); i += n)
         {
-            alignas(16) float got[4];
-            _mm_store_ps(got, Table::process_4(_mm_loadu_ps(&x_arr[i])));
-            for (size_t k = 0; k < 4; ++k)
+            float got[8];
+            kernel(table_tag, &x_arr[i], got);
+            for (size_t k = 0; k < n; ++k)
             {
                 const float ref = Table::process_sample(x_arr[i + k]);
                 ASSERT_EQ(std::memcmp(&got[k], &ref, sizeof(ref)), 0)
-                    << "x = " << x_arr[i + k] << ": " << got[k] << " against " << ref;
+                    << n << " lanes, x = " << x_arr[i + k] << ": " << got[k] << " against " << ref;
             }
         }
     };
-    check(TanhTable{});
-    check(BoostTable{});
+    const auto four = [](auto table_tag, const float* x, float* y)
+    { _mm_storeu_ps(y, decltype(table_tag)::process_4(_mm_loadu_ps(x))); };
+    const auto eight = [](auto table_tag, const float* x, float* y)
+    { process_8<decltype(table_tag)>(x, y); };
+    check(TanhTable{}, 4, four);
+    check(BoostTable{}, 4, four);
+    if (dsp::has_avx2())
+    {
+        check(TanhTable{}, 8, eight);
+        check(ShortTable{}, 8, eight);
+    }
 }
 
 TEST_F(InterpFncFiniteAsymTest, ContinuousAtSegmentJoins)

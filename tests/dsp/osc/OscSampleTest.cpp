@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 using basic::FixedPoint;
@@ -51,11 +53,17 @@ TEST(OscSampleHermite, FollowsTheCatmullRomPolynomial)
     }
 }
 
-// The four-at-a-time kernel against the sample-by-sample form: every output and the final
-// position identical, on random tables with full-scale swings, any fraction and step, and
-// block lengths that leave a tail.
+// The block kernels (the dispatching one, four at a time in SSE2, eight at a time in AVX2 where
+// the processor has it) against the sample-by-sample form: every output and the final position
+// identical, on random tables with full-scale swings, any fraction and step, and block lengths
+// that leave a tail.
 TEST(OscSampleHermite, BlockKernelMatchesOneByOne)
 {
+    using Hermite = dsp::Interpolator::CubicHermite;
+    using Kernel  = FixedPoint (*)(const int16_t*, FixedPoint, FixedPoint, int32_t*, long);
+    std::vector<std::pair<const char*, Kernel>> kernel_arr{
+        {"dispatch", &Hermite::interpolate_block}, {"sse2", &Hermite::interpolate_block_sse2}};
+    if (Hermite::has_avx2()) { kernel_arr.emplace_back("avx2", &Hermite::interpolate_block_avx2); }
     std::mt19937                            rng(777);
     std::uniform_int_distribution<int>      val(-32768, 32767);
     std::uniform_int_distribution<int>      pick(0, 3);
@@ -82,10 +90,13 @@ TEST(OscSampleHermite, BlockKernelMatchesOneByOne)
             ref[size_t(i)] = dsp::Interpolator::CubicHermite::interpolate(table.data(), pos);
             pos += step;
         }
-        const FixedPoint end = dsp::Interpolator::CubicHermite::interpolate_block(
-            table.data(), start, step, got.data(), len);
-        ASSERT_EQ(got, ref) << "case " << n;
-        ASSERT_EQ(end.get_raw(), pos.get_raw()) << "case " << n;
+        for (const auto& [name, kernel] : kernel_arr)
+        {
+            std::fill(got.begin(), got.end(), -1);
+            const FixedPoint end = kernel(table.data(), start, step, got.data(), len);
+            ASSERT_EQ(got, ref) << name << ", case " << n;
+            ASSERT_EQ(end.get_raw(), pos.get_raw()) << name << ", case " << n;
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include "engine/voice/OscCompressor.h"
 
 #include "engine/CpuOpt.h"
+#include "engine/FastLoops.h"
 
 #include "support/AllocGuard.h"
 
@@ -172,6 +173,49 @@ TEST_F(OscCompressorFixture, ConvertsInPlace)
         _comp.process_block(shared.f, shared.i, N);
         for (long i = 0; i < N; ++i) { ASSERT_EQ(b.dst[i], shared.f[i]) << i; }
     }
+}
+
+// The fast loops' clamp gives the plain loop's samples bit for bit, on blocks loud enough to be
+// clamped and quiet ones, at every length.
+TEST(OscCompressorFastLoops, AutoGainMatchesThePlainLoop)
+{
+    CpuOpt::setup();
+    OscCompressor comp[2];
+    for (OscCompressor& c : comp)
+    {
+        c.set_sample_freq(FS);
+        c.set_autogain(0.9f);
+    }
+    long pos     = 0;
+    int  clamped = 0;
+    for (int blk = 0; blk < 96; ++blk)
+    {
+        // Quiet stretches longer than the peak follower's hold and release, so that the gain
+        // rises, then loud blocks of every length that start with that gain.
+        const bool   loud_flag = blk % 48 >= 40;
+        const long   n         = loud_flag ? 1 + (blk * 29) % N : N;
+        const double amp       = loud_flag ? 32767 : 300;
+        Block        b[2];
+        for (long i = 0; i < n; ++i)
+        {
+            b[0].src[i] = int(amp * std::sin(0.05 * double(pos + i)));
+            b[1].src[i] = b[0].src[i];
+        }
+        for (int k = 0; k < 2; ++k)
+        {
+            FastLoops::Scope scope(k == 1);
+            comp[k].process_block(b[k].dst, b[k].src, n);
+        }
+        for (long i = 0; i < n; ++i)
+        {
+            ASSERT_EQ(std::memcmp(&b[0].dst[i], &b[1].dst[i], sizeof(float)), 0)
+                << "block " << blk << ", sample " << i << ": " << b[0].dst[i] << " against "
+                << b[1].dst[i];
+            clamped += (std::fabs(b[0].dst[i]) == 2.f) ? 1 : 0;
+        }
+        pos += n;
+    }
+    EXPECT_GT(clamped, 0) << "some samples reach the clamp";
 }
 
 // A pair gives each compressor what it gives alone, block after block, with and without

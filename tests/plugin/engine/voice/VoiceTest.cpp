@@ -1,5 +1,7 @@
 #include "engine/voice/Voice.h"
 
+#include "engine/FastLoops.h"
+
 #include "SampleDouble.h"
 #include "VoiceRigDouble.h"
 #include "support/AllocGuard.h"
@@ -8,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -518,5 +522,80 @@ TEST_F(VoiceFixture, VoicesShareTheNoiseOfASubBlock)
     _rig.render(BLK);
     EXPECT_EQ(_rig._noise_gen_count, 1);
 }
+
+// Voices rendered in quads by the fast loops' pass against each voice alone through the plain
+// loops: the voice sums identical sample for sample, over blocks of every length up to the
+// longest, notes started in different blocks (so the sub's analysis filters pair their samples
+// from different slots), a full quad, then a voice without oscillator 2 and one with auto-gain
+// that finish alone between quads, envelopes changing section inside blocks and a release;
+// the sub's analysis state matches too. The quads allocate nothing.
+class VoiceQuad : public VoiceFixture, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(VoiceQuad, MatchesEachVoiceAloneThroughThePlainLoops)
+{
+    VoiceRigDouble  plain;
+    VoiceRigDouble& fast = _rig;
+    for (VoiceRigDouble* rig : {&plain, &fast})
+    {
+        load(*rig, true);
+        rig->_sub_flag = GetParam();
+        rig->masters().set(VI::PhantomIndex_SUB_BRIGHTNESS, 0.5);
+        rig->masters().set(VI::PhantomIndex_SUB_GAIN, 0.5);
+        rig->masters().set(VI::PhantomIndex_NOISE_GAIN, 0.25);
+        rig->masters().set(VI::PhantomIndex_RESO, 3.0);
+        rig->use_voice(3).set_noise_stereo(true);
+    }
+    const long len_arr[] = {5, 64, 3, 1, 37, AudioBusBuf::size(), 2, 64, 17, 4, 63, 8, 6, 7};
+    tvx::test::AllocGuard guard;
+    size_t                alloc_count = 0;
+    for (int b = 0; b < 60; ++b)
+    {
+        const long n = len_arr[size_t(b) % std::size(len_arr)];
+        for (VoiceRigDouble* rig : {&plain, &fast})
+        {
+            if (b < VoiceRigDouble::NBR_VOICES) { rig->note_on(b, 0, 48 + 7 * b); }
+            if (b == 24) { rig->use_voice(2).remove_sample_data(1); }
+            if (b == 40) { rig->use_voice(3).set_autogain(0, 0.7); }
+            if (b == 48) { rig->use_voice(0).set_note_off(0.f); }
+            rig->masters().set(VI::PhantomIndex_CUTOFF, 300.0 + 97.0 * (b % 11));
+        }
+        {
+            FastLoops::Scope scope(false);
+            plain.render(n);
+        }
+        const size_t before = guard.get_count();
+        fast.render_quads(n);
+        alloc_count += guard.get_count() - before;
+        for (int bus_idx : {AudioBusIdx_SUM_L, AudioBusIdx_SUM_R, AudioBusIdx_SUB_SUM,
+                            AudioBusIdx_SUB_PROD})
+        {
+            const float* p = plain.bus()[bus_idx].data();
+            const float* f = fast.bus()[bus_idx].data();
+            ASSERT_TRUE(std::equal(p, p + n, f))
+                << "block " << b << " (" << n << " samples), bus " << bus_idx;
+        }
+        // The sub's analysis state too.
+        for (int v = 0; v < VoiceRigDouble::NBR_VOICES; ++v)
+        {
+            const OscSub& ps = plain.use_voice(v).use_sub();
+            const OscSub& fs = fast.use_voice(v).use_sub();
+            ASSERT_EQ(std::memcmp(ps.use_ana_filter()._mem_y, fs.use_ana_filter()._mem_y,
+                                  sizeof(ps.use_ana_filter()._mem_y)),
+                      0)
+                << "block " << b << ", voice " << v;
+            ASSERT_EQ(ps.use_ana_filter()._pos, fs.use_ana_filter()._pos);
+            ASSERT_EQ(ps.use_level_det()._mem_y, fs.use_level_det()._mem_y);
+        }
+    }
+    EXPECT_EQ(alloc_count, 0u);
+    const std::vector<float> sum = copy_buf(fast.bus()[AudioBusIdx_SUM_L], 8);
+    EXPECT_TRUE(std::any_of(sum.begin(), sum.end(), [](float x) { return std::fabs(x) > 1e-3f; }))
+        << "the voices sound";
+}
+
+INSTANTIATE_TEST_SUITE_P(Voice, VoiceQuad, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Sub" : "NoSub"; });
 
 }  // namespace

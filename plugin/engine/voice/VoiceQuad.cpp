@@ -1,0 +1,405 @@
+// Up to four voices' recursions side by side, one voice per SSE lane: the oscillators' DC
+// filters, the sub's rotation and its analysis (band filter and RMS) in one loop, then the voice
+// filters in another. Each lane does the operations of the one-voice loops it stands for, in
+// the same order, so every voice gets the samples it would get alone. The rest of the block
+// (shaper, matrix, noise, envelope and the sums) runs voice by voice in the owner's order.
+#include "engine/voice/Voice.h"
+
+#include "dsp/mix/Denormal.h"
+
+#include <emmintrin.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+
+constexpr int LANES = Voice::QUAD_SIZE;
+static_assert(LANES == 4, "one voice per SSE lane");
+
+using Ptrs = float* [LANES];
+
+// Group i (four samples) of every lane's buffer, as four vectors of one sample across lanes.
+inline void load_group(const Ptrs& p, long i, __m128 v[4]) noexcept
+{
+    for (int j = 0; j < LANES; ++j) { v[j] = _mm_load_ps(p[j] + i); }
+    _MM_TRANSPOSE4_PS(v[0], v[1], v[2], v[3]);
+}
+
+inline void store_group(const Ptrs& p, long i, __m128 v0, __m128 v1, __m128 v2,
+                        __m128 v3) noexcept
+{
+    _MM_TRANSPOSE4_PS(v0, v1, v2, v3);
+    _mm_store_ps(p[0] + i, v0);
+    _mm_store_ps(p[1] + i, v1);
+    _mm_store_ps(p[2] + i, v2);
+    _mm_store_ps(p[3] + i, v3);
+}
+
+// Sample k of every lane; the bits go through unchanged (integer samples too).
+inline __m128 load_one(const Ptrs& p, long k) noexcept
+{
+    int32_t v[LANES];
+    for (int j = 0; j < LANES; ++j) { std::memcpy(&v[j], p[j] + k, sizeof(v[j])); }
+    return _mm_castsi128_ps(_mm_setr_epi32(v[0], v[1], v[2], v[3]));
+}
+
+inline void store_one(const Ptrs& p, long k, __m128 v) noexcept
+{
+    alignas(16) float t[LANES];
+    _mm_store_ps(t, v);
+    for (int j = 0; j < LANES; ++j) { p[j][k] = t[j]; }
+}
+
+inline __m128 pack(const float (&v)[LANES]) noexcept { return _mm_loadu_ps(v); }
+
+// One member of every lane's registers.
+template <class Regs> __m128 pack_of(const std::array<Regs, LANES>& r, float Regs::*m) noexcept
+{
+    return _mm_setr_ps(r[0].*m, r[1].*m, r[2].*m, r[3].*m);
+}
+
+// Registers of an idle filter in every lane, for lanes without a voice.
+template <class Regs, class Src> std::array<Regs, LANES> lanes_of(const Src& src) noexcept
+{
+    return {Regs(src), Regs(src), Regs(src), Regs(src)};
+}
+
+// dsp::OnePole::Regs::step in every lane.
+struct OnePoleLanes
+{
+    __m128 b0, b1, a1, x1, y1;
+    explicit OnePoleLanes(const std::array<dsp::OnePole::Regs, LANES>& r) noexcept
+        : b0(pack_of(r, &dsp::OnePole::Regs::b0)), b1(pack_of(r, &dsp::OnePole::Regs::b1)),
+          a1(pack_of(r, &dsp::OnePole::Regs::a1)), x1(pack_of(r, &dsp::OnePole::Regs::x1)),
+          y1(pack_of(r, &dsp::OnePole::Regs::y1))
+    {
+    }
+    __m128 step(__m128 x) noexcept
+    {
+        const __m128 y =
+            _mm_sub_ps(_mm_add_ps(_mm_mul_ps(b0, x), _mm_mul_ps(b1, x1)), _mm_mul_ps(a1, y1));
+        x1 = x;
+        y1 = y;
+        return y;
+    }
+    void unpack(std::array<dsp::OnePole::Regs, LANES>& r, int nbr_lanes) const noexcept
+    {
+        alignas(16) float m[2][LANES];
+        _mm_store_ps(m[0], x1);
+        _mm_store_ps(m[1], y1);
+        for (int j = 0; j < nbr_lanes; ++j)
+        {
+            r[size_t(j)].x1 = m[0][j];
+            r[size_t(j)].y1 = m[1][j];
+        }
+    }
+};
+
+// dsp::RmsDetector::Regs::step in every lane, in double: lanes 0-1 and 2-3.
+struct RmsLanes
+{
+    __m128d a[2], b[2], x1[2], y1[2];
+    explicit RmsLanes(const std::array<dsp::RmsDetector::Regs, LANES>& r) noexcept
+    {
+        for (int h = 0; h < 2; ++h)
+        {
+            const auto& u = r[2 * h];
+            const auto& w = r[2 * h + 1];
+            a[h]          = _mm_setr_pd(u.a, w.a);
+            b[h]          = _mm_setr_pd(u.b, w.b);
+            x1[h]         = _mm_setr_pd(u.x1, w.x1);
+            y1[h]         = _mm_setr_pd(u.y1, w.y1);
+        }
+    }
+    void step(__m128 x) noexcept
+    {
+        const __m128d xd[2] = {_mm_cvtps_pd(x), _mm_cvtps_pd(_mm_movehl_ps(x, x))};
+        for (int h = 0; h < 2; ++h)
+        {
+            const __m128d s = _mm_mul_pd(xd[h], xd[h]);
+            const __m128d y =
+                _mm_sub_pd(_mm_mul_pd(a[h], _mm_add_pd(s, x1[h])), _mm_mul_pd(b[h], y1[h]));
+            x1[h] = s;
+            y1[h] = y;
+        }
+    }
+    void unpack(std::array<dsp::RmsDetector::Regs, LANES>& r, int nbr_lanes) const noexcept
+    {
+        alignas(16) double m[2][LANES];
+        for (int h = 0; h < 2; ++h)
+        {
+            _mm_store_pd(m[0] + 2 * h, x1[h]);
+            _mm_store_pd(m[1] + 2 * h, y1[h]);
+        }
+        for (int j = 0; j < nbr_lanes; ++j)
+        {
+            r[size_t(j)].x1 = m[0][j];
+            r[size_t(j)].y1 = m[1][j];
+        }
+    }
+};
+
+// dsp::OscSinCosEuler's rotation in every lane; step() returns the sine before the turn.
+struct RotationLanes
+{
+    __m128 c, s, sc, ss;
+    explicit RotationLanes(const float (&v)[4][LANES]) noexcept
+        : c(pack(v[0])), s(pack(v[1])), sc(pack(v[2])), ss(pack(v[3]))
+    {
+    }
+    __m128 step() noexcept
+    {
+        const __m128 v  = s;
+        const __m128 cn = _mm_sub_ps(_mm_mul_ps(c, sc), _mm_mul_ps(s, ss));
+        const __m128 sn = _mm_add_ps(_mm_mul_ps(c, ss), _mm_mul_ps(s, sc));
+        c               = cn;
+        s               = sn;
+        return v;
+    }
+};
+
+// Filters at rest, whose registers fill the lanes without a voice; made at load time.
+const dsp::OnePole     idle_one_pole;
+const dsp::Biquad      idle_biquad;
+const dsp::RmsDetector idle_det;
+
+}  // namespace
+
+struct Voice::QuadLane
+{
+    static void run(Voice* const voice_arr[], int nbr_voices, long nbr_spl) noexcept;
+};
+
+void Voice::process_quad(Voice* const voice_arr[], int nbr_voices, long nbr_spl) noexcept
+{
+    QuadLane::run(voice_arr, nbr_voices, nbr_spl);
+}
+
+void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl) noexcept
+{
+    if (nbr_voices <= 0) { return; }
+    nbr_spl = clamp_len(nbr_spl);
+    const int n = (nbr_voices > LANES) ? LANES : nbr_voices;
+
+    // Lanes without a voice run on zeros into a scratch buffer and are never stored back.
+    alignas(16) float spare_l[AudioBusBuf::size()];
+    alignas(16) float spare_r[AudioBusBuf::size()];
+    alignas(16) float sin_arr[LANES][AudioBusBuf::size()];
+    if (n < LANES)
+    {
+        std::memset(spare_l, 0, sizeof(float) * size_t(nbr_spl));
+        std::memset(spare_r, 0, sizeof(float) * size_t(nbr_spl));
+    }
+    Ptrs l_ptr, r_ptr, sin_ptr;
+    for (int j = 0; j < LANES; ++j)
+    {
+        l_ptr[j]   = (j < n) ? voice_arr[j]->_lane._l : spare_l;
+        r_ptr[j]   = (j < n) ? voice_arr[j]->_lane._r : spare_r;
+        sin_ptr[j] = sin_arr[j];
+    }
+
+    const bool sub_flag = voice_arr[0]->_sub_on_flag;
+    bool       ana_flag = false;
+    bool       ana_arr[LANES]{};
+    for (int j = 0; j < n && sub_flag; ++j)
+    {
+        ana_arr[j] = voice_arr[j]->_sub.is_analysing();
+        ana_flag   = ana_flag || ana_arr[j];
+    }
+
+    // Oscillators' DC filters, sub rotation and analysis.
+    auto dca_arr     = lanes_of<dsp::OnePole::Regs>(idle_one_pole);
+    auto dcb_arr     = dca_arr;
+    auto ana_reg_arr = lanes_of<dsp::Biquad::Regs>(idle_biquad);
+    auto rms_reg_arr = lanes_of<dsp::RmsDetector::Regs>(idle_det);
+    float rot_arr[4][LANES]{};
+    // Lanes that add the offset on even samples (mask 0) and on odd ones (mask 1): the block
+    // loops pair the samples from the filter's slot position on.
+    int32_t ofs_mask_arr[2][LANES]{};
+    for (int j = 0; j < n; ++j)
+    {
+        Voice& v   = *voice_arr[j];
+        dca_arr[j] = dsp::OnePole::Regs(v._osc_arr[0].use_compressor().use_dc_filter());
+        dcb_arr[j] = dsp::OnePole::Regs(v._osc_arr[1].use_compressor().use_dc_filter());
+        if (sub_flag)
+        {
+            const dsp::OscSinCosEuler& ph = v._sub.use_phasor();
+            rot_arr[0][j]                 = ph.get_cos();
+            rot_arr[1][j]                 = ph.get_sin();
+            rot_arr[2][j]                 = ph.get_step_cos();
+            rot_arr[3][j]                 = ph.get_step_sin();
+        }
+        if (ana_arr[j])
+        {
+            const dsp::Biquad& f = v._sub.use_ana_filter();
+            ana_reg_arr[j]       = dsp::Biquad::Regs(f);
+            rms_reg_arr[j]       = dsp::RmsDetector::Regs(v._sub.use_level_det());
+            ofs_mask_arr[f._pos & 1][j] = -1;
+        }
+    }
+    {
+        OnePoleLanes  dca(dca_arr);
+        OnePoleLanes  dcb(dcb_arr);
+        RotationLanes rot(rot_arr);
+        dsp::Biquad::Lanes   ana(ana_reg_arr);
+        RmsLanes      rms(rms_reg_arr);
+        const __m128  mask_arr[2] = {_mm_castsi128_ps(_mm_loadu_si128(
+                                        reinterpret_cast<const __m128i*>(ofs_mask_arr[0]))),
+                                     _mm_castsi128_ps(_mm_loadu_si128(
+                                        reinterpret_cast<const __m128i*>(ofs_mask_arr[1])))};
+        const __m128  scale       = _mm_set1_ps(1.f / 16384);
+        const long    last        = nbr_spl - 1;
+        // One sample k of every lane: integers in, DC-filtered floats out; the sine and the
+        // analysis beside them.
+        const auto one = [&](__m128 xa_bits, __m128 xb_bits, long k, __m128& ya, __m128& yb,
+                             __m128& sv)
+        {
+            ya = dca.step(_mm_mul_ps(_mm_cvtepi32_ps(_mm_castps_si128(xa_bits)), scale));
+            yb = dcb.step(_mm_mul_ps(_mm_cvtepi32_ps(_mm_castps_si128(xb_bits)), scale));
+            sv = sub_flag ? rot.step() : _mm_setzero_ps();
+            if (ana_flag)
+            {
+                const __m128 y = (k < last) ? ana.step_ofs(ya, mask_arr[k & 1]) : ana.step(ya);
+                rms.step(y);
+            }
+        };
+        long k = 0;
+        for (; k + 4 <= nbr_spl; k += 4)
+        {
+            __m128 xa[4], xb[4], ya[4], yb[4], sv[4];
+            load_group(l_ptr, k, xa);
+            load_group(r_ptr, k, xb);
+            for (int m = 0; m < 4; ++m) { one(xa[m], xb[m], k + m, ya[m], yb[m], sv[m]); }
+            store_group(l_ptr, k, ya[0], ya[1], ya[2], ya[3]);
+            store_group(r_ptr, k, yb[0], yb[1], yb[2], yb[3]);
+            if (sub_flag) { store_group(sin_ptr, k, sv[0], sv[1], sv[2], sv[3]); }
+        }
+        for (; k < nbr_spl; ++k)
+        {
+            __m128 ya, yb, sv;
+            one(load_one(l_ptr, k), load_one(r_ptr, k), k, ya, yb, sv);
+            store_one(l_ptr, k, ya);
+            store_one(r_ptr, k, yb);
+            if (sub_flag) { store_one(sin_ptr, k, sv); }
+        }
+        dca.unpack(dca_arr, n);
+        dcb.unpack(dcb_arr, n);
+        ana.unpack(ana_reg_arr, n);
+        rms.unpack(rms_reg_arr, n);
+        alignas(16) float rot_c[LANES], rot_s[LANES];
+        _mm_store_ps(rot_c, rot.c);
+        _mm_store_ps(rot_s, rot.s);
+        for (int j = 0; j < n; ++j)
+        {
+            Voice& v = *voice_arr[j];
+            dca_arr[j].store(v._osc_arr[0].use_compressor().use_dc_filter());
+            dcb_arr[j].store(v._osc_arr[1].use_compressor().use_dc_filter());
+            if (!sub_flag) { continue; }
+            v._sub.use_phasor().set_pos(rot_c[j], rot_s[j]);
+            float level = 0.f;
+            if (ana_arr[j])
+            {
+                dsp::RmsDetector& det = v._sub.use_level_det();
+                ana_reg_arr[j].store(v._sub.use_ana_filter(), nbr_spl);
+                rms_reg_arr[j].store(det);
+                level = float(std::sqrt(det._mem_y));
+            }
+            v._sub.shape_measured(sin_arr[j], nbr_spl, level);
+        }
+    }
+
+    for (int j = 0; j < n; ++j) { voice_arr[j]->mix_sources(nbr_spl); }
+
+    // Voice filters: the left ones in one vector, the right ones in another.
+    {
+        auto fl_arr = lanes_of<dsp::Biquad::Regs>(idle_biquad);
+        auto fr_arr = fl_arr;
+        for (int j = 0; j < n; ++j)
+        {
+            fl_arr[j] = dsp::Biquad::Regs(voice_arr[j]->_filter_arr[0]);
+            fr_arr[j] = dsp::Biquad::Regs(voice_arr[j]->_filter_arr[1]);
+        }
+        dsp::Biquad::Lanes fl(fl_arr);
+        dsp::Biquad::Lanes fr(fr_arr);
+        long        k = 0;
+        for (; k + 4 <= nbr_spl; k += 4)
+        {
+            __m128 xl[4], xr[4];
+            load_group(l_ptr, k, xl);
+            load_group(r_ptr, k, xr);
+            for (int m = 0; m < 4; ++m)
+            {
+                xl[m] = fl.step(xl[m]);
+                xr[m] = fr.step(xr[m]);
+            }
+            store_group(l_ptr, k, xl[0], xl[1], xl[2], xl[3]);
+            store_group(r_ptr, k, xr[0], xr[1], xr[2], xr[3]);
+        }
+        for (; k < nbr_spl; ++k)
+        {
+            store_one(l_ptr, k, fl.step(load_one(l_ptr, k)));
+            store_one(r_ptr, k, fr.step(load_one(r_ptr, k)));
+        }
+        fl.unpack(fl_arr, n);
+        fr.unpack(fr_arr, n);
+        for (int j = 0; j < n; ++j)
+        {
+            fl_arr[j].store(voice_arr[j]->_filter_arr[0], nbr_spl);
+            fr_arr[j].store(voice_arr[j]->_filter_arr[1], nbr_spl);
+        }
+    }
+
+    // Amplitude envelopes side by side where every one stays in its section all block long.
+    alignas(16) float      env_arr[LANES][AudioBusBuf::size()];
+    dsp::AdsrRC::RunRegs   env_reg_arr[LANES]{};
+    bool                   env_flag = n > 1;
+    for (int j = 0; j < n && env_flag; ++j)
+    {
+        env_flag = voice_arr[j]->_env.begin_run(nbr_spl, env_reg_arr[j]);
+    }
+    if (env_flag)
+    {
+        Ptrs env_ptr;
+        for (int j = 0; j < LANES; ++j) { env_ptr[j] = env_arr[j]; }
+        const auto member = [&env_reg_arr](float dsp::AdsrRC::RunRegs::*m)
+        {
+            return _mm_setr_ps(env_reg_arr[0].*m, env_reg_arr[1].*m, env_reg_arr[2].*m,
+                               env_reg_arr[3].*m);
+        };
+        __m128       off  = member(&dsp::AdsrRC::RunRegs::off);
+        const __m128 coef = member(&dsp::AdsrRC::RunRegs::coef);
+        const __m128 asym = member(&dsp::AdsrRC::RunRegs::asym);
+        const auto   one  = [&]
+        {
+            const __m128 val = _mm_add_ps(off, asym);
+            off              = _mm_mul_ps(off, coef);
+            return val;
+        };
+        long k = 0;
+        for (; k + 4 <= nbr_spl; k += 4)
+        {
+            const __m128 v0 = one();
+            const __m128 v1 = one();
+            const __m128 v2 = one();
+            const __m128 v3 = one();
+            store_group(env_ptr, k, v0, v1, v2, v3);
+        }
+        for (; k < nbr_spl; ++k) { store_one(env_ptr, k, one()); }
+        alignas(16) float off_arr[LANES];
+        _mm_store_ps(off_arr, off);
+        for (int j = 0; j < n; ++j)
+        {
+            voice_arr[j]->_env.end_run(nbr_spl, off_arr[j], env_arr[j][nbr_spl - 1]);
+        }
+    }
+
+    for (int j = 0; j < n; ++j)
+    {
+        Voice& v    = *voice_arr[j];
+        v._head_flag = false;
+        v.end_block(nbr_spl, env_flag ? env_arr[j] : nullptr);
+    }
+}
