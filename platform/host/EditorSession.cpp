@@ -23,8 +23,7 @@
 namespace host
 {
 
-void RenderJob::prepare(int nbr_chn, int64_t nbr_frames, int key, int velocity,
-                        int64_t hold_frames)
+void RenderJob::prepare(int nbr_chn, int64_t nbr_frames, int key, int velocity, int64_t hold_frames)
 {
     _nbr_chn     = nbr_chn;
     _nbr_frames  = nbr_frames;
@@ -111,8 +110,8 @@ void write_ppm(const std::string& path, int width, int height, const std::vector
     {
         throw HostError("no picture to write to " + path);
     }
-    const std::string    head = "P6\n" + std::to_string(width) + " " + std::to_string(height) +
-                             "\n255\n";
+    const std::string head =
+        "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
     std::vector<uint8_t> body;
     body.reserve(rgb.size() * 3);
     for (uint32_t p : rgb)
@@ -154,7 +153,8 @@ int on_x_io_error(Display*)
 class EntryRenderer : public BlockRenderer
 {
 public:
-    EntryRenderer(const RtasEntryTable& api, RtasInstance* inst_ptr) : _api(api), _inst_ptr(inst_ptr)
+    EntryRenderer(const RtasEntryTable& api, RtasInstance* inst_ptr)
+        : _api(api), _inst_ptr(inst_ptr)
     {
     }
     int32_t deliver(const DirectMidiPacket& packet) override
@@ -206,13 +206,13 @@ private:
     void    read_commands();
     void    handle_x_events();
     // False while the command waits for the audio thread or for idle ticks.
-    bool    run_command(const std::vector<std::string>& words);
-    bool    finish_render();
-    void    cmd_render(const std::vector<std::string>& words);
-    void    cmd_param(const std::vector<std::string>& words);
-    void    cmd_screenshot(const std::vector<std::string>& words);
-    void    answer(const std::string& line);
-    void    teardown() noexcept;
+    bool run_command(const std::vector<std::string>& words);
+    bool finish_render();
+    void cmd_render(const std::vector<std::string>& words);
+    void cmd_param(const std::vector<std::string>& words);
+    void cmd_screenshot(const std::vector<std::string>& words);
+    void answer(const std::string& line);
+    void teardown() noexcept;
 
     const HostOptions&    _opt;
     int                   _cmd_fd;
@@ -222,21 +222,21 @@ private:
     RtasPlugIn*           _group_ptr = nullptr;
     RtasInstance*         _inst_ptr  = nullptr;
     RtasTypeInfo          _type{};
-    Display*              _dpy      = nullptr;
-    Window                _win      = 0;
-    Atom                  _wm_proto = 0;
-    Atom                  _wm_del   = 0;
-    int32_t               _width    = 0;
-    int32_t               _height   = 0;
-    bool                  _attached = false;
-    bool                  _quit     = false;
+    Display*              _dpy       = nullptr;
+    Window                _win       = 0;
+    Atom                  _wm_proto  = 0;
+    Atom                  _wm_del    = 0;
+    int32_t               _width     = 0;
+    int32_t               _height    = 0;
+    bool                  _attached  = false;
+    bool                  _quit      = false;
     int64_t               _nbr_ticks = 0;
 
-    std::string                           _cmd_buf;
-    bool                                  _cmd_eof = false;
-    std::deque<std::vector<std::string>>  _cmd_queue;
-    int64_t                               _sync_until = -1;  // tick count a sync waits for
-    std::string                           _render_path;
+    std::string                          _cmd_buf;
+    bool                                 _cmd_eof = false;
+    std::deque<std::vector<std::string>> _cmd_queue;
+    int64_t                              _sync_until = -1;  // tick count a sync waits for
+    std::string                          _render_path;
 
     std::unique_ptr<EntryRenderer> _renderer_uptr;
     RenderJob                      _job;
@@ -277,8 +277,8 @@ void EditorSession::open_display()
     if (_dpy == nullptr)
     {
         const char* name = std::getenv("DISPLAY");
-        throw HostError(std::string("cannot open the X display '") +
-                        (name != nullptr ? name : "") + "'");
+        throw HostError(std::string("cannot open the X display '") + (name != nullptr ? name : "") +
+                        "'");
     }
     XSetIOErrorExitHandler(
         _dpy, [](Display*, void*) { display_lost_flag.store(true); }, nullptr);
@@ -293,8 +293,8 @@ void EditorSession::open_editor()
         throw HostError("the plug-in offers no editor view");
     }
     const int screen = DefaultScreen(_dpy);
-    _win = XCreateSimpleWindow(_dpy, RootWindow(_dpy, screen), 0, 0, 1, 1, 0,
-                               BlackPixel(_dpy, screen), BlackPixel(_dpy, screen));
+    _win             = XCreateSimpleWindow(_dpy, RootWindow(_dpy, screen), 0, 0, 1, 1, 0,
+                                           BlackPixel(_dpy, screen), BlackPixel(_dpy, screen));
     XSelectInput(_dpy, _win, StructureNotifyMask);
     _wm_proto = XInternAtom(_dpy, "WM_PROTOCOLS", False);
     _wm_del   = XInternAtom(_dpy, "WM_DELETE_WINDOW", False);
@@ -314,8 +314,8 @@ void EditorSession::open_editor()
     XSizeHints* hints_ptr = XAllocSizeHints();
     if (hints_ptr != nullptr)
     {
-        hints_ptr->flags      = PMinSize | PMaxSize;
-        hints_ptr->min_width  = hints_ptr->max_width  = _width;
+        hints_ptr->flags     = PMinSize | PMaxSize;
+        hints_ptr->min_width = hints_ptr->max_width = _width;
         hints_ptr->min_height = hints_ptr->max_height = _height;
         XSetWMNormalHints(_dpy, _win, hints_ptr);
         XFree(hints_ptr);
@@ -345,8 +345,8 @@ void EditorSession::audio_loop() noexcept
                                            std::vector<float>(size_t(len), 0.f));
     std::vector<std::vector<float>> out_buf(size_t(std::max(_type.outputs, 0)),
                                             std::vector<float>(size_t(len), 0.f));
-    float* in_arr[2]  = {};
-    float* out_arr[2] = {};
+    float*                          in_arr[2]  = {};
+    float*                          out_arr[2] = {};
     for (size_t c = 0; c < in_buf.size() && c < 2; ++c) { in_arr[c] = in_buf[c].data(); }
     for (size_t c = 0; c < out_buf.size() && c < 2; ++c) { out_arr[c] = out_buf[c].data(); }
     const auto period = std::chrono::duration_cast<Clock::duration>(
@@ -483,9 +483,9 @@ void EditorSession::cmd_render(const std::vector<std::string>& words)
     args.push_back("x.bundle");
     const HostOptions o = parse_args(args);  // the same checks as on the command line
     if (o.length_s <= 0 || o.length_s > 60) { throw UsageError("SECONDS outside 0 to 60"); }
-    const int64_t nbr = std::llround(o.length_s * _opt.sample_rate);
-    int           key = -1;
-    int           vel = 100;
+    const int64_t nbr  = std::llround(o.length_s * _opt.sample_rate);
+    int           key  = -1;
+    int           vel  = 100;
     int64_t       hold = nbr;
     if (!o.notes.empty())
     {
@@ -521,7 +521,7 @@ bool EditorSession::finish_render()
 void EditorSession::cmd_param(const std::vector<std::string>& words)
 {
     if (words.size() != 2) { throw UsageError("CONTROL expected"); }
-    const int32_t idx = int32_t(std::strtol(words[1].c_str(), nullptr, 10));
+    const int32_t   idx = int32_t(std::strtol(words[1].c_str(), nullptr, 10));
     RtasControlInfo c{};
     check(_api.get_control_info(_inst_ptr, idx, &c), "reading control " + words[1]);
     char txt[64] = {};
@@ -529,8 +529,8 @@ void EditorSession::cmd_param(const std::vector<std::string>& words)
           "wording control " + words[1]);
     char val[64];
     std::snprintf(val, sizeof(val), "%.9g", c.value_continuous);
-    answer("ok param " + std::to_string(idx) + " '" + four_cc_text(c.id) + "' " + c.name +
-           " = '" + txt + "' " + val);
+    answer("ok param " + std::to_string(idx) + " '" + four_cc_text(c.id) + "' " + c.name + " = '" +
+           txt + "' " + val);
 }
 
 // screenshot FILE: the host window as the screen shows it, the editor inside it included.
@@ -538,8 +538,8 @@ void EditorSession::cmd_screenshot(const std::vector<std::string>& words)
 {
     if (words.size() != 2) { throw UsageError("FILE expected"); }
     XSync(_dpy, False);
-    XImage* img_ptr = XGetImage(_dpy, _win, 0, 0, unsigned(_width), unsigned(_height), AllPlanes,
-                                ZPixmap);
+    XImage* img_ptr =
+        XGetImage(_dpy, _win, 0, 0, unsigned(_width), unsigned(_height), AllPlanes, ZPixmap);
     if (img_ptr == nullptr) { throw HostError("the window cannot be read"); }
     auto widen = [](unsigned long pixel, unsigned long mask) -> uint32_t
     {
@@ -555,8 +555,8 @@ void EditorSession::cmd_screenshot(const std::vector<std::string>& words)
         for (int x = 0; x < _width; ++x)
         {
             const unsigned long p = XGetPixel(img_ptr, x, y);
-            rgb.push_back(widen(p, img_ptr->red_mask) << 16 |
-                          widen(p, img_ptr->green_mask) << 8 | widen(p, img_ptr->blue_mask));
+            rgb.push_back(widen(p, img_ptr->red_mask) << 16 | widen(p, img_ptr->green_mask) << 8 |
+                          widen(p, img_ptr->blue_mask));
         }
     }
     XDestroyImage(img_ptr);

@@ -19,7 +19,7 @@ class BlockRenderer
 public:
     virtual ~BlockRenderer() = default;
     // 0 or a negative plug-in code.
-    virtual int32_t deliver(const DirectMidiPacket& packet) = 0;
+    virtual int32_t deliver(const DirectMidiPacket& packet)                              = 0;
     virtual int32_t render(float* const* in_arr, float* const* out_arr, int32_t nbr_spl) = 0;
 };
 
@@ -38,8 +38,8 @@ public:
     };
 
     // Frames of every output, interleaved. key < 0: no note.
-    void prepare(int nbr_chn, int64_t nbr_frames, int key, int velocity, int64_t hold_frames);
-    void post() { _state.store(POSTED, std::memory_order_release); }
+    void  prepare(int nbr_chn, int64_t nbr_frames, int key, int velocity, int64_t hold_frames);
+    void  post() { _state.store(POSTED, std::memory_order_release); }
     State get_state() const noexcept { return State(_state.load(std::memory_order_acquire)); }
     void  reset() noexcept { _state.store(IDLE, std::memory_order_release); }
 
@@ -78,7 +78,8 @@ void write_ppm(const std::string& path, int width, int height, const std::vector
 // tvx-host --window: one instance with its editor in a top-level X11 window of the host's, the
 // window's events and the idle path on this thread at 60 Hz, rendering on an audio thread paced
 // to the sample rate, and commands read line by line (see the usage text). Answers
-// go to out, one line each; commands come from the file descriptor cmd_fd. Throws HostError when the display, the plug-in or its editor fail.
+// go to out, one line each; commands come from the file descriptor cmd_fd. Throws HostError when
+// the display, the plug-in or its editor fail.
 void run_editor_session(const HostOptions& opt, int cmd_fd, std::ostream& out);
 
 }  // namespace host
