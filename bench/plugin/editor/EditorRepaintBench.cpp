@@ -29,8 +29,8 @@ struct OpenEditor
 
 void report(benchmark::State& state, double total_s)
 {
-    state.counters["refresh_pct"] = benchmark::Counter(total_s / FAST_PERIOD_S * 100.0,
-                                                       benchmark::Counter::kAvgIterations);
+    state.counters["refresh_pct"] =
+        benchmark::Counter(total_s / FAST_PERIOD_S * 100.0, benchmark::Counter::kAvgIterations);
 }
 
 void BM_EditorFullRepaint602x402(benchmark::State& state)
