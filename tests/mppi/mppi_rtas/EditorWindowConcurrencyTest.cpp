@@ -379,13 +379,17 @@ protected:
     // Pixels of the picture's opaque part (rows from row_beg) that differ from the screen when
     // its top-left corner lies at (x, y).
     static int count_misses(const std::vector<uint32_t>& scr, const Pic& p, int x, int y,
-                            int row_beg = 0)
+                            int row_beg = 0, const Rect& skip = Rect{0, 0, 0, 0})
     {
         int nbr = 0;
         for (int py = row_beg; py < p.h; ++py)
         {
             for (int px = 0; px < p.w; ++px)
             {
+                if (x + px >= skip.x1 && x + px < skip.x2 && y + py >= skip.y1 && y + py < skip.y2)
+                {
+                    continue;
+                }
                 const size_t i = size_t(py * p.w + px);
                 if (p.opaque[i] && scr[size_t((y + py) * EDITOR_W + x + px)] != p.rgb[i]) { ++nbr; }
             }
@@ -568,9 +572,18 @@ TEST_F(EditorWindowConcurrency, OpenEditorShowsTheLayout)
         EXPECT_GE(c.hit.x2 + 1, c.x + p.w);
         EXPECT_GE(c.hit.y2 + 1, c.y + p.h);
     }
-    // The master volume knob shows the frame of its default value, -6 dB (0.5 as a gain).
+    // The master volume knob shows the frame of its default value, -6 dB (0.5 as a gain), over
+    // its graduation: the knob at (21, 26) in item 1, graduation 49 x 48 round (25, 22) over the
+    // hit box (-25, -22, 24, 26), that is (411, 4)-(460, 52). The turned button covers its 31 x 31
+    // square and may shade a pixel round it.
     const double v0 = zd_lib::ParamVolumeMixin<10>::conv_d_to_n(0.5);
     EXPECT_EQ(shown_knob_frame(scr), kn_37_frame_of(v0));
+    const Pic grad = load_pic("kn_37_p");
+    EXPECT_EQ(grad.w, 460 - 411);
+    EXPECT_EQ(grad.h, 52 - 4);
+    EXPECT_EQ(
+        count_misses(scr, grad, 411, 4, 0, Rect{KNOB_X - 1, KNOB_Y - 1, KNOB_X + 32, KNOB_Y + 32}),
+        0);
 
     for (const PlacedBkg& b : BKG_ARR)
     {
