@@ -228,13 +228,22 @@ struct PlacedPic
 };
 
 // Worked out by hand from the layout: group item 0 (tempo and info) at (0, 0), item 1 (master)
-// at (415, 0), item 3 (Malvarin and presets) at (467, 132), item 4 (keyboard) at (0, 303).
+// at (415, 0), item 2 (configuration) at (467, 61), item 3 (Malvarin and presets) at
+// (467, 132), item 4 (keyboard) at (0, 303).
 const PlacedPic PLACED_ARR[] = {
     // Setup button at (275, 19), hot point (0, 0), box (0, 0, 36, 15).
     {"setup button", "pb_108_0", 275, 19, {275, 19, 311, 34}, 0},
     // Preset button 0 at (8, 79) in item 3, hot point (-2, -4), box (2, 3, 19, 18). Button 1, at
     // (16, 65), overlaps its top row.
     {"preset button 0", "pb_132_0", 477, 215, {477, 214, 494, 229}, 1},
+    // Memory switch at (63, 37) in item 3, hot point (-1, 0), box (1, -1, 61, 19).
+    {"memory switch", "ff_47_0", 531, 169, {531, 168, 591, 188}, 0},
+    // Preset selector at (10, 30) in item 3, hot point (0, 0), box (0, 0, 17, 15).
+    {"preset selector", "pb_106_0", 477, 162, {477, 162, 494, 177}, 0},
+    // Panic button at (85, 31) in item 2 (467, 61), hot point (0, -3), box (0, 0, 27, 32).
+    {"panic button", "pb_157_0", 552, 95, {552, 92, 579, 124}, 0},
+    // Keyboard hold at (43, 15) in item 4, hot point (0, 0), box (0, -2, 15, 29).
+    {"keyboard hold", "ff_48_0", 43, 318, {43, 316, 58, 347}, 0},
     // Piano key C of note 60: the piano at (56, 15) in item 4, the key at 86 x 5 - 233 = 197,
     // hot point (-1, -1); only its lower part, below the black keys (49 pixels).
     {"piano key 60", "pb_148_0", 254, 319, {253, 318, 265, 394}, 49},
