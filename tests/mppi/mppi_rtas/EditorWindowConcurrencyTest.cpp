@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "RtasTestRoots.h"
+#include "editor/EditorRig.h"
+#include "pengui/headless/HeadlessSurface.h"
 #include "pengui/menu/PopupMenu.h"
 #include "pengui/pic/ApicFile.h"
 #include "pengui/win/RenderingBufferMachO.h"
@@ -613,6 +615,32 @@ TEST_F(EditorWindowConcurrency, OpenEditorShowsTheLayout)
                                  << ")";
         }
     }
+}
+
+// The tempo box (322, 22)-(372, 32) shows "120.000": its pixels are those of the same editor drawn
+// headless, whose box holds that text.
+TEST_F(EditorWindowConcurrency, TempoBoxShowsTheTempo)
+{
+    tvx::test::EditorRig rig;
+    ASSERT_EQ(rig.open(), 0);
+    rig.run(1.0 / 30, 4);
+    EXPECT_EQ(rig.data()._tempo.use_tb().get_text(), "120.000");
+    auto* surf_ptr = dynamic_cast<pengui::HeadlessSurface*>(rig.window().use_surface());
+    ASSERT_NE(surf_ptr, nullptr);
+    const std::vector<uint32_t> scr    = shot();
+    int                         misses = 0;
+    int                         ink    = 0;  // pixels the text changed from the box's background
+    for (int y = 22; y < 32; ++y)
+    {
+        for (int x = 322; x < 372; ++x)
+        {
+            const uint32_t p = surf_ptr->get_rgb(x, y) & 0xFFFFFFu;
+            misses += (scr[size_t(y * EDITOR_W + x)] != p) ? 1 : 0;
+            ink += (p != (surf_ptr->get_rgb(321, 27) & 0xFFFFFFu)) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(misses, 0);
+    EXPECT_GT(ink, 20);
 }
 
 // Dragging the master volume knob 32 pixels down lowers hidden parameter 1 by 32/256 of its range:
