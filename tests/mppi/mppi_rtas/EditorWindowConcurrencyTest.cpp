@@ -373,7 +373,7 @@ protected:
     }
     std::vector<uint32_t> shot() { return screenshot(_win, EDITOR_W, EDITOR_H); }
 
-    // Kept in the build's artefacts for review, never compared.
+    // Kept for review, never compared: in $TVX_ARTEFACT_DIR, else in the build's artefacts/.
     static void save_png(const char* name, const std::vector<uint32_t>& rgb, int w, int h)
     {
         std::vector<uint8_t> bytes;
@@ -381,10 +381,11 @@ protected:
         {
             bytes.insert(bytes.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)});
         }
-        std::filesystem::create_directories(TVX_ARTEFACT_DIR);
-        EXPECT_EQ(sys::write_png_rgb(std::string(TVX_ARTEFACT_DIR) + "/" + name, uint32_t(w),
-                                     uint32_t(h), bytes.data()),
-                  0);
+        const char*       env_ptr = std::getenv("TVX_ARTEFACT_DIR");
+        const std::string dir =
+            (env_ptr != nullptr && *env_ptr != '\0') ? env_ptr : TVX_ARTEFACT_DIR;
+        std::filesystem::create_directories(dir);
+        EXPECT_EQ(sys::write_png_rgb(dir + "/" + name, uint32_t(w), uint32_t(h), bytes.data()), 0);
     }
 
     // Pixels of the picture's opaque part (rows from row_beg) that differ from the screen when
