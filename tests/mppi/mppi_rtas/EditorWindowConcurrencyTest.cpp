@@ -769,4 +769,24 @@ TEST_F(EditorWindowConcurrency, SetupButtonPopsUpTheMenu)
     sync_host();
 }
 
+// The window manager's close ends the session as quit does: the editor closed, audio stopped, the
+// instance deleted, the program ended cleanly.
+TEST_F(EditorWindowConcurrency, WindowManagerCloseQuits)
+{
+    XEvent ev               = {};
+    ev.xclient.type         = ClientMessage;
+    ev.xclient.window       = _win;
+    ev.xclient.message_type = XInternAtom(_peer, "WM_PROTOCOLS", False);
+    ev.xclient.format       = 32;
+    ev.xclient.data.l[0]    = long(XInternAtom(_peer, "WM_DELETE_WINDOW", False));
+    ev.xclient.data.l[1]    = CurrentTime;
+    XSendEvent(_peer, _win, False, NoEventMask, &ev);
+    XSync(_peer, False);
+    const std::string a = _host->read_line();
+    EXPECT_EQ(a.rfind("ok quit after ", 0), 0u) << a << host_err();
+    EXPECT_EQ(_host->finish(), 0) << host_err();
+    _host.reset();
+    EXPECT_TRUE(wait_unmapped(_win));
+}
+
 }  // namespace
