@@ -1,4 +1,5 @@
 // tvx-host: plays the host for a plug-in bundle, offline, from the command line.
+#include "EditorSession.h"
 #include "HostOptions.h"
 #include "HostSession.h"
 
@@ -19,7 +20,8 @@ int main(int argc, char* argv[])
     try
     {
         const host::HostOptions opt = host::parse_args(args);
-        host::run_host(opt, std::cout);
+        if (opt.window_flag) { host::run_editor_session(opt, 0, std::cout); }
+        else { host::run_host(opt, std::cout); }
         return 0;
     }
     catch (const host::UsageError& e)

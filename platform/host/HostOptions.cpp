@@ -37,7 +37,17 @@ const char usage_text[] =
     "  --editor N                    after the pre-roll, attach the editor to a host window,\n"
     "                                click its centre, run N idle ticks and detach it\n"
     "  --mode offline|concurrent     offline: deliver, render and idle in turn (default);\n"
-    "                                concurrent: MIDI, audio and idle on their own threads\n";
+    "                                concurrent: MIDI, audio and idle on their own threads\n"
+    "  --window                      open the editor in a window on $DISPLAY, render on an\n"
+    "                                audio thread meanwhile and take commands on standard\n"
+    "                                input, one a line, each answered by a line 'ok ...' or\n"
+    "                                'error ...'; closing the window or the input quits:\n"
+    "      render FILE SECONDS [KEY [VELOCITY [HOLD]]]  record the output, with a note\n"
+    "      param N                   control N and its value as the plug-in words it\n"
+    "      screenshot FILE           the window as a binary PPM picture\n"
+    "      sync                      answers once the editor has seen the input sent before\n"
+    "      window                    the window's X id and size\n"
+    "      quit                      close the editor, stop audio, delete the instance\n";
 
 double parse_double(const std::string& txt, const std::string& what)
 {
@@ -218,6 +228,7 @@ HostOptions parse_args(const std::vector<std::string>& args)
         {
             opt.editor_ticks = int(parse_int(value_of(a), a, 0, 100000));
         }
+        else if (a == "--window") { opt.window_flag = true; }
         else if (a == "--mode")
         {
             const std::string m = value_of(a);

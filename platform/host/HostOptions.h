@@ -63,6 +63,7 @@ struct HostOptions
     int                         preroll_ticks   = 6;
     int                         editor_ticks    = -1;  // -1: the editor is not attached
     bool                        concurrent_flag = false;
+    bool                        window_flag     = false;  // the editor in a window of its own
 };
 
 // Throws UsageError with the reason.

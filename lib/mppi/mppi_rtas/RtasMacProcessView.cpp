@@ -12,6 +12,7 @@
 #include "pengui/win/WindowMachO.h"
 #include "rtas/CPlugInView.h"
 #include "rtas/CProcessGroup.h"
+#include "sys/fnc.h"
 
 #include <memory>
 #include <new>
@@ -165,8 +166,24 @@ OSStatus RtasMacProcess::event_handler_proc(EventHandlerCallRef, EventRef evt,
     return eventNotHandledErr;
 }
 
-// Only wakes the event loop; the editor's timers are the window layer's.
-void RtasMacProcess::idle_proc(EventLoopTimerRef, void*) noexcept {}
+// The event loop's turn for the editor's timers: the window layer keeps them itself and fires
+// those due, so drags glide, meters move and the editor's fast and slow ticks run while the
+// host's view is attached.
+void RtasMacProcess::idle_proc(EventLoopTimerRef, void* user_data_ptr) noexcept
+{
+    try
+    {
+        auto* proc_ptr = static_cast<RtasMacProcess*>(user_data_ptr);
+        if (proc_ptr != nullptr && proc_ptr->_win_ptr != nullptr)
+        {
+            proc_ptr->_win_ptr->fire_due_timers(sys::get_time_stamp());
+        }
+    }
+    catch (...)
+    {
+        // The next tick comes; nothing of it may reach the host.
+    }
+}
 
 void RtasMacProcess::DoTokenIdle()
 {

@@ -228,6 +228,22 @@ long X11MenuPresenter::pop_up_menu_select(const PopupMenu& root, const Coord2D& 
         return true;
     };
 
+    // A menu opened by a press: the release of that same click, where it was pressed, is not
+    // a choice. Moving away first, or a later click, chooses. The button is read before the
+    // menu shows: a quick release while it maps still reaches the window that was pressed, not
+    // the menu, and a release after the grab is known for the opening click's.
+    bool    opening_click_flag = false;
+    Coord2D press_pos;
+    {
+        ::Window     root_ret = 0, child_ret = 0;
+        int          wx = 0, wy = 0;
+        unsigned int mask = 0;
+        if (XQueryPointer(dpy, _backend.get_root(), &root_ret, &child_ret, &press_pos.x,
+                          &press_pos.y, &wx, &wy, &mask))
+        {
+            opening_click_flag = (mask & (Button1Mask | Button2Mask | Button3Mask)) != 0;
+        }
+    }
     if (!open_pane(root, pos.x, pos.y, pos.x, 0)) { return PopupMenu::NO_CHOICE; }
     const Window grab_win = pane_arr.front().surf_uptr->get_window();
     // Grabs need a viewable window.
@@ -258,20 +274,6 @@ long X11MenuPresenter::pop_up_menu_select(const PopupMenu& root, const Coord2D& 
         return PopupMenu::NO_CHOICE;
     }
     XSync(dpy, False);
-    // A menu opened by a press: the release of that same click, where it was pressed, is not
-    // a choice. Moving away first, or a later click, chooses.
-    bool    opening_click_flag = false;
-    Coord2D press_pos;
-    {
-        ::Window     root_ret = 0, child_ret = 0;
-        int          wx = 0, wy = 0;
-        unsigned int mask = 0;
-        if (XQueryPointer(dpy, _backend.get_root(), &root_ret, &child_ret, &press_pos.x,
-                          &press_pos.y, &wx, &wy, &mask))
-        {
-            opening_click_flag = (mask & (Button1Mask | Button2Mask | Button3Mask)) != 0;
-        }
-    }
     const auto is_near_press = [&](int x, int y)
     { return std::abs(x - press_pos.x) <= CLICK_SLOP && std::abs(y - press_pos.y) <= CLICK_SLOP; };
     if (_shown_hook) { _shown_hook(pane_arr.front().rect); }

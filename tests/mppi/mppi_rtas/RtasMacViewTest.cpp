@@ -6,10 +6,12 @@
 #include "mppi/support/FakeGui.h"
 #include "pengui/headless/HeadlessBackend.h"
 #include "pengui/headless/HeadlessSurface.h"
+#include "pengui/win/TimerMessage.h"
 #include "pengui/win/WindowMachO.h"
 #include "rtas/CPlugInView.h"
 #include "rtas/HostWindow.h"
 #include "rtas/MacServices.h"
+#include "support/ManualClock.h"
 
 #include <gtest/gtest.h>
 
@@ -285,6 +287,43 @@ TEST_F(EditorView, DrawingInvalidatesAndIdleTimeDrawsTheEditor)
     proc.view()->DrawContents(&area);
     proc.DoTokenIdle();
     EXPECT_EQ(surface->get_rgb(20, 20), MARK);
+}
+
+// The window layer keeps the editor's timers; the host's event loop is their only turn. While the
+// view is attached its 1/60 s timer fires those due, so a drag glides and the meters move; after
+// the detach they wait.
+TEST_F(EditorView, ViewTimerFiresTheEditorWindowsDueTimers)
+{
+    struct Ticks : pengui::MessageHandlerInterface
+    {
+        int send_message(pengui::MessageInterface& msg) override
+        {
+            nbr += (dynamic_cast<pengui::Notify*>(&msg) != nullptr) ? 1 : 0;
+            return 0;
+        }
+        int nbr = 0;
+    };
+    tvx::test::ManualClock       clock(50.0);
+    HostSide                     host;
+    ViewProcess                  proc;
+    std::unique_ptr<CPlugInView> made(proc.CreateCPlugInView());
+    proc.SetViewPort(&host.port);
+    Ticks            ticks;
+    int              id = 0;
+    pengui::SetTimer set(ticks, 0.05f, id);
+    ASSERT_EQ(proc.win()->send_message(set), 0);
+    for (int k = 0; k < 11; ++k)
+    {
+        clock.advance(1.0 / 60);
+        GetCurrentEventLoop()->pump();
+    }
+    // A tick at the first pump, then one for each of the three 0.05 s periods in 11/60 s.
+    EXPECT_EQ(ticks.nbr, 4);
+    proc.SetViewPort(nullptr);
+    const int before = ticks.nbr;
+    clock.advance(1.0);
+    GetCurrentEventLoop()->pump();
+    EXPECT_EQ(ticks.nbr, before);
 }
 
 }  // namespace

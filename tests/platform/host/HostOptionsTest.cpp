@@ -44,6 +44,7 @@ TEST(HostOptions, FullCommandLineIsRead)
                                             "4",
                                             "--mode",
                                             "concurrent",
+                                            "--window",
                                             "--midi-log-in-fails"});
     EXPECT_EQ(o.bundle_path, "X.bundle");
     EXPECT_EQ(o.type_sel, "msRT");
@@ -63,7 +64,9 @@ TEST(HostOptions, FullCommandLineIsRead)
     EXPECT_EQ(o.preroll_ticks, 3);
     EXPECT_EQ(o.editor_ticks, 4);
     EXPECT_TRUE(o.concurrent_flag);
+    EXPECT_TRUE(o.window_flag);
     EXPECT_TRUE(o.midi_log_in_fails_flag);
+    EXPECT_FALSE(host::parse_args({"X.bundle"}).window_flag);
 }
 
 TEST(HostOptions, BadCommandLinesAreRefusedWithTheReason)

@@ -1,0 +1,792 @@
+// The product's editor in tvx-host's own X11 window on a private Xvfb, with the host's audio thread
+// rendering while the test plays the user through XTest. The screen is read with XGetImage, the
+// host is driven and answered line by line; every wait is on an answer or an X event.
+
+// Before the X headers, whose macros (None, Bool) clash with names in these.
+#include <gtest/gtest.h>
+
+#include "RtasTestRoots.h"
+#include "editor/EditorRig.h"
+#include "pengui/headless/HeadlessSurface.h"
+#include "pengui/menu/PopupMenu.h"
+#include "pengui/pic/ApicFile.h"
+#include "pengui/win/RenderingBufferMachO.h"
+#include "pengui/x11/X11Backend.h"
+#include "pengui/x11/X11MenuPresenter.h"
+#include "support/TempDir.h"
+#include "support/XvfbServer.h"
+#include "sys/PngWriter.h"
+#include "zd_lib/param/ParamVolumeMixin.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <poll.h>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace
+{
+
+constexpr int    EDITOR_W       = 602;
+constexpr int    EDITOR_H       = 402;
+constexpr int    ANSWER_TIMEOUT = 120000;  // ms: sanitizer builds load the bundle slowly
+constexpr int    MAX_SYNCS      = 300;     // idle-pass round trips a picture may take to appear
+constexpr double KNOB_HEIGHT    = 256;     // pixels of drag for the knob's whole range
+// A note of 1 s, measured over 2 s: its release has ended within the stretch.
+const char* const NOTE = "2 60 100 1";
+
+// tvx-host in its window mode: commands on its input, one answer a line on its output.
+class HostProcess
+{
+public:
+    HostProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                const std::string& err_path)
+    {
+        int in_fd[2]  = {-1, -1};
+        int out_fd[2] = {-1, -1};
+        if (::pipe2(in_fd, O_CLOEXEC) != 0 || ::pipe2(out_fd, O_CLOEXEC) != 0) { return; }
+        std::vector<std::string> env_arr;
+        for (char** e = environ; *e != nullptr; ++e)
+        {
+            const std::string kv(*e);
+            const std::string name = kv.substr(0, kv.find('='));
+            const bool        replaced =
+                std::any_of(env.begin(), env.end(),
+                            [&](const std::string& o) { return o.substr(0, o.find('=')) == name; });
+            if (!replaced) { env_arr.push_back(kv); }
+        }
+        env_arr.insert(env_arr.end(), env.begin(), env.end());
+        std::vector<char*>       argv_c;
+        std::vector<char*>       env_c;
+        std::vector<std::string> argv_copy = argv;
+        for (std::string& a : argv_copy) { argv_c.push_back(a.data()); }
+        argv_c.push_back(nullptr);
+        for (std::string& e : env_arr) { env_c.push_back(e.data()); }
+        env_c.push_back(nullptr);
+        posix_spawn_file_actions_t act;
+        posix_spawn_file_actions_init(&act);
+        posix_spawn_file_actions_adddup2(&act, in_fd[0], 0);
+        posix_spawn_file_actions_adddup2(&act, out_fd[1], 1);
+        posix_spawn_file_actions_addopen(&act, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        const int ret = ::posix_spawn(&_pid, argv_c[0], &act, nullptr, argv_c.data(), env_c.data());
+        posix_spawn_file_actions_destroy(&act);
+        ::close(in_fd[0]);
+        ::close(out_fd[1]);
+        _in_fd  = in_fd[1];
+        _out_fd = out_fd[0];
+        if (ret != 0) { _pid = -1; }
+    }
+    ~HostProcess()
+    {
+        if (_in_fd >= 0) { ::close(_in_fd); }
+        if (_pid > 0)
+        {
+            ::kill(_pid, SIGKILL);
+            int st = 0;
+            ::waitpid(_pid, &st, 0);
+        }
+        if (_out_fd >= 0) { ::close(_out_fd); }
+    }
+    HostProcess(const HostProcess&)            = delete;
+    HostProcess& operator=(const HostProcess&) = delete;
+
+    bool is_started() const noexcept { return _pid > 0; }
+
+    void send(const std::string& line)
+    {
+        const std::string txt = line + "\n";
+        ASSERT_EQ(::write(_in_fd, txt.data(), txt.size()), ssize_t(txt.size()));
+    }
+    // The next answer line; empty when the host fell silent or ended.
+    std::string read_line()
+    {
+        while (true)
+        {
+            const size_t nl = _buf.find('\n');
+            if (nl != std::string::npos)
+            {
+                std::string line = _buf.substr(0, nl);
+                _buf.erase(0, nl + 1);
+                return line;
+            }
+            pollfd pfd{_out_fd, POLLIN, 0};
+            if (::poll(&pfd, 1, ANSWER_TIMEOUT) <= 0) { return ""; }
+            char          chunk[1024];
+            const ssize_t n = ::read(_out_fd, chunk, sizeof(chunk));
+            if (n <= 0) { return ""; }
+            _buf.append(chunk, size_t(n));
+        }
+    }
+    std::string ask(const std::string& cmd)
+    {
+        send(cmd);
+        return read_line();
+    }
+    // Input closed, then the exit status; -1 when it had to be killed.
+    int finish()
+    {
+        ::close(_in_fd);
+        _in_fd = -1;
+        while (!read_line().empty()) {}
+        int st = 0;
+        if (::waitpid(_pid, &st, 0) != _pid) { return -1; }
+        _pid = -1;
+        return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    }
+
+private:
+    pid_t       _pid    = -1;
+    int         _in_fd  = -1;
+    int         _out_fd = -1;
+    std::string _buf;
+};
+
+// An editor picture from the bundle: 0x00RRGGBB pixels and whether each is opaque.
+struct Pic
+{
+    int                   w = 0;
+    int                   h = 0;
+    std::vector<uint32_t> rgb;
+    std::vector<bool>     opaque;
+};
+
+Pic load_pic(const std::string& name)
+{
+    const std::string path =
+        std::string(TVX_BUNDLE_DIR) + "/Contents/Resources/apic2/" + name + ".apic";
+    std::ifstream     f(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    const pengui::ApicFile apic(name.c_str(), bytes.data(), long(bytes.size()));
+    Pic                    p;
+    p.w = apic.get_size().x;
+    p.h = apic.get_size().y;
+    if (apic.get_depth() != 24) { throw std::runtime_error(name + ": not a 24-bit picture"); }
+    const auto* px = reinterpret_cast<const pengui::AlphaRGB*>(apic.get_image_ptr());
+    for (int i = 0; i < p.w * p.h; ++i)
+    {
+        p.rgb.push_back(uint32_t(px[i].r) << 16 | uint32_t(px[i].g) << 8 | px[i].b);
+        p.opaque.push_back(apic.get_type() == pengui::ApicFile::Type_OPAQUE || px[i].a == 255);
+    }
+    return p;
+}
+
+// Frame k of the master volume knob's strip (its first 32 names have three digits).
+std::string kn_37_frame(int k)
+{
+    char txt[16];
+    std::snprintf(txt, sizeof(txt), (k < 32) ? "kn_37_%03d" : "kn_37_%d", k);
+    return txt;
+}
+
+// The knob's frame for a value: 128 frames, one turn counter-clockwise from 0.625 turn, the
+// value spanning -0.75 turn from the same start.
+int kn_37_frame_of(double v)
+{
+    const double f = 0.5 / 128 + ((0.625 - 0.75 * v) - 0.625) / -1.0;
+    return int(std::floor((f - std::floor(f)) * 128));
+}
+
+double gain_db(double v)
+{
+    return 20 * std::log10(zd_lib::ParamVolumeMixin<10>::conv_n_to_d(float(v)));
+}
+
+struct Rect
+{
+    int x1, y1, x2, y2;
+};
+
+// A control as the layout places it: the picture shown at rest, its top-left corner in the window
+// (group origin + control position - hot point), and the hit box in the window.
+struct PlacedPic
+{
+    const char* what;
+    const char* pic;
+    int         x;
+    int         y;
+    Rect        hit;
+    int         row_beg;  // rows above are covered by a neighbour drawn later
+};
+
+// Worked out by hand from the layout: group item 0 (tempo and info) at (0, 0), item 1 (master)
+// at (415, 0), item 2 (configuration) at (467, 61), item 3 (Malvarin and presets) at
+// (467, 132), item 4 (keyboard) at (0, 303).
+const PlacedPic PLACED_ARR[] = {
+    // Setup button at (275, 19), hot point (0, 0), box (0, 0, 36, 15).
+    {"setup button", "pb_108_0", 275, 19, {275, 19, 311, 34}, 0},
+    // Preset button 0 at (8, 79) in item 3, hot point (-2, -4), box (2, 3, 19, 18). Button 1, at
+    // (16, 65), overlaps its top row.
+    {"preset button 0", "pb_132_0", 477, 215, {477, 214, 494, 229}, 1},
+    // Memory switch at (63, 37) in item 3, hot point (-1, 0), box (1, -1, 61, 19).
+    {"memory switch", "ff_47_0", 531, 169, {531, 168, 591, 188}, 0},
+    // Preset selector at (10, 30) in item 3, hot point (0, 0), box (0, 0, 17, 15).
+    {"preset selector", "pb_106_0", 477, 162, {477, 162, 494, 177}, 0},
+    // Panic button at (85, 31) in item 2 (467, 61), hot point (0, -3), box (0, 0, 27, 32).
+    {"panic button", "pb_157_0", 552, 95, {552, 92, 579, 124}, 0},
+    // Keyboard hold at (43, 15) in item 4, hot point (0, 0), box (0, -2, 15, 29).
+    {"keyboard hold", "ff_48_0", 43, 318, {43, 316, 58, 347}, 0},
+    // Piano key C of note 60: the piano at (56, 15) in item 4, the key at 86 x 5 - 233 = 197,
+    // hot point (-1, -1); only its lower part, below the black keys (49 pixels).
+    {"piano key 60", "pb_148_0", 254, 319, {253, 318, 265, 394}, 49},
+};
+
+// Backgrounds of the layout: bkg_56 across the top strip, bkg_57 the pane area down to y 311,
+// bkg_58 below it, bkg_59 the right column.
+struct PlacedBkg
+{
+    const char* pic;
+    int         x;
+    int         y;
+};
+const PlacedBkg BKG_ARR[] = {
+    {"bkg_56", 0, 0}, {"bkg_57", 0, 61}, {"bkg_58", 0, 311}, {"bkg_59", 467, 61}};
+
+// Areas that no control of this edition covers: the background shows there untouched.
+const Rect FREE_ARR[] = {
+    {200, 2, 270, 16},     // the top strip right of the title
+    {0, 44, 270, 60},      // the top strip below the subtitle
+    {2, 110, 300, 290},    // the browser list's empty body
+    {470, 300, 495, 320},  // the right column left of the zone knob
+    {0, 40, 410, 44},
+};
+
+class EditorWindowConcurrency : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!tvx::test::XvfbServer::is_available())
+        {
+            const char* ci_ptr = std::getenv("CI");
+            if (ci_ptr != nullptr && std::string(ci_ptr) == "true")
+            {
+                FAIL() << "Xvfb is not installed (package xvfb)";
+            }
+            GTEST_SKIP() << "Xvfb is not installed (package xvfb)";
+        }
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        _server = std::make_unique<tvx::test::XvfbServer>("800x600x24");
+        ASSERT_TRUE(_server->is_running());
+        _peer = XOpenDisplay(_server->get_display().c_str());
+        ASSERT_NE(_peer, nullptr);
+        int ev = 0, err = 0, major = 0, minor = 0;
+        ASSERT_TRUE(XTestQueryExtension(_peer, &ev, &err, &major, &minor));
+        XSelectInput(_peer, DefaultRootWindow(_peer), SubstructureNotifyMask);
+
+        // The factory samples where an installation puts them: a preset missing its samples
+        // would ask the user about them in a box of its own.
+        std::filesystem::create_directories(_roots.get_library() + "/Vantrel/TessaronVX");
+        std::filesystem::create_directory_symlink(
+            TVX_FACTORY_SAMPLES, _roots.get_library() + "/Vantrel/TessaronVX/samples");
+        std::vector<std::string> env = _roots.env();
+        env.push_back("DISPLAY=" + _server->get_display());
+        _host = std::make_unique<HostProcess>(
+            std::vector<std::string>{TVX_HOST_EXE, TVX_BUNDLE_DIR, "--type", "msRT", "--window"},
+            env, _roots.get_path() + "/host_err.txt");
+        ASSERT_TRUE(_host->is_started());
+        const std::string open = _host->read_line();
+        ASSERT_EQ(open.rfind("ok open 602 x 402 window ", 0), 0u) << open << host_err();
+        _win = Window(std::stoul(open.substr(open.rfind(' ') + 1)));
+        sync_host();
+    }
+
+    void TearDown() override
+    {
+        if (_host)
+        {
+            // Quit with the editor open: detached, audio stopped, instance deleted, in order.
+            EXPECT_EQ(_host->ask("quit").rfind("ok quit after ", 0), 0u) << host_err();
+            EXPECT_EQ(_host->finish(), 0) << host_err();
+            const std::string log = tvx::test::read_file(_roots.get_log_file());
+            EXPECT_EQ(log.find("\tERROR\tRtasMacProcess"), std::string::npos);
+            if (HasFailure())
+            {
+                // What the plug-in warned about, for the failure's reader.
+                std::istringstream in(log);
+                for (std::string line; std::getline(in, line);)
+                {
+                    if (line.find("\tWARNING\t") != std::string::npos ||
+                        line.find("\tERROR\t") != std::string::npos)
+                    {
+                        std::cout << line.substr(0, 200) << "\n";
+                    }
+                }
+            }
+            _host.reset();
+        }
+        if (_peer != nullptr) { XCloseDisplay(_peer); }
+    }
+
+    std::string host_err() const
+    {
+        return "\nhost errors: " + tvx::test::read_file(_roots.get_path() + "/host_err.txt");
+    }
+
+    // Answers once the editor has had two idle passes: what the user sent before has been seen.
+    void sync_host()
+    {
+        XSync(_peer, False);
+        const std::string a = _host->ask("sync");
+        ASSERT_EQ(a.rfind("ok sync ", 0), 0u) << a << host_err();
+    }
+
+    std::vector<uint32_t> screenshot(Window win, int w, int h)
+    {
+        XSync(_peer, False);
+        std::vector<uint32_t> rgb;
+        XImage* img = XGetImage(_peer, win, 0, 0, unsigned(w), unsigned(h), AllPlanes, ZPixmap);
+        if (img == nullptr) { return rgb; }
+        for (int y = 0; y < h; ++y)
+        {
+            for (int x = 0; x < w; ++x)
+            {
+                const unsigned long p = XGetPixel(img, x, y);
+                // 24-bit TrueColor: the masks are whole bytes.
+                rgb.push_back(uint32_t((p & img->red_mask) >> 16) << 16 |
+                              uint32_t((p & img->green_mask) >> 8) << 8 |
+                              uint32_t(p & img->blue_mask));
+            }
+        }
+        XDestroyImage(img);
+        return rgb;
+    }
+    std::vector<uint32_t> shot() { return screenshot(_win, EDITOR_W, EDITOR_H); }
+
+    // Kept for review, never compared: in $TVX_ARTEFACT_DIR, else in the build's artefacts/.
+    static void save_png(const char* name, const std::vector<uint32_t>& rgb, int w, int h)
+    {
+        std::vector<uint8_t> bytes;
+        for (uint32_t p : rgb)
+        {
+            bytes.insert(bytes.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)});
+        }
+        const char*       env_ptr = std::getenv("TVX_ARTEFACT_DIR");
+        const std::string dir =
+            (env_ptr != nullptr && *env_ptr != '\0') ? env_ptr : TVX_ARTEFACT_DIR;
+        std::filesystem::create_directories(dir);
+        EXPECT_EQ(sys::write_png_rgb(dir + "/" + name, uint32_t(w), uint32_t(h), bytes.data()), 0);
+    }
+
+    // Pixels of the picture's opaque part (rows from row_beg) that differ from the screen when
+    // its top-left corner lies at (x, y).
+    static int count_misses(const std::vector<uint32_t>& scr, const Pic& p, int x, int y,
+                            int row_beg = 0, const Rect& skip = Rect{0, 0, 0, 0})
+    {
+        int nbr = 0;
+        for (int py = row_beg; py < p.h; ++py)
+        {
+            for (int px = 0; px < p.w; ++px)
+            {
+                if (x + px >= skip.x1 && x + px < skip.x2 && y + py >= skip.y1 && y + py < skip.y2)
+                {
+                    continue;
+                }
+                const size_t i = size_t(py * p.w + px);
+                if (p.opaque[i] && scr[size_t((y + py) * EDITOR_W + x + px)] != p.rgb[i]) { ++nbr; }
+            }
+        }
+        return nbr;
+    }
+    // The frame of the knob's strip closest to what the screen shows: smallest mean difference
+    // over the frame's opaque pixels (the frame is drawn turned by the rest of its angle).
+    int shown_knob_frame(const std::vector<uint32_t>& scr)
+    {
+        if (_knob_frames.empty())
+        {
+            for (int k = 0; k < 128; ++k) { _knob_frames.push_back(load_pic(kn_37_frame(k))); }
+        }
+        int    best     = -1;
+        double best_err = 1e30;
+        for (int k = 0; k < 128; ++k)
+        {
+            const Pic& p   = _knob_frames[size_t(k)];
+            double     err = 0;
+            int        nbr = 0;
+            for (int i = 0; i < p.w * p.h; ++i)
+            {
+                if (!p.opaque[size_t(i)]) { continue; }
+                const uint32_t s = scr[size_t((KNOB_Y + i / p.w) * EDITOR_W + KNOB_X + i % p.w)];
+                const uint32_t e = p.rgb[size_t(i)];
+                for (int sh = 0; sh < 24; sh += 8)
+                {
+                    err += std::abs(int((s >> sh) & 0xFF) - int((e >> sh) & 0xFF));
+                }
+                ++nbr;
+            }
+            err /= std::max(nbr, 1);
+            if (err < best_err)
+            {
+                best_err = err;
+                best     = k;
+            }
+        }
+        return best;
+    }
+    // Syncs with the host until the screen satisfies done; false when it never does.
+    bool wait_screen(const std::function<bool(const std::vector<uint32_t>&)>& done)
+    {
+        for (int k = 0; k < MAX_SYNCS; ++k)
+        {
+            if (done(shot())) { return true; }
+            sync_host();
+        }
+        return false;
+    }
+    // Syncs until the rectangle's pixels stay the same over several idle passes.
+    void wait_still(const Rect& r)
+    {
+        auto part = [&](const std::vector<uint32_t>& scr)
+        {
+            std::vector<uint32_t> v;
+            for (int y = r.y1; y < r.y2; ++y)
+            {
+                v.insert(v.end(), scr.begin() + y * EDITOR_W + r.x1,
+                         scr.begin() + y * EDITOR_W + r.x2);
+            }
+            return v;
+        };
+        std::vector<uint32_t> prev = part(shot());
+        int                   same = 0;
+        for (int k = 0; k < MAX_SYNCS && same < 8; ++k)
+        {
+            sync_host();
+            std::vector<uint32_t> cur = part(shot());
+            same                      = (cur == prev) ? same + 1 : 0;
+            prev                      = std::move(cur);
+        }
+        EXPECT_GE(same, 8) << "the area kept changing";
+    }
+
+    struct Render
+    {
+        double peak = -1;
+        double rms  = -1;
+    };
+    // render FILE SECONDS [KEY VELOCITY HOLD]: the levels the host reports.
+    Render render(const std::string& args)
+    {
+        const std::string  a = _host->ask("render " + _roots.get_path() + "/r.wav " + args);
+        Render             r;
+        std::istringstream in(a.substr(a.find(" peak ") + 1));
+        std::string        word;
+        in >> word >> r.peak >> word >> r.rms;
+        EXPECT_EQ(a.rfind("ok render ", 0), 0u) << a << host_err();
+        return r;
+    }
+
+    // Renders short stretches until the output is silent: the last note's tail has ended.
+    Render wait_silence()
+    {
+        Render r;
+        for (int k = 0; k < 40; ++k)
+        {
+            r = render("0.25");
+            if (r.peak < 1e-4) { break; }
+        }
+        EXPECT_LT(r.peak, 1e-4) << "the sound never ends";
+        return r;
+    }
+    void move(int x, int y)
+    {
+        XTestFakeMotionEvent(_peer, -1, x, y, CurrentTime);
+        XSync(_peer, False);
+    }
+    void button(bool down)
+    {
+        XTestFakeButtonEvent(_peer, 1, down ? True : False, CurrentTime);
+        XSync(_peer, False);
+    }
+
+    // The next window of another client mapped on the screen; 0 when none comes.
+    Window wait_mapped()
+    {
+        for (int k = 0; k < 100; ++k)
+        {
+            while (XPending(_peer) > 0)
+            {
+                XEvent ev{};
+                XNextEvent(_peer, &ev);
+                if (ev.type == MapNotify && ev.xmap.window != _win) { return ev.xmap.window; }
+            }
+            pollfd pfd{ConnectionNumber(_peer), POLLIN, 0};
+            ::poll(&pfd, 1, 1000);
+        }
+        return 0;
+    }
+    bool wait_unmapped(Window win)
+    {
+        for (int k = 0; k < 100; ++k)
+        {
+            while (XPending(_peer) > 0)
+            {
+                XEvent ev{};
+                XNextEvent(_peer, &ev);
+                if ((ev.type == UnmapNotify && ev.xunmap.window == win) ||
+                    (ev.type == DestroyNotify && ev.xdestroywindow.window == win))
+                {
+                    return true;
+                }
+            }
+            pollfd pfd{ConnectionNumber(_peer), POLLIN, 0};
+            ::poll(&pfd, 1, 1000);
+        }
+        return false;
+    }
+
+    static constexpr int KNOB_X = 421;  // kn_37 frames, 31 x 31 round (15, 15), at (436, 26)
+    static constexpr int KNOB_Y = 11;
+
+    tvx::test::RtasTestRoots               _roots;
+    std::unique_ptr<tvx::test::XvfbServer> _server;
+    Display*                               _peer = nullptr;
+    std::unique_ptr<HostProcess>           _host;
+    Window                                 _win = 0;
+    std::vector<Pic>                       _knob_frames;
+};
+
+// The four backgrounds where the layout puts them, each control's resting picture where its group,
+// position and hot point put it, inside its hit box. The picture is kept for review.
+TEST_F(EditorWindowConcurrency, OpenEditorShowsTheLayout)
+{
+    const std::vector<uint32_t> scr = shot();
+    ASSERT_EQ(scr.size(), size_t(EDITOR_W * EDITOR_H));
+    save_png("editor_window.png", scr, EDITOR_W, EDITOR_H);
+
+    for (const PlacedPic& c : PLACED_ARR)
+    {
+        SCOPED_TRACE(c.what);
+        const Pic p = load_pic(c.pic);
+        EXPECT_EQ(count_misses(scr, p, c.x, c.y, c.row_beg), 0);
+        // The picture lies inside the hit box, at most a pixel out on any side.
+        EXPECT_LE(c.hit.x1 - 1, c.x);
+        EXPECT_LE(c.hit.y1 - 1, c.y);
+        EXPECT_GE(c.hit.x2 + 1, c.x + p.w);
+        EXPECT_GE(c.hit.y2 + 1, c.y + p.h);
+    }
+    // The master volume knob shows the frame of its default value, -6 dB (0.5 as a gain), over
+    // its graduation: the knob at (21, 26) in item 1, graduation 49 x 48 round (25, 22) over the
+    // hit box (-25, -22, 24, 26), that is (411, 4)-(460, 52). The turned button covers its 31 x 31
+    // square and may shade a pixel round it.
+    const double v0 = zd_lib::ParamVolumeMixin<10>::conv_d_to_n(0.5);
+    EXPECT_EQ(shown_knob_frame(scr), kn_37_frame_of(v0));
+    const Pic grad = load_pic("kn_37_p");
+    EXPECT_EQ(grad.w, 460 - 411);
+    EXPECT_EQ(grad.h, 52 - 4);
+    EXPECT_EQ(
+        count_misses(scr, grad, 411, 4, 0, Rect{KNOB_X - 1, KNOB_Y - 1, KNOB_X + 32, KNOB_Y + 32}),
+        0);
+
+    for (const PlacedBkg& b : BKG_ARR)
+    {
+        SCOPED_TRACE(b.pic);
+        const Pic p = load_pic(b.pic);
+        for (const Rect& r : FREE_ARR)
+        {
+            int misses = 0;
+            for (int y = std::max(r.y1, b.y); y < std::min(r.y2, b.y + p.h); ++y)
+            {
+                for (int x = std::max(r.x1, b.x); x < std::min(r.x2, b.x + p.w); ++x)
+                {
+                    const size_t i = size_t((y - b.y) * p.w + x - b.x);
+                    if (p.opaque[i] && scr[size_t(y * EDITOR_W + x)] != p.rgb[i]) { ++misses; }
+                }
+            }
+            EXPECT_EQ(misses, 0) << "in (" << r.x1 << ", " << r.y1 << ")-(" << r.x2 << ", " << r.y2
+                                 << ")";
+        }
+    }
+}
+
+// The tempo box (322, 22)-(372, 32) shows "120.000": its pixels are those of the same editor drawn
+// headless, whose box holds that text.
+TEST_F(EditorWindowConcurrency, TempoBoxShowsTheTempo)
+{
+    tvx::test::EditorRig rig;
+    ASSERT_EQ(rig.open(), 0);
+    rig.run(1.0 / 30, 4);
+    EXPECT_EQ(rig.data()._tempo.use_tb().get_text(), "120.000");
+    auto* surf_ptr = dynamic_cast<pengui::HeadlessSurface*>(rig.window().use_surface());
+    ASSERT_NE(surf_ptr, nullptr);
+    const std::vector<uint32_t> scr    = shot();
+    int                         misses = 0;
+    int                         ink    = 0;  // pixels the text changed from the box's background
+    for (int y = 22; y < 32; ++y)
+    {
+        for (int x = 322; x < 372; ++x)
+        {
+            const uint32_t p = surf_ptr->get_rgb(x, y) & 0xFFFFFFu;
+            misses += (scr[size_t(y * EDITOR_W + x)] != p) ? 1 : 0;
+            ink += (p != (surf_ptr->get_rgb(321, 27) & 0xFFFFFFu)) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(misses, 0);
+    EXPECT_GT(ink, 20);
+}
+
+// Dragging the master volume knob 32 pixels down lowers hidden parameter 1 by 32/256 of its range:
+// the knob shows the new value's frame and the same note comes out quieter by the ratio of the
+// two gains.
+TEST_F(EditorWindowConcurrency, KnobDragScalesTheLevel)
+{
+    const double v0 = zd_lib::ParamVolumeMixin<10>::conv_d_to_n(0.5);
+    const double v1 = v0 - 32 / KNOB_HEIGHT;
+    ASSERT_TRUE(
+        wait_screen([&](const auto& s) { return shown_knob_frame(s) == kn_37_frame_of(v0); }));
+    // The first note after loading warms the voice up; each note is measured from silence, and
+    // two in a row must agree, so that the comparison below measures the knob, not the note.
+    render(NOTE);
+    wait_silence();
+    const Render before = render(NOTE);
+    wait_silence();
+    const Render before_2 = render(NOTE);
+    ASSERT_GT(before.rms, 1e-4);
+    EXPECT_NEAR(20 * std::log10(before_2.rms / before.rms), 0, 0.05);
+
+    // Each step seen by the editor before the next, as a hand would; the button is held until
+    // the knob has glided to the value the drag gives.
+    move(436, 26);
+    button(true);
+    sync_host();
+    move(436, 58);
+    EXPECT_TRUE(
+        wait_screen([&](const auto& s) { return shown_knob_frame(s) == kn_37_frame_of(v1); }))
+        << "the knob shows frame " << shown_knob_frame(shot());
+    wait_still(Rect{KNOB_X, KNOB_Y, KNOB_X + 31, KNOB_Y + 31});
+    button(false);
+    sync_host();
+    EXPECT_EQ(shown_knob_frame(shot()), kn_37_frame_of(v1));
+
+    save_png("editor_after_knob_drag.png", shot(), EDITOR_W, EDITOR_H);
+
+    wait_silence();
+    const Render after = render(NOTE);
+    EXPECT_NEAR(20 * std::log10(after.rms / before.rms), gain_db(v1) - gain_db(v0), 0.2);
+}
+
+// A press on the key of note 60 draws it pressed and sounds; the release draws it up again and
+// the sound ends.
+TEST_F(EditorWindowConcurrency, PianoKeyPlaysUntilReleased)
+{
+    const Pic up   = load_pic("pb_148_0");
+    const Pic down = load_pic("pb_148_1");
+    EXPECT_GT(count_misses(shot(), down, 254, 319, 49), 0);
+    move(258, 383);
+    button(true);
+    EXPECT_TRUE(
+        wait_screen([&](const auto& s) { return count_misses(s, down, 254, 319, 49) == 0; }));
+    const Render held = render("0.3");
+    EXPECT_GT(held.rms, 1e-3);
+
+    button(false);
+    EXPECT_TRUE(wait_screen([&](const auto& s) { return count_misses(s, up, 254, 319, 49) == 0; }));
+    // The release and its tail take their time: the level falls until it is gone.
+    wait_silence();
+}
+
+// The setup button pops up the toolkit's menu, "About..." on its first line; a press outside
+// closes it and the editor goes on.
+TEST_F(EditorWindowConcurrency, SetupButtonPopsUpTheMenu)
+{
+    // The menu opens on the press and holds the editor's thread until it closes.
+    move(293, 26);
+    button(true);
+    const Window menu = wait_mapped();
+    button(false);
+    ASSERT_NE(menu, Window(0));
+    XWindowAttributes wa{};
+    ASSERT_NE(XGetWindowAttributes(_peer, menu, &wa), 0);
+    // Mapped first, drawn next: its frame shows once the toolkit has drawn it.
+    std::vector<uint32_t> scr;
+    for (int k = 0; k < 100; ++k)
+    {
+        scr = screenshot(menu, wa.width, wa.height);
+        if (!scr.empty() && scr[0] == pengui::X11MenuPresenter::FRAME_RGB &&
+            scr[size_t(wa.width + 1)] != 0)
+        {
+            break;
+        }
+        pollfd pfd{ConnectionNumber(_peer), POLLIN, 0};
+        ::poll(&pfd, 1, 50);
+    }
+    ASSERT_EQ(scr.size(), size_t(wa.width) * size_t(wa.height)) << "the menu went away";
+
+    // The first line as the toolkit draws "About..." alone, plain or highlighted under the pointer.
+    std::unique_ptr<pengui::X11Backend> backend =
+        pengui::X11Backend::open(_server->get_display().c_str());
+    ASSERT_NE(backend, nullptr);
+    pengui::X11MenuPresenter& pres = backend->use_x11_menu_presenter();
+    pengui::PopupMenu         alone(1);
+    alone.append(pengui::PopupMenu::LineType::ITEM, "About...");
+    const int w = pres.get_menu_width(alone);
+    ASSERT_LE(w, wa.width);
+    bool found = false;
+    for (int hilite = 0; hilite <= 1 && !found; ++hilite)
+    {
+        pengui::RenderingBufferMachO buf(pengui::Coord2D(w, pres.get_menu_height(alone)));
+        pres.render(alone, hilite, buf);
+        const pengui::AlphaRGB* px   = buf.get_data_ptr();
+        bool                    same = true;
+        for (int y = pengui::X11MenuPresenter::BORDER;
+             y < pengui::X11MenuPresenter::BORDER + pengui::X11MenuPresenter::LINE_HEIGHT; ++y)
+        {
+            for (int x = 1; x < w - pengui::X11MenuPresenter::ARROW_WIDTH; ++x)
+            {
+                const pengui::AlphaRGB& p = px[y * w + x];
+                same &= (scr[size_t(y * wa.width + x)] ==
+                         (uint32_t(p.r) << 16 | uint32_t(p.g) << 8 | p.b));
+            }
+        }
+        found = same;
+    }
+    EXPECT_TRUE(found) << "the menu's first line is not \"About...\"";
+    save_png("setup_menu.png", scr, wa.width, wa.height);
+
+    move(790, 590);
+    button(true);
+    button(false);
+    EXPECT_TRUE(wait_unmapped(menu));
+    sync_host();
+}
+
+// The window manager's close ends the session as quit does: the editor closed, audio stopped, the
+// instance deleted, the program ended cleanly.
+TEST_F(EditorWindowConcurrency, WindowManagerCloseQuits)
+{
+    XEvent ev               = {};
+    ev.xclient.type         = ClientMessage;
+    ev.xclient.window       = _win;
+    ev.xclient.message_type = XInternAtom(_peer, "WM_PROTOCOLS", False);
+    ev.xclient.format       = 32;
+    ev.xclient.data.l[0]    = long(XInternAtom(_peer, "WM_DELETE_WINDOW", False));
+    ev.xclient.data.l[1]    = CurrentTime;
+    XSendEvent(_peer, _win, False, NoEventMask, &ev);
+    XSync(_peer, False);
+    const std::string a = _host->read_line();
+    EXPECT_EQ(a.rfind("ok quit after ", 0), 0u) << a << host_err();
+    EXPECT_EQ(_host->finish(), 0) << host_err();
+    _host.reset();
+    EXPECT_TRUE(wait_unmapped(_win));
+}
+
+}  // namespace
