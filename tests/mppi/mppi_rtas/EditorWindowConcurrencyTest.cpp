@@ -305,6 +305,8 @@ struct LayoutCtrl
     }
 };
 
+// The browser's name box is never shown and its load button lies below the pane (y 9999): neither
+// is here.
 const LayoutCtrl LAYOUT_ARR[] = {
     {"tempo box", TEMPO, 322, 22, {0, 0, 50, 10}},
     {"setup button", TEMPO, 275, 19, {0, 0, 36, 15}},
@@ -319,14 +321,14 @@ const LayoutCtrl LAYOUT_ARR[] = {
     {"browser root box", PANE, 19, 12, {0, 0, 244, 10}},
     {"browser save-as button", PANE, 319, 67, {-1, -1, 11, 52}},
     {"browser author box", PANE, 340, 133, {0, 0, 120, 10}},
-    {"browser info box 1", PANE, 340, 159, {0, 0, 120, 10}},
-    {"browser info box 2", PANE, 340, 169, {0, 0, 120, 10}},
-    {"browser info box 3", PANE, 340, 179, {0, 0, 120, 10}},
-    {"browser info box 4", PANE, 340, 189, {0, 0, 120, 10}},
-    {"browser info box 5", PANE, 340, 199, {0, 0, 120, 10}},
-    {"browser info box 6", PANE, 340, 209, {0, 0, 120, 10}},
-    {"browser info box 7", PANE, 340, 219, {0, 0, 120, 10}},
-    {"browser info box 8", PANE, 340, 229, {0, 0, 120, 10}},
+    {"browser notes line 0", PANE, 340, 159, {0, 0, 120, 10}},
+    {"browser notes line 1", PANE, 340, 169, {0, 0, 120, 10}},
+    {"browser notes line 2", PANE, 340, 179, {0, 0, 120, 10}},
+    {"browser notes line 3", PANE, 340, 189, {0, 0, 120, 10}},
+    {"browser notes line 4", PANE, 340, 199, {0, 0, 120, 10}},
+    {"browser notes line 5", PANE, 340, 209, {0, 0, 120, 10}},
+    {"browser notes line 6", PANE, 340, 219, {0, 0, 120, 10}},
+    {"browser notes line 7", PANE, 340, 229, {0, 0, 120, 10}},
     {"browser synth filter", PANE, 342, 55, {-7, -6, 8, 12}},
     {"browser sample filter", PANE, 342, 72, {-7, -6, 8, 12}},
     {"browser MIDI filter", PANE, 342, 106, {-7, -6, 8, 12}},
@@ -339,6 +341,8 @@ const LayoutCtrl LAYOUT_ARR[] = {
     {"keyboard range switch", KBD, 43, 50, {0, 0, 15, 47}},
     {"pitch wheel", KBD, 8, 19, {-1, -4, 14, 75}},
     {"modulation wheel", KBD, 26, 19, {-1, -4, 14, 75}},
+    // The Malvarin zone's twelve LEDs over the octave of offset 3: 86 x 3 - 177 = 81 plus each
+    // semitone's place; the white keys' LEDs reach past the window's bottom.
     {"keyboard LED 0", KBD, 84, 90, {0, 0, 7, 10}},
     {"keyboard LED 1", KBD, 91, 13, {0, 0, 7, 10}},
     {"keyboard LED 2", KBD, 97, 90, {0, 0, 7, 10}},
