@@ -196,7 +196,6 @@ private:
     using Clock = std::chrono::steady_clock;
 
     void    check(int32_t ret, const std::string& what) const;
-    int32_t select_type() const;
     void    open_display();
     void    open_editor();
     void    start_audio();
@@ -249,24 +248,6 @@ private:
 void EditorSession::check(int32_t ret, const std::string& what) const
 {
     if (ret < 0) { throw HostError(what + " failed (plug-in code " + std::to_string(ret) + ")"); }
-}
-
-int32_t EditorSession::select_type() const
-{
-    RtasGroupInfo g{};
-    check(_api.get_group_info(_group_ptr, &g), "reading the group");
-    if (g.type_count <= 0) { throw HostError("the plug-in offers no effect type"); }
-    if (_opt.type_sel.empty()) { return 0; }
-    for (int32_t i = 0; i < g.type_count; ++i)
-    {
-        RtasTypeInfo t{};
-        check(_api.get_type_info(_group_ptr, i, &t), "reading effect type " + std::to_string(i));
-        if (four_cc_text(t.type_id) == _opt.type_sel || std::to_string(i) == _opt.type_sel)
-        {
-            return i;
-        }
-    }
-    throw HostError("no effect type '" + _opt.type_sel + "' in this plug-in");
 }
 
 void EditorSession::open_display()
@@ -571,7 +552,7 @@ void EditorSession::run()
     if (_opt.tempo_flag) { check(_api.set_host_tempo(_opt.tempo), "setting the tempo"); }
     open_display();
     check(_api.load(&_group_ptr), "loading the plug-in");
-    const int32_t type_idx = select_type();
+    const int32_t type_idx = select_type(_api, _group_ptr, _opt.type_sel);
     check(_api.get_type_info(_group_ptr, type_idx, &_type), "reading the effect type");
     if (_type.outputs <= 0 || _type.outputs > 2)
     {

@@ -113,7 +113,6 @@ private:
     void    setup_host();
     void    list_types();
     void    list_controls();
-    int32_t select_type() const;
     void    load_chunks();
     void    save_chunks();
     void    tick() { _loop_uptr->tick(); }
@@ -191,26 +190,38 @@ void Session::list_controls()
     }
 }
 
-int32_t Session::select_type() const
+}  // namespace
+
+int32_t select_type(const RtasEntryTable& api, RtasPlugIn* group_ptr, const std::string& type_sel)
 {
+    const auto check = [](int32_t ret, const std::string& what)
+    {
+        if (ret < 0)
+        {
+            throw HostError(what + " failed (plug-in code " + std::to_string(ret) + ")");
+        }
+    };
     RtasGroupInfo g{};
-    check(_api.get_group_info(_group_ptr, &g), "reading the group");
+    check(api.get_group_info(group_ptr, &g), "reading the group");
     if (g.type_count <= 0) { throw HostError("the plug-in offers no effect type"); }
-    if (_opt.type_sel.empty()) { return 0; }
+    if (type_sel.empty()) { return 0; }
     for (int32_t i = 0; i < g.type_count; ++i)
     {
         RtasTypeInfo t{};
-        check(_api.get_type_info(_group_ptr, i, &t), "reading effect type " + std::to_string(i));
-        if (four_cc_text(t.type_id) == _opt.type_sel) { return i; }
+        check(api.get_type_info(group_ptr, i, &t), "reading effect type " + std::to_string(i));
+        if (four_cc_text(t.type_id) == type_sel) { return i; }
     }
-    const std::string& s = _opt.type_sel;
-    if (!s.empty() && s.size() < 6 && std::all_of(s.begin(), s.end(), ::isdigit))
+    const std::string& s = type_sel;
+    if (s.size() < 6 && std::all_of(s.begin(), s.end(), ::isdigit))
     {
         const int32_t i = int32_t(std::stol(s));
         if (i < g.type_count) { return i; }
     }
     throw HostError("no effect type '" + s + "' in this plug-in");
 }
+
+namespace
+{
 
 void Session::load_chunks()
 {
@@ -287,7 +298,7 @@ void Session::run()
     list_types();
     if (_opt.list_flag || _opt.out_path.empty()) { return; }
 
-    const int32_t type_index = select_type();
+    const int32_t type_index = select_type(_api, _group_ptr, _opt.type_sel);
     check(_api.get_type_info(_group_ptr, type_index, &_type), "reading the effect type");
     const RtasHostCallbacks cb{&_counters, &on_touched, &on_value, &on_released};
     const int32_t           ret =

@@ -32,6 +32,10 @@ private:
     const RtasEntryTable* _table_ptr  = nullptr;
 };
 
+// The effect type the --type selection names: its four-character code or its index, the first
+// type when empty. Throws HostError.
+int32_t select_type(const RtasEntryTable& api, RtasPlugIn* group_ptr, const std::string& type_sel);
+
 // Everything tvx-host does after parsing its arguments; the listing and the summary go to out.
 // Throws HostError or SmfError.
 void run_host(const HostOptions& opt, std::ostream& out);

@@ -275,12 +275,16 @@ void r_fader_handle(Ctx& c)
     else { c.cv.line(c.cx, 1.5f, c.cx, h - 1.5f, 0.6f, AMBER); }
 }
 
+// Optional arguments x0 y0: the glow starts there, where the hot point puts the control's hit
+// box, and leaves the pixels before it clear.
 void r_glow_box(Ctx& c)
 {
-    const float w = float(c.row.width);
-    const float h = float(c.row.height);
-    c.cv.rrect_frame(1, 1, w - 1, h - 1, 3, 0.8f, with_alpha(CYAN, 0.8f));
-    c.cv.rrect(1, 1, w - 1, h - 1, 3, with_alpha(CYAN, 0.12f));
+    const float x0 = c.row.args.size() >= 2 ? float(c.arg_i(0)) : 0.f;
+    const float y0 = c.row.args.size() >= 2 ? float(c.arg_i(1)) : 0.f;
+    const float w  = float(c.row.width);
+    const float h  = float(c.row.height);
+    c.cv.rrect_frame(x0 + 1, y0 + 1, w - 1, h - 1, 3, 0.8f, with_alpha(CYAN, 0.8f));
+    c.cv.rrect(x0 + 1, y0 + 1, w - 1, h - 1, 3, with_alpha(CYAN, 0.12f));
 }
 
 void r_sel_box(Ctx& c)
@@ -408,11 +412,12 @@ void r_preset_key(Ctx& c)
 {
     const int   f    = c.arg_i(0);
     const int   kind = c.arg_i(2);
-    // The key lies in the picture's last 17 x 15 pixels; the frames' hot points move it.
+    // The key, 16 x 14, starts 17 x 15 pixels before the picture's end: the frames' hot points
+    // move it by a pixel and every frame stays inside the hit box.
     const float bx0 = float(c.row.width - 17);
     const float by0 = float(c.row.height - 15);
-    const float bx1 = bx0 + 16.5f;
-    const float by1 = by0 + 14.5f;
+    const float bx1 = bx0 + 15.5f;
+    const float by1 = by0 + 13.5f;
     const float lv   = float(f) / 2.f;
     const Col   top  = kind == 3 ? rgb(0x383c43) : rgb(0x4b515b);
     const Col   bot  = kind == 3 ? rgb(0x202328) : rgb(0x2b2f36);
@@ -546,9 +551,9 @@ void r_spin_body(Ctx& c)
     const float w = float(c.row.width);
     const float h = float(c.row.height);
     c.cv.rrect(0, 0, w, h, 3, EDGE_DARK);
-    c.cv.rrect_v(1, 1, w - 1, h - 1, 2.5f, p ? rgb(0x22252a) : rgb(0x3f444d),
-                 p ? rgb(0x31353c) : rgb(0x272b31));
-    c.cv.line(3, h * 0.5f, w - 3, h * 0.5f, 0.5f, with_alpha(EDGE_DARK, 0.9f));
+    c.cv.rrect_v(1, 1, w - 1, h - 1, 2.5f, p ? rgb(0x16181c) : rgb(0x3f444d),
+                 p ? rgb(0x40454e) : rgb(0x272b31));
+    if (w > 6.f) { c.cv.line(3, h * 0.5f, w - 3, h * 0.5f, 0.5f, with_alpha(EDGE_DARK, 0.9f)); }
 }
 
 void r_fold(Ctx& c)

@@ -34,6 +34,9 @@ public:
         return _ctrl_arr[std::size_t(index)];
     }
 
+    // Sub-group index below get_nbr_groups().
+    CtrlGroupItem* use_group(int index) const noexcept { return _group_arr[std::size_t(index)]; }
+
     // Redraws every control and sub-group while shown.
     void invalidate();
 

@@ -2,6 +2,7 @@
 
 #include "pengui/win/SPTreeNodeInterface.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace pengui
@@ -39,6 +40,10 @@ public:
     int erase(int index);
     int change(SPTreeNodeInterface& child, int len, int index);
     int get_nbr_subdivs() const noexcept { return int(_subdiv_arr.size()); }
+    SPTreeNodeInterface* use_subdiv(int index) const noexcept
+    {
+        return _subdiv_arr[std::size_t(index)].node_ptr;
+    }
     int get_total_offset_to(int index) const noexcept;
     // A point before the start falls to child 0, one past the end to the last child.
     int get_subdiv_index_by_coord(const Coord2D& p) const noexcept;

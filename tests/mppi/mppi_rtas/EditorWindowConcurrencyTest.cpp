@@ -9,6 +9,8 @@
 #include "editor/EditorRig.h"
 #include "pengui/headless/HeadlessSurface.h"
 #include "pengui/menu/PopupMenu.h"
+#include "editor/ZdmGuiLayout.h"
+#include "pengui/ctrl/ControlInterface.h"
 #include "pengui/pic/ApicFile.h"
 #include "pengui/win/RenderingBufferMachO.h"
 #include "pengui/x11/X11Backend.h"
@@ -39,6 +41,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <typeinfo>
 #include <unistd.h>
 #include <vector>
 
@@ -162,13 +165,14 @@ private:
     std::string _buf;
 };
 
-// An editor picture from the bundle: 0x00RRGGBB pixels and whether each is opaque.
+// An editor picture from the bundle: 0x00RRGGBB pixels, whether each is opaque, whether drawn.
 struct Pic
 {
     int                   w = 0;
     int                   h = 0;
     std::vector<uint32_t> rgb;
     std::vector<bool>     opaque;
+    std::vector<bool>     visible;  // drawn at all
 };
 
 Pic load_pic(const std::string& name)
@@ -187,6 +191,7 @@ Pic load_pic(const std::string& name)
     {
         p.rgb.push_back(uint32_t(px[i].r) << 16 | uint32_t(px[i].g) << 8 | px[i].b);
         p.opaque.push_back(apic.get_type() == pengui::ApicFile::Type_OPAQUE || px[i].a == 255);
+        p.visible.push_back(apic.get_type() == pengui::ApicFile::Type_OPAQUE || px[i].a != 0);
     }
     return p;
 }
@@ -217,6 +222,21 @@ struct Rect
     int x1, y1, x2, y2;
 };
 
+// Group origins of the layout: item 0 (tempo and info) at (0, 0), item 1 (master) at (415, 0),
+// item 2 (configuration) at (467, 61), item 3 (Malvarin and presets) at (467, 132), item 4
+// (keyboard) at (0, 303), the pane area (browser pane) at (0, 61).
+struct Origin
+{
+    int x;
+    int y;
+};
+constexpr Origin TEMPO{0, 0};
+constexpr Origin MASTER{415, 0};
+constexpr Origin CONFIG{467, 61};
+constexpr Origin MALVARIN{467, 132};
+constexpr Origin KBD{0, 303};
+constexpr Origin PANE{0, 61};
+
 // A control as the layout places it: the picture shown at rest, its top-left corner in the window
 // (group origin + control position - hot point), and the hit box in the window.
 struct PlacedPic
@@ -229,9 +249,7 @@ struct PlacedPic
     int         row_beg;  // rows above are covered by a neighbour drawn later
 };
 
-// Worked out by hand from the layout: group item 0 (tempo and info) at (0, 0), item 1 (master)
-// at (415, 0), item 2 (configuration) at (467, 61), item 3 (Malvarin and presets) at
-// (467, 132), item 4 (keyboard) at (0, 303).
+// Worked out by hand from the layout's group origins (above).
 const PlacedPic PLACED_ARR[] = {
     // Setup button at (275, 19), hot point (0, 0), box (0, 0, 36, 15).
     {"setup button", "pb_108_0", 275, 19, {275, 19, 311, 34}, 0},
@@ -247,8 +265,126 @@ const PlacedPic PLACED_ARR[] = {
     // Keyboard hold at (43, 15) in item 4, hot point (0, 0), box (0, -2, 15, 29).
     {"keyboard hold", "ff_48_0", 43, 318, {43, 316, 58, 347}, 0},
     // Piano key C of note 60: the piano at (56, 15) in item 4, the key at 86 x 5 - 233 = 197,
-    // hot point (-1, -1); only its lower part, below the black keys (49 pixels).
-    {"piano key 60", "pb_148_0", 254, 319, {253, 318, 265, 394}, 49},
+    // hot point (-1, -1); only its lower part, below the black keys (49 pixels). The box is the
+    // piano's (0, 0, 407, 77): the key's picture reaches under its black neighbours.
+    {"piano key 60", "pb_148_0", 254, 319, {56, 318, 463, 395}, 49},
+    // VU needles at (76, 75) and (156, 75) in item 1, their hubs (cover) round (23, 27) over the
+    // needles' feet, hit box (-23, -59, 51, 1).
+    {"left VU hub", "vn_15_o", 468, 48, {468, 16, 542, 76}, 0},
+    {"right VU hub", "vn_16_o", 548, 48, {548, 16, 622, 76}, 0},
+    // Channel and polyphony spins at (61, 24) and (61, 52) in item 2, box (-13, -7, 3, 8): up
+    // arrow round (13, 6), down arrow round (13, -2), both released.
+    {"channel spin up", "sp_07_up_0", 515, 79, {515, 78, 531, 93}, 0},
+    {"channel spin down", "sp_07_dwn_0", 515, 87, {515, 78, 531, 93}, 0},
+    {"polyphony spin up", "sp_07_up_0", 515, 107, {515, 106, 531, 121}, 0},
+    {"polyphony spin down", "sp_07_dwn_0", 515, 115, {515, 106, 531, 121}, 0},
+    // Browser buttons in the pane (0, 61), released, round (1, 1): save at (319, 27), save as at
+    // (319, 67), auto-scan at (319, 121), refresh at (260, 17).
+    {"browser save button", "pb_147_0", 318, 87, {318, 87, 330, 125}, 0},
+    {"browser save-as button", "pb_146_0", 318, 127, {318, 127, 330, 180}, 0},
+    {"browser autoscan button", "pb_158_0", 318, 181, {318, 181, 330, 266}, 0},
+    {"browser refresh button", "pb_144_0", 259, 77, {259, 77, 315, 89}, 0},
+};
+
+// Every control the opened editor shows: its group, its position in the group (where its hot
+// point lands) and its hit box around that position, which holds all it draws (a redraw repaints
+// the box only). With the output silent, the meters rest.
+struct LayoutCtrl
+{
+    const char* what;
+    Origin      org;
+    int         x;
+    int         y;
+    Rect        box;
+
+    int  win_x() const noexcept { return org.x + x; }
+    int  win_y() const noexcept { return org.y + y; }
+    Rect win_hit() const noexcept
+    {
+        return Rect{win_x() + box.x1, win_y() + box.y1, win_x() + box.x2, win_y() + box.y2};
+    }
+};
+
+// The browser's name box is never shown and its load button lies below the pane (y 9999): neither
+// is here.
+const LayoutCtrl LAYOUT_ARR[] = {
+    {"tempo box", TEMPO, 322, 22, {0, 0, 50, 10}},
+    {"setup button", TEMPO, 275, 19, {0, 0, 36, 15}},
+    {"master volume knob", MASTER, 21, 26, {-25, -22, 24, 26}},
+    {"left VU needle", MASTER, 76, 75, {-23, -59, 51, 1}},
+    {"right VU needle", MASTER, 156, 75, {-23, -59, 51, 1}},
+    {"clip LED", MASTER, 116, 40, {-8, -8, 9, 9}},
+    {"browser tree", PANE, 23, 31, {0, 0, 279, 205}},
+    {"browser scroll bar", PANE, 303, 26, {0, 0, 16, 210}},
+    {"browser autoscan button", PANE, 319, 121, {-1, -1, 11, 84}},
+    {"browser refresh button", PANE, 260, 17, {-1, -1, 55, 11}},
+    {"browser root box", PANE, 19, 12, {0, 0, 244, 10}},
+    {"browser save-as button", PANE, 319, 67, {-1, -1, 11, 52}},
+    {"browser author box", PANE, 340, 133, {0, 0, 120, 10}},
+    {"browser notes line 0", PANE, 340, 159, {0, 0, 120, 10}},
+    {"browser notes line 1", PANE, 340, 169, {0, 0, 120, 10}},
+    {"browser notes line 2", PANE, 340, 179, {0, 0, 120, 10}},
+    {"browser notes line 3", PANE, 340, 189, {0, 0, 120, 10}},
+    {"browser notes line 4", PANE, 340, 199, {0, 0, 120, 10}},
+    {"browser notes line 5", PANE, 340, 209, {0, 0, 120, 10}},
+    {"browser notes line 6", PANE, 340, 219, {0, 0, 120, 10}},
+    {"browser notes line 7", PANE, 340, 229, {0, 0, 120, 10}},
+    {"browser synth filter", PANE, 342, 55, {-7, -6, 8, 12}},
+    {"browser sample filter", PANE, 342, 72, {-7, -6, 8, 12}},
+    {"browser MIDI filter", PANE, 342, 106, {-7, -6, 8, 12}},
+    {"browser filter filter", PANE, 342, 89, {-7, -6, 8, 12}},
+    {"browser save button", PANE, 319, 27, {-1, -1, 11, 37}},
+    {"browser light 0", PANE, 403, 18, {-8, -8, 9, 9}},
+    {"browser light 1", PANE, 432, 18, {-8, -8, 9, 9}},
+    {"piano", KBD, 56, 15, {0, 0, 407, 77}},
+    {"keyboard hold", KBD, 43, 15, {0, -2, 15, 29}},
+    {"keyboard range switch", KBD, 43, 50, {0, 0, 15, 47}},
+    {"pitch wheel", KBD, 8, 19, {-1, -4, 14, 75}},
+    {"modulation wheel", KBD, 26, 19, {-1, -4, 14, 75}},
+    // The Malvarin zone's twelve LEDs over the octave of offset 3: 86 x 3 - 177 = 81 plus each
+    // semitone's place; the white keys' LEDs reach past the window's bottom.
+    {"keyboard LED 0", KBD, 84, 90, {0, 0, 7, 10}},
+    {"keyboard LED 1", KBD, 91, 13, {0, 0, 7, 10}},
+    {"keyboard LED 2", KBD, 97, 90, {0, 0, 7, 10}},
+    {"keyboard LED 3", KBD, 105, 13, {0, 0, 7, 10}},
+    {"keyboard LED 4", KBD, 109, 90, {0, 0, 7, 10}},
+    {"keyboard LED 5", KBD, 121, 90, {0, 0, 7, 10}},
+    {"keyboard LED 6", KBD, 127, 13, {0, 0, 7, 10}},
+    {"keyboard LED 7", KBD, 133, 90, {0, 0, 7, 10}},
+    {"keyboard LED 8", KBD, 141, 13, {0, 0, 7, 10}},
+    {"keyboard LED 9", KBD, 146, 90, {0, 0, 7, 10}},
+    {"keyboard LED 10", KBD, 154, 13, {0, 0, 7, 10}},
+    {"keyboard LED 11", KBD, 159, 90, {0, 0, 7, 10}},
+    {"polyphony spin", CONFIG, 61, 52, {-13, -7, 3, 8}},
+    {"panic button", CONFIG, 85, 31, {0, 0, 27, 32}},
+    {"channel spin", CONFIG, 61, 24, {-13, -7, 3, 8}},
+    {"polyphony box", CONFIG, 11, 50, {0, 0, 35, 10}},
+    {"channel box", CONFIG, 11, 22, {0, 0, 35, 10}},
+    {"preset button 0", MALVARIN, 8, 79, {2, 3, 19, 18}},
+    {"preset button 1", MALVARIN, 16, 65, {2, 3, 19, 18}},
+    {"preset button 2", MALVARIN, 24, 79, {2, 3, 19, 18}},
+    {"preset button 3", MALVARIN, 32, 65, {2, 3, 19, 18}},
+    {"preset button 4", MALVARIN, 40, 79, {2, 3, 19, 18}},
+    {"preset button 5", MALVARIN, 56, 79, {2, 3, 19, 18}},
+    {"preset button 6", MALVARIN, 64, 65, {2, 3, 19, 18}},
+    {"preset button 7", MALVARIN, 72, 79, {2, 3, 19, 18}},
+    {"preset button 8", MALVARIN, 80, 65, {2, 3, 19, 18}},
+    {"preset button 9", MALVARIN, 88, 79, {2, 3, 19, 18}},
+    {"preset button 10", MALVARIN, 96, 65, {2, 3, 19, 18}},
+    {"preset button 11", MALVARIN, 104, 79, {2, 3, 19, 18}},
+    {"preset scope button", MALVARIN, 54, 52, {2, 3, 19, 18}},
+    {"memory switch", MALVARIN, 63, 37, {1, -1, 61, 19}},
+    {"preset name box", MALVARIN, 11, 20, {0, 0, 112, 10}},
+    {"preset selector", MALVARIN, 10, 30, {0, 0, 17, 15}},
+    {"Malvarin type knob", MALVARIN, 69, 149, {-43, -42, 46, 44}},
+    {"Malvarin offset knob", MALVARIN, 32, 236, {-16, -14, 17, 19}},
+    {"Malvarin menu anchor (empty)", MALVARIN, 0, 0, {0, 0, 1, 1}},
+    {"Malvarin menu anchor (empty)", MALVARIN, 0, 0, {0, 0, 1, 1}},
+    {"Malvarin time knob", MALVARIN, 97, 236, {-16, -14, 17, 19}},
+    {"Malvarin type box", MALVARIN, 5, 201, {0, 0, 122, 12}},
+    {"Malvarin offset box", MALVARIN, 17, 253, {0, 0, 30, 12}},
+    {"Malvarin time box", MALVARIN, 61, 253, {0, 0, 41, 12}},
+    {"Malvarin time unit box", MALVARIN, 102, 253, {0, 0, 25, 12}},
 };
 
 // Backgrounds of the layout: bkg_56 across the top strip, bkg_57 the pane area down to y 311,
@@ -262,14 +398,43 @@ struct PlacedBkg
 const PlacedBkg BKG_ARR[] = {
     {"bkg_56", 0, 0}, {"bkg_57", 0, 61}, {"bkg_58", 0, 311}, {"bkg_59", 467, 61}};
 
-// Areas that no control of this edition covers: the background shows there untouched.
-const Rect FREE_ARR[] = {
-    {200, 2, 270, 16},     // the top strip right of the title
-    {0, 44, 270, 60},      // the top strip below the subtitle
-    {2, 110, 300, 290},    // the browser list's empty body
-    {470, 300, 495, 320},  // the right column left of the zone knob
-    {0, 40, 410, 44},
+// A control the editor shows, as the code places it: its hot point and hit box in the window.
+struct LiveCtrl
+{
+    std::string what;
+    int         x;
+    int         y;
+    Rect        hit;
 };
+
+void collect_live(const pengui::CtrlGroupItem& cgi, std::vector<LiveCtrl>& ctrl_arr)
+{
+    if (!cgi.is_shown()) { return; }
+    for (int k = 0; k < cgi.get_nbr_controls(); ++k)
+    {
+        const pengui::ControlInterface& c = *cgi.use_control(k);
+        if (!c.is_shown()) { continue; }
+        const pengui::Rect b = c.get_box() + c.get_coord();
+        ctrl_arr.push_back(
+            {typeid(c).name(), c.get_coord().x, c.get_coord().y, Rect{b.x1, b.y1, b.x2, b.y2}});
+    }
+    for (int k = 0; k < cgi.get_nbr_groups(); ++k) { collect_live(*cgi.use_group(k), ctrl_arr); }
+}
+
+void collect_live(const pengui::SPTreeNodeInterface& node, std::vector<LiveCtrl>& ctrl_arr)
+{
+    if (const auto* cgi_ptr = dynamic_cast<const pengui::CtrlGroupItem*>(&node))
+    {
+        collect_live(*cgi_ptr, ctrl_arr);
+    }
+    else if (const auto* split_ptr = dynamic_cast<const pengui::SPTreeSplit*>(&node))
+    {
+        for (int k = 0; k < split_ptr->get_nbr_subdivs(); ++k)
+        {
+            collect_live(*split_ptr->use_subdiv(k), ctrl_arr);
+        }
+    }
+}
 
 class EditorWindowConcurrency : public ::testing::Test
 {
@@ -565,6 +730,45 @@ protected:
     std::vector<Pic>                       _knob_frames;
 };
 
+// The table above is the whole of what the editor shows: every control it builds and shows in the
+// window is in it, at the table's place with the table's hit box, and nothing else.
+TEST(EditorLayoutTable, ListsEveryLiveControl)
+{
+    tvx::test::EditorRig rig;
+    ASSERT_EQ(rig.open(), 0);
+    rig.run(1.0 / 30, 4);
+    std::vector<LiveCtrl> live_arr;
+    collect_live(rig.gui().use_gui_layout().use_cgs(0), live_arr);
+    // A control parked below its pane is built but never drawn.
+    live_arr.erase(std::remove_if(live_arr.begin(), live_arr.end(),
+                                  [](const LiveCtrl& c)
+                                  { return c.hit.y1 >= EDITOR_H || c.hit.x1 >= EDITOR_W; }),
+                   live_arr.end());
+    std::vector<bool> used(std::size(LAYOUT_ARR), false);
+    for (const LiveCtrl& c : live_arr)
+    {
+        bool found = false;
+        for (size_t k = 0; k < std::size(LAYOUT_ARR) && !found; ++k)
+        {
+            const LayoutCtrl& t = LAYOUT_ARR[k];
+            const Rect        h = t.win_hit();
+            if (!used[k] && t.win_x() == c.x && t.win_y() == c.y && h.x1 == c.hit.x1 &&
+                h.y1 == c.hit.y1 && h.x2 == c.hit.x2 && h.y2 == c.hit.y2)
+            {
+                used[k] = true;
+                found   = true;
+            }
+        }
+        EXPECT_TRUE(found) << c.what << " at (" << c.x << ", " << c.y << "), hit box (" << c.hit.x1
+                           << ", " << c.hit.y1 << ")-(" << c.hit.x2 << ", " << c.hit.y2
+                           << ") is not where the layout puts any control";
+    }
+    for (size_t k = 0; k < std::size(LAYOUT_ARR); ++k)
+    {
+        EXPECT_TRUE(used[k]) << LAYOUT_ARR[k].what << " is not shown where the layout puts it";
+    }
+}
+
 // The four backgrounds where the layout puts them, each control's resting picture where its group,
 // position and hot point put it, inside its hit box. The picture is kept for review.
 TEST_F(EditorWindowConcurrency, OpenEditorShowsTheLayout)
@@ -583,6 +787,18 @@ TEST_F(EditorWindowConcurrency, OpenEditorShowsTheLayout)
         EXPECT_LE(c.hit.y1 - 1, c.y);
         EXPECT_GE(c.hit.x2 + 1, c.x + p.w);
         EXPECT_GE(c.hit.y2 + 1, c.y + p.h);
+        // Every visible pixel of it lies inside the hit box, which is all a redraw repaints.
+        int outside = 0;
+        for (int i = 0; i < p.w * p.h; ++i)
+        {
+            const int x = c.x + i % p.w;
+            const int y = c.y + i / p.w;
+            outside += (p.visible[size_t(i)] &&
+                        (x < c.hit.x1 || x >= c.hit.x2 || y < c.hit.y1 || y >= c.hit.y2))
+                           ? 1
+                           : 0;
+        }
+        EXPECT_EQ(outside, 0);
     }
     // The master volume knob shows the frame of its default value, -6 dB (0.5 as a gain), over
     // its graduation: the knob at (21, 26) in item 1, graduation 49 x 48 round (25, 22) over the
@@ -597,24 +813,61 @@ TEST_F(EditorWindowConcurrency, OpenEditorShowsTheLayout)
         count_misses(scr, grad, 411, 4, 0, Rect{KNOB_X - 1, KNOB_Y - 1, KNOB_X + 32, KNOB_Y + 32}),
         0);
 
+    // Inside every hit box the window shows what the same editor draws headless, at the same
+    // place: a control drawn elsewhere, or not at all, shows there.
+    tvx::test::EditorRig rig;
+    ASSERT_EQ(rig.open(), 0);
+    rig.run(1.0 / 30, 4);
+    auto* surf_ptr = dynamic_cast<pengui::HeadlessSurface*>(rig.window().use_surface());
+    ASSERT_NE(surf_ptr, nullptr);
+    std::vector<bool> covered(size_t(EDITOR_W * EDITOR_H), false);
+    auto              cover = [&](int x1, int y1, int x2, int y2)
+    {
+        for (int y = std::max(y1, 0); y < std::min(y2, EDITOR_H); ++y)
+        {
+            for (int x = std::max(x1, 0); x < std::min(x2, EDITOR_W); ++x)
+            {
+                covered[size_t(y * EDITOR_W + x)] = true;
+            }
+        }
+    };
+    for (const LayoutCtrl& c : LAYOUT_ARR)
+    {
+        const Rect h = c.win_hit();
+        cover(h.x1, h.y1, h.x2, h.y2);
+        int misses = 0;
+        for (int y = std::max(h.y1, 0); y < std::min(h.y2, EDITOR_H); ++y)
+        {
+            for (int x = std::max(h.x1, 0); x < std::min(h.x2, EDITOR_W); ++x)
+            {
+                misses += (scr[size_t(y * EDITOR_W + x)] != (surf_ptr->get_rgb(x, y) & 0xFFFFFFu))
+                              ? 1
+                              : 0;
+            }
+        }
+        EXPECT_EQ(misses, 0) << c.what;
+    }
+
+    // Everywhere else the backgrounds, which tile the window, show untouched.
     for (const PlacedBkg& b : BKG_ARR)
     {
         SCOPED_TRACE(b.pic);
-        const Pic p = load_pic(b.pic);
-        for (const Rect& r : FREE_ARR)
+        const Pic p      = load_pic(b.pic);
+        int       misses = 0;
+        for (int y = b.y; y < std::min(b.y + p.h, EDITOR_H); ++y)
         {
-            int misses = 0;
-            for (int y = std::max(r.y1, b.y); y < std::min(r.y2, b.y + p.h); ++y)
+            for (int x = b.x; x < std::min(b.x + p.w, EDITOR_W); ++x)
             {
-                for (int x = std::max(r.x1, b.x); x < std::min(r.x2, b.x + p.w); ++x)
+                const size_t i = size_t((y - b.y) * p.w + x - b.x);
+                if (covered[size_t(y * EDITOR_W + x)] || !p.opaque[i]) { continue; }
+                if (scr[size_t(y * EDITOR_W + x)] != p.rgb[i])
                 {
-                    const size_t i = size_t((y - b.y) * p.w + x - b.x);
-                    if (p.opaque[i] && scr[size_t(y * EDITOR_W + x)] != p.rgb[i]) { ++misses; }
+                    if (misses < 10) { ADD_FAILURE() << "(" << x << ", " << y << ")"; }
+                    ++misses;
                 }
             }
-            EXPECT_EQ(misses, 0) << "in (" << r.x1 << ", " << r.y1 << ")-(" << r.x2 << ", " << r.y2
-                                 << ")";
         }
+        EXPECT_EQ(misses, 0);
     }
 }
 

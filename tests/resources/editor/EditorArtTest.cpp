@@ -270,6 +270,32 @@ TEST_P(EditorArtCover, PicturesCoverTheHitBox)
     EXPECT_GE(y2, c.y2);
 }
 
+// A control redraws its hit box only: a visible pixel outside it stays behind when the frame
+// changes. The needles turn at drawing time; their straight picture is checked elsewhere.
+TEST_P(EditorArtCover, PicturesStayInTheHitBox)
+{
+    const CoverCase& c = GetParam();
+    for (const std::string& name : c.pics)
+    {
+        if (name == "vn_15" || name == "vn_16") { continue; }
+        const Pic p   = load(name);
+        int       out = 0;
+        for (int y = 0; y < p.h; ++y)
+        {
+            for (int x = 0; x < p.w; ++x)
+            {
+                const int cx = x - p.hx;
+                const int cy = y - p.hy;
+                if (p.at(x, y)[3] != 0 && (cx < c.x1 || cx >= c.x2 || cy < c.y1 || cy >= c.y2))
+                {
+                    ++out;
+                }
+            }
+        }
+        EXPECT_EQ(out, 0) << name;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Styling, EditorArtCover, ::testing::ValuesIn(cover_cases()),
                          [](const auto& info)
                          {
