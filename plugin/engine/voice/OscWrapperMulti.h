@@ -87,8 +87,8 @@ public:
 
     void note_on(int note, float velo) noexcept;
     void note_off() noexcept;
-    void update_lfo(PhantomIndex index) noexcept { _phantom_arr[index]->update_lfo(); }
-    void update_env(PhantomIndex index) noexcept { _phantom_arr[index]->update_adsr(); }
+    void update_lfo(PhantomIndex index) noexcept { _phantom_arr[index]->lfo_notified(); }
+    void update_env(PhantomIndex index) noexcept { _phantom_arr[index]->adsr_notified(); }
 
     double get_phantom_val(PhantomIndex index) const noexcept
     {

@@ -13,8 +13,10 @@
 
 void ParamPhantomBase::set_master_param(FullZdmParamBase& master, mppi::TimeUnit& unit)
 {
-    _master_ptr = &master;
-    _unit_ptr   = &unit;
+    _master_ptr      = &master;
+    _unit_ptr        = &unit;
+    _lfo_stamp_flag  = false;
+    _adsr_stamp_flag = false;
     set_master_param_post();
 }
 
@@ -28,9 +30,33 @@ double ParamPhantomBase::beats_to_time(double beats) const noexcept
     return _unit_ptr->convert_beats_to_time(beats);
 }
 
+void ParamPhantomBase::lfo_notified() noexcept
+{
+    const mppi::LfoModWrapper& m_lfo = _master_ptr->use_lfo();
+    if (_lfo_stamp_flag && m_lfo.get_settings_stamp() == _lfo_stamp && FastLoops::is_on() &&
+        !(_follow_flag && m_lfo.is_phase_pending()))
+    {
+        return;
+    }
+    update_lfo();
+}
+
+void ParamPhantomBase::adsr_notified() noexcept
+{
+    // The stamp is taken before the reading: a change made meanwhile is read again next time.
+    const uint32_t stamp = _master_ptr->use_adsr().get_settings_stamp();
+    if (_adsr_stamp_flag && stamp == _adsr_stamp && FastLoops::is_on()) { return; }
+    _adsr_stamp      = stamp;
+    _adsr_stamp_flag = true;
+    update_adsr();
+}
+
 void ParamPhantomBase::update_lfo() noexcept
 {
     mppi::LfoModWrapper& m_lfo = _master_ptr->use_lfo();
+    // The stamp is taken before the reading: a change made meanwhile is read again next time.
+    _lfo_stamp      = m_lfo.get_settings_stamp();
+    _lfo_stamp_flag = true;
 
     _lfo.set_period(float(beats_to_time(read_sub(m_lfo.use_period()))));
 
@@ -114,8 +140,10 @@ void ParamPhantomBase::set_sample_freq(float fs) noexcept
 
 void ParamPhantomBase::note_on(int voice, float velo)
 {
-    _voice          = voice;
-    _mod_count_flag = false;  // another voice's slot
+    _voice           = voice;
+    _mod_count_flag  = false;  // another voice's slot
+    _lfo_stamp_flag  = false;
+    _adsr_stamp_flag = false;
     if (!_follow_flag) { set_phase(_start_phase); }
     if (_adsr_active_flag)
     {
@@ -174,6 +202,8 @@ void ParamPhantomBase::kill_ramps()
 
 void ParamPhantomBase::clear_buffers()
 {
+    _lfo_stamp_flag  = false;
+    _adsr_stamp_flag = false;
     _lfo.clear_buffers();
     _env.clear_buffers();
     kill_ramps();

@@ -60,6 +60,10 @@ public:
 
     void         update_lfo() noexcept;   // the master's LFO settings changed
     virtual void update_adsr() noexcept;  // the master's envelope settings changed
+    // The master's LFO or envelope notified: the fast loops read the settings again only when
+    // their stamp moved since this copy last read them (a running master notifies every block).
+    void         lfo_notified() noexcept;
+    virtual void adsr_notified() noexcept;
     void         update_time() override;  // tempo changed
 
     void  set_phase(float phase) override;
@@ -119,6 +123,11 @@ protected:
     const mppi::MidiModParam*             _mod_param_ptr  = nullptr;
     uint32_t                              _mod_count      = 0;
     bool                                  _mod_count_flag = false;
+    // The master's LFO and envelope settings stamps at this copy's last reading of them.
+    uint32_t _lfo_stamp       = 0;
+    uint32_t _adsr_stamp      = 0;
+    bool     _lfo_stamp_flag  = false;
+    bool     _adsr_stamp_flag = false;
 
 private:
     void finish_step();  // envelope and LFO contributions, then the value when dirty
@@ -206,9 +215,16 @@ public:
     static constexpr float  ENDLESS_SUSTAIN = 1999.f;  // s
     static constexpr double MAX_VAL         = 4;
 
-    void   set_master_param_post() override {}
-    void   update_adsr() noexcept override;
-    void   set_env(dsp::AdsrRC& env) noexcept { _env_rc_ptr = &env; }
+    void set_master_param_post() override {}
+    void update_adsr() noexcept override;
+    // The voice's envelope takes each setting anew (a held sustain follows a level set again
+    // through its decay), so every notice reaches it.
+    void adsr_notified() noexcept override { update_adsr(); }
+    void set_env(dsp::AdsrRC& env) noexcept
+    {
+        _env_rc_ptr      = &env;
+        _adsr_stamp_flag = false;
+    }
     double get_amount() const noexcept { return _velo_amount; }
 
 protected:

@@ -242,12 +242,12 @@ ParamPhantomBase* Voice::find_phantom(Category cat, int index) noexcept
 
 void Voice::update_lfo(Category cat, int index) noexcept
 {
-    if (ParamPhantomBase* ph = find_phantom(cat, index)) { ph->update_lfo(); }
+    if (ParamPhantomBase* ph = find_phantom(cat, index)) { ph->lfo_notified(); }
 }
 
 void Voice::update_env(Category cat, int index) noexcept
 {
-    if (ParamPhantomBase* ph = find_phantom(cat, index)) { ph->update_adsr(); }
+    if (ParamPhantomBase* ph = find_phantom(cat, index)) { ph->adsr_notified(); }
 }
 
 ParamPhantomBase& Voice::use_phantom(Category cat, int index) noexcept

@@ -17,10 +17,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <typeinfo>
 
 namespace
@@ -639,6 +642,115 @@ TEST_F(ParamPhantomFixture, StillCopiesSeeEveryModulationChange)
     }
 }
 
+// A notice from the master's LFO or envelope with unchanged settings (a running master sends
+// one every block) costs the fast copy no reading: it does not recompute nor notify. A changed
+// setting is read as the plain copy reads it.
+TEST_F(ParamPhantomFixture, NoticeWithUnchangedSettingsSkipsTheReading)
+{
+    make_master<ParModAdditive<1, 1>>(make_param<ParamOscLinkP2Pr>(0.0, 0));
+    ParamPhantomAdditive<1, 1> plain, fast;
+    CountingListener           plain_lsn, fast_lsn;
+    for (bool fast_flag : {false, true})
+    {
+        FastLoops::Scope scope(fast_flag);
+        ParamPhantomAdditive<1, 1>& ph = fast_flag ? fast : plain;
+        bind(ph);
+        ph.set_notified(fast_flag ? &fast_lsn : &plain_lsn);
+        ph.note_on(3, 1.f);
+        ph.lfo_notified();  // a note makes the next notice read (another voice's slots)
+        ph.adsr_notified();
+        ph.tick(16);
+    }
+    enum Kind { LFO, ADSR };
+    struct Step
+    {
+        const char*           name;
+        Kind                  kind;
+        std::function<void()> change;
+        int                   fast_notices;  // the fast copy's after the notice and a tick
+    };
+    const std::vector<Step> step_arr = {
+        {"LFO, nothing changed", LFO, [] {}, 0},
+        {"envelope, nothing changed", ADSR, [] {}, 0},
+        {"LFO period", LFO, [&] { lfo().use_period()->set_val_nat(0.5); }, 1},
+        {"LFO, nothing changed again", LFO, [] {}, 0},
+        {"envelope attack", ADSR, [&] { adsr().use_attack()->set_val_nat(1.0); }, 1},
+        {"tempo", LFO,
+         [&]
+         {
+             _dsp.get_time_unit().set_tempo(90.0);
+             lfo().update_time();
+         },
+         1},
+        {"envelope, nothing changed again", ADSR, [] {}, 0},
+    };
+    for (const Step& st : step_arr)
+    {
+        st.change();
+        plain_lsn._count = 0;
+        fast_lsn._count  = 0;
+        for (bool fast_flag : {false, true})
+        {
+            FastLoops::Scope            scope(fast_flag);
+            ParamPhantomAdditive<1, 1>& ph = fast_flag ? fast : plain;
+            if (st.kind == LFO) { ph.lfo_notified(); }
+            else { ph.adsr_notified(); }
+            ph.tick(16);
+        }
+        EXPECT_EQ(fast_lsn._count, st.fast_notices) << st.name;
+        EXPECT_EQ(plain_lsn._count, 1) << st.name;
+        EXPECT_EQ(fast.get_val(), plain.get_val()) << st.name;
+    }
+    // Both copies now run on the settings they read: the same period and attack.
+    lfo().use_depth()->set_val_nat(0.5);
+    lfo().use_resync()->set_val_nat(0.2);
+    adsr().use_amount()->set_val_nat(0.5);
+    for (bool fast_flag : {false, true})
+    {
+        FastLoops::Scope            scope(fast_flag);
+        ParamPhantomAdditive<1, 1>& ph = fast_flag ? fast : plain;
+        ph.lfo_notified();
+        ph.adsr_notified();
+        ph.note_on(3, 1.f);
+    }
+    for (int i = 0; i < 40; ++i)
+    {
+        for (bool fast_flag : {false, true})
+        {
+            FastLoops::Scope scope(fast_flag);
+            (fast_flag ? fast : plain).tick(16);
+        }
+        ASSERT_EQ(fast.get_val(), plain.get_val()) << "block " << i;
+    }
+    EXPECT_NE(fast.get_val(), 0.0);
+}
+
+// The copies' settings as the master's sub-parameters now give them, per voice: the depth
+// (with its MIDI modulation for voice 3) and the envelope amount.
+TEST_F(ParamPhantomFixture, MidiModulationOfASettingReachesTheCopy)
+{
+    make_master<ParModAdditive<1, 1>>(make_param<ParamOscLinkP2Pr>(0.0, 0));
+    lfo().use_depth()->set_val_nat(0.25);
+    ParamPhantomAdditive<1, 1> ph;
+    FastLoops::Scope           scope(true);
+    bind(ph);
+    ph.note_on(3, 1.f);
+    EXPECT_FLOAT_EQ(ph.get_lfo_depth(), 0.25f);
+    mppi::ModSrc     src;
+    mppi::ModChannel chn;
+    chn.set_source(&src);
+    chn.add_dest(&lfo().use_depth()->use_dest(0));
+    lfo().use_depth()->set_sensibility(0.5f);
+    ph.lfo_notified();
+    src.set_voice(3);
+    src.set_val(1.f);
+    chn.value_changed();
+    ph.lfo_notified();
+    const float expected = float(lfo().use_depth()->get_mod_val(3));
+    EXPECT_GT(expected, 0.25f);
+    EXPECT_EQ(ph.get_lfo_depth(), expected);
+}
+
 TEST_F(ParamPhantomFixture, TickAllocatesNothing)
 {
     make_master<ParModMulExp<100, 12>>(make_param<ParamFilterCutoff>(640.0, _freq));
@@ -678,6 +790,63 @@ TEST_F(ParamPhantomFixture, WithoutInertiaChangeArrivesAtNextTick)
     ph.tick(16);
     EXPECT_NEAR(ph.get_val(), 0.5, 1e-6);
     EXPECT_EQ(_listener._count, 1);
+}
+
+}  // namespace
+
+namespace
+{
+
+// The master hears writes from both threads, as the synth core's flags do.
+class AtomicCountingListener : public mppi::NotifiedInterface
+{
+public:
+    std::atomic<int> _count{0};
+    void             notify(mppi::NotifierInterface&) override { _count.fetch_add(1); }
+};
+
+class ParamPhantomConcurrency : public ParamPhantomFixture
+{
+protected:
+    AtomicCountingListener _shared_owner;
+};
+
+// The editor writes the master's LFO and envelope settings while the audio thread ticks the
+// master and its copy, which reads them on each notice only when the stamp moved: once the
+// writes stop, the next notice leaves the copy on the last values written.
+TEST_F(ParamPhantomConcurrency, SettingsWrittenWhileCopiesRead)
+{
+    make_master<ParModAdditive<1, 1>>(make_param<ParamOscLinkP2Pr>(0.0, 0));
+    _master->set_notified(&_shared_owner);
+    ParamPhantomAdditive<1, 1> ph;
+    FastLoops::Scope           scope(true);
+    bind(ph);
+    ph.note_on(3, 1.f);
+    std::atomic<bool> stop{false};
+    std::thread       gui(
+        [&]
+        {
+            for (int i = 0; !stop.load(); ++i)
+            {
+                lfo().use_depth()->set_val(float(i % 10) * 0.1f);
+                adsr().use_amount()->set_val(float(i % 7) / 6.f);
+            }
+            lfo().use_depth()->set_val(0.3f);
+            adsr().use_amount()->set_val(0.75f);
+        });
+    for (int i = 0; i < 20000; ++i)
+    {
+        _master->tick(16);
+        ph.lfo_notified();
+        ph.adsr_notified();
+        ph.tick(16);
+    }
+    stop = true;
+    gui.join();
+    ph.lfo_notified();
+    ph.adsr_notified();
+    EXPECT_EQ(ph.get_lfo_depth(), float(lfo().use_depth()->get_mod_val(3)));
+    EXPECT_EQ(ph.get_adsr_amount(), float(adsr().use_amount()->get_mod_val(3)));
 }
 
 }  // namespace
