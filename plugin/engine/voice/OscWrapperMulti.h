@@ -187,5 +187,6 @@ private:
     bool                 _link_speed_active_flag = false;
     bool                 _bound_flag             = false;  // the copies have their masters
     const std::array<ParamPhantomBase*, PhantomIndex_NBR_ELT> _phantom_arr;
+    ParamPhantomGroup<PhantomIndex_NBR_ELT>                   _phantom_group;
     OscCompressor                                             _compressor;
 };

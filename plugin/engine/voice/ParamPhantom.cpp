@@ -13,6 +13,7 @@
 
 void ParamPhantomBase::set_master_param(FullZdmParamBase& master, mppi::TimeUnit& unit)
 {
+    unsettle();
     _master_ptr      = &master;
     _unit_ptr        = &unit;
     _lfo_stamp_flag  = false;
@@ -53,6 +54,7 @@ void ParamPhantomBase::adsr_notified() noexcept
 
 void ParamPhantomBase::update_lfo() noexcept
 {
+    unsettle();
     mppi::LfoModWrapper& m_lfo = _master_ptr->use_lfo();
     // The stamp is taken before the reading: a change made meanwhile is read again next time.
     _lfo_stamp      = m_lfo.get_settings_stamp();
@@ -102,6 +104,7 @@ void ParamPhantomBase::update_lfo() noexcept
 
 void ParamPhantomBase::update_adsr() noexcept
 {
+    unsettle();
     mppi::AdsrModWrapper& m_adsr = _master_ptr->use_adsr();
     _env.set_attack_time(float(beats_to_time(read_sub(m_adsr.use_attack()))));
     _env.set_decay_time(float(beats_to_time(read_sub(m_adsr.use_decay()))));
@@ -119,12 +122,14 @@ void ParamPhantomBase::update_adsr() noexcept
 
 void ParamPhantomBase::update_time()
 {
+    unsettle();
     update_adsr();
     _dirty_flag = true;
 }
 
 void ParamPhantomBase::set_phase(float phase)
 {
+    unsettle();
     _lfo.set_phase(phase);
     _dirty_flag = true;
 }
@@ -133,6 +138,7 @@ float ParamPhantomBase::get_cur_phase() const { return float(_lfo.use_osc().get_
 
 void ParamPhantomBase::set_sample_freq(float fs) noexcept
 {
+    unsettle();
     _env.set_sample_freq(fs);
     _lfo.set_sample_freq(fs);
     _inertia.set_sample_freq(fs);
@@ -140,6 +146,7 @@ void ParamPhantomBase::set_sample_freq(float fs) noexcept
 
 void ParamPhantomBase::note_on(int voice, float velo)
 {
+    unsettle();
     _voice           = voice;
     _mod_count_flag  = false;  // another voice's slot
     _lfo_stamp_flag  = false;
@@ -154,7 +161,11 @@ void ParamPhantomBase::note_on(int voice, float velo)
     finish_step();
 }
 
-void ParamPhantomBase::note_off() noexcept { _env.note_off(); }
+void ParamPhantomBase::note_off() noexcept
+{
+    unsettle();
+    _env.note_off();
+}
 
 void ParamPhantomBase::tick_full(long nbr_spl)
 {
@@ -194,6 +205,7 @@ void ParamPhantomBase::tick_full(long nbr_spl)
 
 void ParamPhantomBase::kill_ramps()
 {
+    unsettle();
     _env.kill_ramps();
     _inertia.jump_to_target();
     _dirty_flag = true;
@@ -202,6 +214,7 @@ void ParamPhantomBase::kill_ramps()
 
 void ParamPhantomBase::clear_buffers()
 {
+    unsettle();
     _lfo_stamp_flag  = false;
     _adsr_stamp_flag = false;
     _lfo.clear_buffers();
@@ -250,6 +263,7 @@ template class ParamPhantomMod<ParModMulExp<100, 12>>;
 
 void ParamPhantomVca::update_adsr() noexcept
 {
+    unsettle();
     mppi::AdsrModWrapper& m_adsr = _master_ptr->use_adsr();
     if (_env_rc_ptr != nullptr)
     {

@@ -69,6 +69,7 @@ void Voice::init_phantom_params(mppi::PluginInternal& pi, FullZdmParamBase** osc
         _phantom_arr[i]->set_master_param(*voice[i], unit);
     }
     for (ParamPhantomBase* ph : _phantom_arr) { pi.register_tempo(*ph); }
+    _phantom_group.bind(_phantom_arr);
     _bound_flag = true;
     // Defined modulator state before the first tick.
     for (ParamPhantomBase* ph : _phantom_arr) { ph->clear_buffers(); }
@@ -367,7 +368,7 @@ void Voice::tick(long nbr_spl) noexcept
     }
     if (!_bound_flag) { return; }
 
-    for (ParamPhantomBase* ph : _phantom_arr) { ph->tick(nbr_spl); }
+    _phantom_group.tick(nbr_spl);
     if (_fresh_start_flag)
     {
         for (ParamPhantomBase* ph : _phantom_arr) { ph->kill_ramps(); }

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <functional>
@@ -25,6 +26,7 @@
 #include <string>
 #include <thread>
 #include <typeinfo>
+#include <vector>
 
 namespace
 {
@@ -751,6 +753,109 @@ TEST_F(ParamPhantomFixture, MidiModulationOfASettingReachesTheCopy)
     EXPECT_EQ(ph.get_lfo_depth(), expected);
 }
 
+// A group skips the ticks of settled copies; every step below must leave each copy of the group
+// on the value a copy ticked on its own (plain loops) gives, including a value written and then
+// put back between two ticks, and the copies' own notices, notes and ramps.
+TEST_F(ParamPhantomFixture, GroupGivesTheValuesOfCopiesTickedAlone)
+{
+    auto& full = dynamic_cast<FullZdmParam<ParModAdditive<1, 1>>&>(
+        make_master<ParModAdditive<1, 1>>(make_param<ParamOscLinkP2Pr>(0.0, 0)));
+    full.set_poly_mode(true);
+    auto& midi = dynamic_cast<mppi::MidiModParam&>(*_param);
+    _midi_chn.set_source(&_midi_src);
+    _midi_chn.add_dest(&midi.use_dest(0));
+    midi.set_sensibility(1.f);
+
+    std::array<ParamPhantomAdditive<1, 1>, 2> grouped, alone;
+    for (int k = 0; k < 2; ++k)
+    {
+        for (auto* ph : {&grouped[k], &alone[k]})
+        {
+            bind(*ph);
+            ph->set_inertia_time(0.01f);
+            ph->note_on(2 + 3 * k, 1.f);
+        }
+    }
+    ParamPhantomGroup<2> group;
+    group.bind({&grouped[0], &grouped[1]});
+
+    auto both = [&](auto&& fnc)
+    {
+        for (int k = 0; k < 2; ++k)
+        {
+            fnc(grouped[k]);
+            fnc(alone[k]);
+        }
+    };
+    struct Step
+    {
+        const char*           name;
+        std::function<void()> act;
+    };
+    const std::vector<Step> step_arr = {
+        {"nothing", [] {}},
+        {"value", [&] { _param->set_val(0.6f); }},
+        {"nothing while ramping", [] {}},
+        {"value written and put back", [&]
+         {
+             _param->set_val(0.2f);
+             group.tick(16);
+             for (auto& ph : alone)
+             {
+                 FastLoops::Scope scope(false);
+                 ph.tick(16);
+             }
+             _param->set_val(0.6f);
+         }},
+        {"MIDI of voice 5", [&]
+         {
+             _midi_src.set_voice(5);
+             _midi_src.set_val(0.5f);
+             _midi_chn.value_changed();
+         }},
+        {"nothing after MIDI", [] {}},
+        {"note on voice 5 for the first", [&]
+         {
+             grouped[0].note_on(5, 1.f);
+             alone[0].note_on(5, 1.f);
+         }},
+        {"LFO depth read", [&]
+         {
+             lfo().use_depth()->set_val_nat(0.5);
+             _master->tick(16);
+             both([](ParamPhantomBase& ph) { ph.lfo_notified(); });
+         }},
+        {"LFO running", [&] { _master->tick(16); }},
+        {"LFO off", [&]
+         {
+             lfo().use_depth()->set_val_nat(0.0);
+             _master->tick(16);
+             both([](ParamPhantomBase& ph) { ph.lfo_notified(); });
+         }},
+        {"ramps killed", [&] { both([](ParamPhantomBase& ph) { ph.kill_ramps(); }); }},
+        {"nothing at the end", [] {}},
+    };
+    for (const Step& st : step_arr)
+    {
+        {
+            FastLoops::Scope scope(true);
+            st.act();
+            for (int n = 0; n < 3; ++n) { group.tick(16); }
+        }
+        {
+            FastLoops::Scope scope(false);
+            for (auto& ph : alone)
+            {
+                for (int n = 0; n < 3; ++n) { ph.tick(16); }
+            }
+        }
+        for (int k = 0; k < 2; ++k)
+        {
+            EXPECT_EQ(grouped[k].get_val(), alone[k].get_val()) << st.name << ", copy " << k;
+        }
+    }
+}
+
 TEST_F(ParamPhantomFixture, TickAllocatesNothing)
 {
     make_master<ParModMulExp<100, 12>>(make_param<ParamFilterCutoff>(640.0, _freq));
@@ -811,17 +916,24 @@ protected:
     AtomicCountingListener _shared_owner;
 };
 
-// The editor writes the master's LFO and envelope settings while the audio thread ticks the
-// master and its copy, which reads them on each notice only when the stamp moved: once the
-// writes stop, the next notice leaves the copy on the last values written.
+// The editor writes the master's value and its LFO and envelope settings while the audio thread
+// ticks the master and a copy in a group, which reads the settings on each notice only when the
+// stamp moved and skips the tick while settled: once the writes stop, the copy ends on the last
+// values written.
 TEST_F(ParamPhantomConcurrency, SettingsWrittenWhileCopiesRead)
 {
     make_master<ParModAdditive<1, 1>>(make_param<ParamOscLinkP2Pr>(0.0, 0));
     _master->set_notified(&_shared_owner);
-    ParamPhantomAdditive<1, 1> ph;
+    ParamPhantomAdditive<1, 1> ph, ref;
     FastLoops::Scope           scope(true);
-    bind(ph);
-    ph.note_on(3, 1.f);
+    for (auto* p : {&ph, &ref})
+    {
+        bind(*p);
+        p->set_inertia_time(0.f);
+        p->note_on(3, 1.f);
+    }
+    ParamPhantomGroup<1> group;
+    group.bind({&ph});
     std::atomic<bool> stop{false};
     std::thread       gui(
         [&]
@@ -830,16 +942,18 @@ TEST_F(ParamPhantomConcurrency, SettingsWrittenWhileCopiesRead)
             {
                 lfo().use_depth()->set_val(float(i % 10) * 0.1f);
                 adsr().use_amount()->set_val(float(i % 7) / 6.f);
+                _param->set_val(float(i % 5) * 0.25f);
             }
             lfo().use_depth()->set_val(0.3f);
             adsr().use_amount()->set_val(0.75f);
+            _param->set_val(0.4f);
         });
     for (int i = 0; i < 20000; ++i)
     {
         _master->tick(16);
         ph.lfo_notified();
         ph.adsr_notified();
-        ph.tick(16);
+        group.tick(16);
     }
     stop = true;
     gui.join();
@@ -847,6 +961,20 @@ TEST_F(ParamPhantomConcurrency, SettingsWrittenWhileCopiesRead)
     ph.adsr_notified();
     EXPECT_EQ(ph.get_lfo_depth(), float(lfo().use_depth()->get_mod_val(3)));
     EXPECT_EQ(ph.get_adsr_amount(), float(adsr().use_amount()->get_mod_val(3)));
+    // The group's copy ends on the value a copy that only now reads the settings gets.
+    lfo().use_depth()->set_val(0.f);
+    adsr().use_amount()->set_val(0.f);
+    for (auto* p : {&ph, &ref})
+    {
+        p->lfo_notified();
+        p->adsr_notified();
+    }
+    for (int n = 0; n < 2; ++n)
+    {
+        group.tick(16);
+        ref.tick(16);
+    }
+    EXPECT_EQ(ph.get_val(), ref.get_val());
 }
 
 }  // namespace
