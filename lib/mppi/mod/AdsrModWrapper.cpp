@@ -33,6 +33,11 @@ void AdsrModWrapper::init(const std::string& name, PluginInternal& plugin, int c
         // Created at 0.0 (normalised 0.5); the default state then puts it at 1.0.
         _velo_ptr = create_and_register_param<ParamAdsrVelo>(plugin, *this, 0.0, category, n_0);
     }
+    for (const MidiModParam* p : std::initializer_list<const MidiModParam*>{
+             _amt_ptr, _atk_ptr, _dcy_ptr, _sus_time_ptr, _sus_lvl_ptr, _rls_ptr, _velo_ptr})
+    {
+        add_stamped(p);
+    }
 }
 
 void AdsrModWrapper::set_name(const std::string& name)
@@ -56,11 +61,13 @@ void AdsrModWrapper::set_default_state()
                       {_sus_lvl_ptr, 1.0},
                       {_rls_ptr, 0.0},
                       {_velo_ptr, 1.0}});
+    count_settings_change();
     notify_listener();
 }
 
 void AdsrModWrapper::notify(NotifierInterface& /*source*/)
 {
+    count_settings_change();
     _param_changed_flag.store(true, std::memory_order_release);
     notify_listener();
 }
@@ -73,6 +80,7 @@ void AdsrModWrapper::mod_value_changed(ModDest* /*dest_ptr*/)
 
 void AdsrModWrapper::update_time()
 {
+    count_settings_change();
     if (_unit_ptr != nullptr && _atk_ptr != nullptr)
     {
         const TimeUnit& tu = *_unit_ptr;

@@ -41,6 +41,11 @@ void LfoModWrapper::init(const std::string& name, int mask, PluginInternal& plug
         _fade_in_ptr =
             create_and_register_param<FadeIn>(plugin, *this, 0.0, category, n_0, *_unit_ptr);
     }
+    for (const MidiModParam* p : std::initializer_list<const MidiModParam*>{
+             _period_ptr, _depth_ptr, _wf_ptr, _snh_ptr, _smooth_ptr, _resync_ptr, _fade_in_ptr})
+    {
+        add_stamped(p);
+    }
     set_name(name);
     _fade.set_start_level(0.001f);
 }
@@ -82,11 +87,19 @@ void LfoModWrapper::set_phase(float phase)
 {
     _pending_phase.store(phase, std::memory_order_relaxed);
     _phase_pending_flag.store(true, std::memory_order_release);
+    count_settings_change();
 }
 
 float LfoModWrapper::get_cur_phase() const { return float(_lfo.use_osc().get_phase()); }
 
 void LfoModWrapper::update_time()
+{
+    count_settings_change();
+    apply_period();
+}
+
+// The stamp stays: the sub-parameters' change that led here has moved it.
+void LfoModWrapper::apply_period()
 {
     if (_unit_ptr != nullptr && _period_ptr != nullptr)
     {
@@ -97,6 +110,7 @@ void LfoModWrapper::update_time()
 
 void LfoModWrapper::notify(NotifierInterface& /*source*/)
 {
+    count_settings_change();
     _dirty_flag.store(true, std::memory_order_release);
     notify_listener();
 }
@@ -148,7 +162,7 @@ void LfoModWrapper::refresh_settings()
     {
         _fade.set_ramp_time(float(_unit_ptr->convert_beats_to_time(_fade_in_ptr->get_mod_val(-1))));
     }
-    update_time();
+    apply_period();
 }
 
 void LfoModWrapper::set_trig_activity(bool active_flag)

@@ -100,6 +100,7 @@ protected:
 
 private:
     void refresh_settings();
+    void apply_period();  // the period from beats, then the listener
     void set_trig_activity(bool active_flag);
 
     TimeUnit*          _unit_ptr = nullptr;

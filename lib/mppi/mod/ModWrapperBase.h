@@ -1,9 +1,12 @@
 #pragma once
 
+#include "mppi/mod/MidiModParam.h"
 #include "mppi/mod/ModProbeInterface.h"
 #include "mppi/mod/ModProbeTargetInterface.h"
 
+#include <array>
 #include <atomic>
+#include <cstdint>
 
 namespace mppi
 {
@@ -36,7 +39,30 @@ public:
     float get_raw_val() const noexcept { return _raw_val; }
     float get_amount() const noexcept { return _amount; }
 
+    // Changes whenever what a per-voice copy reads from the settings may have changed: the
+    // sub-parameters' values and MIDI modulation, the tempo, a phase request. A copy that finds
+    // the stamp of its last reading would read the same settings again. [any]
+    uint32_t get_settings_stamp() const noexcept
+    {
+        uint32_t stamp = _settings_count.load(std::memory_order_acquire);
+        for (int i = 0; i < _nbr_stamped; ++i) { stamp += _stamped_arr[i]->get_mod_count(); }
+        return stamp;
+    }
+
 protected:
+    void count_settings_change() noexcept
+    {
+        _settings_count.fetch_add(1, std::memory_order_release);
+    }
+    // The sub-parameters whose MIDI modulation the stamp follows. [main] at init
+    void add_stamped(const MidiModParam* param_ptr) noexcept
+    {
+        if (param_ptr != nullptr && _nbr_stamped < int(_stamped_arr.size()))
+        {
+            _stamped_arr[_nbr_stamped++] = param_ptr;
+        }
+    }
+
     // Writes the raw value and the amount of the sub-block.
     virtual void do_tick(int nbr_spl, float& val, float& amount) = 0;
 
@@ -46,6 +72,9 @@ protected:
 
 private:
     std::atomic<ModProbeInterface*> _probe_ptr{nullptr};
+    std::atomic<uint32_t>           _settings_count{0};
+    std::array<const MidiModParam*, 8> _stamped_arr{};
+    int                                _nbr_stamped = 0;
 };
 
 }  // namespace mppi

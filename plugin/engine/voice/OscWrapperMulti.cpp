@@ -58,6 +58,7 @@ int OscWrapperMulti::init(mppi::PluginInternal& pi, FullZdmParamBase** params)
         _phantom_arr[i]->set_master_param(*params[i], pi.get_time_unit());
     }
     for (ParamPhantomBase* ph : _phantom_arr) { pi.register_tempo(*ph); }
+    _phantom_group.bind(_phantom_arr);
     _bound_flag = true;
     return 0;
 }
@@ -278,7 +279,7 @@ void OscWrapperMulti::tick(long nbr_spl) noexcept
 {
     if (_bound_flag)
     {
-        for (ParamPhantomBase* ph : _phantom_arr) { ph->tick(nbr_spl); }
+        _phantom_group.tick(nbr_spl);
         // An idle voice starts from the parameters' targets, not from the last note's glides.
         if (_kill_ramps_req_flag)
         {

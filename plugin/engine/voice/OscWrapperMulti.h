@@ -87,8 +87,8 @@ public:
 
     void note_on(int note, float velo) noexcept;
     void note_off() noexcept;
-    void update_lfo(PhantomIndex index) noexcept { _phantom_arr[index]->update_lfo(); }
-    void update_env(PhantomIndex index) noexcept { _phantom_arr[index]->update_adsr(); }
+    void update_lfo(PhantomIndex index) noexcept { _phantom_arr[index]->lfo_notified(); }
+    void update_env(PhantomIndex index) noexcept { _phantom_arr[index]->adsr_notified(); }
 
     double get_phantom_val(PhantomIndex index) const noexcept
     {
@@ -187,5 +187,6 @@ private:
     bool                 _link_speed_active_flag = false;
     bool                 _bound_flag             = false;  // the copies have their masters
     const std::array<ParamPhantomBase*, PhantomIndex_NBR_ELT> _phantom_arr;
+    ParamPhantomGroup<PhantomIndex_NBR_ELT>                   _phantom_group;
     OscCompressor                                             _compressor;
 };

@@ -13,8 +13,11 @@
 
 void ParamPhantomBase::set_master_param(FullZdmParamBase& master, mppi::TimeUnit& unit)
 {
-    _master_ptr = &master;
-    _unit_ptr   = &unit;
+    unsettle();
+    _master_ptr      = &master;
+    _unit_ptr        = &unit;
+    _lfo_stamp_flag  = false;
+    _adsr_stamp_flag = false;
     set_master_param_post();
 }
 
@@ -28,9 +31,34 @@ double ParamPhantomBase::beats_to_time(double beats) const noexcept
     return _unit_ptr->convert_beats_to_time(beats);
 }
 
+void ParamPhantomBase::lfo_notified() noexcept
+{
+    const mppi::LfoModWrapper& m_lfo = _master_ptr->use_lfo();
+    if (_lfo_stamp_flag && m_lfo.get_settings_stamp() == _lfo_stamp && FastLoops::is_on() &&
+        !(_follow_flag && m_lfo.is_phase_pending()))
+    {
+        return;
+    }
+    update_lfo();
+}
+
+void ParamPhantomBase::adsr_notified() noexcept
+{
+    // The stamp is taken before the reading: a change made meanwhile is read again next time.
+    const uint32_t stamp = _master_ptr->use_adsr().get_settings_stamp();
+    if (_adsr_stamp_flag && stamp == _adsr_stamp && FastLoops::is_on()) { return; }
+    _adsr_stamp      = stamp;
+    _adsr_stamp_flag = true;
+    update_adsr();
+}
+
 void ParamPhantomBase::update_lfo() noexcept
 {
+    unsettle();
     mppi::LfoModWrapper& m_lfo = _master_ptr->use_lfo();
+    // The stamp is taken before the reading: a change made meanwhile is read again next time.
+    _lfo_stamp      = m_lfo.get_settings_stamp();
+    _lfo_stamp_flag = true;
 
     _lfo.set_period(float(beats_to_time(read_sub(m_lfo.use_period()))));
 
@@ -76,6 +104,7 @@ void ParamPhantomBase::update_lfo() noexcept
 
 void ParamPhantomBase::update_adsr() noexcept
 {
+    unsettle();
     mppi::AdsrModWrapper& m_adsr = _master_ptr->use_adsr();
     _env.set_attack_time(float(beats_to_time(read_sub(m_adsr.use_attack()))));
     _env.set_decay_time(float(beats_to_time(read_sub(m_adsr.use_decay()))));
@@ -93,12 +122,14 @@ void ParamPhantomBase::update_adsr() noexcept
 
 void ParamPhantomBase::update_time()
 {
+    unsettle();
     update_adsr();
     _dirty_flag = true;
 }
 
 void ParamPhantomBase::set_phase(float phase)
 {
+    unsettle();
     _lfo.set_phase(phase);
     _dirty_flag = true;
 }
@@ -107,6 +138,7 @@ float ParamPhantomBase::get_cur_phase() const { return float(_lfo.use_osc().get_
 
 void ParamPhantomBase::set_sample_freq(float fs) noexcept
 {
+    unsettle();
     _env.set_sample_freq(fs);
     _lfo.set_sample_freq(fs);
     _inertia.set_sample_freq(fs);
@@ -114,8 +146,11 @@ void ParamPhantomBase::set_sample_freq(float fs) noexcept
 
 void ParamPhantomBase::note_on(int voice, float velo)
 {
-    _voice          = voice;
-    _mod_count_flag = false;  // another voice's slot
+    unsettle();
+    _voice           = voice;
+    _mod_count_flag  = false;  // another voice's slot
+    _lfo_stamp_flag  = false;
+    _adsr_stamp_flag = false;
     if (!_follow_flag) { set_phase(_start_phase); }
     if (_adsr_active_flag)
     {
@@ -126,7 +161,11 @@ void ParamPhantomBase::note_on(int voice, float velo)
     finish_step();
 }
 
-void ParamPhantomBase::note_off() noexcept { _env.note_off(); }
+void ParamPhantomBase::note_off() noexcept
+{
+    unsettle();
+    _env.note_off();
+}
 
 void ParamPhantomBase::tick_full(long nbr_spl)
 {
@@ -166,6 +205,7 @@ void ParamPhantomBase::tick_full(long nbr_spl)
 
 void ParamPhantomBase::kill_ramps()
 {
+    unsettle();
     _env.kill_ramps();
     _inertia.jump_to_target();
     _dirty_flag = true;
@@ -174,6 +214,9 @@ void ParamPhantomBase::kill_ramps()
 
 void ParamPhantomBase::clear_buffers()
 {
+    unsettle();
+    _lfo_stamp_flag  = false;
+    _adsr_stamp_flag = false;
     _lfo.clear_buffers();
     _env.clear_buffers();
     kill_ramps();
@@ -220,6 +263,7 @@ template class ParamPhantomMod<ParModMulExp<100, 12>>;
 
 void ParamPhantomVca::update_adsr() noexcept
 {
+    unsettle();
     mppi::AdsrModWrapper& m_adsr = _master_ptr->use_adsr();
     if (_env_rc_ptr != nullptr)
     {

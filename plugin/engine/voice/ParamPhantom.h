@@ -12,6 +12,8 @@
 #include "mppi/units/TempoParamBase.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 
 namespace dsp
 {
@@ -60,13 +62,35 @@ public:
 
     void         update_lfo() noexcept;   // the master's LFO settings changed
     virtual void update_adsr() noexcept;  // the master's envelope settings changed
+    // The master's LFO or envelope notified: the fast loops read the settings again only when
+    // their stamp moved since this copy last read them (a running master notifies every block).
+    void         lfo_notified() noexcept;
+    virtual void adsr_notified() noexcept;
     void         update_time() override;  // tempo changed
 
     void  set_phase(float phase) override;
     float get_cur_phase() const override;
 
     void set_sample_freq(float fs) noexcept;
-    void set_inertia_time(float t) noexcept { _inertia.set_inertia_time(t); }
+    void set_inertia_time(float t) noexcept
+    {
+        unsettle();
+        _inertia.set_inertia_time(t);
+    }
+
+    // True when a tick would change nothing as long as the master's parameter keeps the value
+    // val and the MIDI change count mod_count: nothing to step, no value to recompute, and the
+    // modulation read at that count. param_ptr is the master's parameter.
+    bool is_settled(const mppi::NormalizedParamInterface* param_ptr, float val,
+                    uint32_t mod_count) const noexcept
+    {
+        return !_adsr_active_flag && !_lfo_running_flag && !(_lfo_depth > 0.f) && !_dirty_flag &&
+               !_inertia.is_ramping() && _mod_src_ptr == param_ptr && _mod_param_ptr != nullptr &&
+               _mod_count_flag && _mod_count == mod_count &&
+               clamp_base(val) == _inertia.get_target();
+    }
+    // A flag this copy lowers whenever something but its tick changes its state. [main] binding
+    void set_settle_watch(bool* flag_ptr) noexcept { _settle_watch_ptr = flag_ptr; }
 
     double get_val() const noexcept { return _val; }
 
@@ -91,6 +115,10 @@ protected:
 
     // The master's sub-parameter value for this voice.
     double read_sub(const mppi::NormalizedParamInterface* param_ptr) const noexcept;
+    void   unsettle() noexcept
+    {
+        if (_settle_watch_ptr != nullptr) { *_settle_watch_ptr = false; }
+    }
     double beats_to_time(double beats) const noexcept;
 
     FullZdmParamBase* _master_ptr = nullptr;
@@ -119,6 +147,12 @@ protected:
     const mppi::MidiModParam*             _mod_param_ptr  = nullptr;
     uint32_t                              _mod_count      = 0;
     bool                                  _mod_count_flag = false;
+    // The master's LFO and envelope settings stamps at this copy's last reading of them.
+    uint32_t _lfo_stamp       = 0;
+    uint32_t _adsr_stamp      = 0;
+    bool     _lfo_stamp_flag  = false;
+    bool     _adsr_stamp_flag = false;
+    bool*    _settle_watch_ptr = nullptr;
 
 private:
     void finish_step();  // envelope and LFO contributions, then the value when dirty
@@ -206,9 +240,16 @@ public:
     static constexpr float  ENDLESS_SUSTAIN = 1999.f;  // s
     static constexpr double MAX_VAL         = 4;
 
-    void   set_master_param_post() override {}
-    void   update_adsr() noexcept override;
-    void   set_env(dsp::AdsrRC& env) noexcept { _env_rc_ptr = &env; }
+    void set_master_param_post() override {}
+    void update_adsr() noexcept override;
+    // The voice's envelope takes each setting anew (a held sustain follows a level set again
+    // through its decay), so every notice reaches it.
+    void adsr_notified() noexcept override { update_adsr(); }
+    void set_env(dsp::AdsrRC& env) noexcept
+    {
+        _env_rc_ptr      = &env;
+        _adsr_stamp_flag = false;
+    }
     double get_amount() const noexcept { return _velo_amount; }
 
 protected:
@@ -239,3 +280,70 @@ extern template class ParamPhantomMod<ParModAdditive<1, 1>>;
 extern template class ParamPhantomMod<ParModAdditive<50, 1>>;
 extern template class ParamPhantomMod<ParModMulExp<2, 1>>;
 extern template class ParamPhantomMod<ParModMulExp<100, 12>>;
+
+// The copies of one voice or oscillator, ticked together. The fast loops skip a copy's tick while
+// it cannot change anything: the copy was settled after its last tick, and since then neither
+// its master's parameter value nor its MIDI change count moved, and nothing but the tick touched
+// any copy of the group (the copies lower the watch flag; all are ticked again then). A master's
+// value and count are read before the copy reads them, so a change made meanwhile is seen at
+// the next tick.
+template <int N> class ParamPhantomGroup
+{
+    static_assert(N <= 32);
+
+public:
+    void bind(const std::array<ParamPhantomBase*, N>& phantom_arr)  // [main] masters set
+    {
+        _phantom_arr = phantom_arr;
+        for (int i = 0; i < N; ++i)
+        {
+            const mppi::NormalizedParamInterface* param_ptr =
+                _phantom_arr[i]->get_master()->use_param();
+            _param_arr[i] = param_ptr;
+            _midi_arr[i]  = dynamic_cast<const mppi::MidiModParam*>(param_ptr);
+            _phantom_arr[i]->set_settle_watch(&_watch_flag);
+        }
+        _settled_mask = 0;
+    }
+
+    void tick(long nbr_spl) noexcept
+    {
+        if (!FastLoops::is_on())
+        {
+            _settled_mask = 0;
+            for (ParamPhantomBase* ph : _phantom_arr) { ph->tick(nbr_spl); }
+            return;
+        }
+        uint32_t mask = _watch_flag ? _settled_mask : 0;
+        _watch_flag   = true;
+        for (int i = 0; i < N; ++i)
+        {
+            const uint32_t bit = uint32_t(1) << i;
+            // Without a change count the modulation is read at every tick.
+            if (_midi_arr[i] == nullptr)
+            {
+                _phantom_arr[i]->tick(nbr_spl);
+                continue;
+            }
+            const float    val   = _param_arr[i]->get_val();
+            const uint32_t count = _midi_arr[i]->get_mod_count();
+            if ((mask & bit) != 0 && val == _val_arr[i] && count == _count_arr[i]) { continue; }
+            _val_arr[i]   = val;
+            _count_arr[i] = count;
+            _phantom_arr[i]->tick(nbr_spl);
+            if (_phantom_arr[i]->is_settled(_param_arr[i], val, count)) { mask |= bit; }
+            else { mask &= ~bit; }
+        }
+        // A copy touched during the ticks (through a listener) has lowered the flag.
+        _settled_mask = _watch_flag ? mask : 0;
+    }
+
+private:
+    std::array<ParamPhantomBase*, N>                     _phantom_arr{};
+    std::array<const mppi::NormalizedParamInterface*, N> _param_arr{};
+    std::array<const mppi::MidiModParam*, N>             _midi_arr{};
+    std::array<float, N>                                 _val_arr{};
+    std::array<uint32_t, N>                              _count_arr{};
+    uint32_t                                             _settled_mask = 0;
+    bool                                                 _watch_flag   = true;
+};

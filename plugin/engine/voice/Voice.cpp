@@ -69,6 +69,7 @@ void Voice::init_phantom_params(mppi::PluginInternal& pi, FullZdmParamBase** osc
         _phantom_arr[i]->set_master_param(*voice[i], unit);
     }
     for (ParamPhantomBase* ph : _phantom_arr) { pi.register_tempo(*ph); }
+    _phantom_group.bind(_phantom_arr);
     _bound_flag = true;
     // Defined modulator state before the first tick.
     for (ParamPhantomBase* ph : _phantom_arr) { ph->clear_buffers(); }
@@ -242,12 +243,12 @@ ParamPhantomBase* Voice::find_phantom(Category cat, int index) noexcept
 
 void Voice::update_lfo(Category cat, int index) noexcept
 {
-    if (ParamPhantomBase* ph = find_phantom(cat, index)) { ph->update_lfo(); }
+    if (ParamPhantomBase* ph = find_phantom(cat, index)) { ph->lfo_notified(); }
 }
 
 void Voice::update_env(Category cat, int index) noexcept
 {
-    if (ParamPhantomBase* ph = find_phantom(cat, index)) { ph->update_adsr(); }
+    if (ParamPhantomBase* ph = find_phantom(cat, index)) { ph->adsr_notified(); }
 }
 
 ParamPhantomBase& Voice::use_phantom(Category cat, int index) noexcept
@@ -367,7 +368,7 @@ void Voice::tick(long nbr_spl) noexcept
     }
     if (!_bound_flag) { return; }
 
-    for (ParamPhantomBase* ph : _phantom_arr) { ph->tick(nbr_spl); }
+    _phantom_group.tick(nbr_spl);
     if (_fresh_start_flag)
     {
         for (ParamPhantomBase* ph : _phantom_arr) { ph->kill_ramps(); }

@@ -236,6 +236,7 @@ private:
     std::array<mppi::NotificationFlagCascade, PhantomIndex_NBR_ELT> _flag_arr;
     mppi::NotificationFlag                                          _parent_flag;
     const std::array<ParamPhantomBase*, PhantomIndex_NBR_ELT>       _phantom_arr;
+    ParamPhantomGroup<PhantomIndex_NBR_ELT>                         _phantom_group;
     bool _bound_flag = false;  // the copies have their masters
 
     dsp::AdsrRC                    _env;

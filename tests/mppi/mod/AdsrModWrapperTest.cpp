@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -191,6 +192,37 @@ TEST_F(AdsrModWrapperFixture, DefaultStateNotificationCounts)
     const int before = _owner._count;
     _adsr.set_default_state();
     EXPECT_EQ(_owner._count - before, 8);  // seven forwarded, one final
+}
+
+// The settings stamp moves with the sub-parameters and the tempo, not with a running envelope's
+// blocks nor with notes (which a per-voice copy does not read from here).
+TEST_F(AdsrModWrapperFixture, SettingsStampMovesWithSettingsOnly)
+{
+    _adsr.use_amount()->set_val_nat(0.5);
+    _adsr.tick(64);
+    struct Step
+    {
+        const char*           name;
+        std::function<void()> act;
+        bool                  moves;
+    };
+    const std::vector<Step> step_arr = {
+        {"running tick", [&] { _adsr.tick(64); }, false},
+        {"note", [&] { trigger(1.f); }, false},
+        {"tick after note", [&] { _adsr.tick(64); }, false},
+        {"attack", [&] { _adsr.use_attack()->set_val_nat(1.0); }, true},
+        {"sustain level", [&] { _adsr.use_sus_lvl()->set_val_nat(0.5); }, true},
+        {"MIDI sensitivity of the velocity amount", [&] { _adsr.use_velo()->set_sensibility(0.5f); }, true},
+        {"tempo", [&] { _adsr.update_time(); }, true},
+        {"release mark", [&] { trigger(-1.f); }, false},
+        {"default state", [&] { _adsr.set_default_state(); }, true},
+    };
+    for (const Step& st : step_arr)
+    {
+        const uint32_t before = _adsr.get_settings_stamp();
+        st.act();
+        EXPECT_EQ(_adsr.get_settings_stamp() != before, st.moves) << st.name;
+    }
 }
 
 TEST_F(AdsrModWrapperFixture, TickDoesNotAllocate)

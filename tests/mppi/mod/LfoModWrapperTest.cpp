@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -319,6 +320,58 @@ TEST(LfoModWrapperFadeIn, NoteRestartsFadeFromItsStartLevel)
     EXPECT_LT(lfo.use_fade().get_val(), 1.0);
     for (int i = 0; i < 400; ++i) { lfo.tick(64); }
     EXPECT_EQ(lfo.use_fade().get_val(), 1.0);
+}
+
+// The settings stamp moves with everything a per-voice copy reads, and stays while the LFO only
+// runs: a running LFO notifies every block, and the copies skip their reading on an old stamp.
+TEST_F(LfoModWrapperFixture, SettingsStampMovesWithSettingsOnly)
+{
+    mppi::ModSrc     midi_src;
+    mppi::ModChannel midi_chn;
+    midi_chn.set_source(&midi_src);
+    midi_chn.add_dest(&_lfo.use_depth()->use_dest(0));
+    _lfo.use_depth()->set_val_nat(0.5);
+    _lfo.tick(64);
+
+    struct Step
+    {
+        const char*           name;
+        std::function<void()> act;
+        bool                  moves;
+    };
+    const std::vector<Step> step_arr = {
+        {"running tick", [&] { _lfo.tick(64); }, false},
+        {"depth", [&] { _lfo.use_depth()->set_val_nat(0.25); }, true},
+        {"tick after change", [&] { _lfo.tick(64); }, false},
+        {"waveform", [&] { _lfo.use_wf()->set_val(0.5f); }, true},
+        {"resync", [&] { _lfo.use_resync()->set_val_nat(0.3); }, true},
+        {"tick taking the new settings", [&] { _lfo.tick(64); }, false},
+        {"note with resync", [&] { trigger(1.f); }, true},
+        {"MIDI modulation of the period",
+         [&]
+         {
+             midi_chn.add_dest(&_lfo.use_period()->use_dest(0));
+             midi_src.set_val(0.5f);
+             midi_chn.value_changed();
+         },
+         true},
+        {"sensitivity", [&] { _lfo.use_period()->set_sensibility(0.5f); }, true},
+        {"tempo", [&] { _lfo.update_time(); }, true},
+        {"phase request", [&] { _lfo.set_phase(0.5f); }, true},
+        {"two running ticks",
+         [&]
+         {
+             _lfo.tick(64);
+             _lfo.tick(64);
+         },
+         false},
+    };
+    for (const Step& st : step_arr)
+    {
+        const uint32_t before = _lfo.get_settings_stamp();
+        st.act();
+        EXPECT_EQ(_lfo.get_settings_stamp() != before, st.moves) << st.name;
+    }
 }
 
 // The editor writes sub-parameters while the audio thread ticks.

@@ -17,11 +17,16 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <atomic>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <typeinfo>
+#include <vector>
 
 namespace
 {
@@ -639,6 +644,218 @@ TEST_F(ParamPhantomFixture, StillCopiesSeeEveryModulationChange)
     }
 }
 
+// A notice from the master's LFO or envelope with unchanged settings (a running master sends
+// one every block) costs the fast copy no reading: it does not recompute nor notify. A changed
+// setting is read as the plain copy reads it.
+TEST_F(ParamPhantomFixture, NoticeWithUnchangedSettingsSkipsTheReading)
+{
+    make_master<ParModAdditive<1, 1>>(make_param<ParamOscLinkP2Pr>(0.0, 0));
+    ParamPhantomAdditive<1, 1> plain, fast;
+    CountingListener           plain_lsn, fast_lsn;
+    for (bool fast_flag : {false, true})
+    {
+        FastLoops::Scope scope(fast_flag);
+        ParamPhantomAdditive<1, 1>& ph = fast_flag ? fast : plain;
+        bind(ph);
+        ph.set_notified(fast_flag ? &fast_lsn : &plain_lsn);
+        ph.note_on(3, 1.f);
+        ph.lfo_notified();  // a note makes the next notice read (another voice's slots)
+        ph.adsr_notified();
+        ph.tick(16);
+    }
+    enum Kind { LFO, ADSR };
+    struct Step
+    {
+        const char*           name;
+        Kind                  kind;
+        std::function<void()> change;
+        int                   fast_notices;  // the fast copy's after the notice and a tick
+    };
+    const std::vector<Step> step_arr = {
+        {"LFO, nothing changed", LFO, [] {}, 0},
+        {"envelope, nothing changed", ADSR, [] {}, 0},
+        {"LFO period", LFO, [&] { lfo().use_period()->set_val_nat(0.5); }, 1},
+        {"LFO, nothing changed again", LFO, [] {}, 0},
+        {"envelope attack", ADSR, [&] { adsr().use_attack()->set_val_nat(1.0); }, 1},
+        {"tempo", LFO,
+         [&]
+         {
+             _dsp.get_time_unit().set_tempo(90.0);
+             lfo().update_time();
+         },
+         1},
+        {"envelope, nothing changed again", ADSR, [] {}, 0},
+    };
+    for (const Step& st : step_arr)
+    {
+        st.change();
+        plain_lsn._count = 0;
+        fast_lsn._count  = 0;
+        for (bool fast_flag : {false, true})
+        {
+            FastLoops::Scope            scope(fast_flag);
+            ParamPhantomAdditive<1, 1>& ph = fast_flag ? fast : plain;
+            if (st.kind == LFO) { ph.lfo_notified(); }
+            else { ph.adsr_notified(); }
+            ph.tick(16);
+        }
+        EXPECT_EQ(fast_lsn._count, st.fast_notices) << st.name;
+        EXPECT_EQ(plain_lsn._count, 1) << st.name;
+        EXPECT_EQ(fast.get_val(), plain.get_val()) << st.name;
+    }
+    // Both copies now run on the settings they read: the same period and attack.
+    lfo().use_depth()->set_val_nat(0.5);
+    lfo().use_resync()->set_val_nat(0.2);
+    adsr().use_amount()->set_val_nat(0.5);
+    for (bool fast_flag : {false, true})
+    {
+        FastLoops::Scope            scope(fast_flag);
+        ParamPhantomAdditive<1, 1>& ph = fast_flag ? fast : plain;
+        ph.lfo_notified();
+        ph.adsr_notified();
+        ph.note_on(3, 1.f);
+    }
+    for (int i = 0; i < 40; ++i)
+    {
+        for (bool fast_flag : {false, true})
+        {
+            FastLoops::Scope scope(fast_flag);
+            (fast_flag ? fast : plain).tick(16);
+        }
+        ASSERT_EQ(fast.get_val(), plain.get_val()) << "block " << i;
+    }
+    EXPECT_NE(fast.get_val(), 0.0);
+}
+
+// The copies' settings as the master's sub-parameters now give them, per voice: the depth
+// (with its MIDI modulation for voice 3) and the envelope amount.
+TEST_F(ParamPhantomFixture, MidiModulationOfASettingReachesTheCopy)
+{
+    make_master<ParModAdditive<1, 1>>(make_param<ParamOscLinkP2Pr>(0.0, 0));
+    lfo().use_depth()->set_val_nat(0.25);
+    ParamPhantomAdditive<1, 1> ph;
+    FastLoops::Scope           scope(true);
+    bind(ph);
+    ph.note_on(3, 1.f);
+    EXPECT_FLOAT_EQ(ph.get_lfo_depth(), 0.25f);
+    mppi::ModSrc     src;
+    mppi::ModChannel chn;
+    chn.set_source(&src);
+    chn.add_dest(&lfo().use_depth()->use_dest(0));
+    lfo().use_depth()->set_sensibility(0.5f);
+    ph.lfo_notified();
+    src.set_voice(3);
+    src.set_val(1.f);
+    chn.value_changed();
+    ph.lfo_notified();
+    const float expected = float(lfo().use_depth()->get_mod_val(3));
+    EXPECT_GT(expected, 0.25f);
+    EXPECT_EQ(ph.get_lfo_depth(), expected);
+}
+
+// A group skips the ticks of settled copies; every step below must leave each copy of the group
+// on the value a copy ticked on its own (plain loops) gives, including a value written and then
+// put back between two ticks, and the copies' own notices, notes and ramps.
+TEST_F(ParamPhantomFixture, GroupGivesTheValuesOfCopiesTickedAlone)
+{
+    auto& full = dynamic_cast<FullZdmParam<ParModAdditive<1, 1>>&>(
+        make_master<ParModAdditive<1, 1>>(make_param<ParamOscLinkP2Pr>(0.0, 0)));
+    full.set_poly_mode(true);
+    auto& midi = dynamic_cast<mppi::MidiModParam&>(*_param);
+    _midi_chn.set_source(&_midi_src);
+    _midi_chn.add_dest(&midi.use_dest(0));
+    midi.set_sensibility(1.f);
+
+    std::array<ParamPhantomAdditive<1, 1>, 2> grouped, alone;
+    for (int k = 0; k < 2; ++k)
+    {
+        for (auto* ph : {&grouped[k], &alone[k]})
+        {
+            bind(*ph);
+            ph->set_inertia_time(0.01f);
+            ph->note_on(2 + 3 * k, 1.f);
+        }
+    }
+    ParamPhantomGroup<2> group;
+    group.bind({&grouped[0], &grouped[1]});
+
+    auto both = [&](auto&& fnc)
+    {
+        for (int k = 0; k < 2; ++k)
+        {
+            fnc(grouped[k]);
+            fnc(alone[k]);
+        }
+    };
+    struct Step
+    {
+        const char*           name;
+        std::function<void()> act;
+    };
+    const std::vector<Step> step_arr = {
+        {"nothing", [] {}},
+        {"value", [&] { _param->set_val(0.6f); }},
+        {"nothing while ramping", [] {}},
+        {"value written and put back", [&]
+         {
+             _param->set_val(0.2f);
+             group.tick(16);
+             for (auto& ph : alone)
+             {
+                 FastLoops::Scope scope(false);
+                 ph.tick(16);
+             }
+             _param->set_val(0.6f);
+         }},
+        {"MIDI of voice 5", [&]
+         {
+             _midi_src.set_voice(5);
+             _midi_src.set_val(0.5f);
+             _midi_chn.value_changed();
+         }},
+        {"nothing after MIDI", [] {}},
+        {"note on voice 5 for the first", [&]
+         {
+             grouped[0].note_on(5, 1.f);
+             alone[0].note_on(5, 1.f);
+         }},
+        {"LFO depth read", [&]
+         {
+             lfo().use_depth()->set_val_nat(0.5);
+             _master->tick(16);
+             both([](ParamPhantomBase& ph) { ph.lfo_notified(); });
+         }},
+        {"LFO running", [&] { _master->tick(16); }},
+        {"LFO off", [&]
+         {
+             lfo().use_depth()->set_val_nat(0.0);
+             _master->tick(16);
+             both([](ParamPhantomBase& ph) { ph.lfo_notified(); });
+         }},
+        {"ramps killed", [&] { both([](ParamPhantomBase& ph) { ph.kill_ramps(); }); }},
+        {"nothing at the end", [] {}},
+    };
+    for (const Step& st : step_arr)
+    {
+        {
+            FastLoops::Scope scope(true);
+            st.act();
+            for (int n = 0; n < 3; ++n) { group.tick(16); }
+        }
+        {
+            FastLoops::Scope scope(false);
+            for (auto& ph : alone)
+            {
+                for (int n = 0; n < 3; ++n) { ph.tick(16); }
+            }
+        }
+        for (int k = 0; k < 2; ++k)
+        {
+            EXPECT_EQ(grouped[k].get_val(), alone[k].get_val()) << st.name << ", copy " << k;
+        }
+    }
+}
+
 TEST_F(ParamPhantomFixture, TickAllocatesNothing)
 {
     make_master<ParModMulExp<100, 12>>(make_param<ParamFilterCutoff>(640.0, _freq));
@@ -678,6 +895,86 @@ TEST_F(ParamPhantomFixture, WithoutInertiaChangeArrivesAtNextTick)
     ph.tick(16);
     EXPECT_NEAR(ph.get_val(), 0.5, 1e-6);
     EXPECT_EQ(_listener._count, 1);
+}
+
+}  // namespace
+
+namespace
+{
+
+// The master hears writes from both threads, as the synth core's flags do.
+class AtomicCountingListener : public mppi::NotifiedInterface
+{
+public:
+    std::atomic<int> _count{0};
+    void             notify(mppi::NotifierInterface&) override { _count.fetch_add(1); }
+};
+
+class ParamPhantomConcurrency : public ParamPhantomFixture
+{
+protected:
+    AtomicCountingListener _shared_owner;
+};
+
+// The editor writes the master's value and its LFO and envelope settings while the audio thread
+// ticks the master and a copy in a group, which reads the settings on each notice only when the
+// stamp moved and skips the tick while settled: once the writes stop, the copy ends on the last
+// values written.
+TEST_F(ParamPhantomConcurrency, SettingsWrittenWhileCopiesRead)
+{
+    make_master<ParModAdditive<1, 1>>(make_param<ParamOscLinkP2Pr>(0.0, 0));
+    _master->set_notified(&_shared_owner);
+    ParamPhantomAdditive<1, 1> ph, ref;
+    FastLoops::Scope           scope(true);
+    for (auto* p : {&ph, &ref})
+    {
+        bind(*p);
+        p->set_inertia_time(0.f);
+        p->note_on(3, 1.f);
+    }
+    ParamPhantomGroup<1> group;
+    group.bind({&ph});
+    std::atomic<bool> stop{false};
+    std::thread       gui(
+        [&]
+        {
+            for (int i = 0; !stop.load(); ++i)
+            {
+                lfo().use_depth()->set_val(float(i % 10) * 0.1f);
+                adsr().use_amount()->set_val(float(i % 7) / 6.f);
+                _param->set_val(float(i % 5) * 0.25f);
+            }
+            lfo().use_depth()->set_val(0.3f);
+            adsr().use_amount()->set_val(0.75f);
+            _param->set_val(0.4f);
+        });
+    for (int i = 0; i < 20000; ++i)
+    {
+        _master->tick(16);
+        ph.lfo_notified();
+        ph.adsr_notified();
+        group.tick(16);
+    }
+    stop = true;
+    gui.join();
+    ph.lfo_notified();
+    ph.adsr_notified();
+    EXPECT_EQ(ph.get_lfo_depth(), float(lfo().use_depth()->get_mod_val(3)));
+    EXPECT_EQ(ph.get_adsr_amount(), float(adsr().use_amount()->get_mod_val(3)));
+    // The group's copy ends on the value a copy that only now reads the settings gets.
+    lfo().use_depth()->set_val(0.f);
+    adsr().use_amount()->set_val(0.f);
+    for (auto* p : {&ph, &ref})
+    {
+        p->lfo_notified();
+        p->adsr_notified();
+    }
+    for (int n = 0; n < 2; ++n)
+    {
+        group.tick(16);
+        ref.tick(16);
+    }
+    EXPECT_EQ(ph.get_val(), ref.get_val());
 }
 
 }  // namespace
