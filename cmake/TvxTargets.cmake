@@ -36,6 +36,11 @@ add_library(tvx_warnings INTERFACE)
 target_compile_options(tvx_warnings INTERFACE -Wall -Wextra)
 
 add_library(tvx_sanitize INTERFACE)
+# In the AddressSanitizer tree the test programs' own code compiles at -O0: a third of the time of
+# -O1, every access still instrumented. The libraries under test keep the build type's level.
+if(TVX_FUZZ OR TVX_SANITIZE STREQUAL "address")
+    target_compile_options(tvx_sanitize INTERFACE $<$<BOOL:$<TARGET_PROPERTY:TVX_TEST_PROGRAM>>:-O0>)
+endif()
 if(TVX_FUZZ)
     if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
         message(FATAL_ERROR "TVX_FUZZ needs clang (CXX=clang++)")
