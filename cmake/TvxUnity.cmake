@@ -54,12 +54,14 @@ set(tvx_unity_alone
     tests/plugin/engine/fx/BandStereoLevelUnitTest.cpp
     tests/plugin/engine/fx/BandTapDelayUnitTest.cpp
     tests/plugin/engine/fx/BandsLinkStageTest.cpp
+    tests/plugin/engine/fx/BandsPathStageTest.cpp
     tests/plugin/engine/fx/EffectTest.cpp
     tests/plugin/engine/malv/ZdmMalvAlgoMgrTest.cpp
     tests/plugin/engine/voice/OscNoiseTest.cpp
     tests/plugin/engine/voice/OscSubTest.cpp
     tests/plugin/engine/voice/ParamPhantomTest.cpp
     tests/plugin/engine/voice/ParamTempoTest.cpp
+    tests/plugin/engine/voice/SynthCoreTest.cpp
     tests/plugin/engine/voice/VoiceTest.cpp
     tests/resources/banks/FastLoopsFactoryTest.cpp
     tests/resources/installer/InstallerResourcesTest.cpp
