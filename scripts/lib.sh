@@ -45,7 +45,68 @@ tvx_configure()
         echo "== ${dir}: was configured with another compiler; starting again"
         rm -rf "${dir}"
     fi
-    CC="${cc}" CXX="${cxx}" cmake -S . -B "${dir}" -G "Unix Makefiles" "$@" >/dev/null
+    CC="${cc}" CXX="${cxx}" cmake -S . -B "${dir}" -G "Unix Makefiles" "-DCMAKE_UNITY_BUILD=$(
+        [ "${TVX_UNITY:-1}" = 1 ] && echo ON || echo OFF)" "$@" >/dev/null
+}
+
+# tvx_build <folder> [targets...]: builds (everything when no target is named). In a unity build a
+# batch that fails to compile (two of its files define a helper of the same name) has the files
+# that the errors name (all its files if they name none) compiled on their own and the build goes
+# on, so CI stays green while its log names the files for cmake/TvxUnity.cmake. An error outside
+# the batches still fails.
+tvx_build()
+{
+    local dir="$1"
+    shift
+    local log="${dir}/build.log"
+    local target_args=()
+    [ $# -eq 0 ] || target_args=(--target "$@")
+    local round
+    for round in 1 2 3 4; do
+        if cmake --build "${dir}" -j "$(tvx_jobs)" "${target_args[@]}" -- -k 2>&1 | tee "${log}" &&
+            [ "${PIPESTATUS[0]}" -eq 0 ]; then
+            return 0
+        fi
+        grep -q '^CMAKE_UNITY_BUILD:[A-Z]*=ON$' "${dir}/CMakeCache.txt" || return 1
+        local batches
+        batches=$(grep -F '***' "${log}" |
+                  grep -o '[^][ :]*/Unity/unity_[A-Za-z0-9_]*_cxx\.cxx\.o' | sort -u || true)
+        # A library archive is linked member by member: a batch can pull in a call that a program
+        # linking only part of the library cannot resolve.
+        local libraries
+        libraries=$(grep -o 'lib[A-Za-z0-9_]*\.a(unity_[A-Za-z0-9_]*_cxx\.cxx\.o)' "${log}" |
+                    sed 's/^lib\(.*\)\.a(.*/\1/' | sort -u || true)
+        if { [ -z "${batches}" ] && [ -z "${libraries}" ]; } || [ "${round}" -eq 4 ]; then
+            return 1
+        fi
+        local off
+        off=$(sed -n 's/^TVX_UNITY_OFF:[A-Z]*=//p' "${dir}/CMakeCache.txt")
+        local library
+        for library in ${libraries}; do
+            echo "== ${dir}: a link failed in unity batches of ${library}; it compiles file by file"
+            off="${off:+${off};}${library}"
+        done
+        local alone
+        alone=$(sed -n 's/^TVX_UNITY_ALONE:[A-Z]*=//p' "${dir}/CMakeCache.txt")
+        local batch
+        local file
+        for batch in ${batches}; do
+            local members
+            members=$(sed -n 's/^#include "\(.*\)"$/\1/p' "${dir}/${batch%.o}")
+            local named
+            named=$(while read -r file; do
+                        grep -q "^${file}:[0-9]*:[0-9]*: error:" "${log}" &&
+                            echo "${file}"
+                    done <<<"${members}")
+            echo "== ${dir}: unity batch ${batch} failed; compiled on their own:"
+            while read -r file; do
+                [ -n "${file}" ] || continue
+                echo "   ${file}"
+                alone="${alone:+${alone};}${file}"
+            done <<<"${named:-${members}}"
+        done
+        cmake "${dir}" "-DTVX_UNITY_ALONE=${alone}" "-DTVX_UNITY_OFF=${off}" >/dev/null || return 1
+    done
 }
 
 # The tree that scripts/test runs every test in under AddressSanitizer and

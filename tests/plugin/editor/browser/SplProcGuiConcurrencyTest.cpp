@@ -14,7 +14,7 @@ namespace
 
 TEST(SplProcGuiConcurrency, PathsAndStatesCrossWholeWhileTheEditorTicks)
 {
-    SplRig               s;
+    SplGuiRig               s;
     const std::string    long_path  = "/" + std::string(1022, 'a');
     const std::string    short_path = "/Samples/" + std::string(40, 'b') + ".wav";
     std::atomic<bool>    stop{false};

@@ -29,7 +29,7 @@ void write_text(const std::string& path, const std::string& txt)
 
 // A mono 8-bit WAV whose header announces nbr_frames frames; the data is a hole in a sparse
 // file, so a 1 GiB sample takes no room.
-std::string write_long_wav(SplRig& s, const std::string& name, long long nbr_frames)
+std::string write_long_wav(SplGuiRig& s, const std::string& name, long long nbr_frames)
 {
     const std::string path = s.write_wav(name, 1, 2, SF_FORMAT_WAV | SF_FORMAT_PCM_U8);
     std::fstream      f(path, std::ios::in | std::ios::out | std::ios::binary);
@@ -63,7 +63,7 @@ class SplFormatCheck : public ::testing::TestWithParam<FormatCase>
 {
 };
 
-std::string make_case_file(SplRig& s, const std::string& label)
+std::string make_case_file(SplGuiRig& s, const std::string& label)
 {
     const std::string dir = s._dir.get_path();
     if (label == "Missing") { return dir + "/none.wav"; }
@@ -88,7 +88,7 @@ std::string make_case_file(SplRig& s, const std::string& label)
 
 TEST_P(SplFormatCheck, CodeAndMessage)
 {
-    SplRig            s(false);
+    SplGuiRig            s(false);
     const std::string path = make_case_file(s, GetParam().label);
     int               chn  = 0;
     EXPECT_EQ(ZDMalvarinGui::check_sample_format(path.c_str(), chn), GetParam().code);
@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SplFormatCheck, RawWithThreeChannelsShowsBothMessagesAndSkipsTheLength)
 {
-    SplRig s(false);
+    SplGuiRig s(false);
     int    chn = 1;
     // Length 0 would fail too: it is not looked at.
     EXPECT_EQ(ZDMalvarinGui::check_sample_info(false, SF_FORMAT_RAW | SF_FORMAT_PCM_16, 3, 0, chn),
@@ -139,7 +139,7 @@ TEST(SplFormatCheck, RawWithThreeChannelsShowsBothMessagesAndSkipsTheLength)
 
 TEST(SplFormatCheck, LengthLimitIsTwoToTheThirtyFrames)
 {
-    SplRig            s(false);
+    SplGuiRig            s(false);
     const long long   limit = 1LL << 30;
     const std::string at    = write_long_wav(s, "at.wav", limit);
     const std::string over  = write_long_wav(s, "over.wav", limit + 1);
@@ -168,7 +168,7 @@ class SplChannelChoice : public ::testing::TestWithParam<ChannelCase>
 
 TEST_P(SplChannelChoice, LoweredToTheLastChannelOfTheFile)
 {
-    SplRig            s(false);
+    SplGuiRig            s(false);
     const std::string path = s.write_wav("f.wav", GetParam().nbr_chn, 10);
     int               chn  = GetParam().chn_in;
     EXPECT_EQ(ZDMalvarinGui::check_sample_format(path.c_str(), chn), 0);
@@ -184,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(Editor, SplChannelChoice,
 
 TEST(SplFileDialog, FourFiltersAndTheTitle)
 {
-    SplRig s(false);
+    SplGuiRig s(false);
     s.cancel_dialog();
     EXPECT_EQ(ZDMalvarinGui::select_sample_file(), "");
     ASSERT_EQ(s.r._dialogs._argv_arr.size(), 1u);
@@ -217,7 +217,7 @@ TEST(SplProcGui, MissingQuestionHoldsAWholeLongName)
 
 TEST(SplProcGui, RecordsAsReported)
 {
-    SplRig s;
+    SplGuiRig s;
     EXPECT_EQ(s.spl().use_proc(), static_cast<SplGuiProcInterface*>(&s.spl_dsp()));
     EXPECT_EQ(&s.r.gui().use_spl_proc_gui(), static_cast<SplProcGuiInterface*>(&s.spl()));
     s.link().set_osc_sample(0, 7, "/a/b.wav");
@@ -245,7 +245,7 @@ TEST(SplProcGui, RecordsAsReported)
 
 TEST(SplProcGui, LoadingThenFailedAsksOnceAtTheNextTick)
 {
-    SplRig s;
+    SplGuiRig s;
     s.link().set_osc_sample(1, 5, "/Samples/Pads/pad one.wav");
     s.link().report_osc_sample_status(1, 5, SplStatus_LOADING);
     s.link().report_osc_sample_status(1, 5, SplStatus_FAILED);
@@ -281,7 +281,7 @@ class SplFailedWithoutLoading : public ::testing::TestWithParam<int>
 
 TEST_P(SplFailedWithoutLoading, AsksNothingAndShowsFailed)
 {
-    SplRig s;
+    SplGuiRig s;
     s.link().report_osc_sample_status(0, 5, SplStatus(GetParam()));
     s.link().report_osc_sample_status(0, 5, SplStatus_FAILED);
     s.tick();
@@ -294,7 +294,7 @@ INSTANTIATE_TEST_SUITE_P(Editor, SplFailedWithoutLoading,
 
 TEST(SplProcGui, WhilePendingTheOtherOscillatorIsNotAsked)
 {
-    SplRig s;
+    SplGuiRig s;
     for (int osc : {0, 1})
     {
         s.link().report_osc_sample_status(osc, 5, SplStatus_LOADING);
@@ -314,7 +314,7 @@ class SplLocate : public ::testing::TestWithParam<bool>
 TEST_P(SplLocate, YesAndAFileHandItToTheDspSideThenAskRescan)
 {
     const bool        rescan_flag = GetParam();
-    SplRig            s;
+    SplGuiRig            s;
     const std::string path = s.write_wav("found/pad.wav", 2, 10);
     s.link().set_osc_sample(1, 5, "/gone/pad.wav");
     s.link().report_osc_sample_status(1, 5, SplStatus_LOADING);
@@ -351,7 +351,7 @@ INSTANTIATE_TEST_SUITE_P(Editor, SplLocate, ::testing::Values(true, false),
 
 TEST(SplProcGui, YesThenCancelOrABadFileChangesNothing)
 {
-    SplRig            s;
+    SplGuiRig            s;
     const std::string bad = s._dir.get_path() + "/bad.wav";
     write_text(bad, "words, not sound");
     for (int round = 0; round < 2; ++round)
@@ -374,7 +374,7 @@ TEST(SplProcGui, YesThenCancelOrABadFileChangesNothing)
 
 TEST(SplProcGui, ReportsWhileClosedShowAtTheFirstTickAfterOpen)
 {
-    SplRig s(false);
+    SplGuiRig s(false);
     s.link().report_osc_sample_status(0, 5, SplStatus_AVAILABLE);
     s.tick();
     EXPECT_EQ(s.alphas(0), (std::vector<float>{0, 0, 0, 0}));
@@ -392,7 +392,7 @@ TEST(SplProcGui, ReportsWhileClosedShowAtTheFirstTickAfterOpen)
 
 TEST(SplProcGui, ATickWhileTheQuestionIsOpenDoesNothing)
 {
-    SplRig s;
+    SplGuiRig s;
     s.link().report_osc_sample_status(0, 5, SplStatus_LOADING);
     s.link().report_osc_sample_status(0, 5, SplStatus_FAILED);
     // The box waits two turns, while the timers keep running, then is answered No.
@@ -425,7 +425,7 @@ TEST(SplProcGui, ATickWhileTheQuestionIsOpenDoesNothing)
 
 TEST(SplProcGui, AnExceptionInTheTickIsShownAndLaterTicksWork)
 {
-    SplRig            s;
+    SplGuiRig            s;
     const std::string path = s.write_wav("pad.wav", 1, 10);
     s.link().report_osc_sample_status(0, 5, SplStatus_LOADING);
     s.link().report_osc_sample_status(0, 5, SplStatus_FAILED);
@@ -460,11 +460,11 @@ class SplLightClick : public ::testing::TestWithParam<ClickCase>
 
 TEST_P(SplLightClick, ChosenFileIsKeyedWithItsChannel)
 {
-    SplRig            s;
+    SplGuiRig            s;
     const int         osc  = GetParam().osc;
     const std::string path = s.write_wav("drums/kick.wav", GetParam().nbr_chn, 10);
     s.choose_file(path);
-    pengui::MouseClick click = SplRig::click(pengui::MouseClick::PRIMARY);
+    pengui::MouseClick click = SplGuiRig::click(pengui::MouseClick::PRIMARY);
     s.pane().use_sample_ctrl(osc)._light.send_custom_event(0, &click);
     const std::string port   = sys::FileOp::conv_path_sys_to_port(path);
     long              id     = 0;
@@ -486,9 +486,9 @@ INSTANTIATE_TEST_SUITE_P(Editor, SplLightClick,
 
 TEST(SplLightClick, CancelOrAnotherEventChangesNothing)
 {
-    SplRig s;
+    SplGuiRig s;
     s.cancel_dialog();
-    pengui::MouseClick click = SplRig::click(pengui::MouseClick::PRIMARY);
+    pengui::MouseClick click = SplGuiRig::click(pengui::MouseClick::PRIMARY);
     s.pane().use_sample_ctrl(0)._light.send_custom_event(0, &click);
     s.pane().use_sample_ctrl(0)._light.send_custom_event(1, &click);
     EXPECT_EQ(s.r._dialogs._argv_arr.size(), 1u);
@@ -499,12 +499,12 @@ TEST(SplLightClick, CancelOrAnotherEventChangesNothing)
 
 TEST(SplLightClick, SecondaryClickRemovesTheSample)
 {
-    SplRig s;
+    SplGuiRig s;
     s.link().set_osc_sample(0, 5, "/a/kick.wav");
     s.link().report_osc_sample_status(0, 5, SplStatus_AVAILABLE);
     s.tick();
     EXPECT_EQ(s.alphas(0), (std::vector<float>{0, 0, 1, 0}));
-    pengui::MouseClick click = SplRig::click(pengui::MouseClick::SECONDARY);
+    pengui::MouseClick click = SplGuiRig::click(pengui::MouseClick::SECONDARY);
     s.pane().use_sample_ctrl(0)._light.send_custom_event(0, &click);
     long        id     = 0;
     const char* path_0 = nullptr;

@@ -25,9 +25,9 @@
 namespace tvx::test
 {
 
-struct SplRig
+struct SplGuiRig
 {
-    explicit SplRig(bool open_flag = true)
+    explicit SplGuiRig(bool open_flag = true)
     {
         write_msg_box_pictures(r._rig._dir.get_path() + "/T.bundle");
         if (open_flag) { EXPECT_EQ(r.open(), 0); }

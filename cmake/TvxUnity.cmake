@@ -1,0 +1,121 @@
+# Unity builds (-DCMAKE_UNITY_BUILD=ON, which scripts/test sets): each target compiles its C++
+# sources in batches of TVX_UNITY_BATCH files, so the headers and the inline code they share are
+# parsed and optimised once per batch rather than once per file. Off by default: editing one file
+# then recompiles one file.
+#
+# Two files of one batch must not define a helper of the same name at file scope (an anonymous
+# namespace does not keep them apart there). A file that does compiles on its own: it is listed
+# below, or in TVX_UNITY_ALONE, which scripts/test fills with the files of a batch that failed to
+# compile, so CI stays green and its log names them; TVX_UNITY_OFF likewise names libraries
+# whose batches broke a link. A batch is numbered by the place of its files
+# in the target's whole source list, so a file set apart leaves the other batches as they were.
+if(NOT CMAKE_UNITY_BUILD)
+    return()
+endif()
+
+set(TVX_UNITY_BATCH 8 CACHE STRING "Source files per unity batch")
+set(TVX_UNITY_ALONE "" CACHE STRING "Source files (absolute paths) compiled on their own in a unity build")
+
+# Files whose file-scope helpers share a name with another file of their target.
+set(tvx_unity_alone
+    bench/pengui/text/FontBench.cpp
+    bench/plugin/engine/ZDMalvarinDspBench.cpp
+    bench/plugin/engine/fx/MixEffectBench.cpp
+    bench/plugin/engine/voice/OscWrapperBench.cpp
+    bench/plugin/engine/voice/SynthCoreBench.cpp
+    bench/plugin/engine/voice/VoiceBench.cpp
+    bench/plugin/engine/voice/VoiceSourcesBench.cpp
+    lib/mppi/gui/PanelTextFnc.cpp
+    lib/mppi/mppi_rtas/HostGuiRtasMac.cpp
+    plugin/editor/browser/ZdmPresetPaneToolkit.cpp
+    plugin/engine/fx/BandTapDelayUnit.cpp
+    plugin/engine/fx/BandsPathStage.cpp
+    tests/dsp/delay/InterpFncPeriodicTest.cpp
+    tests/dsp/dyn/AdsrRCTest.cpp
+    tests/dsp/fft/FFTRealTest.cpp
+    tests/dsp/osc/OscSampleSyncTest.cpp
+    tests/mppi/core/prog/VtpbFileOpTest.cpp
+    tests/mppi/gui/MCGroupMgrTest.cpp
+    tests/mppi/hp/HPMetaControlTest.cpp
+    tests/mppi/malv/MalvParamMgrTest.cpp
+    tests/mppi/mod/LfoModWrapperTest.cpp
+    tests/mppi/mod/MidiModParamTest.cpp
+    tests/mppi/mpc/MPCMgrTest.cpp
+    tests/mppi/mpc/MPCPresetConfTest.cpp
+    tests/mppi/mpc/ParamMPCTest.cpp
+    tests/pengui/ctrl/KnobTest.cpp
+    tests/pengui/ctrl/SpinTest.cpp
+    tests/plugin/editor/GuiMasterTest.cpp
+    tests/plugin/editor/browser/SplProcGuiTest.cpp
+    tests/plugin/editor/panes/midi/GuiMidiTest.cpp
+    tests/plugin/editor/panes/midi/MPCSelListenerTest.cpp
+    tests/plugin/engine/fx/BandDryWetUnitTest.cpp
+    tests/plugin/engine/fx/BandStageTest.cpp
+    tests/plugin/engine/fx/BandStereoLevelUnitTest.cpp
+    tests/plugin/engine/fx/BandTapDelayUnitTest.cpp
+    tests/plugin/engine/fx/BandsLinkStageTest.cpp
+    tests/plugin/engine/fx/BandsPathStageTest.cpp
+    tests/plugin/engine/fx/EffectTest.cpp
+    tests/plugin/engine/malv/ZdmMalvAlgoMgrTest.cpp
+    tests/plugin/engine/voice/OscNoiseTest.cpp
+    tests/plugin/engine/voice/OscSubTest.cpp
+    tests/plugin/engine/voice/ParamPhantomTest.cpp
+    tests/plugin/engine/voice/ParamTempoTest.cpp
+    tests/plugin/engine/voice/SynthCoreTest.cpp
+    tests/plugin/engine/voice/VoiceTest.cpp
+    tests/resources/banks/FastLoopsFactoryTest.cpp
+    tests/resources/installer/InstallerResourcesTest.cpp
+    tests/tools/dsprun/BankBuilderTest.cpp
+    tests/zd_lib/filter/FilterBreedSvfTest.cpp
+    tests/zd_lib/param/ParamVoiceBandTest.cpp
+)
+# Libraries whose archive members must stay apart: a program that links the host library without
+# a plug-in's entry takes only the members it needs, and a batch would drag in the member that
+# calls the entry.
+set(tvx_unity_off tvx_rtas tvx_mppi_rtas)
+set(TVX_UNITY_OFF "" CACHE STRING "Targets compiled file by file in a unity build")
+list(APPEND tvx_unity_off ${TVX_UNITY_OFF})
+
+list(TRANSFORM tvx_unity_alone PREPEND "${PROJECT_SOURCE_DIR}/")
+list(APPEND tvx_unity_alone ${TVX_UNITY_ALONE})
+
+# Every target of every folder.
+set(tvx_unity_targets "")
+set(tvx_unity_todo "${PROJECT_SOURCE_DIR}")
+while(tvx_unity_todo)
+    list(POP_FRONT tvx_unity_todo tvx_dir)
+    get_property(tvx_subdirs DIRECTORY "${tvx_dir}" PROPERTY SUBDIRECTORIES)
+    list(APPEND tvx_unity_todo ${tvx_subdirs})
+    get_property(tvx_dir_targets DIRECTORY "${tvx_dir}" PROPERTY BUILDSYSTEM_TARGETS)
+    list(APPEND tvx_unity_targets ${tvx_dir_targets})
+endwhile()
+
+foreach(target IN LISTS tvx_unity_targets)
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+        continue()
+    endif()
+    if(target IN_LIST tvx_unity_off)
+        set_property(TARGET ${target} PROPERTY UNITY_BUILD OFF)
+        continue()
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    set(index 0)
+    foreach(source IN LISTS sources)
+        if(source MATCHES "\\$<" OR NOT source MATCHES "\\.(cpp|cc|cxx)$")
+            continue()
+        endif()
+        get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${source_dir}")
+        math(EXPR batch "${index} / ${TVX_UNITY_BATCH}")
+        math(EXPR index "${index} + 1")
+        if(NOT path IN_LIST tvx_unity_alone)
+            set_source_files_properties("${path}" TARGET_DIRECTORY ${target}
+                                        PROPERTIES UNITY_GROUP "b${batch}")
+        endif()
+    endforeach()
+    set_property(TARGET ${target} PROPERTY UNITY_BUILD_MODE GROUP)
+    # GCC warns of a class deriving from a file's anonymous-namespace fixture once that file is
+    # included by the batch; it holds in a plain build.
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANG_AND_ID:CXX,GNU>:-Wno-subobject-linkage>)
+endforeach()
