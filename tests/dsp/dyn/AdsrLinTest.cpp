@@ -39,14 +39,14 @@ TEST(AdsrLin, ZeroTimeGivesOneSampleSection)
     EXPECT_EQ(env.get_cur_section(), AdsrLin::Section_DECAY);
 }
 
-struct SustainCase
+struct LinSustainCase
 {
     const char* name;
     float       sustain_time;
     bool        holds;
 };
 
-class AdsrLinSustain : public ::testing::TestWithParam<SustainCase>
+class AdsrLinSustain : public ::testing::TestWithParam<LinSustainCase>
 {
 };
 
@@ -82,8 +82,8 @@ TEST_P(AdsrLinSustain, HoldsOrFallsForTheSustainTimeThenReleases)
 }
 
 INSTANTIATE_TEST_SUITE_P(Dsp, AdsrLinSustain,
-                         ::testing::Values(SustainCase{"Hold1998", 1998.f, true},
-                                           SustainCase{"Fall1997p9", 1997.9f, false}),
+                         ::testing::Values(LinSustainCase{"Hold1998", 1998.f, true},
+                                           LinSustainCase{"Fall1997p9", 1997.9f, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AdsrLin, NoteOffReleasesFromTheLevelReachedAndOnlyOnce)

@@ -42,14 +42,14 @@ TEST(AdsrRC, AttackFromZeroCrossesOneAfterTheAttackTime)
     EXPECT_NEAR(env.get_val(), 1.f, 0.01f);
 }
 
-struct SustainCase
+struct RcSustainCase
 {
     const char* name;
     float       time;
     bool        holds;
 };
 
-class AdsrRCSustain : public ::testing::TestWithParam<SustainCase>
+class AdsrRCSustain : public ::testing::TestWithParam<RcSustainCase>
 {
 };
 
@@ -71,8 +71,8 @@ TEST_P(AdsrRCSustain, HoldsForEverOnlyFrom1999Seconds)
 }
 
 INSTANTIATE_TEST_SUITE_P(Dsp, AdsrRCSustain,
-                         ::testing::Values(SustainCase{"Endless1999", 1999.f, true},
-                                           SustainCase{"Falls1998p9", 1998.9f, false}),
+                         ::testing::Values(RcSustainCase{"Endless1999", 1999.f, true},
+                                           RcSustainCase{"Falls1998p9", 1998.9f, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AdsrRC, NoteOnCloseToOneGoesStraightToDecay)
