@@ -27,9 +27,11 @@ set(tvx_unity_alone
     bench/plugin/engine/voice/VoiceSourcesBench.cpp
     lib/mppi/gui/PanelTextFnc.cpp
     lib/mppi/mppi_rtas/HostGuiRtasMac.cpp
+    platform/host/RenderLoop.cpp
     plugin/editor/browser/ZdmPresetPaneToolkit.cpp
     plugin/engine/fx/BandTapDelayUnit.cpp
     plugin/engine/fx/BandsPathStage.cpp
+    plugin/presets/codec/ZdmPresetCodec.cpp
     tests/dsp/delay/InterpFncPeriodicTest.cpp
     tests/dsp/dyn/AdsrRCTest.cpp
     tests/dsp/fft/FFTRealTest.cpp
@@ -43,8 +45,11 @@ set(tvx_unity_alone
     tests/mppi/mpc/MPCMgrTest.cpp
     tests/mppi/mpc/MPCPresetConfTest.cpp
     tests/mppi/mpc/ParamMPCTest.cpp
+    tests/mppi/mppi_rtas/EditorWindowConcurrencyTest.cpp
     tests/pengui/ctrl/KnobTest.cpp
     tests/pengui/ctrl/SpinTest.cpp
+    tests/platform/host/TvxHostTest.cpp
+    tests/platform/rtas/HostWindowTest.cpp
     tests/plugin/editor/GuiMasterTest.cpp
     tests/plugin/editor/browser/SplProcGuiTest.cpp
     tests/plugin/editor/panes/midi/GuiMidiTest.cpp
@@ -63,8 +68,10 @@ set(tvx_unity_alone
     tests/plugin/engine/voice/ParamTempoTest.cpp
     tests/plugin/engine/voice/SynthCoreTest.cpp
     tests/plugin/engine/voice/VoiceTest.cpp
+    tests/plugin/presets/mgr/ZdmDspPresetStLdTest.cpp
     tests/resources/banks/FastLoopsFactoryTest.cpp
     tests/resources/installer/InstallerResourcesTest.cpp
+    tests/support/LockCount.cpp
     tests/tools/dsprun/BankBuilderTest.cpp
     tests/zd_lib/filter/FilterBreedSvfTest.cpp
     tests/zd_lib/param/ParamVoiceBandTest.cpp

@@ -33,6 +33,7 @@ void AdsrModWrapper::init(const std::string& name, PluginInternal& plugin, int c
         // Created at 0.0 (normalised 0.5); the default state then puts it at 1.0.
         _velo_ptr = create_and_register_param<ParamAdsrVelo>(plugin, *this, 0.0, category, n_0);
     }
+    clear_stamped();
     for (const MidiModParam* p : std::initializer_list<const MidiModParam*>{
              _amt_ptr, _atk_ptr, _dcy_ptr, _sus_time_ptr, _sus_lvl_ptr, _rls_ptr, _velo_ptr})
     {

@@ -41,6 +41,7 @@ void LfoModWrapper::init(const std::string& name, int mask, PluginInternal& plug
         _fade_in_ptr =
             create_and_register_param<FadeIn>(plugin, *this, 0.0, category, n_0, *_unit_ptr);
     }
+    clear_stamped();
     for (const MidiModParam* p : std::initializer_list<const MidiModParam*>{
              _period_ptr, _depth_ptr, _wf_ptr, _snh_ptr, _smooth_ptr, _resync_ptr, _fade_in_ptr})
     {

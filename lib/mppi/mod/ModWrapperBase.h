@@ -54,7 +54,13 @@ protected:
     {
         _settings_count.fetch_add(1, std::memory_order_release);
     }
-    // The sub-parameters whose MIDI modulation the stamp follows. [main] at init
+    // The sub-parameters whose MIDI modulation the stamp follows. [main] at init; an init
+    // again (after a restore freed the old sub-parameters) starts the list afresh.
+    void clear_stamped() noexcept
+    {
+        _stamped_arr.fill(nullptr);
+        _nbr_stamped = 0;
+    }
     void add_stamped(const MidiModParam* param_ptr) noexcept
     {
         if (param_ptr != nullptr && _nbr_stamped < int(_stamped_arr.size()))

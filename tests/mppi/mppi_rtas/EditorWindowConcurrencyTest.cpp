@@ -43,6 +43,7 @@
 #include <sys/wait.h>
 #include <typeinfo>
 #include <unistd.h>
+#include <string_view>
 #include <vector>
 
 extern char** environ;
@@ -835,6 +836,9 @@ TEST_F(EditorWindowConcurrency, OpenEditorShowsTheLayout)
     {
         const Rect h = c.win_hit();
         cover(h.x1, h.y1, h.x2, h.y2);
+        // The browser's status lights follow the background loading, which the headless
+        // editor and the window reach at different moments: placed by the table, not compared.
+        if (std::string_view(c.what).rfind("browser light", 0) == 0) { continue; }
         int misses = 0;
         for (int y = std::max(h.y1, 0); y < std::min(h.y2, EDITOR_H); ++y)
         {
