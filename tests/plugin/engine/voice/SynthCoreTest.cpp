@@ -844,7 +844,11 @@ TEST_F(SynthCoreConcurrency, LfoAndEnvelopeWritesWhileTickingAllArrive)
         setting.set_val(0.25f + 0.5f * float(i % 1000) / 1000.f);
         const float expected = float(setting.get_mod_val(0));
         // The tick under way may have missed it; the next one starts after it and must not.
-        const long  t0       = nbr_ticks.load();
+        // The count is read with a read-modify-write: a plain load may be served before this
+        // thread's writes are visible to the audio thread, which then starts "the next" tick
+        // without them. Every later increment reads from this one, so the write happens before
+        // every tick counted from here.
+        const long  t0       = nbr_ticks.fetch_add(0);
         while (nbr_ticks.load() < t0 + 2) { std::this_thread::yield(); }
         if (seen[k].load() != expected) { ++nbr_lost; }
     }
