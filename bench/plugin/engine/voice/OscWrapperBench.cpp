@@ -133,33 +133,32 @@ void BM_OscSyncBare(benchmark::State& state)
     state.SetLabel(way == 1 ? "Step" : "Fade");
 }
 
-// The voice's two oscillators in Normal mode, items counted per oscillator. range(0): fast loops
-// (0: each oscillator alone, 1: the compressors as a pair).
+// The voice's two oscillators, both in the way of range(0) (as BM_OscWrapperMulti), items
+// counted per oscillator. range(1): fast loops (0: each oscillator alone, 1: the compressors as
+// a pair).
 void BM_OscWrapperPair(benchmark::State& state)
 {
-    CpuOpt::setup();
-    FastLoops::Scope            fast(state.range(0) != 0);
-    static const BenchSample    spl;
-    tvx::test::OscMastersDouble masters[2];
-    OscWrapperMulti             osc[2];
-    for (int k = 0; k < 2; ++k) { setup_osc(osc[k], masters[k], spl, 0); }
+    FastLoops::Scope fast(state.range(1) != 0);
+    BenchOsc         b[2] = {BenchOsc(state), BenchOsc(state)};
     alignas(16) float buf[2][BLOCK_LEN];
     for (auto _ : state)
     {
         if (FastLoops::is_on())
         {
-            bool a = false, b = false;
-            OscWrapperMulti::process_block_pair(osc[0], buf[0], a, osc[1], buf[1], b, BLOCK_LEN);
+            bool x = false, y = false;
+            OscWrapperMulti::process_block_pair(b[0].osc, buf[0], x, b[1].osc, buf[1], y,
+                                                BLOCK_LEN);
         }
         else
         {
-            osc[0].process_block(buf[0], BLOCK_LEN);
-            osc[1].process_block(buf[1], BLOCK_LEN);
+            b[0].osc.process_block(buf[0], BLOCK_LEN);
+            b[1].osc.process_block(buf[1], BLOCK_LEN);
         }
         benchmark::DoNotOptimize(buf);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * BLOCK_LEN * 2);
+    state.SetLabel(b[0].way == 0 ? "Normal" : b[0].way == 1 ? "Step" : "Fade");
 }
 
 // The bare player the Normal mode wraps, on the same sample at a like pitch. range(0): 0 the
@@ -186,6 +185,6 @@ void BM_OscSampleBare(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_OscWrapperMulti)->ArgNames({"way", "fast"})->ArgsProduct({{0, 1, 2}, {0, 1}});
-BENCHMARK(BM_OscWrapperPair)->ArgName("fast")->Arg(0)->Arg(1);
+BENCHMARK(BM_OscWrapperPair)->ArgNames({"way", "fast"})->ArgsProduct({{0, 1, 2}, {0, 1}});
 BENCHMARK(BM_OscSampleBare)->ArgName("kernel")->Arg(0)->Arg(1);
 BENCHMARK(BM_OscSyncBare)->ArgNames({"way", "kernel"})->ArgsProduct({{1, 2}, {0, 1}});
