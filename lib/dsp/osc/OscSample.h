@@ -71,6 +71,21 @@ public:
     {
         for (long i = 0; i < nbr_spl; ++i) { dst_ptr[i] += process_sample(); }
     }
+    // process_block_mix() with the same results through process_block_fast(), MIX_CHUNK samples
+    // at a time.
+    static constexpr long MIX_CHUNK = 64;
+    void process_block_mix_fast(OUT dst_ptr[], long nbr_spl) noexcept
+    {
+        alignas(32) OUT tmp[MIX_CHUNK];
+        while (nbr_spl > 0)
+        {
+            const long len = (nbr_spl < MIX_CHUNK) ? nbr_spl : MIX_CHUNK;
+            process_block_fast(tmp, len);
+            for (long i = 0; i < len; ++i) { dst_ptr[i] += tmp[i]; }
+            dst_ptr += len;
+            nbr_spl -= len;
+        }
+    }
 
 private:
     SD                _data;

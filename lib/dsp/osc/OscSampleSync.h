@@ -61,12 +61,18 @@ public:
     basic::FixedPoint get_period() const noexcept { return _clock._period; }
 
     void clear_buffers() noexcept;
-    void process_block(OutType dst_ptr[], long nbr_spl) noexcept;
+    void process_block(OutType dst_ptr[], long nbr_spl) noexcept { run<false>(dst_ptr, nbr_spl); }
+    // process_block() with the same results, the player through its block kernel.
+    void process_block_fast(OutType dst_ptr[], long nbr_spl) noexcept
+    {
+        run<true>(dst_ptr, nbr_spl);
+    }
 
     const OSC& use_osc() const noexcept { return _osc; }
 
 private:
-    void render(OutType dst_ptr[], long nbr_spl) noexcept;
+    template <bool FAST> void run(OutType dst_ptr[], long nbr_spl) noexcept;
+    template <bool FAST> void render(OutType dst_ptr[], long nbr_spl) noexcept;
     void restart() noexcept;
 
     OSC                           _osc;
@@ -113,6 +119,7 @@ void OscSampleSync<OSC, NBR_TAPS, PHASE_BITS>::set_master_pitch(int pitch) noexc
 // segments of at most 64 samples in which no cursor wraps; within such a segment doing each
 // of the three steps for the whole segment in turn gives the same result.
 template <class OSC, int NBR_TAPS, int PHASE_BITS>
+template <bool FAST>
 void OscSampleSync<OSC, NBR_TAPS, PHASE_BITS>::render(OutType dst_ptr[], long nbr_spl) noexcept
 {
     constexpr int        mask = RING_LEN - 1;
@@ -127,7 +134,8 @@ void OscSampleSync<OSC, NBR_TAPS, PHASE_BITS>::render(OutType dst_ptr[], long nb
         while (vect._len_rem > 0)
         {
             const long seg = vect._len_seg;
-            _osc.process_block_mix(&_ring[vect._curs_arr[0]], seg);
+            if constexpr (FAST) { _osc.process_block_mix_fast(&_ring[vect._curs_arr[0]], seg); }
+            else { _osc.process_block_mix(&_ring[vect._curs_arr[0]], seg); }
             std::copy_n(&_ring[vect._curs_arr[1]], seg, dst_ptr);
             std::fill_n(&_ring[vect._curs_arr[2]], seg, OutType(0));
             dst_ptr += seg;
@@ -139,8 +147,8 @@ void OscSampleSync<OSC, NBR_TAPS, PHASE_BITS>::render(OutType dst_ptr[], long nb
 }
 
 template <class OSC, int NBR_TAPS, int PHASE_BITS>
-void OscSampleSync<OSC, NBR_TAPS, PHASE_BITS>::process_block(OutType dst_ptr[],
-                                                             long    nbr_spl) noexcept
+template <bool FAST>
+void OscSampleSync<OSC, NBR_TAPS, PHASE_BITS>::run(OutType dst_ptr[], long nbr_spl) noexcept
 {
     long done = 0;
     while (done < nbr_spl)
@@ -148,7 +156,7 @@ void OscSampleSync<OSC, NBR_TAPS, PHASE_BITS>::process_block(OutType dst_ptr[],
         const long k = _clock.get_run_len(nbr_spl - done);
         if (k > 0)
         {
-            render(dst_ptr + done, k);
+            render<FAST>(dst_ptr + done, k);
             done += k;
             _clock.advance(k);
             // The restart position loops over the level.

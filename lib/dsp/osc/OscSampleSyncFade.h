@@ -43,7 +43,12 @@ public:
 
     void clear_buffers() noexcept;
     void wrap_osc_pos() noexcept;
-    void process_block(OutType dst_ptr[], long nbr_spl) noexcept;
+    void process_block(OutType dst_ptr[], long nbr_spl) noexcept { run<false>(dst_ptr, nbr_spl); }
+    // process_block() with the same results, both players through their block kernel.
+    void process_block_fast(OutType dst_ptr[], long nbr_spl) noexcept
+    {
+        run<true>(dst_ptr, nbr_spl);
+    }
 
     basic::FixedPoint get_sync_pos() const noexcept { return _clock._sync_pos; }
     int               get_active() const noexcept { return _active; }
@@ -55,7 +60,8 @@ public:
     OSC&              use_osc(int osc) noexcept { return _osc_arr[osc]; }
 
 private:
-    void render(OutType dst_ptr[], long nbr_spl) noexcept;
+    template <bool FAST> void run(OutType dst_ptr[], long nbr_spl) noexcept;
+    template <bool FAST> void render(OutType dst_ptr[], long nbr_spl) noexcept;
     void restart() noexcept;
 
     std::array<OSC, 2>             _osc_arr;
@@ -118,7 +124,9 @@ template <class OSC> void OscSampleSyncFade<OSC>::wrap_osc_pos() noexcept
     osc.set_pos(pos);
 }
 
-template <class OSC> void OscSampleSyncFade<OSC>::render(OutType dst_ptr[], long nbr_spl) noexcept
+template <class OSC>
+template <bool FAST>
+void OscSampleSyncFade<OSC>::render(OutType dst_ptr[], long nbr_spl) noexcept
 {
     OSC&      act = _osc_arr[_active];
     OSC&      idl = _osc_arr[1 - _active];
@@ -128,8 +136,16 @@ template <class OSC> void OscSampleSyncFade<OSC>::render(OutType dst_ptr[], long
     while (nbr_spl > 0)
     {
         const int len = static_cast<int>(std::min<long>(nbr_spl, CHUNK_LEN));
-        act.process_block(dst_ptr, len);
-        idl.process_block(_scratch.data(), len);
+        if constexpr (FAST)
+        {
+            act.process_block_fast(dst_ptr, len);
+            idl.process_block_fast(_scratch.data(), len);
+        }
+        else
+        {
+            act.process_block(dst_ptr, len);
+            idl.process_block(_scratch.data(), len);
+        }
         for (int j = 0; j < len; ++j)
         {
             dst_ptr[j] = (((gi - j * s) * _scratch[j]) >> 14) + (((ga + j * s) * dst_ptr[j]) >> 14);
@@ -142,7 +158,8 @@ template <class OSC> void OscSampleSyncFade<OSC>::render(OutType dst_ptr[], long
 }
 
 template <class OSC>
-void OscSampleSyncFade<OSC>::process_block(OutType dst_ptr[], long nbr_spl) noexcept
+template <bool FAST>
+void OscSampleSyncFade<OSC>::run(OutType dst_ptr[], long nbr_spl) noexcept
 {
     long done = 0;
     while (done < nbr_spl)
@@ -150,7 +167,7 @@ void OscSampleSyncFade<OSC>::process_block(OutType dst_ptr[], long nbr_spl) noex
         const long k = _clock.get_run_len(nbr_spl - done);
         if (k > 0)
         {
-            render(dst_ptr + done, k);
+            render<FAST>(dst_ptr + done, k);
             _clock.advance(k);
             done += k;
         }

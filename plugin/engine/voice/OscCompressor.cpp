@@ -3,7 +3,7 @@
 #include "engine/CpuOpt.h"
 #include "engine/FastLoops.h"
 
-#include <xmmintrin.h>
+#include <emmintrin.h>
 
 #include <algorithm>
 #include <cstring>
@@ -46,6 +46,22 @@ void OscCompressor::clear_buffers() noexcept
 void OscCompressor::process_block(float* dst_ptr, const int* src_ptr, long nbr_spl) noexcept
 {
     if (nbr_spl <= 0) { return; }
+    if (FastLoops::is_on())
+    {
+        // Conversion, DC filter and peak follower in one pass, then the gain.
+        Steps st(*this);
+        for (long k = 0; k < nbr_spl; ++k)
+        {
+            int v;
+            std::memcpy(&v, src_ptr + k, sizeof(v));
+            const float y = st.filter(v);
+            std::memcpy(dst_ptr + k, &y, sizeof(y));
+        }
+        st.follow(dst_ptr, nbr_spl);
+        st.store(*this);
+        if (is_autogain()) { apply_gain(dst_ptr, nbr_spl, _peak.get_val()); }
+        return;
+    }
     if (!is_autogain())
     {
         // At gain 1 the level matches the auto-gain path below its clamp.
@@ -99,6 +115,29 @@ void OscCompressor::filter_and_follow_pair(OscCompressor& a, float* buf_a_ptr, O
     fb.store(b._dc_filter);
     a._peak.store_regs(pa);
     b._peak.store_regs(pb);
+}
+
+void OscCompressor::follow_peak(dsp::EnvFollowerPeak::Regs& p, const float* buf_ptr,
+                                long nbr_spl) noexcept
+{
+    const __m128 abs_mask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    long         i        = 0;
+    for (; i + 4 <= nbr_spl; i += 4)
+    {
+        if (p.hold_cnt >= 4)
+        {
+            // The scalar step's d = |x| - env and its test d > 0, four at a time.
+            const __m128 d =
+                _mm_sub_ps(_mm_and_ps(_mm_loadu_ps(buf_ptr + i), abs_mask), _mm_set1_ps(p.env));
+            if (_mm_movemask_ps(_mm_cmpgt_ps(d, _mm_setzero_ps())) == 0)
+            {
+                p.hold_cnt -= 4;
+                continue;
+            }
+        }
+        for (long k = 0; k < 4; ++k) { p.step(buf_ptr[i + k]); }
+    }
+    for (; i < nbr_spl; ++i) { p.step(buf_ptr[i]); }
 }
 
 void OscCompressor::apply_autogain(float* buf_ptr, long nbr_spl) noexcept

@@ -71,6 +71,35 @@ public:
         float* const       _buf_b_ptr;
     };
 
+    // One compressor's conversion, DC filter and (with auto-gain) peak follower in locals: the
+    // operations of process_block() before its gain. filter() converts and filters one integer
+    // sample, follow() then runs the peak follower over the filtered samples; store() writes
+    // the state back.
+    class Steps
+    {
+    public:
+        explicit Steps(const OscCompressor& c) noexcept
+            : _f(c._dc_filter), _p(c._peak.load_regs()),
+              _scale(c.is_autogain() ? 1.f / 32768 : 1.f / 16384), _ag_flag(c.is_autogain())
+        {
+        }
+        float filter(int v) noexcept { return _f.step(float(v) * _scale); }
+        void  follow(const float* buf_ptr, long nbr_spl) noexcept
+        {
+            if (_ag_flag) { follow_peak(_p, buf_ptr, nbr_spl); }
+        }
+        void store(OscCompressor& c) const noexcept
+        {
+            _f.store(c._dc_filter);
+            if (_ag_flag) { c._peak.store_regs(_p); }
+        }
+
+    private:
+        dsp::OnePole::Regs         _f;
+        dsp::EnvFollowerPeak::Regs _p;
+        float                      _scale;
+        bool                       _ag_flag;
+    };
     // The DC filter, for loops that run several compressors' filters side by side.
     dsp::OnePole& use_dc_filter() noexcept { return _dc_filter; }
 
@@ -81,6 +110,10 @@ private:
     void        apply_autogain(float* buf_ptr, long nbr_spl) noexcept;
     // The gain ramp towards the level for a block whose peak envelope is env, and the clamp.
     void        apply_gain(float* buf_ptr, long nbr_spl, float env) noexcept;
+    // EnvFollowerPeak::Regs::step over a block, four samples at a time where the envelope holds
+    // through them (no sample above it, hold left for all four), with the same results.
+    static void follow_peak(dsp::EnvFollowerPeak::Regs& p, const float* buf_ptr,
+                            long nbr_spl) noexcept;
     static void filter_and_follow_pair(OscCompressor& a, float* buf_a_ptr, OscCompressor& b,
                                        float* buf_b_ptr, long nbr_spl) noexcept;
 

@@ -1,5 +1,7 @@
 #include "engine/voice/OscWrapperFade.h"
 
+#include "engine/FastLoops.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -63,10 +65,16 @@ void OscWrapperFade::do_clear_buffers() noexcept { _osc.clear_buffers(); }
 // player has advanced it over the piece, it lands on the looped position.
 void OscWrapperFade::do_process_block(int* dst_ptr, long nbr_spl) noexcept
 {
+    const bool fast_flag = FastLoops::is_on();
+    const auto play      = [this, fast_flag](int* p, long n)
+    {
+        if (fast_flag) { _osc.process_block_fast(p, n); }
+        else { _osc.process_block(p, n); }
+    };
     _osc.wrap_osc_pos();
     if (_len <= 0)
     {
-        _osc.process_block(dst_ptr, nbr_spl);
+        play(dst_ptr, nbr_spl);
         return;
     }
     long done = 0;
@@ -79,7 +87,7 @@ void OscWrapperFade::do_process_block(int* dst_ptr, long nbr_spl) noexcept
         basic::FixedPoint       end = _sync_pos + adv;
         end.set_int_val(wrap(end.get_int_val()));
         _osc.set_sync_pos(end - adv);
-        _osc.process_block(dst_ptr + done, k);
+        play(dst_ptr + done, k);
         _sync_pos += scale(_sync_speed, k);
         _sync_pos.set_int_val(wrap(_sync_pos.get_int_val()));
         done += k;

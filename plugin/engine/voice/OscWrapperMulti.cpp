@@ -267,11 +267,15 @@ int OscWrapperMulti::wrap_int_part(int32_t pos, int32_t len) noexcept
     return pos;
 }
 
+// A position already inside the sample is left as it is: setting it back would give the same.
 void OscWrapperMulti::check_and_fix_slave_pos() noexcept
 {
     basic::FixedPoint pos;
     _cur_wrapper_ptr->do_get_slave_pos(pos);
-    pos.set_int_val(wrap_int_part(pos.get_int_val(), _len));
+    const int32_t p = pos.get_int_val();
+    const int32_t w = wrap_int_part(p, _len);
+    if (w == p) { return; }
+    pos.set_int_val(w);
     _cur_wrapper_ptr->do_set_slave_pos(pos);
 }
 

@@ -1,5 +1,7 @@
 #include "engine/voice/OscWrapperSync.h"
 
+#include "engine/FastLoops.h"
+
 // Without a table the first restart would read through a null pointer.
 OscWrapperSync::OscWrapperSync() noexcept { _osc.set_steptable(use_default_steptable()); }
 
@@ -49,7 +51,8 @@ void OscWrapperSync::do_clear_buffers() noexcept { _osc.clear_buffers(); }
 
 void OscWrapperSync::do_process_block(int* dst_ptr, long nbr_spl) noexcept
 {
-    _osc.process_block(dst_ptr, nbr_spl);
+    if (FastLoops::is_on()) { _osc.process_block_fast(dst_ptr, nbr_spl); }
+    else { _osc.process_block(dst_ptr, nbr_spl); }
 }
 
 // A restart happens only on the master clock.

@@ -2,6 +2,7 @@
 
 #include "GuardCheckInterp.h"
 #include "SampleFixture.h"
+#include "SyncPitch.h"
 
 #include <gtest/gtest.h>
 
@@ -12,18 +13,11 @@
 
 using basic::FixedPoint;
 using tvx::test::SampleFixture;
+using tvx::test::base_pitch;
+using tvx::test::master_for_period;
 
 namespace
 {
-
-int base_pitch(double fs)
-{
-    return static_cast<int>(std::lround(65536 * std::log2(fs / 2 / 8.1758)));
-}
-int master_for_period(int base, double period)
-{
-    return base - static_cast<int>(std::lround(65536 * (std::log2(period) - 1)));
-}
 
 class OscSampleSyncFadeFixture : public ::testing::Test
 {

@@ -67,15 +67,27 @@ void setup_osc(OscWrapperMulti& osc, tvx::test::OscMastersDouble& masters, const
     osc.kill_ramps();
 }
 
-// range(0): 0 "Normal", 1 "Step", 2 "Fade"
-void BM_OscWrapperMulti(benchmark::State& state)
+// One oscillator played in the way of range(0): 0 "Normal", 1 "Step", 2 "Fade".
+struct BenchOsc
 {
-    CpuOpt::setup();
-    static const BenchSample    spl;
-    const int                   way = static_cast<int>(state.range(0));
+    explicit BenchOsc(const benchmark::State& state) : way(static_cast<int>(state.range(0)))
+    {
+        CpuOpt::setup();
+        static const BenchSample spl;
+        setup_osc(osc, masters, spl, way);
+    }
+    const int                   way;
     tvx::test::OscMastersDouble masters;
     OscWrapperMulti             osc;
-    setup_osc(osc, masters, spl, way);
+};
+
+// range(1): fast loops.
+void BM_OscWrapperMulti(benchmark::State& state)
+{
+    FastLoops::Scope fast(state.range(1) != 0);
+    BenchOsc         b(state);
+    OscWrapperMulti& osc = b.osc;
+    const int        way = b.way;
     alignas(16) float buf[BLOCK_LEN];
     for (auto _ : state)
     {
@@ -87,33 +99,66 @@ void BM_OscWrapperMulti(benchmark::State& state)
     state.SetLabel(way == 0 ? "Normal" : way == 1 ? "Step" : "Fade");
 }
 
-// The voice's two oscillators in Normal mode, items counted per oscillator. range(0): fast loops
-// (0: each oscillator alone, 1: the compressors as a pair).
+// The bare players of "Step" and "Fade", set as the wrapped ones of BM_OscWrapperMulti (copied
+// from a wrapper after its first block), restart position kept inside the sample. range(0): 1
+// "Step", 2 "Fade"; range(1): kernel, 0 sample by sample, 1 the block kernel of the fast loops.
+template <class P> void run_sync_bare(benchmark::State& state, P player, bool kernel_flag)
+{
+    alignas(16) int buf[BLOCK_LEN];
+    for (auto _ : state)
+    {
+        if constexpr (requires { player.wrap_osc_pos(); }) { player.wrap_osc_pos(); }
+        if (player.get_sync_pos().get_int_val() > 10000)
+        {
+            player.set_sync_pos(basic::FixedPoint(3000, 0));
+        }
+        if (kernel_flag) { player.process_block_fast(buf, BLOCK_LEN); }
+        else { player.process_block(buf, BLOCK_LEN); }
+        benchmark::DoNotOptimize(buf);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * BLOCK_LEN);
+}
+
+void BM_OscSyncBare(benchmark::State& state)
+{
+    BenchOsc         b(state);
+    OscWrapperMulti& osc = b.osc;
+    const int        way = b.way;
+    alignas(16) float buf[BLOCK_LEN];
+    osc.process_block(buf, BLOCK_LEN);
+    const bool kernel_flag = state.range(1) != 0;
+    if (way == 1) { run_sync_bare(state, osc.use_wrapper_step().use_osc(), kernel_flag); }
+    else { run_sync_bare(state, osc.use_wrapper_fade().use_osc(), kernel_flag); }
+    state.SetLabel(way == 1 ? "Step" : "Fade");
+}
+
+// The voice's two oscillators, both in the way of range(0) (as BM_OscWrapperMulti), items
+// counted per oscillator. range(1): fast loops (0: each oscillator alone, 1: the compressors as
+// a pair).
 void BM_OscWrapperPair(benchmark::State& state)
 {
-    CpuOpt::setup();
-    FastLoops::Scope            fast(state.range(0) != 0);
-    static const BenchSample    spl;
-    tvx::test::OscMastersDouble masters[2];
-    OscWrapperMulti             osc[2];
-    for (int k = 0; k < 2; ++k) { setup_osc(osc[k], masters[k], spl, 0); }
+    FastLoops::Scope fast(state.range(1) != 0);
+    BenchOsc         b[2] = {BenchOsc(state), BenchOsc(state)};
     alignas(16) float buf[2][BLOCK_LEN];
     for (auto _ : state)
     {
         if (FastLoops::is_on())
         {
-            bool a = false, b = false;
-            OscWrapperMulti::process_block_pair(osc[0], buf[0], a, osc[1], buf[1], b, BLOCK_LEN);
+            bool x = false, y = false;
+            OscWrapperMulti::process_block_pair(b[0].osc, buf[0], x, b[1].osc, buf[1], y,
+                                                BLOCK_LEN);
         }
         else
         {
-            osc[0].process_block(buf[0], BLOCK_LEN);
-            osc[1].process_block(buf[1], BLOCK_LEN);
+            b[0].osc.process_block(buf[0], BLOCK_LEN);
+            b[1].osc.process_block(buf[1], BLOCK_LEN);
         }
         benchmark::DoNotOptimize(buf);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * BLOCK_LEN * 2);
+    state.SetLabel(b[0].way == 0 ? "Normal" : b[0].way == 1 ? "Step" : "Fade");
 }
 
 // The bare player the Normal mode wraps, on the same sample at a like pitch. range(0): 0 the
@@ -139,6 +184,7 @@ void BM_OscSampleBare(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_OscWrapperMulti)->Arg(0)->Arg(1)->Arg(2);
-BENCHMARK(BM_OscWrapperPair)->ArgName("fast")->Arg(0)->Arg(1);
+BENCHMARK(BM_OscWrapperMulti)->ArgNames({"way", "fast"})->ArgsProduct({{0, 1, 2}, {0, 1}});
+BENCHMARK(BM_OscWrapperPair)->ArgNames({"way", "fast"})->ArgsProduct({{0, 1, 2}, {0, 1}});
 BENCHMARK(BM_OscSampleBare)->ArgName("kernel")->Arg(0)->Arg(1);
+BENCHMARK(BM_OscSyncBare)->ArgNames({"way", "kernel"})->ArgsProduct({{1, 2}, {0, 1}});

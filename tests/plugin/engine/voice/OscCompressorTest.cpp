@@ -218,6 +218,54 @@ TEST(OscCompressorFastLoops, AutoGainMatchesThePlainLoop)
     EXPECT_GT(clamped, 0) << "some samples reach the clamp";
 }
 
+// The fast loops' single pass (conversion, DC filter and peak follower, the follower skipping
+// four samples at a time while it holds) gives the plain passes' samples bit for bit: blocks of
+// every length from 1 to 128, in place, loud and quiet stretches longer than the hold and the
+// release so that the follower attacks, holds and releases, with and without auto-gain.
+TEST(OscCompressorFastLoops, SinglePassMatchesThePlainPasses)
+{
+    CpuOpt::setup();
+    for (const float amount : {0.f, 0.3f, 1.f})
+    {
+        SCOPED_TRACE(amount);
+        OscCompressor comp[2];
+        for (OscCompressor& c : comp)
+        {
+            c.set_sample_freq(FS);
+            c.set_autogain(amount);
+        }
+        long pos = 0;
+        for (long blk = 0; blk < 400; ++blk)
+        {
+            const long   n   = 1 + (blk * 53) % 128;
+            const double amp = ((pos / 3000) % 3 == 0) ? 30000 : ((pos / 3000) % 3 == 1) ? 900 : 6000;
+            alignas(16) union
+            {
+                int   i[128];
+                float f[128];
+            } buf[2];
+            for (long i = 0; i < n; ++i)
+            {
+                const double x = double(pos + i);
+                buf[0].i[i]    = int(amp * std::sin(0.031 * x) * (0.6 + 0.4 * std::sin(0.0007 * x)));
+                buf[1].i[i]    = buf[0].i[i];
+            }
+            for (int k = 0; k < 2; ++k)
+            {
+                FastLoops::Scope scope(k == 1);
+                comp[k].process_block(buf[k].f, buf[k].i, n);
+            }
+            for (long i = 0; i < n; ++i)
+            {
+                ASSERT_EQ(std::memcmp(&buf[0].f[i], &buf[1].f[i], sizeof(float)), 0)
+                    << "block " << blk << " (" << n << "), sample " << i << ": " << buf[0].f[i]
+                    << " against " << buf[1].f[i];
+            }
+            pos += n;
+        }
+    }
+}
+
 // A pair gives each compressor what it gives alone, block after block, with and without
 // auto-gain on either side.
 TEST(OscCompressorPair, MatchesTwoSingleCompressors)

@@ -5,6 +5,7 @@
 #include "basic/fnc.h"
 #include "dsp/osc/OscSamplePow2.h"
 #include "engine/CpuOpt.h"
+#include "engine/FastLoops.h"
 
 #include "OscMastersDouble.h"
 #include "SampleDouble.h"
@@ -975,3 +976,80 @@ TEST_F(OscWrapperMultiConcurrency, WriterAgainstRendering)
     _osc.process_block(buf, 64);
     EXPECT_NEAR(_osc.get_phantom_val(PI::PhantomIndex_SYNC_POS), 0.0, 1e-6);
 }
+
+namespace
+{
+
+struct FastWayCase
+{
+    const char* name;
+    int         mode;
+    int         style;
+    double      autogain;
+};
+
+class OscWrapperMultiFast : public ::testing::TestWithParam<FastWayCase>
+{
+};
+
+}  // namespace
+
+// The fast loops (the players' block kernels, the compressor's single pass, the position check
+// that leaves an unchanged position alone) give the plain loops' samples bit for bit, in every
+// way of playing, with blocks of every length from 1 to 128, a moving restart position and a
+// pitch glide across mip levels.
+TEST_P(OscWrapperMultiFast, FastLoopsMatchThePlainLoops)
+{
+    CpuOpt::setup();
+    const FastWayCase&          c = GetParam();
+    TestSample                  spl(2500, 48000.f, sine(41, 12000));
+    tvx::test::OscMastersDouble masters[2];
+    OscWrapperMulti             osc[2];
+    for (int k = 0; k < 2; ++k)
+    {
+        masters[k].bind(osc[k]);
+        osc[k].set_sync_style(c.style);
+        osc[k].set_sample_freq(44100.f);
+        osc[k].set_sample_data(spl);
+        osc[k].set_playback_mode(c.mode);
+        osc[k].set_autogain(c.autogain);
+        masters[k].set(PI::PhantomIndex_SLAVE_COARSE, 5);
+        masters[k].set(PI::PhantomIndex_SYNC_POS, 0.3);
+        masters[k].set(PI::PhantomIndex_SYNC_SPEED, 0.2);
+        masters[k].set(PI::PhantomIndex_LINK_PITCH, 0.5);
+        osc[k].kill_ramps();
+    }
+    for (long blk = 0; blk < 256; ++blk)
+    {
+        const long  n     = 1 + (blk * 53) % 128;
+        const float pitch = 45.f + float(blk % 64) * 0.75f;
+        alignas(16) float out[2][128];
+        for (int k = 0; k < 2; ++k)
+        {
+            FastLoops::Scope scope(k == 1);
+            osc[k].set_keyboard_pitch(pitch);
+            ASSERT_TRUE(osc[k].process_block(out[k], n));
+        }
+        for (long i = 0; i < n; ++i)
+        {
+            ASSERT_EQ(std::memcmp(&out[0][i], &out[1][i], sizeof(float)), 0)
+                << "block " << blk << " (" << n << "), sample " << i << ": " << out[0][i]
+                << " against " << out[1][i];
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engine, OscWrapperMultiFast,
+    ::testing::Values(
+        FastWayCase{"Normal", OscWrapperMulti::PBK_MODE_NORMAL, OscWrapperMulti::SYNC_STYLE_STEP,
+                    0.5},
+        FastWayCase{"NormalNoAutoGain", OscWrapperMulti::PBK_MODE_NORMAL,
+                    OscWrapperMulti::SYNC_STYLE_STEP, 0.0},
+        FastWayCase{"Step", OscWrapperMulti::PBK_MODE_SYNC, OscWrapperMulti::SYNC_STYLE_STEP, 0.5},
+        FastWayCase{"StepFullAutoGain", OscWrapperMulti::PBK_MODE_SYNC,
+                    OscWrapperMulti::SYNC_STYLE_STEP, 1.0},
+        FastWayCase{"Fade", OscWrapperMulti::PBK_MODE_SYNC, OscWrapperMulti::SYNC_STYLE_FADE, 0.5},
+        FastWayCase{"FadeNoAutoGain", OscWrapperMulti::PBK_MODE_SYNC,
+                    OscWrapperMulti::SYNC_STYLE_FADE, 0.0}),
+    [](const auto& info) { return std::string(info.param.name); });
