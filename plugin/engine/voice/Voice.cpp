@@ -267,8 +267,7 @@ void Voice::update_filter_cutoff() noexcept
         return;
     }
     _filter_arr[0]._f0 = f0;
-    _filter_arr[0].update_eq();
-    copy_filter_to_right();
+    design_filter();
     _sub.set_filter_freq(f0);
 }
 
@@ -278,7 +277,17 @@ void Voice::update_filter_reso() noexcept
     if (FastLoops::is_on() && q == _filter_arr[0]._val_1 && q == _filter_arr[0]._val_2) { return; }
     _filter_arr[0]._val_1 = q;
     _filter_arr[0]._val_2 = q;
-    _filter_arr[0].update_eq();
+    design_filter();
+}
+
+// The fast loops share one design among the voices of a block that ask for the same one.
+void Voice::design_filter() noexcept
+{
+    if (_design_cache_ptr != nullptr && FastLoops::is_on())
+    {
+        _filter_arr[0].update_eq(*_design_cache_ptr);
+    }
+    else { _filter_arr[0].update_eq(); }
     copy_filter_to_right();
 }
 

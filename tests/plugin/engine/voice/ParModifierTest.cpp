@@ -42,20 +42,25 @@ TEST(ParModMulExp, CachedBaseGivesTheValuesOfMappingEveryTime)
     mod._min_val = 0.25;
     mod._max_val = 20480;
 
-    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float nan        = std::numeric_limits<float>::quiet_NaN();
     const Step  step_arr[] = {
-        {0, 0.5f, 0.f},   {0, 0.5f, 0.1f},  {0, 0.5f, -0.3f}, {0, 0.25f, -0.3f},  // LFO only, then base
-        {0, 0.25f, 0.f},  {0, 0.f, 0.f},    {0, -0.f, 0.f},   {0, 1.f, 0.05f},    // ends, signed zero
-        {1, 1.f, 0.05f},  {1, 1.f, 0.2f},   {1, 0.3f, 0.2f},  {0, 0.3f, 0.2f},    // parameter swapped
-        {0, nan, 0.f},    {0, nan, 0.1f},   {0, 0.3f, 0.1f},  {0, 0.3f, 1.5f},    // NaN, clamp
-        {0, 0.7f, -2.f},  {0, 0.7f, -2.f},  {1, 0.7f, -2.f},  {1, 0.7000001f, 0.f},
+         {0, 0.5f, 0.f},   {0, 0.5f, 0.1f},
+         {0, 0.5f, -0.3f}, {0, 0.25f, -0.3f},  // LFO only, then base
+         {0, 0.25f, 0.f},  {0, 0.f, 0.f},
+         {0, -0.f, 0.f},   {0, 1.f, 0.05f},  // ends, signed zero
+         {1, 1.f, 0.05f},  {1, 1.f, 0.2f},
+         {1, 0.3f, 0.2f},  {0, 0.3f, 0.2f},  // parameter swapped
+         {0, nan, 0.f},    {0, nan, 0.1f},
+         {0, 0.3f, 0.1f},  {0, 0.3f, 1.5f},  // NaN, clamp
+         {0, 0.7f, -2.f},  {0, 0.7f, -2.f},
+         {1, 0.7f, -2.f},  {1, 0.7000001f, 0.f},
     };
     for (const Step& s : step_arr)
     {
-        mod._param_ptr     = const_cast<mppi::NormalizedParamInterface*>(param_arr[s.param]);
-        const double ref   = uncached(mod, s.u, s.m, 100.0 / 12);
-        const double val   = mod.modulate(s.u, s.m);
-        const auto   bits  = [](double v) { return std::bit_cast<uint64_t>(v); };
+        mod._param_ptr    = const_cast<mppi::NormalizedParamInterface*>(param_arr[s.param]);
+        const double ref  = uncached(mod, s.u, s.m, 100.0 / 12);
+        const double val  = mod.modulate(s.u, s.m);
+        const auto   bits = [](double v) { return std::bit_cast<uint64_t>(v); };
         EXPECT_EQ(bits(val), bits(ref)) << "param " << s.param << " u " << s.u << " m " << s.m;
     }
 }
