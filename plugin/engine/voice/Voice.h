@@ -200,6 +200,7 @@ private:
     ParamPhantomBase* find_phantom(Category cat, int index) noexcept;  // null outside the tables
     struct QuadLane;  // process_quad()'s loops, with access to the voices' state
     void              design_filter() noexcept;  // the left filter, then the right
+    void              set_sub_filter_freq(float f0) noexcept;
     void              copy_filter_to_right() noexcept;
     static long       clamp_len(long nbr_spl) noexcept;
     void              mix_sources(long nbr_spl) noexcept;  // matrix, noise, sub into the left
@@ -262,8 +263,13 @@ private:
     float                          _pitch_bend       = 0.f;  // semitones
     bool                           _fresh_start_flag = true;
 
-    // The design shared by the voices of process_voices_fast()'s pass, during process_head().
-    dsp::Filter2p::DesignCache* _design_cache_ptr = nullptr;
+    // The designs shared by the voices of process_voices_fast()'s pass, during process_head().
+    struct DesignCaches
+    {
+        dsp::Filter2p::DesignCache _filter;
+        dsp::Filter2p::DesignCache _sub;  // the sub's analysis filter
+    };
+    DesignCaches* _design_cache_ptr = nullptr;
 };
 
 template <class Range, class OnVoice>
@@ -272,7 +278,7 @@ void Voice::process_voices_fast(Range& voices, const LaneSet& lanes, long nbr_sp
 {
     std::array<Voice*, QUAD_SIZE> quad{};
     int                           nbr_quad = 0;
-    dsp::Filter2p::DesignCache    cache;
+    DesignCaches                  cache;
     for (Voice& v : voices)
     {
         if (!v.is_active()) { continue; }
