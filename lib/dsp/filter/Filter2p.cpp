@@ -1,6 +1,7 @@
 #include "dsp/filter/Filter2p.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace dsp
 {
@@ -41,6 +42,33 @@ void Filter2p::update_eq() noexcept
     default: break;  // unknown type: keep the current design
     }
     transform_s_to_z();
+}
+
+void Filter2p::update_eq(DesignCache& cache) noexcept
+{
+    // An unknown type keeps the current design: not a function of these inputs.
+    if (_type < 0 || _type >= Type_NBR_ELT)
+    {
+        update_eq();
+        return;
+    }
+    const float in[4] = {_val_1, _val_2, _f0, _sample_freq};
+    if (cache._valid_flag && cache._type == _type && std::memcmp(cache._in, in, sizeof(in)) == 0)
+    {
+        std::memcpy(_sb, cache._sb, sizeof(_sb));
+        std::memcpy(_sa, cache._sa, sizeof(_sa));
+        std::memcpy(_b, cache._b, sizeof(_b));
+        std::memcpy(_a, cache._a, sizeof(_a));
+        return;
+    }
+    update_eq();
+    cache._valid_flag = true;
+    cache._type       = _type;
+    std::memcpy(cache._in, in, sizeof(in));
+    std::memcpy(cache._sb, _sb, sizeof(_sb));
+    std::memcpy(cache._sa, _sa, sizeof(_sa));
+    std::memcpy(cache._b, _b, sizeof(_b));
+    std::memcpy(cache._a, _a, sizeof(_a));
 }
 
 }  // namespace dsp

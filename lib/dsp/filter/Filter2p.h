@@ -37,6 +37,22 @@ public:
 
     void update_eq() noexcept;
 
+    // The last design made through it: filters that often share their settings (the voices
+    // following one LFO) design once per distinct setting. Owner's thread only.
+    struct DesignCache
+    {
+        bool  _valid_flag = false;
+        Type  _type       = Type_LOW_PASS;
+        float _in[4]      = {};  // val_1, val_2, f0, sample rate
+        float _sb[3]      = {};
+        float _sa[3]      = {};
+        float _b[3]       = {};
+        float _a[3]       = {};
+    };
+    // update_eq(), or the cache's coefficients when its design had the same type and the same
+    // bits in both shape values, f0 and the rate: the same result either way.
+    void update_eq(DesignCache& cache) noexcept;
+
     Type  _type  = Type_RESONATOR;
     float _val_1 = 1.f;
     float _val_2 = 1.f;

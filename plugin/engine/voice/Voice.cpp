@@ -263,13 +263,24 @@ void Voice::update_filter_cutoff() noexcept
     // An envelope or LFO notifies every sub-block, often with the value it had.
     if (FastLoops::is_on() && f0 == _filter_arr[0]._f0)
     {
-        _sub.set_filter_freq(f0);
+        set_sub_filter_freq(f0);
         return;
     }
     _filter_arr[0]._f0 = f0;
-    _filter_arr[0].update_eq();
-    copy_filter_to_right();
-    _sub.set_filter_freq(f0);
+    design_filter();
+    set_sub_filter_freq(f0);
+}
+
+// OscSub::set_filter_freq(), through the shared design when the fast loops pass one.
+void Voice::set_sub_filter_freq(float f0) noexcept
+{
+    dsp::Filter2p& ana = _sub.use_ana_filter();
+    if (_design_cache_ptr == nullptr || !FastLoops::is_on()) { _sub.set_filter_freq(f0); }
+    else if (f0 != ana._f0)
+    {
+        ana._f0 = f0;
+        ana.update_eq(_design_cache_ptr->_sub);
+    }
 }
 
 void Voice::update_filter_reso() noexcept
@@ -278,7 +289,17 @@ void Voice::update_filter_reso() noexcept
     if (FastLoops::is_on() && q == _filter_arr[0]._val_1 && q == _filter_arr[0]._val_2) { return; }
     _filter_arr[0]._val_1 = q;
     _filter_arr[0]._val_2 = q;
-    _filter_arr[0].update_eq();
+    design_filter();
+}
+
+// The fast loops share one design among the voices of a block that ask for the same one.
+void Voice::design_filter() noexcept
+{
+    if (_design_cache_ptr != nullptr && FastLoops::is_on())
+    {
+        _filter_arr[0].update_eq(_design_cache_ptr->_filter);
+    }
+    else { _filter_arr[0].update_eq(); }
     copy_filter_to_right();
 }
 

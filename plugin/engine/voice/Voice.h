@@ -199,6 +199,8 @@ private:
     void              tick(long nbr_spl) noexcept;
     ParamPhantomBase* find_phantom(Category cat, int index) noexcept;  // null outside the tables
     struct QuadLane;  // process_quad()'s loops, with access to the voices' state
+    void              design_filter() noexcept;  // the left filter, then the right
+    void              set_sub_filter_freq(float f0) noexcept;
     void              copy_filter_to_right() noexcept;
     static long       clamp_len(long nbr_spl) noexcept;
     void              mix_sources(long nbr_spl) noexcept;  // matrix, noise, sub into the left
@@ -260,6 +262,14 @@ private:
     float                          _vca_cur          = 1.f;
     float                          _pitch_bend       = 0.f;  // semitones
     bool                           _fresh_start_flag = true;
+
+    // The designs shared by the voices of process_voices_fast()'s pass, during process_head().
+    struct DesignCaches
+    {
+        dsp::Filter2p::DesignCache _filter;
+        dsp::Filter2p::DesignCache _sub;  // the sub's analysis filter
+    };
+    DesignCaches* _design_cache_ptr = nullptr;
 };
 
 template <class Range, class OnVoice>
@@ -268,11 +278,15 @@ void Voice::process_voices_fast(Range& voices, const LaneSet& lanes, long nbr_sp
 {
     std::array<Voice*, QUAD_SIZE> quad{};
     int                           nbr_quad = 0;
+    DesignCaches                  cache;
     for (Voice& v : voices)
     {
         if (!v.is_active()) { continue; }
         v.set_lane_buffers(lanes[size_t(nbr_quad)]);
-        if (v.process_head(nbr_spl))
+        v._design_cache_ptr  = &cache;
+        const bool quad_flag = v.process_head(nbr_spl);
+        v._design_cache_ptr  = nullptr;
+        if (quad_flag)
         {
             quad[size_t(nbr_quad)] = &v;
             ++nbr_quad;

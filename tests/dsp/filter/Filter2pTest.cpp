@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 namespace
@@ -118,6 +119,82 @@ TEST(Filter2p, ZeroShapeGivesFiniteCoefficients)
         }
         for (float v : buf) { EXPECT_TRUE(std::isfinite(v)) << type; }
     }
+}
+
+// Several filters designing through one cache, each from its own previous design, end with
+// the coefficients of a design of their own, bit for bit; an unknown type keeps the filter's
+// design and leaves the cache alone.
+TEST(Filter2p, DesignCacheGivesTheDesignOfItsInputs)
+{
+    using T = dsp::Filter2p::Type;
+    struct Setting
+    {
+        T     type;
+        float val_1;
+        float val_2;
+        float f0;
+        float fs;
+    };
+    const Setting step_arr[] = {
+        {T::Type_LOW_PASS, 2.f, 1.f, 1000.f, 44100.f},
+        {T::Type_LOW_PASS, 2.f, 1.f, 1000.f, 44100.f},
+        {T::Type_LOW_PASS, 2.f, 1.f, 1001.f, 44100.f},
+        {T::Type_LOW_PASS, 3.f, 1.f, 1001.f, 44100.f},
+        {T::Type_HIGH_PASS, 3.f, 1.f, 1001.f, 44100.f},
+        {T::Type_BAND_PASS, 3.f, 0.5f, 1001.f, 44100.f},
+        {T::Type_BAND_PASS, 3.f, 0.6f, 1001.f, 44100.f},
+        {T::Type_BAND_PASS, 3.f, 0.6f, 1001.f, 88200.f},
+        {T::Type_RESONATOR, 0.f, -0.f, 20.f, 88200.f},
+        {T::Type_RESONATOR, 0.f, 0.f, 20.f, 88200.f},
+        {T::Type_LOW_PASS, 64.f, 1.f, 20480.f, 44100.f},
+        {T::Type_LOW_PASS, 64.f, 1.f, 20480.f, 44100.f},
+    };
+    auto same = [](const dsp::Filter2p& a, const dsp::Filter2p& b)
+    {
+        return std::memcmp(a._sb, b._sb, sizeof(a._sb)) == 0 &&
+               std::memcmp(a._sa, b._sa, sizeof(a._sa)) == 0 &&
+               std::memcmp(a._b, b._b, sizeof(a._b)) == 0 &&
+               std::memcmp(a._a, b._a, sizeof(a._a)) == 0;
+    };
+    dsp::Filter2p::DesignCache cache;
+    dsp::Filter2p              voice_arr[3];
+    voice_arr[1]._f0 = 5000.f;  // different designs before the first step
+    voice_arr[1].update_eq();
+    for (size_t n = 0; n < std::size(step_arr); ++n)
+    {
+        const Setting& st = step_arr[n];
+        dsp::Filter2p  ref;
+        ref._type        = st.type;
+        ref._val_1       = st.val_1;
+        ref._val_2       = st.val_2;
+        ref._f0          = st.f0;
+        ref._sample_freq = st.fs;
+        ref.update_eq();
+        for (dsp::Filter2p& f : voice_arr)
+        {
+            f._type        = st.type;
+            f._val_1       = st.val_1;
+            f._val_2       = st.val_2;
+            f._f0          = st.f0;
+            f._sample_freq = st.fs;
+            f.update_eq(cache);
+            EXPECT_TRUE(same(f, ref)) << "step " << n;
+        }
+    }
+
+    // Unknown type: the s-plane design stays (update_eq() as such), and the cache still serves
+    // the last known one.
+    dsp::Filter2p odd = voice_arr[0];
+    odd._f0           = 300.f;
+    odd._type         = T(7);
+    dsp::Filter2p ref = odd;
+    ref.update_eq();
+    odd.update_eq(cache);
+    EXPECT_TRUE(same(odd, ref));
+    odd._type = T::Type_LOW_PASS;
+    odd._f0   = 20480.f;
+    odd.update_eq(cache);
+    EXPECT_TRUE(same(odd, voice_arr[0]));
 }
 
 }  // namespace

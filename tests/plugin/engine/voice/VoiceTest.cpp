@@ -559,6 +559,12 @@ TEST_P(VoiceQuad, MatchesEachVoiceAloneThroughThePlainLoops)
             if (b == 24) { rig->use_voice(2).remove_sample_data(1); }
             if (b == 40) { rig->use_voice(3).set_autogain(0, 0.7); }
             if (b == 48) { rig->use_voice(0).set_note_off(0.f); }
+            if (b == 10)
+            {
+                // Voices of one block asking for different designs of the shared corner.
+                rig->use_voice(1).set_filter_type(Voice::FilterMode_HIGH_PASS);
+                rig->use_voice(2).set_sub_filter_type(Voice::FilterMode_BAND_PASS);
+            }
             rig->masters().set(VI::PhantomIndex_CUTOFF, 300.0 + 97.0 * (b % 11));
         }
         {
@@ -576,7 +582,24 @@ TEST_P(VoiceQuad, MatchesEachVoiceAloneThroughThePlainLoops)
             ASSERT_TRUE(std::equal(p, p + n, f))
                 << "block " << b << " (" << n << " samples), bus " << bus_idx;
         }
-        // The sub's analysis state too.
+        // The sub's analysis state too, and every filter's design (shared among the quads'
+        // voices where they ask for the same one).
+        auto same_design = [](const dsp::Filter2p& x, const dsp::Filter2p& y)
+        {
+            return std::memcmp(x._b, y._b, sizeof(x._b)) == 0 &&
+                   std::memcmp(x._a, y._a, sizeof(x._a)) == 0 &&
+                   std::memcmp(x._sb, y._sb, sizeof(x._sb)) == 0 &&
+                   std::memcmp(x._sa, y._sa, sizeof(x._sa)) == 0;
+        };
+        for (int v = 0; v < VoiceRigDouble::NBR_VOICES; ++v)
+        {
+            const Voice& pv = plain.use_voice(v);
+            const Voice& fv = fast.use_voice(v);
+            ASSERT_TRUE(same_design(pv.use_filter(0), fv.use_filter(0))) << "block " << b;
+            ASSERT_TRUE(same_design(pv.use_filter(1), fv.use_filter(1))) << "block " << b;
+            ASSERT_TRUE(same_design(pv.use_sub().use_ana_filter(), fv.use_sub().use_ana_filter()))
+                << "block " << b << ", voice " << v;
+        }
         for (int v = 0; v < VoiceRigDouble::NBR_VOICES; ++v)
         {
             const OscSub& ps = plain.use_voice(v).use_sub();
