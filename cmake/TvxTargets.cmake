@@ -32,6 +32,16 @@ target_link_options(tvx_flags INTERFACE -fno-fast-math)
 # throughout, so GCC builds go without devirtualization.
 target_compile_options(tvx_flags INTERFACE $<$<CXX_COMPILER_ID:GNU>:-fno-devirtualize>)
 
+# TVX_TEST_CODE_FLAGS: flags for the test programs' own code only (scripts/test's Release and -O2
+# trees try the optimiser on the product's code and compile the tests at -O1 and -O0). A target
+# with TVX_OWN_OPT_LEVEL set keeps the level it asks for.
+set(TVX_TEST_CODE_FLAGS "" CACHE STRING "Extra flags for the test programs' own code")
+if(TVX_TEST_CODE_FLAGS)
+    separate_arguments(tvx_test_code_flags UNIX_COMMAND "${TVX_TEST_CODE_FLAGS}")
+    target_compile_options(tvx_flags INTERFACE
+        "$<$<AND:$<BOOL:$<TARGET_PROPERTY:TVX_TEST_PROGRAM>>,$<NOT:$<BOOL:$<TARGET_PROPERTY:TVX_OWN_OPT_LEVEL>>>>:${tvx_test_code_flags}>")
+endif()
+
 add_library(tvx_warnings INTERFACE)
 target_compile_options(tvx_warnings INTERFACE -Wall -Wextra)
 
