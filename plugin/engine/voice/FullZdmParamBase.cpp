@@ -50,10 +50,9 @@ void FullZdmParamBase::init(basic::SharedPtr<mppi::NormalizedParamInterface> par
     param.set_notified(this);
     _lfo.set_notified(&_lfo_flag);
     _adsr.set_notified(&_adsr_flag);
-    if (auto* midi_ptr = dynamic_cast<mppi::MidiModParam*>(&param))
-    {
-        midi_ptr->set_notified_for_mod_change(&_midi_flag);
-    }
+    auto* midi_ptr = dynamic_cast<mppi::MidiModParam*>(&param);
+    if (midi_ptr != nullptr) { midi_ptr->set_notified_for_mod_change(&_midi_flag); }
+    _midi_ptr = midi_ptr;
 
     dsp.register_zdm_param(param, *this);
 
@@ -72,8 +71,20 @@ void FullZdmParamBase::init(basic::SharedPtr<mppi::NormalizedParamInterface> par
     update_val();
 }
 
+void FullZdmParamBase::take_snapshot() noexcept
+{
+    const float    val   = _param_sptr->get_val();
+    const uint32_t count = (_midi_ptr != nullptr) ? _midi_ptr->get_mod_count() : 0;
+    // NaN never compares equal: such a value moves the epoch at every tick.
+    if (val == _snap_val && count == _snap_count) { return; }
+    _snap_val   = val;
+    _snap_count = count;
+    ++*_snap_epoch_ptr;
+}
+
 void FullZdmParamBase::tick(long nbr_spl) noexcept
 {
+    if (_snap_epoch_ptr != nullptr) { take_snapshot(); }
     _lfo.tick(int(nbr_spl));
     _adsr.tick(int(nbr_spl));
 

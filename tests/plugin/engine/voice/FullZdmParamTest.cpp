@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -201,6 +202,58 @@ protected:
         _midi_chn.value_changed();
     }
 };
+
+// The snapshot is what the tick read; the epoch moves once per tick that found the value or
+// the MIDI change count moved, and never else: grouped copies skip their masters while it stays.
+TEST_F(FullZdmModFixture, SnapshotEpochMovesWithValueOrCount)
+{
+    ParamSptr param = make_param<ParamOscSubBrightness>(0.0);
+    auto      full  = make_full<ParModAdditive<1, 1>>(param);
+    full->set_poly_mode(true);
+    uint32_t epoch = 0;
+    full->set_snap_epoch(&epoch);
+    full->tick(64);
+    auto& midi = dynamic_cast<mppi::MidiModParam&>(*param);
+    struct Step
+    {
+        const char*           name;
+        std::function<void()> change;
+        uint32_t              moves;
+    };
+    const std::vector<Step> step_arr = {
+        {"nothing", [] {}, 0},
+        {"value", [&] { param->set_val(0.5f); }, 1},
+        {"same value again", [&] { param->set_val(0.5f); }, 0},
+        {"two values between ticks",
+         [&]
+         {
+             param->set_val(0.25f);
+             param->set_val(0.75f);
+         },
+         1},
+        {"value written and put back",
+         [&]
+         {
+             param->set_val(0.25f);
+             param->set_val(0.75f);
+         },
+         0},
+        {"MIDI", [&] { modulate(*param, 0.5f); }, 1},
+        {"MIDI to the same value", [&] { modulate(*param, 0.5f); }, 1},
+        {"LFO depth", [&] { full->use_lfo().use_depth()->set_val_nat(0.5); }, 0},
+        {"LFO running", [] {}, 0},
+        {"envelope amount", [&] { full->use_adsr().use_amount()->set_val_nat(0.5); }, 0},
+    };
+    for (const Step& st : step_arr)
+    {
+        const uint32_t before = epoch;
+        st.change();
+        full->tick(64);
+        EXPECT_EQ(epoch - before, st.moves) << st.name;
+        EXPECT_EQ(full->get_snap_val(), param->get_val()) << st.name;
+        EXPECT_EQ(full->get_snap_count(), midi.get_mod_count()) << st.name;
+    }
+}
 
 struct ModCase
 {

@@ -815,6 +815,63 @@ TEST_F(SynthCoreTest, LfoAndEnvelopeWritesDuringTickReachVoiceZero)
     }
 }
 
+// An editor writing the members' values while the audio thread renders a note: each value is
+// in the playing voice's copies within a full block after the write, whether it lands before,
+// during or after the masters' tick.
+TEST_F(SynthCoreConcurrency, MemberValuesWrittenWhileRenderingReachThePlayingVoice)
+{
+    start(2);
+    on(0, 60);
+    const std::vector<int> playing = active();
+    ASSERT_EQ(playing.size(), 1u);
+    Voice& voice = _core.use_voice(playing[0]);
+    const struct
+    {
+        Voice::Category cat;
+        int             member;
+    } targets[] = {{Voice::Category_VOICE, Voice::PhantomIndex_SUB_GAIN},
+                   {Voice::Category_VOICE, Voice::PhantomIndex_NOISE_COLOR},
+                   {Voice::Category_OSC_1, 0},
+                   {Voice::Category_OSC_2, 3}};
+    constexpr int                               NBR_TARGETS = 4;
+    std::array<std::atomic<float>, NBR_TARGETS> seen;
+    std::atomic<long>                           nbr_blocks{0};
+    std::atomic<bool>                           stop{false};
+    std::thread                                 audio(
+        [&]
+        {
+            while (!stop.load())
+            {
+                _core.process_block(16);
+                for (int k = 0; k < NBR_TARGETS; ++k)
+                {
+                    seen[k] = voice.use_phantom(targets[k].cat, targets[k].member)
+                                  .use_inertia()
+                                  .get_target();
+                }
+                ++nbr_blocks;
+            }
+        });
+    constexpr int NBR_WRITES = 4000;
+    int           nbr_lost   = 0;
+    for (int i = 0; i < NBR_WRITES; ++i)
+    {
+        const int                       k = i % NBR_TARGETS;
+        mppi::NormalizedParamInterface& param =
+            *member_of(_core, targets[k].cat, targets[k].member).use_param();
+        const float val = 0.25f + 0.5f * float(i % 997) / 997.f;
+        param.set_val(val);
+        // As below: the read-modify-write orders the write before every later block.
+        const long t0 = nbr_blocks.fetch_add(0);
+        while (nbr_blocks.load() < t0 + 2) { std::this_thread::yield(); }
+        if (seen[k].load() != param.get_val()) { ++nbr_lost; }
+    }
+    stop = true;
+    audio.join();
+    EXPECT_EQ(nbr_lost, 0);
+    EXPECT_TRUE(voice.is_active());
+}
+
 // An editor writing LFO and envelope settings while the audio thread ticks: each write is in
 // voice 0's copy within a few ticks.
 TEST_F(SynthCoreConcurrency, LfoAndEnvelopeWritesWhileTickingAllArrive)
