@@ -1,5 +1,6 @@
 #include "engine/voice/FullZdmParamBase.h"
 
+#include "engine/FastLoops.h"
 #include "engine/voice/ZdmParamDspInterface.h"
 #include "mppi/core/iface/PluginInternal.h"
 #include "mppi/mod/MidiModParam.h"
@@ -52,7 +53,8 @@ void FullZdmParamBase::init(basic::SharedPtr<mppi::NormalizedParamInterface> par
     _adsr.set_notified(&_adsr_flag);
     auto* midi_ptr = dynamic_cast<mppi::MidiModParam*>(&param);
     if (midi_ptr != nullptr) { midi_ptr->set_notified_for_mod_change(&_midi_flag); }
-    _midi_ptr = midi_ptr;
+    _midi_ptr       = midi_ptr;
+    _midi_read_flag = false;
 
     dsp.register_zdm_param(param, *this);
 
@@ -124,7 +126,22 @@ void FullZdmParamBase::tick(long nbr_spl) noexcept
 
 float FullZdmParamBase::collect_mod() noexcept
 {
-    _midi_mod = _param_sptr->get_mod(-1);
+    // The fast loops read the MIDI modulation again only after its change count moved.
+    if (_midi_ptr == nullptr || !FastLoops::is_on())
+    {
+        _midi_mod       = _param_sptr->get_mod(-1);
+        _midi_read_flag = false;
+    }
+    else
+    {
+        const uint32_t count = _midi_ptr->get_mod_count();
+        if (!_midi_read_flag || count != _midi_read_count)
+        {
+            _midi_read_count = count;
+            _midi_read_flag  = true;
+            _midi_mod        = _param_sptr->get_mod(-1);
+        }
+    }
     return (_lfo.get_output() + _adsr.get_output()) + _midi_mod;
 }
 

@@ -127,6 +127,8 @@ private:
     float                         _snap_val       = 0.f;
     uint32_t                      _snap_count     = 0;
     uint32_t*                     _snap_epoch_ptr = nullptr;
+    uint32_t                      _midi_read_count = 0;  // at the last reading of the modulation
+    bool                          _midi_read_flag  = false;
     std::atomic<mppi::ModProbeInterface*> _main_probe_ptr{nullptr};
     std::atomic<mppi::ModProbeInterface*> _midi_probe_ptr{nullptr};
 };

@@ -1,4 +1,5 @@
 #include "engine/voice/FullZdmParam.h"
+#include "engine/FastLoops.h"
 #include "engine/fx/ParamBandDryWet.h"
 #include "engine/fx/ParamMatrixMixGain.h"
 #include "engine/voice/ParamFilter.h"
@@ -253,6 +254,54 @@ TEST_F(FullZdmModFixture, SnapshotEpochMovesWithValueOrCount)
         EXPECT_EQ(full->get_snap_val(), param->get_val()) << st.name;
         EXPECT_EQ(full->get_snap_count(), midi.get_mod_count()) << st.name;
     }
+}
+
+// The fast loops read the MIDI modulation again only when its change count moved: after every
+// kind of change the value must still be what a reading gives, with a running LFO asking for
+// the value at every tick.
+TEST_F(FullZdmModFixture, MidiModulationFollowsEveryChange)
+{
+    ParamSptr param = make_param<ParamOscSubBrightness>(0.25);
+    auto      full  = make_full<ParModAdditive<1, 1>>(param);
+    auto&     midi  = dynamic_cast<mppi::MidiModParam&>(*param);
+    full->use_lfo().use_depth()->set_val_nat(0.25);
+    struct Step
+    {
+        const char*           name;
+        std::function<void()> change;
+    };
+    const std::vector<Step> step_arr = {
+        {"nothing", [] {}},
+        {"modulation", [&] { modulate(*param, 0.5f); }},
+        {"nothing after it", [] {}},
+        {"sensitivity", [&] { midi.set_sensibility(0.25f); }},
+        {"source",
+         [&]
+         {
+             _midi_src.set_val(0.5f);
+             _midi_chn.value_changed();
+         }},
+        {"poly mode", [&] { full->set_poly_mode(true); }},
+        {"source in poly mode",
+         [&]
+         {
+             _midi_src.set_voice(3);
+             _midi_src.set_val(1.f);
+             _midi_chn.value_changed();
+         }},
+        {"source disconnected", [&] { _midi_chn.remove_dest(&midi.use_dest(0)); }},
+        {"nothing at the end", [] {}},
+    };
+    int nbr_modulated = 0;
+    for (const Step& st : step_arr)
+    {
+        st.change();
+        FastLoops::Scope scope(true);
+        full->tick(64);
+        EXPECT_EQ(full->get_midi_mod(), param->get_mod(-1)) << st.name;
+        nbr_modulated += (full->get_midi_mod() != 0.f) ? 1 : 0;
+    }
+    EXPECT_GE(nbr_modulated, 4);
 }
 
 struct ModCase
