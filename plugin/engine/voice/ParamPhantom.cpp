@@ -16,8 +16,7 @@ void ParamPhantomBase::set_master_param(FullZdmParamBase& master, mppi::TimeUnit
     unsettle();
     _master_ptr      = &master;
     _unit_ptr        = &unit;
-    _lfo_stamp_flag  = false;
-    _adsr_stamp_flag = false;
+    forget_stamps();
     set_master_param_post();
 }
 
@@ -148,8 +147,7 @@ void ParamPhantomBase::note_on(int voice, float velo)
     unsettle();
     _voice           = voice;
     _mod_count_flag  = false;  // another voice's slot
-    _lfo_stamp_flag  = false;
-    _adsr_stamp_flag = false;
+    forget_stamps();
     if (!_follow_flag) { set_phase(_start_phase); }
     if (_adsr_active_flag)
     {
@@ -218,8 +216,7 @@ void ParamPhantomBase::kill_ramps()
 void ParamPhantomBase::clear_buffers()
 {
     unsettle();
-    _lfo_stamp_flag  = false;
-    _adsr_stamp_flag = false;
+    forget_stamps();
     _lfo.clear_buffers();
     _env.clear_buffers();
     kill_ramps();

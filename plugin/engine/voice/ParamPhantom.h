@@ -104,6 +104,12 @@ public:
     }
     // A flag this copy lowers whenever something but its tick changes its state. [main] binding
     void set_settle_watch(bool* flag_ptr) noexcept { _settle_watch_ptr = flag_ptr; }
+    // A count this copy moves whenever it forgets the stamps of its last readings of the
+    // settings (it reads them at the next notice then): while the count and the master's stamp
+    // stay, a notice would change nothing in the copies that read or found that stamp. [main]
+    void set_reread_count(uint32_t* count_ptr) noexcept { _reread_count_ptr = count_ptr; }
+    // The envelope notices reach this kind whatever their stamp.
+    bool takes_every_adsr_notice() const noexcept { return _every_adsr_notice_flag; }
 
     double get_val() const noexcept { return _val; }
 
@@ -131,6 +137,16 @@ protected:
     void   unsettle() noexcept
     {
         if (_settle_watch_ptr != nullptr) { *_settle_watch_ptr = false; }
+    }
+    void forget_stamps() noexcept
+    {
+        _lfo_stamp_flag  = false;
+        _adsr_stamp_flag = false;
+        count_reread();
+    }
+    void count_reread() noexcept
+    {
+        if (_reread_count_ptr != nullptr) { ++*_reread_count_ptr; }
     }
     double beats_to_time(double beats) const noexcept;
 
@@ -166,6 +182,8 @@ protected:
     bool     _lfo_stamp_flag  = false;
     bool     _adsr_stamp_flag = false;
     bool*    _settle_watch_ptr = nullptr;
+    uint32_t* _reread_count_ptr       = nullptr;
+    bool      _every_adsr_notice_flag = false;
 
 private:
     void finish_step();  // envelope and LFO contributions, then the value when dirty
@@ -253,6 +271,8 @@ public:
     static constexpr float  ENDLESS_SUSTAIN = 1999.f;  // s
     static constexpr double MAX_VAL         = 4;
 
+    ParamPhantomVca() { _every_adsr_notice_flag = true; }
+
     void set_master_param_post() override {}
     void update_adsr() noexcept override;
     // The voice's envelope takes each setting anew (a held sustain follows a level set again
@@ -262,6 +282,7 @@ public:
     {
         _env_rc_ptr      = &env;
         _adsr_stamp_flag = false;
+        count_reread();
     }
     double get_amount() const noexcept { return _velo_amount; }
 

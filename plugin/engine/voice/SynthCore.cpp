@@ -221,7 +221,9 @@ int SynthCore::init(mppi::ModChannel& trigger, mppi::HPDspMgrInterface& hp_mgr)
             const int  nbr = (k < NBR_OSC) ? OscParam::NBR_MEMBERS : Voice::PhantomIndex_NBR_ELT;
             for (int i = 0; i < nbr; ++i)
             {
-                _copy_list_arr[master_index(cat, i)][v] = &_voice_arr[v].use_phantom(cat, i);
+                ParamPhantomBase& ph                    = _voice_arr[v].use_phantom(cat, i);
+                _copy_list_arr[master_index(cat, i)][v] = &ph;
+                ph.set_reread_count(&_reread_count);
             }
         }
     }
@@ -566,21 +568,35 @@ void SynthCore::update_poly_mode(bool /*force_flag*/) noexcept
     if (_dsp_ptr != nullptr) { _dsp_ptr->notify_trig_mode(mode); }
 }
 
+// After a notice every copy holds the stamp it was sent or a later one, until it forgets it
+// (which moves the re-read count): a notice with the same stamp would make none of them read.
+bool SynthCore::may_skip(const Notice& last, uint32_t stamp) const noexcept
+{
+    return last._flag && last._stamp == stamp && last._reread == _reread_count &&
+           last._polyphony == _polyphony && FastLoops::is_on();
+}
+
 // The stamp is read once for all voices, before any of them reads the settings.
 void SynthCore::update_voice_lfo(Voice::Category cat, int index) noexcept
 {
+    const int                  m       = master_index(cat, index);
     const mppi::LfoModWrapper& lfo     = use_member(cat, index).use_lfo();
     const uint32_t             stamp   = lfo.get_settings_stamp();
     const bool                 pending = lfo.is_phase_pending();
-    const auto&                copies  = _copy_list_arr[master_index(cat, index)];
+    if (!pending && may_skip(_lfo_notice_arr[m], stamp)) { return; }
+    const auto& copies = _copy_list_arr[m];
     for (int i = 0; i < _polyphony; ++i) { copies[i]->lfo_notified(stamp, pending); }
+    _lfo_notice_arr[m] = {stamp, _reread_count, _polyphony, true};
 }
 
 void SynthCore::update_voice_env(Voice::Category cat, int index) noexcept
 {
+    const int      m      = master_index(cat, index);
     const uint32_t stamp  = use_member(cat, index).use_adsr().get_settings_stamp();
-    const auto&    copies = _copy_list_arr[master_index(cat, index)];
+    const auto&    copies = _copy_list_arr[m];
+    if (!copies[0]->takes_every_adsr_notice() && may_skip(_env_notice_arr[m], stamp)) { return; }
     for (int i = 0; i < _polyphony; ++i) { copies[i]->adsr_notified(stamp); }
+    _env_notice_arr[m] = {stamp, _reread_count, _polyphony, true};
 }
 
 int SynthCore::allocate_voice() noexcept

@@ -266,6 +266,19 @@ private:
     static constexpr int NBR_MASTERS =
         NBR_OSC * OscParam::NBR_MEMBERS + Voice::PhantomIndex_NBR_ELT;
     std::array<std::array<ParamPhantomBase*, NBR_VOICES>, NBR_MASTERS> _copy_list_arr{};
+    // A member's last notice to the voices' copies: its stamp, the copies' re-read count and
+    // the polyphony then. The fast loops skip a notice that would find all three unchanged.
+    struct Notice
+    {
+        uint32_t _stamp     = 0;
+        uint32_t _reread    = 0;
+        int      _polyphony = 0;
+        bool     _flag      = false;  // one was sent
+    };
+    bool                            may_skip(const Notice& last, uint32_t stamp) const noexcept;
+    std::array<Notice, NBR_MASTERS> _lfo_notice_arr{};
+    std::array<Notice, NBR_MASTERS> _env_notice_arr{};
+    uint32_t                        _reread_count = 0;  // moved by the copies
 
     VoiceMixer                                         _mixer;
     OscWrapperSync::StepTable                          _steptable;

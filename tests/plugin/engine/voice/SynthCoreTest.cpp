@@ -1,6 +1,7 @@
 #include "engine/voice/SynthCore.h"
 
 #include "engine/CpuOpt.h"
+#include "engine/FastLoops.h"
 
 #include "engine/voice/ParamFilter.h"
 #include "engine/voice/ParamNoise.h"
@@ -8,7 +9,9 @@
 #include "engine/voice/ParamTempo.h"
 #include "engine/voice/ParamVoice.h"
 
+#include "mppi/mod/MidiModParam.h"
 #include "mppi/mod/ModChannel.h"
+#include "mppi/mod/ModSrc.h"
 #include "mppi/units/FreqUnit.h"
 
 #include "SampleDouble.h"
@@ -812,6 +815,41 @@ TEST_F(SynthCoreTest, LfoAndEnvelopeWritesDuringTickReachVoiceZero)
         writer.remove_main_probe();
         EXPECT_NE(r.target.voice_copy(_core), before);
         EXPECT_EQ(r.target.voice_copy(_core), float(setting.get_mod_val(0)));
+    }
+}
+
+// A running LFO notifies the voices at every block with the same settings stamp; the fast loops
+// skip such notices, but not the first after a note: the copy then reads the settings for its
+// new note (here the LFO depth, MIDI-modulated for note 64 only), as the plain loops do.
+TEST_F(SynthCoreTest, NoteAmongUnchangedNoticesReadsItsSettings)
+{
+    for (bool fast_flag : {true, false})
+    {
+        SCOPED_TRACE(fast_flag ? "fast" : "plain");
+        FastLoops::Scope scope(fast_flag);
+        start(1);
+        auto& depth = dynamic_cast<mppi::MidiModParam&>(VOICE_LFO.setting(_core));
+        depth.set_val_nat(0.25);
+        mppi::ModSrc     src;
+        mppi::ModChannel chn;
+        chn.set_source(&src);
+        chn.add_dest(&depth.use_dest(0));
+        depth.set_sensibility(0.5f);
+        src.set_voice(64);
+        src.set_val(1.f);
+        chn.value_changed();
+        const ParamPhantomBase& ph =
+            _core.use_voice(0).use_phantom(Voice::Category_VOICE, Voice::PhantomIndex_VCA);
+        for (int note : {60, 64, 60})
+        {
+            on(0, note);
+            for (int b = 0; b < 4; ++b) { _core.process_block(64); }
+            ASSERT_EQ(ph.get_voice(), note);
+            EXPECT_EQ(ph.get_lfo_depth(), float(depth.get_mod_val(note))) << note;
+            off(0, note);
+        }
+        EXPECT_NE(depth.get_mod_val(60), depth.get_mod_val(64));
+        chn.remove_dest(&depth.use_dest(0));
     }
 }
 
