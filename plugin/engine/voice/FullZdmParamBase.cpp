@@ -87,6 +87,14 @@ void FullZdmParamBase::take_snapshot() noexcept
 void FullZdmParamBase::tick(long nbr_spl) noexcept
 {
     if (_snap_epoch_ptr != nullptr) { take_snapshot(); }
+    // The fast loops skip a tick that would step nothing and find no flag raised.
+    if (FastLoops::is_on() && !_param_changed_flag.load(std::memory_order_acquire) &&
+        !_dirty_flag.load(std::memory_order_acquire) && !_inertia.is_ramping() && _lfo.is_still() &&
+        _adsr.is_still() && _main_probe_ptr.load(std::memory_order_acquire) == nullptr &&
+        _midi_probe_ptr.load(std::memory_order_acquire) == nullptr)
+    {
+        return;
+    }
     _lfo.tick(int(nbr_spl));
     _adsr.tick(int(nbr_spl));
 

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <functional>
@@ -181,6 +182,99 @@ TEST_F(FullZdmParamFixture, WithoutModulationGivesNaturalValue)
     full->use_lfo().use_depth()->set_val_nat(0.0009);
     full->tick(64);
     EXPECT_FALSE(full->is_mod_active());
+}
+
+// The fast loops skip the tick of a still parameter: no flag raised, no ramp, LFO and envelope
+// off, no probe. Through every change below a fast and a plain parameter must give the same
+// values, phases, probe calls and notices, tick by tick.
+TEST_F(FullZdmParamFixture, StillTickSkippedWithTheSameResults)
+{
+    std::array<std::unique_ptr<FullZdmParam<ParModAdditive<1, 1>>>, 2> full_arr;
+    std::array<CountingListener, 2>                                    lsn_arr;
+    std::array<RecordingProbe, 2>                                      probe_arr;
+    for (int k = 0; k < 2; ++k)
+    {
+        full_arr[k] = make_full<ParModAdditive<1, 1>>(make_param<ParamOscSubBrightness>(0.25));
+        full_arr[k]->set_inertia_time(0.01f);
+        full_arr[k]->set_notified(&lsn_arr[k]);
+    }
+    auto each = [&](auto&& fnc)
+    {
+        for (int k = 0; k < 2; ++k) { fnc(*full_arr[k], k); }
+    };
+    struct Step
+    {
+        const char*           name;
+        std::function<void()> change;
+    };
+    const std::vector<Step> step_arr = {
+        {"nothing", [] {}},
+        {"value", [&] { each([](FullZdmParamBase& f, int) { f.use_param()->set_val(0.5f); }); }},
+        {"LFO depth", [&]
+         { each([](FullZdmParamBase& f, int) { f.use_lfo().use_depth()->set_val_nat(0.5); }); }},
+        {"phase", [&] { each([](FullZdmParamBase& f, int) { f.set_phase(0.25f); }); }},
+        {"LFO off", [&]
+         { each([](FullZdmParamBase& f, int) { f.use_lfo().use_depth()->set_val_nat(0.0); }); }},
+        {"envelope and a note",
+         [&]
+         {
+             each([](FullZdmParamBase& f, int) { f.use_adsr().use_amount()->set_val_nat(0.5); });
+             trigger(0.8f);
+         }},
+        {"note off", [&] { trigger(-1.f); }},
+        {"envelope off", [&]
+         { each([](FullZdmParamBase& f, int) { f.use_adsr().use_amount()->set_val_nat(0.0); }); }},
+        {"probes",
+         [&]
+         {
+             each(
+                 [&](FullZdmParamBase& f, int k)
+                 {
+                     f.use_lfo().set_probe(probe_arr[k]);
+                     f.set_main_probe(probe_arr[k]);
+                 });
+         }},
+        {"probes removed",
+         [&]
+         {
+             each(
+                 [](FullZdmParamBase& f, int)
+                 {
+                     f.use_lfo().remove_probe();
+                     f.remove_main_probe();
+                 });
+         }},
+        {"cleared", [&] { each([](FullZdmParamBase& f, int) { f.clear_buffers(); }); }},
+        {"nothing at the end", [] {}},
+    };
+    for (const Step& st : step_arr)
+    {
+        st.change();
+        for (int n = 0; n < 30; ++n)
+        {
+            each(
+                [](FullZdmParamBase& f, int k)
+                {
+                    FastLoops::Scope scope(k == 0);
+                    f.tick(16);
+                });
+            const FullZdmParamBase& a = *full_arr[0];
+            const FullZdmParamBase& b = *full_arr[1];
+            ASSERT_EQ(a.get_mod_val(), b.get_mod_val()) << st.name << ", tick " << n;
+            ASSERT_EQ(a.get_mod_val_norm(), b.get_mod_val_norm()) << st.name;
+            ASSERT_EQ(full_arr[0]->use_lfo().get_output(), full_arr[1]->use_lfo().get_output())
+                << st.name;
+            ASSERT_EQ(full_arr[0]->use_lfo().get_published_phase(),
+                      full_arr[1]->use_lfo().get_published_phase())
+                << st.name;
+            ASSERT_EQ(full_arr[0]->use_adsr().get_output(), full_arr[1]->use_adsr().get_output())
+                << st.name;
+            ASSERT_EQ(probe_arr[0]._nbr_calls, probe_arr[1]._nbr_calls) << st.name;
+            ASSERT_EQ(lsn_arr[0]._count.load(), lsn_arr[1]._count.load()) << st.name;
+        }
+    }
+    EXPECT_GT(probe_arr[0]._nbr_calls, 0);
+    EXPECT_GT(lsn_arr[0]._count.load(), 0);
 }
 
 // MIDI modulation of exactly m: source at 1 through the straight curve, sensitivity m.
