@@ -62,6 +62,15 @@ public:
     bool              is_running() const noexcept { return _running_flag; }
     float             get_velo_sens() const noexcept { return _velo_sens; }
 
+    // True when a tick would change nothing and tell no one: no settings or trigger to take,
+    // the envelope off and its trigger already inactive, no probe. [audio]
+    bool is_still() const noexcept
+    {
+        return !_param_changed_flag.load(std::memory_order_acquire) &&
+               !_trig_changed_flag.load(std::memory_order_acquire) && !_running_flag &&
+               !_trig_dest.is_active() && !has_probe();
+    }
+
     static constexpr float ENDLESS_SUSTAIN = 1999.f;  // s, for a sustain time of 256 beats
 
 protected:

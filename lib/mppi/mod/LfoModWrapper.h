@@ -89,6 +89,14 @@ public:
     {
         return _pending_phase.load(std::memory_order_relaxed);
     }
+    // True when a tick would change nothing and tell no one: no settings or phase to take, the
+    // LFO off and its trigger already inactive, no probe. [audio]
+    bool is_still() const noexcept
+    {
+        return !_dirty_flag.load(std::memory_order_acquire) &&
+               !_phase_pending_flag.load(std::memory_order_acquire) && _amount < 0.001f &&
+               !_trig_dest.is_active() && !has_probe();
+    }
     // The phase as the last tick left it, for readers off the audio thread (program store). [any]
     float get_published_phase() const noexcept
     {

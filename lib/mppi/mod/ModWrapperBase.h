@@ -35,6 +35,10 @@ public:
         }
     }
 
+    bool has_probe() const noexcept
+    {
+        return _probe_ptr.load(std::memory_order_acquire) != nullptr;
+    }
     float get_output() const noexcept { return _output; }  // raw value * amount
     float get_raw_val() const noexcept { return _raw_val; }
     float get_amount() const noexcept { return _amount; }

@@ -1,5 +1,6 @@
 #include "engine/voice/FullZdmParamBase.h"
 
+#include "engine/FastLoops.h"
 #include "engine/voice/ZdmParamDspInterface.h"
 #include "mppi/core/iface/PluginInternal.h"
 #include "mppi/mod/MidiModParam.h"
@@ -50,10 +51,10 @@ void FullZdmParamBase::init(basic::SharedPtr<mppi::NormalizedParamInterface> par
     param.set_notified(this);
     _lfo.set_notified(&_lfo_flag);
     _adsr.set_notified(&_adsr_flag);
-    if (auto* midi_ptr = dynamic_cast<mppi::MidiModParam*>(&param))
-    {
-        midi_ptr->set_notified_for_mod_change(&_midi_flag);
-    }
+    auto* midi_ptr = dynamic_cast<mppi::MidiModParam*>(&param);
+    if (midi_ptr != nullptr) { midi_ptr->set_notified_for_mod_change(&_midi_flag); }
+    _midi_ptr       = midi_ptr;
+    _midi_read_flag = false;
 
     dsp.register_zdm_param(param, *this);
 
@@ -72,8 +73,28 @@ void FullZdmParamBase::init(basic::SharedPtr<mppi::NormalizedParamInterface> par
     update_val();
 }
 
+void FullZdmParamBase::take_snapshot() noexcept
+{
+    const float    val   = _param_sptr->get_val();
+    const uint32_t count = (_midi_ptr != nullptr) ? _midi_ptr->get_mod_count() : 0;
+    // NaN never compares equal: such a value moves the epoch at every tick.
+    if (val == _snap_val && count == _snap_count) { return; }
+    _snap_val   = val;
+    _snap_count = count;
+    ++*_snap_epoch_ptr;
+}
+
 void FullZdmParamBase::tick(long nbr_spl) noexcept
 {
+    if (_snap_epoch_ptr != nullptr) { take_snapshot(); }
+    // The fast loops skip a tick that would step nothing and find no flag raised.
+    if (FastLoops::is_on() && !_param_changed_flag.load(std::memory_order_acquire) &&
+        !_dirty_flag.load(std::memory_order_acquire) && !_inertia.is_ramping() && _lfo.is_still() &&
+        _adsr.is_still() && _main_probe_ptr.load(std::memory_order_acquire) == nullptr &&
+        _midi_probe_ptr.load(std::memory_order_acquire) == nullptr)
+    {
+        return;
+    }
     _lfo.tick(int(nbr_spl));
     _adsr.tick(int(nbr_spl));
 
@@ -113,7 +134,22 @@ void FullZdmParamBase::tick(long nbr_spl) noexcept
 
 float FullZdmParamBase::collect_mod() noexcept
 {
-    _midi_mod = _param_sptr->get_mod(-1);
+    // The fast loops read the MIDI modulation again only after its change count moved.
+    if (_midi_ptr == nullptr || !FastLoops::is_on())
+    {
+        _midi_mod       = _param_sptr->get_mod(-1);
+        _midi_read_flag = false;
+    }
+    else
+    {
+        const uint32_t count = _midi_ptr->get_mod_count();
+        if (!_midi_read_flag || count != _midi_read_count)
+        {
+            _midi_read_count = count;
+            _midi_read_flag  = true;
+            _midi_mod        = _param_sptr->get_mod(-1);
+        }
+    }
     return (_lfo.get_output() + _adsr.get_output()) + _midi_mod;
 }
 

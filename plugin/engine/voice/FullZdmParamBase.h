@@ -13,9 +13,11 @@
 #include "mppi/units/TempoParamBase.h"
 
 #include <atomic>
+#include <cstdint>
 
 namespace mppi
 {
+class MidiModParam;
 class ModChannel;
 class PluginInternal;
 class TimeUnit;
@@ -85,6 +87,15 @@ public:
     mppi::AdsrModWrapper&           use_adsr() noexcept { return _adsr; }
     mppi::TimeUnit*                 get_time_unit() const noexcept { return _time_unit_ptr; }
 
+    // With an epoch set, the parameter's value and MIDI change count (0 without MIDI
+    // modulation) as the last tick read them. The epoch, shared by the masters of one engine,
+    // moves at every tick that finds either changed, so copies grouped on it compare nothing
+    // while it stays. [audio]
+    float    get_snap_val() const noexcept { return _snap_val; }
+    uint32_t get_snap_count() const noexcept { return _snap_count; }
+    void set_snap_epoch(uint32_t* epoch_ptr) noexcept { _snap_epoch_ptr = epoch_ptr; }  // [main]
+    const uint32_t* get_snap_epoch() const noexcept { return _snap_epoch_ptr; }
+
 protected:
     // The modifier's range and links, set once the parameter is registered. [main]
     virtual void do_init_range() {}
@@ -96,6 +107,7 @@ protected:
 
 private:
     void jump_inertia(float val) noexcept;
+    void take_snapshot() noexcept;
 
     mppi::TimeUnit*               _time_unit_ptr = nullptr;
     mppi::NotificationFlagCascade _lfo_flag;
@@ -111,6 +123,12 @@ private:
     float                         _midi_mod       = 0.f;
     std::atomic<bool>             _dirty_flag{true};
     std::atomic<bool>             _param_changed_flag{false};  // the inertia needs a new target
+    const mppi::MidiModParam*     _midi_ptr       = nullptr;   // the parameter, when it takes MIDI
+    float                         _snap_val       = 0.f;
+    uint32_t                      _snap_count     = 0;
+    uint32_t*                     _snap_epoch_ptr = nullptr;
+    uint32_t                      _midi_read_count = 0;  // at the last reading of the modulation
+    bool                          _midi_read_flag  = false;
     std::atomic<mppi::ModProbeInterface*> _main_probe_ptr{nullptr};
     std::atomic<mppi::ModProbeInterface*> _midi_probe_ptr{nullptr};
 };

@@ -16,8 +16,7 @@ void ParamPhantomBase::set_master_param(FullZdmParamBase& master, mppi::TimeUnit
     unsettle();
     _master_ptr      = &master;
     _unit_ptr        = &unit;
-    _lfo_stamp_flag  = false;
-    _adsr_stamp_flag = false;
+    forget_stamps();
     set_master_param_post();
 }
 
@@ -34,18 +33,17 @@ double ParamPhantomBase::beats_to_time(double beats) const noexcept
 void ParamPhantomBase::lfo_notified() noexcept
 {
     const mppi::LfoModWrapper& m_lfo = _master_ptr->use_lfo();
-    if (_lfo_stamp_flag && m_lfo.get_settings_stamp() == _lfo_stamp && FastLoops::is_on() &&
-        !(_follow_flag && m_lfo.is_phase_pending()))
-    {
-        return;
-    }
-    update_lfo();
+    lfo_notified(m_lfo.get_settings_stamp(), m_lfo.is_phase_pending());
 }
 
 void ParamPhantomBase::adsr_notified() noexcept
 {
+    adsr_notified(_master_ptr->use_adsr().get_settings_stamp());
+}
+
+void ParamPhantomBase::adsr_notified(uint32_t stamp) noexcept
+{
     // The stamp is taken before the reading: a change made meanwhile is read again next time.
-    const uint32_t stamp = _master_ptr->use_adsr().get_settings_stamp();
     if (_adsr_stamp_flag && stamp == _adsr_stamp && FastLoops::is_on()) { return; }
     _adsr_stamp      = stamp;
     _adsr_stamp_flag = true;
@@ -149,8 +147,7 @@ void ParamPhantomBase::note_on(int voice, float velo)
     unsettle();
     _voice           = voice;
     _mod_count_flag  = false;  // another voice's slot
-    _lfo_stamp_flag  = false;
-    _adsr_stamp_flag = false;
+    forget_stamps();
     if (!_follow_flag) { set_phase(_start_phase); }
     if (_adsr_active_flag)
     {
@@ -191,11 +188,15 @@ void ParamPhantomBase::tick_full(long nbr_spl)
     }
     if (_lfo_running_flag) { _lfo.tick(nbr_spl); }
 
-    const float x = param.get_mod(_voice);
-    if (x != _midi_mod)
+    // The fast loops read the modulation again only after its change count moved.
+    if (!fast_flag || mod_may_have_moved(param))
     {
-        _midi_mod   = x;
-        _dirty_flag = true;
+        const float x = param.get_mod(_voice);
+        if (x != _midi_mod)
+        {
+            _midi_mod   = x;
+            _dirty_flag = true;
+        }
     }
 
     // Without envelope or LFO terms and with nothing new, finish_step() would keep the value.
@@ -215,8 +216,7 @@ void ParamPhantomBase::kill_ramps()
 void ParamPhantomBase::clear_buffers()
 {
     unsettle();
-    _lfo_stamp_flag  = false;
-    _adsr_stamp_flag = false;
+    forget_stamps();
     _lfo.clear_buffers();
     _env.clear_buffers();
     kill_ramps();

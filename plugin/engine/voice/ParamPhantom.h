@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 
 namespace dsp
@@ -64,8 +65,20 @@ public:
     virtual void update_adsr() noexcept;  // the master's envelope settings changed
     // The master's LFO or envelope notified: the fast loops read the settings again only when
     // their stamp moved since this copy last read them (a running master notifies every block).
-    void         lfo_notified() noexcept;
-    virtual void adsr_notified() noexcept;
+    void lfo_notified() noexcept;
+    void adsr_notified() noexcept;
+    // The same with the master's settings stamp (and pending LFO phase) read by the caller, once
+    // for the copies of all voices.
+    void lfo_notified(uint32_t stamp, bool phase_pending_flag) noexcept
+    {
+        if (_lfo_stamp_flag && stamp == _lfo_stamp && FastLoops::is_on() &&
+            !(_follow_flag && phase_pending_flag))
+        {
+            return;
+        }
+        update_lfo();
+    }
+    virtual void adsr_notified(uint32_t stamp) noexcept;
     void         update_time() override;  // tempo changed
 
     void  set_phase(float phase) override;
@@ -91,6 +104,12 @@ public:
     }
     // A flag this copy lowers whenever something but its tick changes its state. [main] binding
     void set_settle_watch(bool* flag_ptr) noexcept { _settle_watch_ptr = flag_ptr; }
+    // A count this copy moves whenever it forgets the stamps of its last readings of the
+    // settings (it reads them at the next notice then): while the count and the master's stamp
+    // stay, a notice would change nothing in the copies that read or found that stamp. [main]
+    void set_reread_count(uint32_t* count_ptr) noexcept { _reread_count_ptr = count_ptr; }
+    // The envelope notices reach this kind whatever their stamp.
+    bool takes_every_adsr_notice() const noexcept { return _every_adsr_notice_flag; }
 
     double get_val() const noexcept { return _val; }
 
@@ -118,6 +137,16 @@ protected:
     void   unsettle() noexcept
     {
         if (_settle_watch_ptr != nullptr) { *_settle_watch_ptr = false; }
+    }
+    void forget_stamps() noexcept
+    {
+        _lfo_stamp_flag  = false;
+        _adsr_stamp_flag = false;
+        count_reread();
+    }
+    void count_reread() noexcept
+    {
+        if (_reread_count_ptr != nullptr) { ++*_reread_count_ptr; }
     }
     double beats_to_time(double beats) const noexcept;
 
@@ -153,6 +182,8 @@ protected:
     bool     _lfo_stamp_flag  = false;
     bool     _adsr_stamp_flag = false;
     bool*    _settle_watch_ptr = nullptr;
+    uint32_t* _reread_count_ptr       = nullptr;
+    bool      _every_adsr_notice_flag = false;
 
 private:
     void finish_step();  // envelope and LFO contributions, then the value when dirty
@@ -240,15 +271,18 @@ public:
     static constexpr float  ENDLESS_SUSTAIN = 1999.f;  // s
     static constexpr double MAX_VAL         = 4;
 
+    ParamPhantomVca() { _every_adsr_notice_flag = true; }
+
     void set_master_param_post() override {}
     void update_adsr() noexcept override;
     // The voice's envelope takes each setting anew (a held sustain follows a level set again
     // through its decay), so every notice reaches it.
-    void adsr_notified() noexcept override { update_adsr(); }
+    void adsr_notified(uint32_t /*stamp*/) noexcept override { update_adsr(); }
     void set_env(dsp::AdsrRC& env) noexcept
     {
         _env_rc_ptr      = &env;
         _adsr_stamp_flag = false;
+        count_reread();
     }
     double get_amount() const noexcept { return _velo_amount; }
 
@@ -287,20 +321,26 @@ extern template class ParamPhantomMod<ParModMulExp<100, 12>>;
 // any copy of the group (the copies lower the watch flag; all are ticked again then). A master's
 // value and count are read before the copy reads them, so a change made meanwhile is seen at
 // the next tick.
+// When all masters share a snapshot epoch, the group reads their snapshots instead, and while
+// the epoch stays it looks at the unsettled copies only. The masters must then tick before the
+// group in every block.
 template <int N> class ParamPhantomGroup
 {
     static_assert(N <= 32);
+    static constexpr uint32_t ALL = (N == 32) ? ~uint32_t(0) : (uint32_t(1) << N) - 1;
 
 public:
     void bind(const std::array<ParamPhantomBase*, N>& phantom_arr)  // [main] masters set
     {
         _phantom_arr = phantom_arr;
+        _epoch_ptr   = (N > 0) ? _phantom_arr[0]->get_master()->get_snap_epoch() : nullptr;
         for (int i = 0; i < N; ++i)
         {
-            const mppi::NormalizedParamInterface* param_ptr =
-                _phantom_arr[i]->get_master()->use_param();
-            _param_arr[i] = param_ptr;
-            _midi_arr[i]  = dynamic_cast<const mppi::MidiModParam*>(param_ptr);
+            FullZdmParamBase& master = *_phantom_arr[i]->get_master();
+            _master_arr[i]           = &master;
+            _param_arr[i]            = master.use_param();
+            _midi_arr[i]             = dynamic_cast<const mppi::MidiModParam*>(_param_arr[i]);
+            if (master.get_snap_epoch() != _epoch_ptr) { _epoch_ptr = nullptr; }
             _phantom_arr[i]->set_settle_watch(&_watch_flag);
         }
         _settled_mask = 0;
@@ -316,8 +356,18 @@ public:
         }
         uint32_t mask = _watch_flag ? _settled_mask : 0;
         _watch_flag   = true;
-        for (int i = 0; i < N; ++i)
+        uint32_t todo = ALL;
+        if (_epoch_ptr != nullptr)
         {
+            // No master moved since the last tick: each settled copy still has its master's
+            // value and count.
+            const uint32_t epoch = *_epoch_ptr;
+            if (epoch == _epoch) { todo &= ~mask; }
+            _epoch = epoch;
+        }
+        for (; todo != 0; todo &= todo - 1)
+        {
+            const int      i   = std::countr_zero(todo);
             const uint32_t bit = uint32_t(1) << i;
             // Without a change count the modulation is read at every tick.
             if (_midi_arr[i] == nullptr)
@@ -325,8 +375,10 @@ public:
                 _phantom_arr[i]->tick(nbr_spl);
                 continue;
             }
-            const float    val   = _param_arr[i]->get_val();
-            const uint32_t count = _midi_arr[i]->get_mod_count();
+            const bool  snap_flag = (_epoch_ptr != nullptr);
+            const float val = snap_flag ? _master_arr[i]->get_snap_val() : _param_arr[i]->get_val();
+            const uint32_t count =
+                snap_flag ? _master_arr[i]->get_snap_count() : _midi_arr[i]->get_mod_count();
             if ((mask & bit) != 0 && val == _val_arr[i] && count == _count_arr[i]) { continue; }
             _val_arr[i]   = val;
             _count_arr[i] = count;
@@ -340,10 +392,13 @@ public:
 
 private:
     std::array<ParamPhantomBase*, N>                     _phantom_arr{};
+    std::array<const FullZdmParamBase*, N>               _master_arr{};
     std::array<const mppi::NormalizedParamInterface*, N> _param_arr{};
     std::array<const mppi::MidiModParam*, N>             _midi_arr{};
     std::array<float, N>                                 _val_arr{};
     std::array<uint32_t, N>                              _count_arr{};
+    const uint32_t*                                      _epoch_ptr    = nullptr;
+    uint32_t                                             _epoch        = 0;
     uint32_t                                             _settled_mask = 0;
     bool                                                 _watch_flag   = true;
 };

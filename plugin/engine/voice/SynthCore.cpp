@@ -197,12 +197,35 @@ int SynthCore::init(mppi::ModChannel& trigger, mppi::HPDspMgrInterface& hp_mgr)
 
     dsp::OscSampleSyncMip::build_steptable(_steptable);
 
+    // Every master ticks in tick(), before any voice: the copies may go by their snapshots.
+    for (OscParam& op : _osc_param_arr)
+    {
+        for (int i = 0; i < OscParam::NBR_MEMBERS; ++i)
+        {
+            op.use_member(i).set_snap_epoch(&_snap_epoch);
+        }
+    }
+    for (FullZdmParamBase* m : _voice_member_arr) { m->set_snap_epoch(&_snap_epoch); }
     FullZdmParamBase* voice_list[Voice::PhantomIndex_NBR_ELT];
     for (int i = 0; i < Voice::PhantomIndex_NBR_ELT; ++i) { voice_list[i] = _voice_member_arr[i]; }
     for (Voice& v : _voice_arr)
     {
         v.init_phantom_params(_pi, osc_list[0], osc_list[1], voice_list);
         v.set_steptable(_steptable);
+    }
+    for (int v = 0; v < NBR_VOICES; ++v)
+    {
+        for (int k = 0; k <= NBR_OSC; ++k)
+        {
+            const auto cat = (k < NBR_OSC) ? Voice::Category(k) : Voice::Category_VOICE;
+            const int  nbr = (k < NBR_OSC) ? OscParam::NBR_MEMBERS : Voice::PhantomIndex_NBR_ELT;
+            for (int i = 0; i < nbr; ++i)
+            {
+                ParamPhantomBase& ph                    = _voice_arr[v].use_phantom(cat, i);
+                _copy_list_arr[master_index(cat, i)][v] = &ph;
+                ph.set_reread_count(&_reread_count);
+            }
+        }
     }
 
     ParamSptr poly;
@@ -406,10 +429,15 @@ void SynthCore::tick_osc(int k, long nbr_spl) noexcept
     }
 }
 
+FullZdmParamBase& SynthCore::use_member(Voice::Category cat, int i) noexcept
+{
+    return (cat == Voice::Category_VOICE) ? *_voice_member_arr[i]
+                                          : _osc_param_arr[cat].use_member(i);
+}
+
 void SynthCore::reread_member(Voice::Category cat, int i) noexcept
 {
-    FullZdmParamBase& m = (cat == Voice::Category_VOICE) ? *_voice_member_arr[i]
-                                                         : _osc_param_arr[cat].use_member(i);
+    FullZdmParamBase& m = use_member(cat, i);
     if (m.use_lfo_flag().take()) { update_voice_lfo(cat, i); }
     if (m.use_adsr_flag().take()) { update_voice_env(cat, i); }
 }
@@ -540,14 +568,35 @@ void SynthCore::update_poly_mode(bool /*force_flag*/) noexcept
     if (_dsp_ptr != nullptr) { _dsp_ptr->notify_trig_mode(mode); }
 }
 
+// After a notice every copy holds the stamp it was sent or a later one, until it forgets it
+// (which moves the re-read count): a notice with the same stamp would make none of them read.
+bool SynthCore::may_skip(const Notice& last, uint32_t stamp) const noexcept
+{
+    return last._flag && last._stamp == stamp && last._reread == _reread_count &&
+           last._polyphony == _polyphony && FastLoops::is_on();
+}
+
+// The stamp is read once for all voices, before any of them reads the settings.
 void SynthCore::update_voice_lfo(Voice::Category cat, int index) noexcept
 {
-    for (int i = 0; i < _polyphony; ++i) { _voice_arr[i].update_lfo(cat, index); }
+    const int                  m       = master_index(cat, index);
+    const mppi::LfoModWrapper& lfo     = use_member(cat, index).use_lfo();
+    const uint32_t             stamp   = lfo.get_settings_stamp();
+    const bool                 pending = lfo.is_phase_pending();
+    if (!pending && may_skip(_lfo_notice_arr[m], stamp)) { return; }
+    const auto& copies = _copy_list_arr[m];
+    for (int i = 0; i < _polyphony; ++i) { copies[i]->lfo_notified(stamp, pending); }
+    _lfo_notice_arr[m] = {stamp, _reread_count, _polyphony, true};
 }
 
 void SynthCore::update_voice_env(Voice::Category cat, int index) noexcept
 {
-    for (int i = 0; i < _polyphony; ++i) { _voice_arr[i].update_env(cat, index); }
+    const int      m      = master_index(cat, index);
+    const uint32_t stamp  = use_member(cat, index).use_adsr().get_settings_stamp();
+    const auto&    copies = _copy_list_arr[m];
+    if (!copies[0]->takes_every_adsr_notice() && may_skip(_env_notice_arr[m], stamp)) { return; }
+    for (int i = 0; i < _polyphony; ++i) { copies[i]->adsr_notified(stamp); }
+    _env_notice_arr[m] = {stamp, _reread_count, _polyphony, true};
 }
 
 int SynthCore::allocate_voice() noexcept

@@ -211,6 +211,12 @@ private:
     void tick_osc(int osc, long nbr_spl) noexcept;
     // Takes a member's LFO and envelope flags and updates the voices' copies of those raised.
     void reread_member(Voice::Category cat, int i) noexcept;
+    FullZdmParamBase& use_member(Voice::Category cat, int i) noexcept;
+    static int        master_index(Voice::Category cat, int i) noexcept
+    {
+        return (cat == Voice::Category_VOICE) ? NBR_OSC * OscParam::NBR_MEMBERS + i
+                                              : cat * OscParam::NBR_MEMBERS + i;
+    }
     void reread_voice_member(int i) noexcept;
     void tick_voice_section() noexcept;
     void post_all_notes_off() noexcept;
@@ -255,6 +261,24 @@ private:
     mppi::NotificationFlag                                           _voice_top_flag;
     mppi::NotificationFlag                                           _polyphony_flag;
     const std::array<FullZdmParamBase*, Voice::PhantomIndex_NBR_ELT> _voice_member_arr;
+    uint32_t _snap_epoch = 0;  // moved by the masters' ticks, read by the voices' copies
+    // Each member's copies in the voices, osc 1's members first, for its notices.
+    static constexpr int NBR_MASTERS =
+        NBR_OSC * OscParam::NBR_MEMBERS + Voice::PhantomIndex_NBR_ELT;
+    std::array<std::array<ParamPhantomBase*, NBR_VOICES>, NBR_MASTERS> _copy_list_arr{};
+    // A member's last notice to the voices' copies: its stamp, the copies' re-read count and
+    // the polyphony then. The fast loops skip a notice that would find all three unchanged.
+    struct Notice
+    {
+        uint32_t _stamp     = 0;
+        uint32_t _reread    = 0;
+        int      _polyphony = 0;
+        bool     _flag      = false;  // one was sent
+    };
+    bool                            may_skip(const Notice& last, uint32_t stamp) const noexcept;
+    std::array<Notice, NBR_MASTERS> _lfo_notice_arr{};
+    std::array<Notice, NBR_MASTERS> _env_notice_arr{};
+    uint32_t                        _reread_count = 0;  // moved by the copies
 
     VoiceMixer                                         _mixer;
     OscWrapperSync::StepTable                          _steptable;

@@ -1,4 +1,5 @@
 #include "engine/voice/FullZdmParam.h"
+#include "engine/FastLoops.h"
 #include "engine/fx/ParamBandDryWet.h"
 #include "engine/fx/ParamMatrixMixGain.h"
 #include "engine/voice/ParamFilter.h"
@@ -13,8 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -181,6 +184,99 @@ TEST_F(FullZdmParamFixture, WithoutModulationGivesNaturalValue)
     EXPECT_FALSE(full->is_mod_active());
 }
 
+// The fast loops skip the tick of a still parameter: no flag raised, no ramp, LFO and envelope
+// off, no probe. Through every change below a fast and a plain parameter must give the same
+// values, phases, probe calls and notices, tick by tick.
+TEST_F(FullZdmParamFixture, StillTickSkippedWithTheSameResults)
+{
+    std::array<std::unique_ptr<FullZdmParam<ParModAdditive<1, 1>>>, 2> full_arr;
+    std::array<CountingListener, 2>                                    lsn_arr;
+    std::array<RecordingProbe, 2>                                      probe_arr;
+    for (int k = 0; k < 2; ++k)
+    {
+        full_arr[k] = make_full<ParModAdditive<1, 1>>(make_param<ParamOscSubBrightness>(0.25));
+        full_arr[k]->set_inertia_time(0.01f);
+        full_arr[k]->set_notified(&lsn_arr[k]);
+    }
+    auto each = [&](auto&& fnc)
+    {
+        for (int k = 0; k < 2; ++k) { fnc(*full_arr[k], k); }
+    };
+    struct Step
+    {
+        const char*           name;
+        std::function<void()> change;
+    };
+    const std::vector<Step> step_arr = {
+        {"nothing", [] {}},
+        {"value", [&] { each([](FullZdmParamBase& f, int) { f.use_param()->set_val(0.5f); }); }},
+        {"LFO depth", [&]
+         { each([](FullZdmParamBase& f, int) { f.use_lfo().use_depth()->set_val_nat(0.5); }); }},
+        {"phase", [&] { each([](FullZdmParamBase& f, int) { f.set_phase(0.25f); }); }},
+        {"LFO off", [&]
+         { each([](FullZdmParamBase& f, int) { f.use_lfo().use_depth()->set_val_nat(0.0); }); }},
+        {"envelope and a note",
+         [&]
+         {
+             each([](FullZdmParamBase& f, int) { f.use_adsr().use_amount()->set_val_nat(0.5); });
+             trigger(0.8f);
+         }},
+        {"note off", [&] { trigger(-1.f); }},
+        {"envelope off", [&]
+         { each([](FullZdmParamBase& f, int) { f.use_adsr().use_amount()->set_val_nat(0.0); }); }},
+        {"probes",
+         [&]
+         {
+             each(
+                 [&](FullZdmParamBase& f, int k)
+                 {
+                     f.use_lfo().set_probe(probe_arr[k]);
+                     f.set_main_probe(probe_arr[k]);
+                 });
+         }},
+        {"probes removed",
+         [&]
+         {
+             each(
+                 [](FullZdmParamBase& f, int)
+                 {
+                     f.use_lfo().remove_probe();
+                     f.remove_main_probe();
+                 });
+         }},
+        {"cleared", [&] { each([](FullZdmParamBase& f, int) { f.clear_buffers(); }); }},
+        {"nothing at the end", [] {}},
+    };
+    for (const Step& st : step_arr)
+    {
+        st.change();
+        for (int n = 0; n < 30; ++n)
+        {
+            each(
+                [](FullZdmParamBase& f, int k)
+                {
+                    FastLoops::Scope scope(k == 0);
+                    f.tick(16);
+                });
+            const FullZdmParamBase& a = *full_arr[0];
+            const FullZdmParamBase& b = *full_arr[1];
+            ASSERT_EQ(a.get_mod_val(), b.get_mod_val()) << st.name << ", tick " << n;
+            ASSERT_EQ(a.get_mod_val_norm(), b.get_mod_val_norm()) << st.name;
+            ASSERT_EQ(full_arr[0]->use_lfo().get_output(), full_arr[1]->use_lfo().get_output())
+                << st.name;
+            ASSERT_EQ(full_arr[0]->use_lfo().get_published_phase(),
+                      full_arr[1]->use_lfo().get_published_phase())
+                << st.name;
+            ASSERT_EQ(full_arr[0]->use_adsr().get_output(), full_arr[1]->use_adsr().get_output())
+                << st.name;
+            ASSERT_EQ(probe_arr[0]._nbr_calls, probe_arr[1]._nbr_calls) << st.name;
+            ASSERT_EQ(lsn_arr[0]._count.load(), lsn_arr[1]._count.load()) << st.name;
+        }
+    }
+    EXPECT_GT(probe_arr[0]._nbr_calls, 0);
+    EXPECT_GT(lsn_arr[0]._count.load(), 0);
+}
+
 // MIDI modulation of exactly m: source at 1 through the straight curve, sensitivity m.
 class FullZdmModFixture : public FullZdmParamFixture
 {
@@ -201,6 +297,106 @@ protected:
         _midi_chn.value_changed();
     }
 };
+
+// The snapshot is what the tick read; the epoch moves once per tick that found the value or
+// the MIDI change count moved, and never else: grouped copies skip their masters while it stays.
+TEST_F(FullZdmModFixture, SnapshotEpochMovesWithValueOrCount)
+{
+    ParamSptr param = make_param<ParamOscSubBrightness>(0.0);
+    auto      full  = make_full<ParModAdditive<1, 1>>(param);
+    full->set_poly_mode(true);
+    uint32_t epoch = 0;
+    full->set_snap_epoch(&epoch);
+    full->tick(64);
+    auto& midi = dynamic_cast<mppi::MidiModParam&>(*param);
+    struct Step
+    {
+        const char*           name;
+        std::function<void()> change;
+        uint32_t              moves;
+    };
+    const std::vector<Step> step_arr = {
+        {"nothing", [] {}, 0},
+        {"value", [&] { param->set_val(0.5f); }, 1},
+        {"same value again", [&] { param->set_val(0.5f); }, 0},
+        {"two values between ticks",
+         [&]
+         {
+             param->set_val(0.25f);
+             param->set_val(0.75f);
+         },
+         1},
+        {"value written and put back",
+         [&]
+         {
+             param->set_val(0.25f);
+             param->set_val(0.75f);
+         },
+         0},
+        {"MIDI", [&] { modulate(*param, 0.5f); }, 1},
+        {"MIDI to the same value", [&] { modulate(*param, 0.5f); }, 1},
+        {"LFO depth", [&] { full->use_lfo().use_depth()->set_val_nat(0.5); }, 0},
+        {"LFO running", [] {}, 0},
+        {"envelope amount", [&] { full->use_adsr().use_amount()->set_val_nat(0.5); }, 0},
+    };
+    for (const Step& st : step_arr)
+    {
+        const uint32_t before = epoch;
+        st.change();
+        full->tick(64);
+        EXPECT_EQ(epoch - before, st.moves) << st.name;
+        EXPECT_EQ(full->get_snap_val(), param->get_val()) << st.name;
+        EXPECT_EQ(full->get_snap_count(), midi.get_mod_count()) << st.name;
+    }
+}
+
+// The fast loops read the MIDI modulation again only when its change count moved: after every
+// kind of change the value must still be what a reading gives, with a running LFO asking for
+// the value at every tick.
+TEST_F(FullZdmModFixture, MidiModulationFollowsEveryChange)
+{
+    ParamSptr param = make_param<ParamOscSubBrightness>(0.25);
+    auto      full  = make_full<ParModAdditive<1, 1>>(param);
+    auto&     midi  = dynamic_cast<mppi::MidiModParam&>(*param);
+    full->use_lfo().use_depth()->set_val_nat(0.25);
+    struct Step
+    {
+        const char*           name;
+        std::function<void()> change;
+    };
+    const std::vector<Step> step_arr = {
+        {"nothing", [] {}},
+        {"modulation", [&] { modulate(*param, 0.5f); }},
+        {"nothing after it", [] {}},
+        {"sensitivity", [&] { midi.set_sensibility(0.25f); }},
+        {"source",
+         [&]
+         {
+             _midi_src.set_val(0.5f);
+             _midi_chn.value_changed();
+         }},
+        {"poly mode", [&] { full->set_poly_mode(true); }},
+        {"source in poly mode",
+         [&]
+         {
+             _midi_src.set_voice(3);
+             _midi_src.set_val(1.f);
+             _midi_chn.value_changed();
+         }},
+        {"source disconnected", [&] { _midi_chn.remove_dest(&midi.use_dest(0)); }},
+        {"nothing at the end", [] {}},
+    };
+    int nbr_modulated = 0;
+    for (const Step& st : step_arr)
+    {
+        st.change();
+        FastLoops::Scope scope(true);
+        full->tick(64);
+        EXPECT_EQ(full->get_midi_mod(), param->get_mod(-1)) << st.name;
+        nbr_modulated += (full->get_midi_mod() != 0.f) ? 1 : 0;
+    }
+    EXPECT_GE(nbr_modulated, 4);
+}
 
 struct ModCase
 {

@@ -753,40 +753,56 @@ TEST_F(ParamPhantomFixture, MidiModulationOfASettingReachesTheCopy)
     EXPECT_EQ(ph.get_lfo_depth(), expected);
 }
 
-// A group skips the ticks of settled copies; every step below must leave each copy of the group
-// on the value a copy ticked on its own (plain loops) gives, including a value written and then
-// put back between two ticks, and the copies' own notices, notes and ramps.
-TEST_F(ParamPhantomFixture, GroupGivesTheValuesOfCopiesTickedAlone)
+// Two copies of a MIDI-modulated master in a group and two ticked alone, on voices 2 and 5;
+// with an epoch the master keeps snapshots for the group.
+class ParamPhantomGroupFixture : public ParamPhantomFixture
 {
-    auto& full = dynamic_cast<FullZdmParam<ParModAdditive<1, 1>>&>(
-        make_master<ParModAdditive<1, 1>>(make_param<ParamOscLinkP2Pr>(0.0, 0)));
-    full.set_poly_mode(true);
-    auto& midi = dynamic_cast<mppi::MidiModParam&>(*_param);
-    _midi_chn.set_source(&_midi_src);
-    _midi_chn.add_dest(&midi.use_dest(0));
-    midi.set_sensibility(1.f);
+protected:
+    std::array<ParamPhantomAdditive<1, 1>, 2> _grouped, _alone;
+    ParamPhantomGroup<2>                      _group;
+    mppi::MidiModParam*                       _midi_ptr = nullptr;
 
-    std::array<ParamPhantomAdditive<1, 1>, 2> grouped, alone;
-    for (int k = 0; k < 2; ++k)
+    void set_up_group(uint32_t* epoch_ptr)
     {
-        for (auto* ph : {&grouped[k], &alone[k]})
+        auto& full = dynamic_cast<FullZdmParam<ParModAdditive<1, 1>>&>(
+            make_master<ParModAdditive<1, 1>>(make_param<ParamOscLinkP2Pr>(0.0, 0)));
+        full.set_poly_mode(true);
+        full.set_snap_epoch(epoch_ptr);
+        _midi_ptr = &dynamic_cast<mppi::MidiModParam&>(*_param);
+        _midi_chn.set_source(&_midi_src);
+        _midi_chn.add_dest(&_midi_ptr->use_dest(0));
+        _midi_ptr->set_sensibility(1.f);
+        for (int k = 0; k < 2; ++k)
         {
-            bind(*ph);
-            ph->set_inertia_time(0.01f);
-            ph->note_on(2 + 3 * k, 1.f);
+            for (auto* ph : {&_grouped[k], &_alone[k]})
+            {
+                bind(*ph);
+                ph->set_inertia_time(0.01f);
+                ph->note_on(2 + 3 * k, 1.f);
+            }
         }
+        _group.bind({&_grouped[0], &_grouped[1]});
     }
-    ParamPhantomGroup<2> group;
-    group.bind({&grouped[0], &grouped[1]});
-
-    auto both = [&](auto&& fnc)
+    template <class F> void for_both(F&& fnc)
     {
         for (int k = 0; k < 2; ++k)
         {
-            fnc(grouped[k]);
-            fnc(alone[k]);
+            fnc(_grouped[k]);
+            fnc(_alone[k]);
         }
-    };
+    }
+};
+
+// A group skips the ticks of settled copies; every step below must leave each copy of the group
+// on the value a copy ticked on its own (plain loops) gives, including a value written and then
+// put back between two ticks, and the copies' own notices, notes and ramps.
+TEST_F(ParamPhantomGroupFixture, GroupGivesTheValuesOfCopiesTickedAlone)
+{
+    set_up_group(nullptr);
+    auto& grouped = _grouped;
+    auto& alone   = _alone;
+    auto& group   = _group;
+    auto  both    = [this](auto&& fnc) { for_both(fnc); };
     struct Step
     {
         const char*           name;
@@ -854,6 +870,135 @@ TEST_F(ParamPhantomFixture, GroupGivesTheValuesOfCopiesTickedAlone)
             EXPECT_EQ(grouped[k].get_val(), alone[k].get_val()) << st.name << ", copy " << k;
         }
     }
+}
+
+// A group whose masters share a snapshot epoch reads the values and counts the masters' ticks
+// saw, and while the epoch stays it ticks the unsettled copies only. Ticking the master, then
+// the group, must leave each copy on the value a copy ticked on its own (plain loops) gives.
+// Writes that land after the master's tick reach the group one block later, so those steps
+// compare at their end only; among them a value written and put back before the next master's
+// tick, which a settled copy must never keep.
+TEST_F(ParamPhantomGroupFixture, GroupOnSnapshotsGivesTheValuesOfCopiesTickedAlone)
+{
+    uint32_t epoch = 0;
+    set_up_group(&epoch);
+    auto& grouped    = _grouped;
+    auto& alone      = _alone;
+    auto& group      = _group;
+    auto& midi       = *_midi_ptr;
+    auto  both       = [this](auto&& fnc) { for_both(fnc); };
+    auto  midi_write = [&](int voice, float x)
+    {
+        _midi_src.set_voice(voice);
+        _midi_src.set_val(x);
+        _midi_chn.value_changed();
+    };
+    auto none = [] {};
+    struct Step
+    {
+        const char*           name;
+        std::function<void()> before;   // before the master's first tick
+        std::function<void()> between;  // after it, before the copies' first tick; or none
+        std::function<void()> after;    // after the copies' first tick
+    };
+    const std::vector<Step> step_arr = {
+        {"nothing", none, nullptr, none},
+        {"value", [&] { _param->set_val(0.6f); }, nullptr, none},
+        {"nothing while ramping", none, nullptr, none},
+        {"settled", none, nullptr, none},
+        // The note lowers the watch: every copy is looked at in the first block.
+        {"value written after the master's tick and put back",
+         [&]
+         {
+             grouped[0].note_on(2, 1.f);
+             alone[0].note_on(2, 1.f);
+         },
+         [&] { _param->set_val(0.2f); }, [&] { _param->set_val(0.6f); }},
+        {"value written after the master's tick", none, [&] { _param->set_val(0.4f); }, none},
+        {"MIDI of voice 5 after the master's tick", none, [&] { midi_write(5, 0.5f); }, none},
+        {"MIDI of voice 2", [&] { midi_write(2, 0.25f); }, nullptr, none},
+        {"sensitivity", [&] { midi.set_sensibility(0.5f); }, nullptr, none},
+        {"note on voice 5 for the first",
+         [&]
+         {
+             grouped[0].note_on(5, 1.f);
+             alone[0].note_on(5, 1.f);
+         },
+         nullptr, none},
+        {"LFO depth read",
+         [&]
+         {
+             lfo().use_depth()->set_val_nat(0.5);
+             both([](ParamPhantomBase& ph) { ph.lfo_notified(); });
+         },
+         nullptr, none},
+        {"LFO running", none, nullptr, none},
+        {"tempo",
+         [&]
+         {
+             _dsp.get_time_unit().set_tempo(90.0);
+             _master->update_time();
+             both([](ParamPhantomBase& ph) { ph.update_time(); });
+         },
+         nullptr, none},
+        {"LFO off",
+         [&]
+         {
+             lfo().use_depth()->set_val_nat(0.0);
+             both([](ParamPhantomBase& ph) { ph.lfo_notified(); });
+         },
+         nullptr, none},
+        {"envelope and a note",
+         [&]
+         {
+             adsr().use_amount()->set_val_nat(0.5);
+             both(
+                 [](ParamPhantomBase& ph)
+                 {
+                     ph.adsr_notified();
+                     ph.note_on(ph.get_voice(), 0.8f);
+                 });
+         },
+         nullptr, none},
+        {"note off", [&] { both([](ParamPhantomBase& ph) { ph.note_off(); }); }, nullptr, none},
+        {"envelope off",
+         [&]
+         {
+             adsr().use_amount()->set_val_nat(0.0);
+             both([](ParamPhantomBase& ph) { ph.adsr_notified(); });
+         },
+         nullptr, none},
+        {"ramps killed", [&] { both([](ParamPhantomBase& ph) { ph.kill_ramps(); }); }, nullptr,
+         none},
+        {"nothing at the end", none, nullptr, none},
+    };
+    for (const Step& st : step_arr)
+    {
+        // A write after the master's tick reaches the group at the next block.
+        const bool late_flag = bool(st.between);
+        for (int n = 0; n < 3; ++n)
+        {
+            if (n == 0) { st.before(); }
+            _master->tick(16);
+            if (n == 0 && late_flag) { st.between(); }
+            {
+                FastLoops::Scope scope(true);
+                group.tick(16);
+            }
+            {
+                FastLoops::Scope scope(false);
+                for (auto& ph : alone) { ph.tick(16); }
+            }
+            if (n == 0) { st.after(); }
+            if (late_flag && n < 2) { continue; }
+            for (int k = 0; k < 2; ++k)
+            {
+                EXPECT_EQ(grouped[k].get_val(), alone[k].get_val())
+                    << st.name << ", block " << n << ", copy " << k;
+            }
+        }
+    }
+    EXPECT_NE(grouped[0].get_val(), 0.0);
 }
 
 TEST_F(ParamPhantomFixture, TickAllocatesNothing)

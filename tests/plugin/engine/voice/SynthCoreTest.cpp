@@ -1,6 +1,7 @@
 #include "engine/voice/SynthCore.h"
 
 #include "engine/CpuOpt.h"
+#include "engine/FastLoops.h"
 
 #include "engine/voice/ParamFilter.h"
 #include "engine/voice/ParamNoise.h"
@@ -8,7 +9,9 @@
 #include "engine/voice/ParamTempo.h"
 #include "engine/voice/ParamVoice.h"
 
+#include "mppi/mod/MidiModParam.h"
 #include "mppi/mod/ModChannel.h"
+#include "mppi/mod/ModSrc.h"
 #include "mppi/units/FreqUnit.h"
 
 #include "SampleDouble.h"
@@ -813,6 +816,98 @@ TEST_F(SynthCoreTest, LfoAndEnvelopeWritesDuringTickReachVoiceZero)
         EXPECT_NE(r.target.voice_copy(_core), before);
         EXPECT_EQ(r.target.voice_copy(_core), float(setting.get_mod_val(0)));
     }
+}
+
+// A running LFO notifies the voices at every block with the same settings stamp; the fast loops
+// skip such notices, but not the first after a note: the copy then reads the settings for its
+// new note (here the LFO depth, MIDI-modulated for note 64 only), as the plain loops do.
+TEST_F(SynthCoreTest, NoteAmongUnchangedNoticesReadsItsSettings)
+{
+    for (bool fast_flag : {true, false})
+    {
+        SCOPED_TRACE(fast_flag ? "fast" : "plain");
+        FastLoops::Scope scope(fast_flag);
+        start(1);
+        auto& depth = dynamic_cast<mppi::MidiModParam&>(VOICE_LFO.setting(_core));
+        depth.set_val_nat(0.25);
+        mppi::ModSrc     src;
+        mppi::ModChannel chn;
+        chn.set_source(&src);
+        chn.add_dest(&depth.use_dest(0));
+        depth.set_sensibility(0.5f);
+        src.set_voice(64);
+        src.set_val(1.f);
+        chn.value_changed();
+        const ParamPhantomBase& ph =
+            _core.use_voice(0).use_phantom(Voice::Category_VOICE, Voice::PhantomIndex_VCA);
+        for (int note : {60, 64, 60})
+        {
+            on(0, note);
+            for (int b = 0; b < 4; ++b) { _core.process_block(64); }
+            ASSERT_EQ(ph.get_voice(), note);
+            EXPECT_EQ(ph.get_lfo_depth(), float(depth.get_mod_val(note))) << note;
+            off(0, note);
+        }
+        EXPECT_NE(depth.get_mod_val(60), depth.get_mod_val(64));
+        chn.remove_dest(&depth.use_dest(0));
+    }
+}
+
+// An editor writing the members' values while the audio thread renders a note: each value is
+// in the playing voice's copies within a full block after the write, whether it lands before,
+// during or after the masters' tick.
+TEST_F(SynthCoreConcurrency, MemberValuesWrittenWhileRenderingReachThePlayingVoice)
+{
+    start(2);
+    on(0, 60);
+    const std::vector<int> playing = active();
+    ASSERT_EQ(playing.size(), 1u);
+    Voice& voice = _core.use_voice(playing[0]);
+    const struct
+    {
+        Voice::Category cat;
+        int             member;
+    } targets[] = {{Voice::Category_VOICE, Voice::PhantomIndex_SUB_GAIN},
+                   {Voice::Category_VOICE, Voice::PhantomIndex_NOISE_COLOR},
+                   {Voice::Category_OSC_1, 0},
+                   {Voice::Category_OSC_2, 3}};
+    constexpr int                               NBR_TARGETS = 4;
+    std::array<std::atomic<float>, NBR_TARGETS> seen;
+    std::atomic<long>                           nbr_blocks{0};
+    std::atomic<bool>                           stop{false};
+    std::thread                                 audio(
+        [&]
+        {
+            while (!stop.load())
+            {
+                _core.process_block(16);
+                for (int k = 0; k < NBR_TARGETS; ++k)
+                {
+                    seen[k] = voice.use_phantom(targets[k].cat, targets[k].member)
+                                  .use_inertia()
+                                  .get_target();
+                }
+                ++nbr_blocks;
+            }
+        });
+    constexpr int NBR_WRITES = 4000;
+    int           nbr_lost   = 0;
+    for (int i = 0; i < NBR_WRITES; ++i)
+    {
+        const int                       k = i % NBR_TARGETS;
+        mppi::NormalizedParamInterface& param =
+            *member_of(_core, targets[k].cat, targets[k].member).use_param();
+        const float val = 0.25f + 0.5f * float(i % 997) / 997.f;
+        param.set_val(val);
+        // As below: the read-modify-write orders the write before every later block.
+        const long t0 = nbr_blocks.fetch_add(0);
+        while (nbr_blocks.load() < t0 + 2) { std::this_thread::yield(); }
+        if (seen[k].load() != param.get_val()) { ++nbr_lost; }
+    }
+    stop = true;
+    audio.join();
+    EXPECT_EQ(nbr_lost, 0);
+    EXPECT_TRUE(voice.is_active());
 }
 
 // An editor writing LFO and envelope settings while the audio thread ticks: each write is in
