@@ -60,8 +60,10 @@ protected:
     tvx::test::ManualClock clock{0.0};
     ButtonWindow           window;
     CtrlGroupItem          root;
-    C                      ctrl{Coord2D(0, 0), nullptr, 0, Coord2D(10, 10)};
+    // The listener outlives the control: a control destroyed while it holds the mouse still
+    // reports the release to its listeners.
     EventRecorder          rec;
+    C                      ctrl{Coord2D(0, 0), nullptr, 0, Coord2D(10, 10)};
     SolidPics              pics{8};
 };
 
