@@ -254,17 +254,15 @@ void OscWrapperMulti::update_sync_pos_start() noexcept
     }
 }
 
-// Non-negative remainder: the sample always plays as a loop over its whole length.
-int OscWrapperMulti::wrap_int_part(int32_t pos, int32_t len) noexcept
+// Non-negative remainder: the sample always plays as a loop over its whole length. A position
+// already inside, the usual case, returns first.
+inline int OscWrapperMulti::wrap_int_part(int32_t pos, int32_t len) noexcept
 {
+    if (pos >= 0 && pos < len) { return pos; }
     if (len <= 0) { return 0; }
     if (pos >= len) { return pos % len; }
-    if (pos < 0)
-    {
-        const int32_t r = pos % len;
-        return (r < 0) ? r + len : r;
-    }
-    return pos;
+    const int32_t r = pos % len;
+    return (r < 0) ? r + len : r;
 }
 
 // A position already inside the sample is left as it is: setting it back would give the same.
@@ -301,7 +299,10 @@ void OscWrapperMulti::tick(long nbr_spl) noexcept
         }
     }
 
-    for (int f = 0; f < Flag_NBR_ELT; ++f)
+    // Mostly none is raised: one test for all of them.
+    bool any_flag = false;
+    for (const mppi::NotificationFlag& flag : _flag_arr) { any_flag |= flag(); }
+    for (int f = 0; any_flag && f < Flag_NBR_ELT; ++f)
     {
         if (!_flag_arr[f]()) { continue; }
         _flag_arr[f].reset();
