@@ -299,10 +299,7 @@ void OscWrapperMulti::tick(long nbr_spl) noexcept
         }
     }
 
-    // Mostly none is raised: one test for all of them.
-    bool any_flag = false;
-    for (const mppi::NotificationFlag& flag : _flag_arr) { any_flag |= flag(); }
-    for (int f = 0; any_flag && f < Flag_NBR_ELT; ++f)
+    for (int f = 0; f < Flag_NBR_ELT; ++f)
     {
         if (!_flag_arr[f]()) { continue; }
         _flag_arr[f].reset();
