@@ -59,7 +59,8 @@ public:
     }
 
     // The table in AVX2 registers (coefficient k of every segment in c[k]), loaded once for a
-    // run of process_8() calls; tables of at most eight segments.
+    // run of process_8() calls; tables of at most eight segments. The lanes are laid out by
+    // init_coef(), so a short block pays four loads, not a transposition.
     struct Regs8
     {
         __m256 c[4];
@@ -68,12 +69,7 @@ public:
     {
         static_assert(NBR_SEG <= 8, "one segment per lane of a register");
         Regs8 r;
-        for (int k = 0; k < 4; ++k)
-        {
-            alignas(32) float v[8] = {};
-            for (int s = 0; s < NBR_SEG; ++s) { v[s] = _coef[s][k]; }
-            r.c[k] = _mm256_load_ps(v);
-        }
+        for (int k = 0; k < 4; ++k) { r.c[k] = _mm256_load_ps(_coef_lanes[k]); }
         return r;
     }
 
@@ -99,6 +95,7 @@ public:
     }
 
     static inline float _coef[NBR_SEG][4] = {};
+    alignas(32) static inline float _coef_lanes[4][8] = {};  // _coef transposed, zero-padded
     static inline float _val_minus_inf    = 0.f;  // F(LO)
     static inline float _val_plus_inf     = 0.f;  // F(HI)
     static inline bool  _coef_init_flag   = false;
@@ -134,6 +131,13 @@ template <int LO, int HI, class F> void InterpFncFiniteAsym<LO, HI, F>::init_coe
                            _coef[i][1]     = float(d_arr[i] - 2 * a2 * k + 3 * a3 * k * k);
                            _coef[i][0] =
                                float(y_arr[i] - d_arr[i] * k + a2 * k * k - a3 * k * k * k);
+                       }
+                       if constexpr (NBR_SEG <= 8)
+                       {
+                           for (int k = 0; k < 4; ++k)
+                           {
+                               for (int i = 0; i < NBR_SEG; ++i) { _coef_lanes[k][i] = _coef[i][k]; }
+                           }
                        }
                        _coef_init_flag = true;
                    });

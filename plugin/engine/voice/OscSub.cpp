@@ -86,6 +86,13 @@ void OscSub::set_osc_freq(float hz) noexcept
     }
 }
 
+void OscSub::set_brightness(float b) noexcept
+{
+    // An LFO on the brightness notifies every sub-block, mostly with the value it had.
+    if (b != _brightness) { _drive_scale = fast_exp2(6.f * b); }
+    _brightness = b;
+}
+
 void OscSub::set_filter_freq(float hz) noexcept
 {
     if (FastLoops::is_on() && hz == _ana_filter._f0) { return; }
@@ -150,7 +157,7 @@ OscSub::Ramps OscSub::start_ramps(long nbr_spl, bool osc_1_flag, bool fast_flag)
 OscSub::Ramps OscSub::ramps_for_level(long nbr_spl, float level, float base) const noexcept
 {
     Ramps r;
-    r._drive           = base + level * fast_exp2(6.f * _brightness);
+    r._drive           = base + level * _drive_scale;
     r._gain            = gain_for_drive(r._drive);
     const float inv_n  = 1.f / float(nbr_spl);
     r._drive_step      = (r._drive - _prev_drive) * inv_n;
@@ -263,7 +270,7 @@ void OscSub::mix_sub_into_osc_1(long nbr_spl) noexcept
 
 void OscSub::kill_ramps() noexcept
 {
-    _prev_drive = 0.75f + 0.25f * fast_exp2(6.f * _brightness);
+    _prev_drive = 0.75f + 0.25f * _drive_scale;
     _prev_gain  = gain_for_drive(_prev_drive);
 }
 

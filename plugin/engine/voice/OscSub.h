@@ -39,7 +39,7 @@ public:
     }
     void set_sample_freq(float fs) noexcept;
     void set_osc_freq(float hz) noexcept;
-    void set_brightness(float b) noexcept { _brightness = b; }
+    void set_brightness(float b) noexcept;
     void set_amp(float a) noexcept { _amp = a; }
     void set_filter_freq(float hz) noexcept;
     void set_filter_type(dsp::Filter2p::Type type) noexcept;
@@ -93,6 +93,7 @@ private:
     float               _sample_freq = 44100.f;  // Hz
     float               _freq        = 1000.f;   // Hz
     float               _brightness  = 0.f;      // drive amount, normally 0..1
+    float               _drive_scale = 1.f;      // fast_exp2(6 * _brightness)
     float               _amp         = 1.f;      // gain of the copy added to the left channel
     float               _prev_amp    = 1.f;
     float               _prev_drive  = 1.f;

@@ -254,17 +254,15 @@ void OscWrapperMulti::update_sync_pos_start() noexcept
     }
 }
 
-// Non-negative remainder: the sample always plays as a loop over its whole length.
-int OscWrapperMulti::wrap_int_part(int32_t pos, int32_t len) noexcept
+// Non-negative remainder: the sample always plays as a loop over its whole length. A position
+// already inside, the usual case, returns first.
+inline int OscWrapperMulti::wrap_int_part(int32_t pos, int32_t len) noexcept
 {
+    if (pos >= 0 && pos < len) { return pos; }
     if (len <= 0) { return 0; }
     if (pos >= len) { return pos % len; }
-    if (pos < 0)
-    {
-        const int32_t r = pos % len;
-        return (r < 0) ? r + len : r;
-    }
-    return pos;
+    const int32_t r = pos % len;
+    return (r < 0) ? r + len : r;
 }
 
 // A position already inside the sample is left as it is: setting it back would give the same.
@@ -301,21 +299,21 @@ void OscWrapperMulti::tick(long nbr_spl) noexcept
         }
     }
 
-    for (int f = 0; f < Flag_NBR_ELT; ++f)
+    // In flag order, each one lowered before its update; straight tests rather than a loop
+    // over a switch, as this runs for every oscillator and block.
+    const auto take = [this](Flag f)
     {
-        if (!_flag_arr[f]()) { continue; }
+        if (!_flag_arr[f]()) { return false; }
         _flag_arr[f].reset();
-        switch (f)
-        {
-        case Flag_PITCH_TRANSP: update_pitch_transp(); break;
-        case Flag_PBK_TRANSP: update_pbk_transp(); break;
-        case Flag_SYNC_POS: update_sync_pos_start(); break;
-        case Flag_SYNC_SPEED: update_sync_spd(); break;
-        case Flag_LINK_PITCH: update_p2pr(); break;
-        case Flag_LINK_SPEED: update_p2spsl(); break;
-        default: break;
-        }
-    }
+        return true;
+    };
+    if (take(Flag_PITCH_TRANSP)) { update_pitch_transp(); }
+    if (take(Flag_PBK_TRANSP)) { update_pbk_transp(); }
+    if (take(Flag_SYNC_POS)) { update_sync_pos_start(); }
+    if (take(Flag_SYNC_SPEED)) { update_sync_spd(); }
+    if (take(Flag_LINK_PITCH)) { update_p2pr(); }
+    if (take(Flag_LINK_SPEED)) { update_p2spsl(); }
+    static_assert(Flag_NBR_ELT == 6, "every flag taken above");
     if (_kill_ramps_req_flag)
     {
         _kill_ramps_req_flag = false;

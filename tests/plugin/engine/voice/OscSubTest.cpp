@@ -13,6 +13,7 @@
 #include <numbers>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -287,6 +288,73 @@ TEST(OscSubFastLoops, MatchThePlainLoopSampleForSample)
             {
                 ASSERT_EQ(store_arr[0][0][idx][i], store_arr[1][0][idx][i])
                     << "block " << blk << ", sample " << i << ", buffer " << idx;
+            }
+        }
+    }
+}
+
+// The drive scale is kept while the brightness repeats: a sub told the same brightness block
+// after block renders as one whose scale is worked out afresh every block (it is told another
+// value first), through changes, returns to an earlier value, zero, restarts and either loop.
+TEST(OscSubFastLoops, RepeatedBrightnessRendersAsARecomputedOne)
+{
+    CpuOpt::setup();
+    struct Case
+    {
+        const char*        name;
+        std::vector<float> bright_arr;  // one per block, cycled
+        int                kill_every;  // kill_ramps() every n blocks, 0 never
+    };
+    const Case case_arr[] = {
+        {"held", {0.7f}, 0},
+        {"steps", {0.7f, 0.7f, 0.2f, 0.2f, 0.2f, 0.7f}, 0},
+        {"to zero and back", {0.5f, 0.f, 0.f, 0.0005f, 0.5f}, 0},
+        {"every block", {0.1f, 0.3f, 0.9f, 1.f}, 0},
+        {"restarts", {0.4f, 0.4f, 0.8f}, 5},
+    };
+    for (const Case& c : case_arr)
+    {
+        for (bool fast : {false, true})
+        {
+            FastLoops::Scope scope(fast);
+            AudioBusStore    store_arr[2] = {create_audio_bus_store(), create_audio_bus_store()};
+            OscSub           sub_arr[2];
+            for (int k = 0; k < 2; ++k)
+            {
+                sub_arr[k].set_buffers(store_arr[k][0]);
+                sub_arr[k].set_sample_freq(FS);
+                sub_arr[k].set_osc_freq(97.f);
+                sub_arr[k].clear_buffers();
+            }
+            long pos = 0;
+            for (int blk = 0; blk < 60; ++blk)
+            {
+                const long  n      = (blk % 3 == 0) ? 17 : 32;
+                const float bright = c.bright_arr[size_t(blk) % c.bright_arr.size()];
+                for (int k = 0; k < 2; ++k)
+                {
+                    OscSub& sub = sub_arr[k];
+                    for (long i = 0; i < n; ++i)
+                    {
+                        store_arr[k][0][AudioBusIdx_OSC_1][i] =
+                            0.6f * float(std::sin(0.05 * double(pos + i)));
+                    }
+                    if (k == 1) { sub.set_brightness(bright + 1.f); }
+                    sub.set_brightness(bright);
+                    if (c.kill_every > 0 && blk % c.kill_every == c.kill_every - 1)
+                    {
+                        sub.kill_ramps();
+                    }
+                    sub.generate_sound(n, blk % 7 != 4);
+                }
+                pos += n;
+                for (long i = 0; i < n; ++i)
+                {
+                    ASSERT_EQ(store_arr[0][0][AudioBusIdx_SUB][i],
+                              store_arr[1][0][AudioBusIdx_SUB][i])
+                        << c.name << (fast ? ", fast" : ", plain") << ", block " << blk
+                        << ", sample " << i;
+                }
             }
         }
     }

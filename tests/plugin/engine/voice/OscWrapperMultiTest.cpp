@@ -370,8 +370,78 @@ INSTANTIATE_TEST_SUITE_P(Engine, OscWrapperMultiWrap,
                                            WrapCase{"BeforeStart", -250, 750},
                                            WrapCase{"FarBeforeStart", -2250, 750},
                                            WrapCase{"AtEnd", 1000, 0},
-                                           WrapCase{"PastEnd", 2750, 750}),
+                                           WrapCase{"PastEnd", 2750, 750},
+                                           WrapCase{"LastFrame", 999, 999},
+                                           WrapCase{"JustBeforeStart", -1, 999},
+                                           WrapCase{"Int32Max", 2147483647, 647},
+                                           WrapCase{"Int32Min", -2147483647 - 1, 352}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct ChangeCase
+{
+    const char* name;
+    PI          index;
+    double      val;
+    int         mode;
+};
+
+void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
+
+class OscWrapperMultiChange : public OscWrapperMultiTest,
+                              public ::testing::WithParamInterface<ChangeCase>
+{
+};
+
+// The block skips the updates while no copy raised its flag: one value changed after quiet
+// blocks leaves the oscillator as one set up with that value from the start.
+TEST_P(OscWrapperMultiChange, ChangeAfterQuietBlocksReachesTheOscillator)
+{
+    const ChangeCase&           c = GetParam();
+    TestSample                  spl(1000, 44100.f, sine(100));
+    tvx::test::OscMastersDouble masters_b;
+    OscWrapperMulti             osc_b;
+    masters_b.bind(osc_b);
+    // A moving restart position, so that the link to the speed shows.
+    _masters.set(PI::PhantomIndex_SYNC_SPEED, 0.5);
+    masters_b.set(PI::PhantomIndex_SYNC_SPEED, 0.5);
+    masters_b.set(c.index, c.val);
+    for (OscWrapperMulti* osc : {&_osc, &osc_b})
+    {
+        setup(*osc, spl, 44100.f, c.mode, OscWrapperMulti::SYNC_STYLE_STEP);
+        osc->set_keyboard_pitch(67.f);
+    }
+    render(_osc, 64 * 5);
+    _masters.set(c.index, c.val);
+    render(_osc, 64 * 3, 17);
+    render(osc_b, 64 * 8);
+    EXPECT_EQ(_osc.get_pitch(), osc_b.get_pitch());
+    EXPECT_EQ(_osc.get_master_pitch(), osc_b.get_master_pitch());
+    EXPECT_EQ(_osc.get_pbk_pitch(), osc_b.get_pbk_pitch());
+    EXPECT_EQ(_osc.get_link_factor(), osc_b.get_link_factor());
+    EXPECT_EQ(_osc.get_sync_start(), osc_b.get_sync_start());
+    EXPECT_EQ(_osc.get_sync_speed(), osc_b.get_sync_speed());
+    EXPECT_EQ(_osc.use_wrapper_step().use_osc().use_osc().get_slave_pitch(),
+              osc_b.use_wrapper_step().use_osc().use_osc().get_slave_pitch());
+    EXPECT_EQ(_osc.use_wrapper_norm().use_osc().get_slave_pitch(),
+              osc_b.use_wrapper_norm().use_osc().get_slave_pitch());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engine, OscWrapperMultiChange,
+    ::testing::Values(
+        ChangeCase{"MasterCoarse", PI::PhantomIndex_MASTER_COARSE, 7, OscWrapperMulti::PBK_MODE_SYNC},
+        ChangeCase{"MasterFine", PI::PhantomIndex_MASTER_FINE, 0.5, OscWrapperMulti::PBK_MODE_SYNC},
+        ChangeCase{"SlaveCoarse", PI::PhantomIndex_SLAVE_COARSE, -5, OscWrapperMulti::PBK_MODE_SYNC},
+        ChangeCase{"SlaveFine", PI::PhantomIndex_SLAVE_FINE, 0.25, OscWrapperMulti::PBK_MODE_SYNC},
+        ChangeCase{"SyncPos", PI::PhantomIndex_SYNC_POS, 0.4, OscWrapperMulti::PBK_MODE_SYNC},
+        ChangeCase{"SyncSpeed", PI::PhantomIndex_SYNC_SPEED, 1.5, OscWrapperMulti::PBK_MODE_SYNC},
+        ChangeCase{"LinkPitch", PI::PhantomIndex_LINK_PITCH, 0.5, OscWrapperMulti::PBK_MODE_SYNC},
+        ChangeCase{"LinkSpeed", PI::PhantomIndex_LINK_SPEED, 1.0, OscWrapperMulti::PBK_MODE_SYNC},
+        ChangeCase{"NormalMasterCoarse", PI::PhantomIndex_MASTER_COARSE, -3,
+                   OscWrapperMulti::PBK_MODE_NORMAL},
+        ChangeCase{"NormalSlaveFine", PI::PhantomIndex_SLAVE_FINE, -0.75,
+                   OscWrapperMulti::PBK_MODE_NORMAL}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A sync position at the very end restarts at the end, which the block wraps to 0.
 TEST_F(OscWrapperMultiTest, SyncStartAtTheEndWrapsToZero)
