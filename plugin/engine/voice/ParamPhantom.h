@@ -292,6 +292,7 @@ protected:
 private:
     double       _velo_amount = 0;
     dsp::AdsrRC* _env_rc_ptr  = nullptr;
+    LastBaseMap  _base;  // the gain curve is a power: kept while only the modulation moves
 };
 
 // The oscillator's sync speed: each modulation source adds up to 2 on a curve that is finer

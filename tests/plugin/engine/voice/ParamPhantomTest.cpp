@@ -1,6 +1,7 @@
 #include "engine/voice/ParamPhantom.h"
 
 #include "dsp/dyn/AdsrRC.h"
+#include "engine/FastExp2.h"
 #include "engine/FastLoops.h"
 #include "engine/voice/FullZdmParam.h"
 #include "engine/voice/ParamFilter.h"
@@ -19,8 +20,11 @@
 
 #include <array>
 #include <atomic>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -397,6 +401,40 @@ TEST_F(ParamPhantomFixture, VcaNeverBelowZero)
     modulate(1.f, -40.f);
     vca.tick(16);
     EXPECT_EQ(vca.get_val(), 0.0);
+}
+
+// The VCA keeps its base mapped while the LFO moves it, and the copies of all voices share the
+// master's last mapping: two copies fed a sequence of bases and LFO values, in turn, give the
+// values of mapping every time, bit for bit.
+TEST_F(ParamPhantomFixture, VcaCachedBaseGivesTheValuesOfMappingEveryTime)
+{
+    make_master<ParModAdditive<1, 1>>(make_param<ParamVoiceVol>(1.0));
+    lfo().use_depth()->set_val_nat(0.5);
+    std::array<Exposed<ParamPhantomVca>, 2> vca_arr;
+    for (auto& vca : vca_arr) { bind(vca); }
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct In
+    {
+        int   copy;
+        float base;
+        float lfo;
+    };
+    const In in_arr[] = {
+        {0, 0.5f, 0.f},  {1, 0.5f, 0.3f},  {0, 0.5f, -0.7f},  {0, 0.25f, -0.7f},  // LFO, base
+        {1, 0.25f, 0.f}, {1, 0.f, 0.2f},   {0, -0.f, 0.2f},   {1, 1.f, 1.f},      // ends, -0
+        {0, 1.f, -1.f},  {0, nan, 0.1f},   {1, nan, 0.f},     {1, 0.3f, 0.1f},    // NaN
+        {0, 0.3f, 0.9f}, {1, 0.6f, 0.9f},  {0, 0.3000001f, 0.9f}, {1, 0.6f, -0.4f},
+    };
+    for (const In& in : in_arr)
+    {
+        auto&        vca = vca_arr[in.copy];
+        const float  m   = in.lfo * vca.get_lfo_depth() + vca.get_midi_mod();
+        const double raw = _param->denormalize_val(in.base) * double(fast_exp2(4 * m));
+        const double ref = (raw >= 0) ? std::min(raw, 4.0) : 0.0;
+        const double val = vca.compute_val(in.base, in.lfo, 0.f);
+        EXPECT_EQ(std::bit_cast<uint64_t>(val), std::bit_cast<uint64_t>(ref))
+            << in.copy << " " << in.base << " " << in.lfo;
+    }
 }
 
 struct VeloCase
