@@ -58,6 +58,31 @@ public:
     {
         if (!tick_quiet()) { tick_full(nbr_spl); }
     }
+    // tick() for a copy whose master's parameter (param_ptr) the caller just read: value val and
+    // MIDI change count count. The fast loops step a copy whose LFO alone moves (no envelope,
+    // no ramp, base and count as last seen) here: the LFO, then the value when the LFO moved.
+    void tick(long nbr_spl, const mppi::NormalizedParamInterface* param_ptr, float val,
+              uint32_t count)
+    {
+        if (_adsr_active_flag || !(_lfo_depth > 0.f) || !_lfo_running_flag || _dirty_flag ||
+            _inertia.is_ramping() || _mod_src_ptr != param_ptr || !_mod_count_flag ||
+            count != _mod_count || clamp_base(val) != _inertia.get_target() ||
+            !FastLoops::is_on())
+        {
+            tick(nbr_spl);
+            return;
+        }
+        _lfo.tick(nbr_spl);
+        const float lfo = _follow_flag ? _master_ptr->use_lfo().get_raw_val()
+                                       : _lfo.get_val() * _lfo_sign;
+        if (!(lfo == _last_lfo))
+        {
+            _last_env = 0.f;
+            _last_lfo = lfo;
+            _val      = compute_val(float(_inertia.get_val()), lfo, 0.f);
+            notify_listener();
+        }
+    }
     void kill_ramps();
     void clear_buffers();
 
@@ -383,7 +408,7 @@ public:
             if ((mask & bit) != 0 && val == _val_arr[i] && count == _count_arr[i]) { continue; }
             _val_arr[i]   = val;
             _count_arr[i] = count;
-            _phantom_arr[i]->tick(nbr_spl);
+            _phantom_arr[i]->tick(nbr_spl, _param_arr[i], val, count);
             if (_phantom_arr[i]->is_settled(_param_arr[i], val, count)) { mask |= bit; }
             else { mask &= ~bit; }
         }

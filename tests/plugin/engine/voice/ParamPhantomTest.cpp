@@ -821,6 +821,12 @@ protected:
         }
         _group.bind({&_grouped[0], &_grouped[1]});
     }
+    void midi_write(int voice, float x)
+    {
+        _midi_src.set_voice(voice);
+        _midi_src.set_val(x);
+        _midi_chn.value_changed();
+    }
     template <class F> void for_both(F&& fnc)
     {
         for (int k = 0; k < 2; ++k)
@@ -925,12 +931,7 @@ TEST_F(ParamPhantomGroupFixture, GroupOnSnapshotsGivesTheValuesOfCopiesTickedAlo
     auto& group      = _group;
     auto& midi       = *_midi_ptr;
     auto  both       = [this](auto&& fnc) { for_both(fnc); };
-    auto  midi_write = [&](int voice, float x)
-    {
-        _midi_src.set_voice(voice);
-        _midi_src.set_val(x);
-        _midi_chn.value_changed();
-    };
+    auto  midi_write = [this](int voice, float x) { this->midi_write(voice, x); };
     auto none = [] {};
     struct Step
     {
@@ -1037,6 +1038,119 @@ TEST_F(ParamPhantomGroupFixture, GroupOnSnapshotsGivesTheValuesOfCopiesTickedAlo
         }
     }
     EXPECT_NE(grouped[0].get_val(), 0.0);
+}
+
+// Copies whose LFO alone moves take the group's short step; with every LFO shape, resync
+// switched on and off mid-note, tempo, MIDI, notes, envelope and value changes around them,
+// each copy of the group keeps the value a copy ticked on its own (plain loops) gives, and is
+// notified whenever that value moved.
+TEST_F(ParamPhantomGroupFixture, GroupLfoCopiesGiveTheValuesOfCopiesTickedAlone)
+{
+    uint32_t epoch = 0;
+    set_up_group(&epoch);
+    auto both     = [this](auto&& fnc) { for_both(fnc); };
+    auto lfo_read = [&] { both([](ParamPhantomBase& ph) { ph.lfo_notified(); }); };
+    std::array<CountingListener, 2> heard;
+    for (int k = 0; k < 2; ++k) { _grouped[k].set_notified(&heard[k]); }
+    lfo().use_depth()->set_val_nat(0.7);
+    lfo().use_period()->set_val_nat(0.25);
+    lfo().use_resync()->set_val_nat(0.3);
+    lfo_read();
+    struct Step
+    {
+        std::string           name;
+        std::function<void()> act;  // before the master's first tick
+    };
+    std::vector<Step> step_arr;
+    for (int wf = 0; wf < 10; ++wf)
+    {
+        if (wf == 7) { continue; }  // the chaotic shape seeds from its own address
+        step_arr.push_back({"waveform " + std::to_string(wf), [&, wf]
+                            {
+                                lfo().use_wf()->set_val_nat(wf);
+                                lfo_read();
+                            }});
+    }
+    const std::vector<Step> other_arr = {
+        {"resync off mid-note", [&]
+         {
+             lfo().use_resync()->set_val_nat(0.99);
+             lfo_read();
+         }},
+        {"master's phase", [&]
+         {
+             _master->set_phase(0.6f);
+             lfo_read();
+         }},
+        {"resync on mid-note", [&]
+         {
+             lfo().use_resync()->set_val_nat(0.45);
+             lfo_read();
+         }},
+        {"tempo", [&]
+         {
+             _dsp.get_time_unit().set_tempo(97.0);
+             _master->update_time();
+             both([](ParamPhantomBase& ph) { ph.update_time(); });
+             lfo_read();
+         }},
+        {"MIDI of voice 2", [&] { midi_write(2, 0.3f); }},
+        {"MIDI of voice 5", [&] { midi_write(5, -0.6f); }},
+        {"note on", [&] { both([](ParamPhantomBase& ph) { ph.note_on(ph.get_voice(), 0.7f); }); }},
+        {"envelope on", [&]
+         {
+             adsr().use_amount()->set_val_nat(0.4);
+             both([](ParamPhantomBase& ph) { ph.adsr_notified(); });
+         }},
+        {"note off", [&] { both([](ParamPhantomBase& ph) { ph.note_off(); }); }},
+        {"envelope off", [&]
+         {
+             adsr().use_amount()->set_val_nat(0.0);
+             both([](ParamPhantomBase& ph) { ph.adsr_notified(); });
+         }},
+        {"value", [&] { _param->set_val(0.7f); }},
+        {"depth", [&]
+         {
+             lfo().use_depth()->set_val_nat(0.2);
+             lfo_read();
+         }},
+        {"period", [&]
+         {
+             lfo().use_period()->set_val_nat(1.0);
+             lfo_read();
+         }},
+    };
+    step_arr.insert(step_arr.end(), other_arr.begin(), other_arr.end());
+    int nbr_moved = 0;
+    for (const Step& st : step_arr)
+    {
+        st.act();
+        for (int n = 0; n < 6; ++n)
+        {
+            std::array<double, 2> prev{_grouped[0].get_val(), _grouped[1].get_val()};
+            for (auto& h : heard) { h._count = 0; }
+            _master->tick(16);
+            {
+                FastLoops::Scope scope(true);
+                _group.tick(16);
+            }
+            {
+                FastLoops::Scope scope(false);
+                for (auto& ph : _alone) { ph.tick(16); }
+            }
+            for (int k = 0; k < 2; ++k)
+            {
+                EXPECT_EQ(_grouped[k].get_val(), _alone[k].get_val())
+                    << st.name << ", block " << n << ", copy " << k;
+                if (_grouped[k].get_val() != prev[k])
+                {
+                    EXPECT_GT(heard[k]._count, 0) << st.name << ", block " << n << ", copy " << k;
+                    ++nbr_moved;
+                }
+            }
+        }
+    }
+    EXPECT_GT(nbr_moved, int(step_arr.size()) * 4);  // most blocks moved the value
 }
 
 TEST_F(ParamPhantomFixture, TickAllocatesNothing)
