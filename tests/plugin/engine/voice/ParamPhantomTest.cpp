@@ -1108,6 +1108,27 @@ TEST_F(ParamPhantomGroupFixture, GroupLfoCopiesGiveTheValuesOfCopiesTickedAlone)
              adsr().use_amount()->set_val_nat(0.0);
              both([](ParamPhantomBase& ph) { ph.adsr_notified(); });
          }},
+        {"depth below the threshold, own LFO", [&]
+         {
+             lfo().use_depth()->set_val_nat(0.0008);
+             lfo_read();
+         }},
+        {"value, LFO still", [&] { _param->set_val(0.4f); }},
+        {"depth below the threshold, master's LFO", [&]
+         {
+             lfo().use_resync()->set_val_nat(0.99);
+             lfo_read();
+         }},
+        {"depth below the threshold, own LFO again", [&]
+         {
+             lfo().use_resync()->set_val_nat(0.2);
+             lfo_read();
+         }},
+        {"depth back", [&]
+         {
+             lfo().use_depth()->set_val_nat(0.6);
+             lfo_read();
+         }},
         {"value", [&] { _param->set_val(0.7f); }},
         {"depth", [&]
          {
@@ -1150,7 +1171,7 @@ TEST_F(ParamPhantomGroupFixture, GroupLfoCopiesGiveTheValuesOfCopiesTickedAlone)
             }
         }
     }
-    EXPECT_GT(nbr_moved, int(step_arr.size()) * 4);  // most blocks moved the value
+    EXPECT_GT(nbr_moved, int(step_arr.size()) * 3);  // most blocks moved the value
 }
 
 TEST_F(ParamPhantomFixture, TickAllocatesNothing)
