@@ -1050,6 +1050,15 @@ TEST_F(ParamPhantomGroupFixture, GroupLfoCopiesGiveTheValuesOfCopiesTickedAlone)
     set_up_group(&epoch);
     auto both     = [this](auto&& fnc) { for_both(fnc); };
     auto lfo_read = [&] { both([](ParamPhantomBase& ph) { ph.lfo_notified(); }); };
+    // An LFO setting written, then read by the copies.
+    auto lfo_set = [&](mppi::NormalizedParamInterface* sub_ptr, double v)
+    {
+        return [&lfo_read, sub_ptr, v]
+        {
+            sub_ptr->set_val_nat(v);
+            lfo_read();
+        };
+    };
     std::array<CountingListener, 2> heard;
     for (int k = 0; k < 2; ++k) { _grouped[k].set_notified(&heard[k]); }
     lfo().use_depth()->set_val_nat(0.7);
@@ -1072,21 +1081,13 @@ TEST_F(ParamPhantomGroupFixture, GroupLfoCopiesGiveTheValuesOfCopiesTickedAlone)
                             }});
     }
     const std::vector<Step> other_arr = {
-        {"resync off mid-note", [&]
-         {
-             lfo().use_resync()->set_val_nat(0.99);
-             lfo_read();
-         }},
+        {"resync off mid-note", lfo_set(lfo().use_resync(), 0.99)},
         {"master's phase", [&]
          {
              _master->set_phase(0.6f);
              lfo_read();
          }},
-        {"resync on mid-note", [&]
-         {
-             lfo().use_resync()->set_val_nat(0.45);
-             lfo_read();
-         }},
+        {"resync on mid-note", lfo_set(lfo().use_resync(), 0.45)},
         {"tempo", [&]
          {
              _dsp.get_time_unit().set_tempo(97.0);
@@ -1108,38 +1109,14 @@ TEST_F(ParamPhantomGroupFixture, GroupLfoCopiesGiveTheValuesOfCopiesTickedAlone)
              adsr().use_amount()->set_val_nat(0.0);
              both([](ParamPhantomBase& ph) { ph.adsr_notified(); });
          }},
-        {"depth below the threshold, own LFO", [&]
-         {
-             lfo().use_depth()->set_val_nat(0.0008);
-             lfo_read();
-         }},
+        {"depth below the threshold, own LFO", lfo_set(lfo().use_depth(), 0.0008)},
         {"value, LFO still", [&] { _param->set_val(0.4f); }},
-        {"depth below the threshold, master's LFO", [&]
-         {
-             lfo().use_resync()->set_val_nat(0.99);
-             lfo_read();
-         }},
-        {"depth below the threshold, own LFO again", [&]
-         {
-             lfo().use_resync()->set_val_nat(0.2);
-             lfo_read();
-         }},
-        {"depth back", [&]
-         {
-             lfo().use_depth()->set_val_nat(0.6);
-             lfo_read();
-         }},
+        {"depth below the threshold, master's LFO", lfo_set(lfo().use_resync(), 0.99)},
+        {"depth below the threshold, own LFO again", lfo_set(lfo().use_resync(), 0.2)},
+        {"depth back", lfo_set(lfo().use_depth(), 0.6)},
         {"value", [&] { _param->set_val(0.7f); }},
-        {"depth", [&]
-         {
-             lfo().use_depth()->set_val_nat(0.2);
-             lfo_read();
-         }},
-        {"period", [&]
-         {
-             lfo().use_period()->set_val_nat(1.0);
-             lfo_read();
-         }},
+        {"depth", lfo_set(lfo().use_depth(), 0.2)},
+        {"period", lfo_set(lfo().use_period(), 1.0)},
     };
     step_arr.insert(step_arr.end(), other_arr.begin(), other_arr.end());
     int nbr_moved = 0;
