@@ -2,6 +2,7 @@
 
 #include "basic/SharedPtr.h"
 #include "dsp/dyn/ParamInertia.h"
+#include "engine/voice/ParModifier.h"
 #include "mppi/core/iface/NotificationFlag.h"
 #include "mppi/core/iface/NotifiedInterface.h"
 #include "mppi/core/iface/NotifierInterface.h"
@@ -96,6 +97,10 @@ public:
     void set_snap_epoch(uint32_t* epoch_ptr) noexcept { _snap_epoch_ptr = epoch_ptr; }  // [main]
     const uint32_t* get_snap_epoch() const noexcept { return _snap_epoch_ptr; }
 
+    // The parameter's curve at the last base a per-voice copy asked for: copies whose bases
+    // move together (the parameter itself moving) map each base once. [audio] copies only
+    const LastBaseMap& use_voice_base_map() const noexcept { return _voice_base_map; }
+
 protected:
     // The modifier's range and links, set once the parameter is registered. [main]
     virtual void do_init_range() {}
@@ -127,6 +132,7 @@ private:
     float                         _snap_val       = 0.f;
     uint32_t                      _snap_count     = 0;
     uint32_t*                     _snap_epoch_ptr = nullptr;
+    LastBaseMap                   _voice_base_map;
     uint32_t                      _midi_read_count = 0;  // at the last reading of the modulation
     bool                          _midi_read_flag  = false;
     std::atomic<mppi::ModProbeInterface*> _main_probe_ptr{nullptr};

@@ -45,33 +45,40 @@ template <int A, int B> struct ParModAdditiveNorm : ParModBase
     }
 };
 
+// A parameter's natural value for the last base u mapped through it: mapped again only when u
+// or the parameter changed, through next_ptr when given (another such map, e.g. one shared by
+// the copies of all voices). For curves that depend on u alone (a power each, for the filter
+// corners, resonances and gains): the same values as mapping every time. Owner's thread only.
+struct LastBaseMap
+{
+    double map(const mppi::NormalizedParamInterface* param_ptr, float u,
+               const LastBaseMap* next_ptr = nullptr) const noexcept
+    {
+        const uint32_t bits = std::bit_cast<uint32_t>(u);
+        if (_param_ptr != param_ptr || bits != _u_bits)
+        {
+            _val       = (next_ptr != nullptr) ? next_ptr->map(param_ptr, u)
+                                               : param_ptr->denormalize_val(u);
+            _u_bits    = bits;
+            _param_ptr = param_ptr;
+        }
+        return _val;
+    }
+
+    mutable const mppi::NormalizedParamInterface* _param_ptr = nullptr;
+    mutable uint32_t                              _u_bits    = 0;
+    mutable double                                _val       = 0.0;
+};
+
 // Multiplies by 2^(m A/B): m = 1 is A/B octaves for a frequency. Uses the engine's fast 2^x,
-// exact at whole exponents.
-// The base's natural value is mapped again only when u (or the parameter) changed: an LFO moves
-// m every block while u stays, and the curves of these parameters (filter corners and
-// resonances, a power each) depend on u alone. Same values as mapping every time.
+// exact at whole exponents. An LFO moves m every block while u stays: the base is kept mapped.
 template <int A, int B> struct ParModMulExp : ParModBase
 {
     double modulate(float u, float m) const noexcept
     {
         const float x = m * (float(A) / float(B));
-        return clamp(map_base(u) * double(fast_exp2(x)));
+        return clamp(_base.map(_param_ptr, u) * double(fast_exp2(x)));
     }
 
-    double map_base(float u) const noexcept
-    {
-        const uint32_t bits = std::bit_cast<uint32_t>(u);
-        if (_base_param_ptr != _param_ptr || bits != _base_u_bits)
-        {
-            _base_val       = _param_ptr->denormalize_val(u);
-            _base_u_bits    = bits;
-            _base_param_ptr = _param_ptr;
-        }
-        return _base_val;
-    }
-
-    // Owner's thread only, like modulate().
-    mutable const mppi::NormalizedParamInterface* _base_param_ptr = nullptr;
-    mutable uint32_t                              _base_u_bits    = 0;
-    mutable double                                _base_val       = 0.0;
+    LastBaseMap _base;
 };

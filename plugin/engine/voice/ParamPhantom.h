@@ -58,6 +58,30 @@ public:
     {
         if (!tick_quiet()) { tick_full(nbr_spl); }
     }
+    // tick() for a copy whose master's parameter (param_ptr) the caller just read: value val and
+    // MIDI change count count. The fast loops step a copy whose LFO alone can move (no envelope,
+    // no ramp, base and count as last seen) here: the LFO, then the value when the LFO moved.
+    void tick(long nbr_spl, const mppi::NormalizedParamInterface* param_ptr, float val,
+              uint32_t count)
+    {
+        if (_adsr_active_flag || !(_lfo_depth > 0.f) || _dirty_flag || _inertia.is_ramping() ||
+            _mod_src_ptr != param_ptr || !_mod_count_flag || count != _mod_count ||
+            clamp_base(val) != _inertia.get_target() || !FastLoops::is_on())
+        {
+            tick(nbr_spl);
+            return;
+        }
+        if (_lfo_running_flag) { _lfo.tick(nbr_spl); }
+        const float lfo =
+            _follow_flag ? _master_ptr->use_lfo().get_raw_val() : _lfo.get_val() * _lfo_sign;
+        if (!(lfo == _last_lfo))
+        {
+            _last_env = 0.f;
+            _last_lfo = lfo;
+            _val      = compute_val(float(_inertia.get_val()), lfo, 0.f);
+            notify_listener();
+        }
+    }
     void kill_ramps();
     void clear_buffers();
 
@@ -97,10 +121,16 @@ public:
     bool is_settled(const mppi::NormalizedParamInterface* param_ptr, float val,
                     uint32_t mod_count) const noexcept
     {
-        return !_adsr_active_flag && !_lfo_running_flag && !(_lfo_depth > 0.f) && !_dirty_flag &&
+        return !_adsr_active_flag && !_lfo_running_flag && !lfo_term_moves() && !_dirty_flag &&
                !_inertia.is_ramping() && _mod_src_ptr == param_ptr && _mod_param_ptr != nullptr &&
                _mod_count_flag && _mod_count == mod_count &&
                clamp_base(val) == _inertia.get_target();
+    }
+    // An LFO term that a tick may change: the master's LFO when followed; the copy's own one
+    // stands still below the running threshold.
+    bool lfo_term_moves() const noexcept
+    {
+        return _lfo_depth > 0.f && (_follow_flag || _lfo_running_flag);
     }
     // A flag this copy lowers whenever something but its tick changes its state. [main] binding
     void set_settle_watch(bool* flag_ptr) noexcept { _settle_watch_ptr = flag_ptr; }
@@ -177,11 +207,11 @@ protected:
     uint32_t                              _mod_count      = 0;
     bool                                  _mod_count_flag = false;
     // The master's LFO and envelope settings stamps at this copy's last reading of them.
-    uint32_t _lfo_stamp       = 0;
-    uint32_t _adsr_stamp      = 0;
-    bool     _lfo_stamp_flag  = false;
-    bool     _adsr_stamp_flag = false;
-    bool*    _settle_watch_ptr = nullptr;
+    uint32_t  _lfo_stamp              = 0;
+    uint32_t  _adsr_stamp             = 0;
+    bool      _lfo_stamp_flag         = false;
+    bool      _adsr_stamp_flag        = false;
+    bool*     _settle_watch_ptr       = nullptr;
     uint32_t* _reread_count_ptr       = nullptr;
     bool      _every_adsr_notice_flag = false;
 
@@ -214,9 +244,9 @@ private:
     {
         if (&param != _mod_src_ptr)
         {
-            _mod_src_ptr      = &param;
-            _mod_param_ptr    = dynamic_cast<const mppi::MidiModParam*>(&param);
-            _mod_count_flag   = false;
+            _mod_src_ptr    = &param;
+            _mod_param_ptr  = dynamic_cast<const mppi::MidiModParam*>(&param);
+            _mod_count_flag = false;
         }
         if (_mod_param_ptr == nullptr) { return true; }
         const uint32_t count = _mod_param_ptr->get_mod_count();
@@ -292,6 +322,7 @@ protected:
 private:
     double       _velo_amount = 0;
     dsp::AdsrRC* _env_rc_ptr  = nullptr;
+    LastBaseMap  _base;  // the gain curve is a power: kept while only the modulation moves
 };
 
 // The oscillator's sync speed: each modulation source adds up to 2 on a curve that is finer
@@ -382,7 +413,7 @@ public:
             if ((mask & bit) != 0 && val == _val_arr[i] && count == _count_arr[i]) { continue; }
             _val_arr[i]   = val;
             _count_arr[i] = count;
-            _phantom_arr[i]->tick(nbr_spl);
+            _phantom_arr[i]->tick(nbr_spl, _param_arr[i], val, count);
             if (_phantom_arr[i]->is_settled(_param_arr[i], val, count)) { mask |= bit; }
             else { mask &= ~bit; }
         }

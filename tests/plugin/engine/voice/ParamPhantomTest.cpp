@@ -1,6 +1,7 @@
 #include "engine/voice/ParamPhantom.h"
 
 #include "dsp/dyn/AdsrRC.h"
+#include "engine/FastExp2.h"
 #include "engine/FastLoops.h"
 #include "engine/voice/FullZdmParam.h"
 #include "engine/voice/ParamFilter.h"
@@ -19,8 +20,11 @@
 
 #include <array>
 #include <atomic>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -397,6 +401,40 @@ TEST_F(ParamPhantomFixture, VcaNeverBelowZero)
     modulate(1.f, -40.f);
     vca.tick(16);
     EXPECT_EQ(vca.get_val(), 0.0);
+}
+
+// The VCA keeps its base mapped while the LFO moves it, and the copies of all voices share the
+// master's last mapping: two copies fed a sequence of bases and LFO values, in turn, give the
+// values of mapping every time, bit for bit.
+TEST_F(ParamPhantomFixture, VcaCachedBaseGivesTheValuesOfMappingEveryTime)
+{
+    make_master<ParModAdditive<1, 1>>(make_param<ParamVoiceVol>(1.0));
+    lfo().use_depth()->set_val_nat(0.5);
+    std::array<Exposed<ParamPhantomVca>, 2> vca_arr;
+    for (auto& vca : vca_arr) { bind(vca); }
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct In
+    {
+        int   copy;
+        float base;
+        float lfo;
+    };
+    const In in_arr[] = {
+        {0, 0.5f, 0.f},  {1, 0.5f, 0.3f},  {0, 0.5f, -0.7f},  {0, 0.25f, -0.7f},  // LFO, base
+        {1, 0.25f, 0.f}, {1, 0.f, 0.2f},   {0, -0.f, 0.2f},   {1, 1.f, 1.f},      // ends, -0
+        {0, 1.f, -1.f},  {0, nan, 0.1f},   {1, nan, 0.f},     {1, 0.3f, 0.1f},    // NaN
+        {0, 0.3f, 0.9f}, {1, 0.6f, 0.9f},  {0, 0.3000001f, 0.9f}, {1, 0.6f, -0.4f},
+    };
+    for (const In& in : in_arr)
+    {
+        auto&        vca = vca_arr[in.copy];
+        const float  m   = in.lfo * vca.get_lfo_depth() + vca.get_midi_mod();
+        const double raw = _param->denormalize_val(in.base) * double(fast_exp2(4 * m));
+        const double ref = (raw >= 0) ? std::min(raw, 4.0) : 0.0;
+        const double val = vca.compute_val(in.base, in.lfo, 0.f);
+        EXPECT_EQ(std::bit_cast<uint64_t>(val), std::bit_cast<uint64_t>(ref))
+            << in.copy << " " << in.base << " " << in.lfo;
+    }
 }
 
 struct VeloCase
@@ -783,6 +821,12 @@ protected:
         }
         _group.bind({&_grouped[0], &_grouped[1]});
     }
+    void midi_write(int voice, float x)
+    {
+        _midi_src.set_voice(voice);
+        _midi_src.set_val(x);
+        _midi_chn.value_changed();
+    }
     template <class F> void for_both(F&& fnc)
     {
         for (int k = 0; k < 2; ++k)
@@ -887,12 +931,7 @@ TEST_F(ParamPhantomGroupFixture, GroupOnSnapshotsGivesTheValuesOfCopiesTickedAlo
     auto& group      = _group;
     auto& midi       = *_midi_ptr;
     auto  both       = [this](auto&& fnc) { for_both(fnc); };
-    auto  midi_write = [&](int voice, float x)
-    {
-        _midi_src.set_voice(voice);
-        _midi_src.set_val(x);
-        _midi_chn.value_changed();
-    };
+    auto  midi_write = [this](int voice, float x) { this->midi_write(voice, x); };
     auto none = [] {};
     struct Step
     {
@@ -999,6 +1038,117 @@ TEST_F(ParamPhantomGroupFixture, GroupOnSnapshotsGivesTheValuesOfCopiesTickedAlo
         }
     }
     EXPECT_NE(grouped[0].get_val(), 0.0);
+}
+
+// Copies whose LFO alone moves take the group's short step; with every LFO shape, resync
+// switched on and off mid-note, tempo, MIDI, notes, envelope and value changes around them,
+// each copy of the group keeps the value a copy ticked on its own (plain loops) gives, and is
+// notified whenever that value moved.
+TEST_F(ParamPhantomGroupFixture, GroupLfoCopiesGiveTheValuesOfCopiesTickedAlone)
+{
+    uint32_t epoch = 0;
+    set_up_group(&epoch);
+    auto both     = [this](auto&& fnc) { for_both(fnc); };
+    auto lfo_read = [&] { both([](ParamPhantomBase& ph) { ph.lfo_notified(); }); };
+    // An LFO setting written, then read by the copies.
+    auto lfo_set = [&](mppi::NormalizedParamInterface* sub_ptr, double v)
+    {
+        return [&lfo_read, sub_ptr, v]
+        {
+            sub_ptr->set_val_nat(v);
+            lfo_read();
+        };
+    };
+    std::array<CountingListener, 2> heard;
+    for (int k = 0; k < 2; ++k) { _grouped[k].set_notified(&heard[k]); }
+    lfo().use_depth()->set_val_nat(0.7);
+    lfo().use_period()->set_val_nat(0.25);
+    lfo().use_resync()->set_val_nat(0.3);
+    lfo_read();
+    struct Step
+    {
+        std::string           name;
+        std::function<void()> act;  // before the master's first tick
+    };
+    std::vector<Step> step_arr;
+    for (int wf = 0; wf < 10; ++wf)
+    {
+        if (wf == 7) { continue; }  // the chaotic shape seeds from its own address
+        step_arr.push_back({"waveform " + std::to_string(wf), [&, wf]
+                            {
+                                lfo().use_wf()->set_val_nat(wf);
+                                lfo_read();
+                            }});
+    }
+    const std::vector<Step> other_arr = {
+        {"resync off mid-note", lfo_set(lfo().use_resync(), 0.99)},
+        {"master's phase", [&]
+         {
+             _master->set_phase(0.6f);
+             lfo_read();
+         }},
+        {"resync on mid-note", lfo_set(lfo().use_resync(), 0.45)},
+        {"tempo", [&]
+         {
+             _dsp.get_time_unit().set_tempo(97.0);
+             _master->update_time();
+             both([](ParamPhantomBase& ph) { ph.update_time(); });
+             lfo_read();
+         }},
+        {"MIDI of voice 2", [&] { midi_write(2, 0.3f); }},
+        {"MIDI of voice 5", [&] { midi_write(5, -0.6f); }},
+        {"note on", [&] { both([](ParamPhantomBase& ph) { ph.note_on(ph.get_voice(), 0.7f); }); }},
+        {"envelope on", [&]
+         {
+             adsr().use_amount()->set_val_nat(0.4);
+             both([](ParamPhantomBase& ph) { ph.adsr_notified(); });
+         }},
+        {"note off", [&] { both([](ParamPhantomBase& ph) { ph.note_off(); }); }},
+        {"envelope off", [&]
+         {
+             adsr().use_amount()->set_val_nat(0.0);
+             both([](ParamPhantomBase& ph) { ph.adsr_notified(); });
+         }},
+        {"depth below the threshold, own LFO", lfo_set(lfo().use_depth(), 0.0008)},
+        {"value, LFO still", [&] { _param->set_val(0.4f); }},
+        {"depth below the threshold, master's LFO", lfo_set(lfo().use_resync(), 0.99)},
+        {"depth below the threshold, own LFO again", lfo_set(lfo().use_resync(), 0.2)},
+        {"depth back", lfo_set(lfo().use_depth(), 0.6)},
+        {"value", [&] { _param->set_val(0.7f); }},
+        {"depth", lfo_set(lfo().use_depth(), 0.2)},
+        {"period", lfo_set(lfo().use_period(), 1.0)},
+    };
+    step_arr.insert(step_arr.end(), other_arr.begin(), other_arr.end());
+    int nbr_moved = 0;
+    for (const Step& st : step_arr)
+    {
+        st.act();
+        for (int n = 0; n < 6; ++n)
+        {
+            std::array<double, 2> prev{_grouped[0].get_val(), _grouped[1].get_val()};
+            for (auto& h : heard) { h._count = 0; }
+            _master->tick(16);
+            {
+                FastLoops::Scope scope(true);
+                _group.tick(16);
+            }
+            {
+                FastLoops::Scope scope(false);
+                for (auto& ph : _alone) { ph.tick(16); }
+            }
+            for (int k = 0; k < 2; ++k)
+            {
+                EXPECT_EQ(_grouped[k].get_val(), _alone[k].get_val())
+                    << st.name << ", block " << n << ", copy " << k;
+                if (_grouped[k].get_val() != prev[k])
+                {
+                    EXPECT_GT(heard[k]._count, 0) << st.name << ", block " << n << ", copy " << k;
+                    ++nbr_moved;
+                }
+            }
+        }
+    }
+    EXPECT_GT(nbr_moved, int(step_arr.size()) * 3);  // most blocks moved the value
 }
 
 TEST_F(ParamPhantomFixture, TickAllocatesNothing)
