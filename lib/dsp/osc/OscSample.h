@@ -88,13 +88,15 @@ public:
     }
 
 private:
-    SD                _data;
-    const DataType*   _table_ptr    = nullptr;
-    int               _level_offset = 0;  // subtracted from the pitch before choosing the level
-    int               _pitch        = 0;
-    int               _level        = 0;
+    // What every block reads and writes comes first, on one cache line with its owner's
+    // neighbouring fields; the level tables are read only when the pitch changes.
+    const DataType*   _table_ptr = nullptr;
     basic::FixedPoint _pos{0, 0};
     basic::FixedPoint _step{1, 0};  // level samples per output sample
+    int               _level        = 0;
+    int               _pitch        = 0;
+    int               _level_offset = 0;  // subtracted from the pitch before choosing the level
+    SD                _data;
 };
 
 template <class SD, class INTERP, typename OUT>

@@ -13,7 +13,6 @@ class OscCompressor
 {
 public:
     OscCompressor() noexcept;
-    virtual ~OscCompressor() = default;
 
     void set_sample_freq(float fs) noexcept;
     void set_autogain(float amount) noexcept;  // 0 .. 1; below 0.001 the gain goes back to 1
@@ -117,10 +116,12 @@ private:
     static void filter_and_follow_pair(OscCompressor& a, float* buf_a_ptr, OscCompressor& b,
                                        float* buf_b_ptr, long nbr_spl) noexcept;
 
+    // Without auto-gain a block reads only the amount and the filter's coefficients and memory,
+    // the first 28 bytes: its owner keeps them on a line with its own per-block fields.
+    float                _amount = 0.f;
     dsp::Shelf           _dc_filter;  // low shelf of level 0: first-order high-pass at 30 Hz
+    float                _gain     = 1.f;  // reached at the end of the previous block
+    float                _strength = 0.f;  // 1 - (1 - amount)^2
     dsp::EnvFollowerPeak _peak;
     float                _sample_freq = 0.f;  // Hz, 0 until set
-    float                _amount      = 0.f;
-    float                _gain        = 1.f;  // reached at the end of the previous block
-    float                _strength    = 0.f;  // 1 - (1 - amount)^2
 };

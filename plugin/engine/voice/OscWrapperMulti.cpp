@@ -41,6 +41,7 @@ OscWrapperMulti::OscWrapperMulti() noexcept
     : _phantom_arr{&_ph_master_coarse, &_ph_master_fine, &_ph_slave_coarse, &_ph_slave_fine,
                    &_ph_sync_pos,      &_ph_sync_speed,  &_ph_link_pitch,   &_ph_link_speed}
 {
+    for (int f = 0; f < Flag_NBR_ELT; ++f) { _flag_bit_arr[f].bind(_flag_word, flag_bit(Flag(f))); }
     _compressor.set_sample_freq(_sample_freq);
 }
 
@@ -51,7 +52,7 @@ int OscWrapperMulti::init(mppi::PluginInternal& pi, FullZdmParamBase** params)
 
     for (int i = 0; i < PhantomIndex_NBR_ELT; ++i)
     {
-        _phantom_arr[i]->set_notified(&_flag_arr[flag_of[i]]);
+        _phantom_arr[i]->set_notified(&_flag_bit_arr[flag_of[i]]);
     }
     for (int i = 0; i < PhantomIndex_NBR_ELT; ++i)
     {
@@ -79,6 +80,7 @@ void OscWrapperMulti::set_sample_freq(float fs) noexcept
 void OscWrapperMulti::set_sample_data(const SampleLoadObj& spl) noexcept
 {
     _sample_ptr                              = &spl;
+    _sample_flag                             = true;
     const dsp::SampleDataMip&  data          = spl.use_sample_data();
     OscWrapperInterface* const wrapper_arr[] = {&_wrapper_step, &_wrapper_fade, &_wrapper_norm};
     for (OscWrapperInterface* w : wrapper_arr) { w->set_sample_data(data); }
@@ -97,8 +99,9 @@ void OscWrapperMulti::set_sample_data(const SampleLoadObj& spl) noexcept
 
 void OscWrapperMulti::remove_sample_data() noexcept
 {
-    _sample_ptr = nullptr;
-    _len        = -1;
+    _sample_ptr  = nullptr;
+    _sample_flag = false;
+    _len         = -1;
 }
 
 void OscWrapperMulti::set_playback_mode(int mode) noexcept
@@ -115,7 +118,7 @@ void OscWrapperMulti::set_playback_mode(int mode) noexcept
         _slave_transp_factor = 0.f;
     }
     // The link factor depends on the mode.
-    _flag_arr[Flag_LINK_PITCH].set();
+    raise_flag(Flag_LINK_PITCH);
     update_pitch_transp();
     update_pbk_transp();
     _cur_wrapper_ptr->set_sync_speed(_sync_speed);
@@ -265,16 +268,21 @@ inline int OscWrapperMulti::wrap_int_part(int32_t pos, int32_t len) noexcept
     return (r < 0) ? r + len : r;
 }
 
+bool OscWrapperMulti::wrap_slave_pos(basic::FixedPoint& pos) const noexcept
+{
+    const int32_t p = pos.get_int_val();
+    const int32_t w = wrap_int_part(p, _len);
+    if (w == p) { return false; }
+    pos.set_int_val(w);
+    return true;
+}
+
 // A position already inside the sample is left as it is: setting it back would give the same.
 void OscWrapperMulti::check_and_fix_slave_pos() noexcept
 {
     basic::FixedPoint pos;
     _cur_wrapper_ptr->do_get_slave_pos(pos);
-    const int32_t p = pos.get_int_val();
-    const int32_t w = wrap_int_part(p, _len);
-    if (w == p) { return; }
-    pos.set_int_val(w);
-    _cur_wrapper_ptr->do_set_slave_pos(pos);
+    if (wrap_slave_pos(pos)) { _cur_wrapper_ptr->do_set_slave_pos(pos); }
 }
 
 void OscWrapperMulti::tick(long nbr_spl) noexcept
@@ -300,19 +308,22 @@ void OscWrapperMulti::tick(long nbr_spl) noexcept
     }
 
     // In flag order, each one lowered before its update; straight tests rather than a loop
-    // over a switch, as this runs for every oscillator and block.
-    const auto take = [this](Flag f)
+    // over a switch, as this runs for every oscillator and block. One load when none is up.
+    if (_flag_word.load(std::memory_order_acquire) != 0)
     {
-        if (!_flag_arr[f]()) { return false; }
-        _flag_arr[f].reset();
-        return true;
-    };
-    if (take(Flag_PITCH_TRANSP)) { update_pitch_transp(); }
-    if (take(Flag_PBK_TRANSP)) { update_pbk_transp(); }
-    if (take(Flag_SYNC_POS)) { update_sync_pos_start(); }
-    if (take(Flag_SYNC_SPEED)) { update_sync_spd(); }
-    if (take(Flag_LINK_PITCH)) { update_p2pr(); }
-    if (take(Flag_LINK_SPEED)) { update_p2spsl(); }
+        const auto take = [this](Flag f)
+        {
+            if ((_flag_word.load(std::memory_order_acquire) & flag_bit(f)) == 0) { return false; }
+            _flag_word.fetch_and(~flag_bit(f), std::memory_order_relaxed);
+            return true;
+        };
+        if (take(Flag_PITCH_TRANSP)) { update_pitch_transp(); }
+        if (take(Flag_PBK_TRANSP)) { update_pbk_transp(); }
+        if (take(Flag_SYNC_POS)) { update_sync_pos_start(); }
+        if (take(Flag_SYNC_SPEED)) { update_sync_spd(); }
+        if (take(Flag_LINK_PITCH)) { update_p2pr(); }
+        if (take(Flag_LINK_SPEED)) { update_p2spsl(); }
+    }
     static_assert(Flag_NBR_ELT == 6, "every flag taken above");
     if (_kill_ramps_req_flag)
     {
@@ -340,17 +351,28 @@ bool OscWrapperMulti::process_block(float* dst_ptr, long nbr_spl) noexcept
 bool OscWrapperMulti::process_block_raw(float* dst_ptr, long nbr_spl) noexcept
 {
     tick(nbr_spl);
-    if (_sample_ptr == nullptr)
+    if (!_sample_flag)
     {
         std::fill_n(dst_ptr, nbr_spl, 0.f);
         return false;
     }
     if (nbr_spl <= 0) { return true; }
 
-    check_and_fix_slave_pos();
     // The players write integers into the float buffer; the compressor converts in place.
-    int* int_ptr = reinterpret_cast<int*>(dst_ptr);
-    _cur_wrapper_ptr->process_block(int_ptr, nbr_spl);
+    int* const int_ptr   = reinterpret_cast<int*>(dst_ptr);
+    const bool norm_flag = (_cur_wrapper_ptr == &_wrapper_norm);
+    if (norm_flag)
+    {
+        // check_and_fix_slave_pos() and the block without virtual calls.
+        basic::FixedPoint pos = _wrapper_norm.get_slave_pos();
+        if (wrap_slave_pos(pos)) { _wrapper_norm.set_slave_pos(pos); }
+        _wrapper_norm.render(int_ptr, nbr_spl);
+    }
+    else
+    {
+        check_and_fix_slave_pos();
+        _cur_wrapper_ptr->process_block(int_ptr, nbr_spl);
+    }
     int first;
     std::memcpy(&first, dst_ptr, sizeof(first));
     ++first;
@@ -360,7 +382,8 @@ bool OscWrapperMulti::process_block_raw(float* dst_ptr, long nbr_spl) noexcept
     const uint64_t adv = uint64_t(_sync_speed.get_raw()) * uint64_t(nbr_spl);
     _sync_pos += basic::FixedPoint::from_raw(int64_t(adv));
     _sync_pos.set_int_val(wrap_int_part(_sync_pos.get_int_val(), _len));
-    _cur_wrapper_ptr->set_sync_pos(_sync_pos);
+    // "Normal" has no use for the restart position.
+    if (!norm_flag) { _cur_wrapper_ptr->set_sync_pos(_sync_pos); }
     return true;
 }
 

@@ -5,11 +5,13 @@
 #include "engine/voice/OscWrapperNorm.h"
 #include "engine/voice/OscWrapperSync.h"
 #include "engine/voice/ParamPhantom.h"
-#include "mppi/core/iface/NotificationFlag.h"
+#include "mppi/core/iface/NotifiedInterface.h"
 
 #include "basic/FixedPoint.h"
 
 #include <array>
+#include <atomic>
+#include <cstdint>
 
 class SampleLoadObj;
 
@@ -26,7 +28,9 @@ class PluginInternal;
 // changed) and passes the integer output through the compressor into float.
 // Pitches: 16.16 octaves; positions and speeds: 32.32 frames of mip level 0.
 // Audio thread only (through the voice); nothing allocates after construction.
-class OscWrapperMulti
+// Aligned to a cache line: a block of a settled oscillator playing "Normal" reads three of its
+// lines (see the members).
+class alignas(64) OscWrapperMulti
 {
 public:
     // The per-voice parameter values, in the order the voice indexes them.
@@ -65,7 +69,6 @@ public:
     static const double     NOTE_0_FREQ;  // Hz, 440 * 2^(-69/12)
 
     OscWrapperMulti() noexcept;
-    virtual ~OscWrapperMulti()                         = default;
     OscWrapperMulti(const OscWrapperMulti&)            = delete;
     OscWrapperMulti& operator=(const OscWrapperMulti&) = delete;
 
@@ -127,7 +130,10 @@ public:
     void check_and_fix_slave_pos() noexcept;
     void tick(long nbr_spl) noexcept;
 
-    bool is_flag_raised(Flag flag) const noexcept { return _flag_arr[flag].get_state(); }
+    bool is_flag_raised(Flag flag) const noexcept
+    {
+        return (_flag_word.load(std::memory_order_acquire) & flag_bit(flag)) != 0;
+    }
     const OscWrapperInterface& use_cur_wrapper() const noexcept { return *_cur_wrapper_ptr; }
     OscWrapperInterface&       use_cur_wrapper() noexcept { return *_cur_wrapper_ptr; }
     const OscWrapperSync&      use_wrapper_step() const noexcept { return _wrapper_step; }
@@ -146,15 +152,55 @@ public:
     basic::FixedPoint          get_sync_speed() const noexcept { return _sync_speed; }
 
 private:
+    // One flag of _flag_word: a copy's notification raises its bit.
+    class FlagBit final : public mppi::NotifiedInterface
+    {
+    public:
+        void bind(std::atomic<uint32_t>& word, uint32_t bit) noexcept
+        {
+            _word_ptr = &word;
+            _bit      = bit;
+        }
+        void notify(mppi::NotifierInterface& /*source*/) override
+        {
+            _word_ptr->fetch_or(_bit, std::memory_order_release);
+        }
+
+    private:
+        std::atomic<uint32_t>* _word_ptr = nullptr;
+        uint32_t               _bit      = 0;
+    };
+
+    static constexpr uint32_t flag_bit(Flag flag) noexcept { return uint32_t(1) << flag; }
+    void raise_flag(Flag flag) noexcept
+    {
+        _flag_word.fetch_or(flag_bit(flag), std::memory_order_release);
+    }
     // process_block without the compressor: the player's integers in dst_ptr.
     bool       process_block_raw(float* dst_ptr, long nbr_spl) noexcept;
+    // pos wrapped into the sample; false when it was inside already.
+    bool       wrap_slave_pos(basic::FixedPoint& pos) const noexcept;
     static int wrap_int_part(int32_t pos, int32_t len) noexcept;
 
+    // First line: what every block reads, then the compressor, whose per-block fields lead it.
+    OscWrapperInterface*  _cur_wrapper_ptr = &_wrapper_step;
+    int                   _len             = -1;  // frames of level 0, -1 without sample
+    std::atomic<uint32_t> _flag_word{0};          // bit f: Flag f raised
+    basic::FixedPoint     _sync_pos;              // running restart position
+    basic::FixedPoint     _sync_speed;            // frames per output sample
+    bool                  _bound_flag          = false;  // the copies have their masters
+    bool                  _sample_flag         = false;  // _sample_ptr is set
+    bool                  _kill_ramps_req_flag = false;
+    bool                  _sync_reset_req_flag = false;
+    OscCompressor         _compressor;
+    // The group's per-tick fields end it; the plain player's per-block fields follow on the
+    // same line.
+    alignas(64) ParamPhantomGroup<PhantomIndex_NBR_ELT> _phantom_group;
+    OscWrapperNorm                                      _wrapper_norm;
+    // Read only on changes, mode switches and the sync modes.
     OscWrapperSync              _wrapper_step;
     OscWrapperFade              _wrapper_fade;
-    OscWrapperNorm              _wrapper_norm;
     const SampleLoadObj*        _sample_ptr  = nullptr;
-    int                         _len         = -1;       // frames of level 0, -1 without sample
     float                       _sample_freq = 44100.f;  // Hz, the rate the oscillator runs at
     ParamPhantomAdditive<50, 1> _ph_master_coarse;
     ParamPhantomAdditive<1, 1>  _ph_master_fine;
@@ -164,13 +210,12 @@ private:
     ParamPhantomSyncSpd         _ph_sync_speed;
     ParamPhantomAdditive<1, 1>  _ph_link_pitch;
     ParamPhantomAdditive<1, 1>  _ph_link_speed;
-    std::array<mppi::NotificationFlag, Flag_NBR_ELT> _flag_arr;
-    int                                              _sync_style = -1;
+    std::array<FlagBit, Flag_NBR_ELT> _flag_bit_arr;
+    int                               _sync_style = -1;
     bool                 _loop_flag        = false;  // kept only: the sample always loops
     int                  _pbk_mode         = PBK_MODE_SYNC;
     float                _kbd_pitch        = 60.f;  // semitones
     OscWrapperInterface* _sync_wrapper_ptr = &_wrapper_step;
-    OscWrapperInterface* _cur_wrapper_ptr  = &_wrapper_step;
     float                _pitch            = 60.f;  // keyboard + master coarse + fine, semitones
     float                _link_factor      = 0.f;   // weight of (pitch - 60) in the playback pitch
     float                _slave_transp_factor = 1.f;  // 1 in "Sync", 0 in "Normal"
@@ -179,14 +224,7 @@ private:
     int                  _pbk_pitch           = 0;    // without the reference
     int                  _master_pitch        = 0;
     basic::FixedPoint    _sync_start;  // chosen by the sync position
-    basic::FixedPoint    _sync_pos;    // running restart position
-    basic::FixedPoint    _sync_speed;  // frames per output sample
-    bool                 _kill_ramps_req_flag    = false;
-    bool                 _sync_reset_req_flag    = false;
     bool                 _link_pitch_active_flag = false;
     bool                 _link_speed_active_flag = false;
-    bool                 _bound_flag             = false;  // the copies have their masters
     const std::array<ParamPhantomBase*, PhantomIndex_NBR_ELT> _phantom_arr;
-    ParamPhantomGroup<PhantomIndex_NBR_ELT>                   _phantom_group;
-    OscCompressor                                             _compressor;
 };

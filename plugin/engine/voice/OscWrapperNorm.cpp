@@ -1,19 +1,17 @@
 #include "engine/voice/OscWrapperNorm.h"
 
-#include "engine/FastLoops.h"
-
 void OscWrapperNorm::do_set_master_pitch(int /*pitch*/) noexcept {}
 
 void OscWrapperNorm::do_set_slave_pitch(int pitch) noexcept { _osc.set_slave_pitch(pitch); }
 
 void OscWrapperNorm::do_get_slave_pos(basic::FixedPoint& pos) const noexcept
 {
-    pos = _osc.get_slave_pos();
+    pos = get_slave_pos();
 }
 
 void OscWrapperNorm::do_set_slave_pos(const basic::FixedPoint& pos) noexcept
 {
-    _osc.set_slave_pos(pos);
+    set_slave_pos(pos);
 }
 
 void OscWrapperNorm::do_set_sample_data(const SampleData& data) noexcept
@@ -31,8 +29,7 @@ void OscWrapperNorm::do_clear_buffers() noexcept {}
 
 void OscWrapperNorm::do_process_block(int* dst_ptr, long nbr_spl) noexcept
 {
-    if (FastLoops::is_on()) { _osc.process_block_fast(dst_ptr, nbr_spl); }
-    else { _osc.process_block(dst_ptr, nbr_spl); }
+    render(dst_ptr, nbr_spl);
 }
 
 void OscWrapperNorm::do_trig(const basic::FixedPoint& pos) noexcept { _osc.set_slave_pos(pos); }

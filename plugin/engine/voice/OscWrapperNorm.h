@@ -3,13 +3,24 @@
 #include "engine/voice/OscWrapperInterface.h"
 
 #include "dsp/osc/OscSample.h"
+#include "engine/FastLoops.h"
 
 // Plain playback: the sample transposed by the slave pitch. Base and master pitch and the
 // sync settings mean nothing here; a trigger moves the read position.
-class OscWrapperNorm : public OscWrapperInterface
+class OscWrapperNorm final : public OscWrapperInterface
 {
 public:
     const dsp::OscSampleMip& use_osc() const noexcept { return _osc; }
+
+    // What the virtuals below do, for an owner that knows it plays this wrapper: no virtual
+    // call per block. Setting the sync position would do nothing and has no form here.
+    basic::FixedPoint get_slave_pos() const noexcept { return _osc.get_slave_pos(); }
+    void              set_slave_pos(basic::FixedPoint pos) noexcept { _osc.set_slave_pos(pos); }
+    void              render(int* dst_ptr, long nbr_spl) noexcept
+    {
+        if (FastLoops::is_on()) { _osc.process_block_fast(dst_ptr, nbr_spl); }
+        else { _osc.process_block(dst_ptr, nbr_spl); }
+    }
 
     void do_set_master_pitch(int pitch) noexcept override;
     void do_set_slave_pitch(int pitch) noexcept override;
