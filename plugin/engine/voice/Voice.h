@@ -14,6 +14,8 @@
 #include "mppi/voice/SVoiceEvalInterface.h"
 
 #include <array>
+#include <atomic>
+#include <cstdint>
 
 class FullZdmParamBase;
 class SampleLoadObj;
@@ -237,9 +239,9 @@ private:
     OscNoise                     _noise;
     float                        _vca_target = 1.f;
     float                        _vca_cur    = 1.f;
-    mppi::NotificationFlag       _parent_flag;
-    dsp::AdsrRC                  _env;
+    std::atomic<uint32_t>        _changed_mask{0};  // bit i: copy i changed since the last tick
     std::array<float, 4>         _bal_mat{1.f, 0.f, 0.f, 1.f};
+    dsp::AdsrRC                  _env;
     float                        _sub_coarse_ratio = 1.f;
     float                        _sub_fine_ratio   = 1.f;
     float                        _note_freq        = 1000.f;  // Hz, glided and bent
@@ -251,7 +253,28 @@ private:
     int                          _group_id         = -1;
     int                          _note_id          = -1;
 
-    std::array<mppi::NotificationFlagCascade, PhantomIndex_NBR_ELT> _flag_arr;
+    // Raises one copy's bit in _changed_mask, from any thread: the tick then reads one word a
+    // block instead of a flag per copy, each in a cache line of its own.
+    class ChangeBit : public mppi::NotifiedInterface
+    {
+    public:
+        void bind(std::atomic<uint32_t>& mask, uint32_t bit) noexcept
+        {
+            _mask_ptr = &mask;
+            _bit      = bit;
+        }
+        void notify(mppi::NotifierInterface& /*source*/) override
+        {
+            _mask_ptr->fetch_or(_bit, std::memory_order_release);
+        }
+
+    private:
+        std::atomic<uint32_t>* _mask_ptr = nullptr;
+        uint32_t               _bit      = 0;
+    };
+    static_assert(PhantomIndex_NBR_ELT <= 32, "one bit per copy");
+
+    std::array<ChangeBit, PhantomIndex_NBR_ELT>                     _change_bit_arr;
     const std::array<ParamPhantomBase*, PhantomIndex_NBR_ELT>       _phantom_arr;
     ParamPhantomGroup<PhantomIndex_NBR_ELT>                         _phantom_group;
     std::array<OscWrapperMulti, 2>                                  _osc_arr;
