@@ -236,12 +236,12 @@ private:
     dsp::StereoLevel             _sb_mat_old;
     std::array<dsp::Filter2p, 2> _filter_arr;  // the right one mirrors the left's design
     OscSub                       _sub;
-    OscNoise                     _noise;
     float                        _vca_target = 1.f;
     float                        _vca_cur    = 1.f;
     std::atomic<uint32_t>        _changed_mask{0};  // bit i: copy i changed since the last tick
     std::array<float, 4>         _bal_mat{1.f, 0.f, 0.f, 1.f};
     dsp::AdsrRC                  _env;
+    OscNoise                     _noise;  // last: a silent noise reads only its first line
     float                        _sub_coarse_ratio = 1.f;
     float                        _sub_fine_ratio   = 1.f;
     float                        _note_freq        = 1000.f;  // Hz, glided and bent
