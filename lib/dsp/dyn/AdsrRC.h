@@ -100,13 +100,8 @@ private:
     void setup_sustain() noexcept;
     void setup_release() noexcept;
 
-    float         _sample_freq     = 44100.f;
-    float         _attack_time     = 0.005f;
-    float         _attack_virt_lvl = 1.5f;
-    float         _decay_time      = 0.05f;
-    float         _sustain_time    = SUSTAIN_ENDLESS_TIME;
-    float         _sustain_level   = 0.75f;
-    float         _release_time    = 0.1f;
+    // What a block reads first, beside the sections, so that a block touches few cache lines;
+    // the settings after them.
     float         _level           = 0.f;
     Section       _section         = Section_OFF;
     EnvRCSection* _cur_ptr         = nullptr;  // null while off
@@ -114,6 +109,13 @@ private:
     EnvRCSection  _decay;
     EnvRCSection  _sustain;
     EnvRCSection  _release;
+    float         _sample_freq     = 44100.f;
+    float         _attack_time     = 0.005f;
+    float         _attack_virt_lvl = 1.5f;
+    float         _decay_time      = 0.05f;
+    float         _sustain_time    = SUSTAIN_ENDLESS_TIME;
+    float         _sustain_level   = 0.75f;
+    float         _release_time    = 0.1f;
     EnvRCSection* _sec_ptr_arr[Section_NBR_ELT] = {};
 };
 

@@ -2,9 +2,11 @@
 
 #include "dsp/mix/Denormal.h"
 
+#include <emmintrin.h>
 #include <xmmintrin.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace dsp
@@ -100,22 +102,49 @@ public:
 
     // Regs::step in each of four SSE lanes, one filter per lane, with the same operations.
     // step_ofs() first adds ANTI_DENORMAL to b0 x in the lanes of ofs_mask, as the _nd block
-    // loops do on the first sample of each pair.
+    // loops do on the first sample of each pair. The filters' coefficients and memories come in
+    // and go back by 4x4 transposes, not member by member.
     struct Lanes
     {
-        __m128 b0, b1, b2, a1, a2, x1, x2, y1, y2;
+        __m128  b0, b1, b2, a1, a2, x1, x2, y1, y2;
+        __m128i pos;  // the filters' _pos (the constructor from filters)
+        // Every entry names a filter (an idle one for a lane without work).
+        explicit Lanes(const Biquad* const f[4]) noexcept
+        {
+            // b0 b1 b2 a0 | a1 a2 mx0 mx1 | my0 my1, read as the rows of 4x4 transposes.
+            __m128 v[2][4];
+            __m128 m[4];
+            for (int j = 0; j < 4; ++j)
+            {
+                const float* const p = &f[j]->_b[0];
+                v[0][j]              = _mm_loadu_ps(p);
+                v[1][j]              = _mm_loadu_ps(p + 4);
+                m[j] = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 8)));
+            }
+            for (auto& w : v) { _MM_TRANSPOSE4_PS(w[0], w[1], w[2], w[3]); }
+            const __m128 lo    = _mm_unpacklo_ps(m[0], m[1]);  // my0 my0 my1 my1 of 0, 1
+            const __m128 hi    = _mm_unpacklo_ps(m[2], m[3]);
+            b0                 = v[0][0];
+            b1                 = v[0][1];
+            b2                 = v[0][2];
+            a1                 = v[1][0];
+            a2                 = v[1][1];
+            pos                = _mm_setr_epi32(f[0]->_pos, f[1]->_pos, f[2]->_pos, f[3]->_pos);
+            const __m128 first = slot_0_mask(pos);
+            const __m128 my0   = _mm_movelh_ps(lo, hi);
+            const __m128 my1   = _mm_movehl_ps(hi, lo);
+            x1                 = select(first, v[1][2], v[1][3]);
+            x2                 = select(first, v[1][3], v[1][2]);
+            y1                 = select(first, my0, my1);
+            y2                 = select(first, my1, my0);
+        }
+        // From registers already taken out of the filters; unpack() gives them back.
         explicit Lanes(const std::array<Regs, 4>& r) noexcept
             : b0(pack(r, &Regs::b0)), b1(pack(r, &Regs::b1)), b2(pack(r, &Regs::b2)),
               a1(pack(r, &Regs::a1)), a2(pack(r, &Regs::a2)), x1(pack(r, &Regs::x1)),
-              x2(pack(r, &Regs::x2)), y1(pack(r, &Regs::y1)), y2(pack(r, &Regs::y2))
+              x2(pack(r, &Regs::x2)), y1(pack(r, &Regs::y1)), y2(pack(r, &Regs::y2)),
+              pos(_mm_setzero_si128())
         {
-        }
-        __m128 step(__m128 x) noexcept { return finish(_mm_mul_ps(b0, x), x); }
-        __m128 step_ofs(__m128 x, __m128 ofs_mask) noexcept
-        {
-            const __m128 b0x = _mm_mul_ps(b0, x);
-            const __m128 ofs = _mm_add_ps(b0x, _mm_set1_ps(ANTI_DENORMAL));
-            return finish(_mm_or_ps(_mm_and_ps(ofs_mask, ofs), _mm_andnot_ps(ofs_mask, b0x)), x);
         }
         // The memories of lanes 0 to nbr_lanes - 1 into r (their coefficients stay).
         void unpack(std::array<Regs, 4>& r, int nbr_lanes) const noexcept
@@ -133,11 +162,53 @@ public:
                 r[size_t(j)].y2 = m[3][j];
             }
         }
+        __m128 step(__m128 x) noexcept { return finish(_mm_mul_ps(b0, x), x); }
+        __m128 step_ofs(__m128 x, __m128 ofs_mask) noexcept
+        {
+            const __m128 b0x = _mm_mul_ps(b0, x);
+            const __m128 ofs = _mm_add_ps(b0x, _mm_set1_ps(ANTI_DENORMAL));
+            return finish(_mm_or_ps(_mm_and_ps(ofs_mask, ofs), _mm_andnot_ps(ofs_mask, b0x)), x);
+        }
+        // The memories back into the filters as Regs::store() leaves them after nbr_spl
+        // samples; null entries are skipped.
+        void store(Biquad* const f[4], long nbr_spl) const noexcept
+        {
+            const __m128i p     = _mm_and_si128(_mm_add_epi32(pos, _mm_set1_epi32(int(nbr_spl & 1))),
+                                                _mm_set1_epi32(1));
+            const __m128  first = slot_0_mask(p);
+            __m128        m0    = select(first, x1, x2);
+            __m128        m1    = select(first, x2, x1);
+            __m128        m2    = select(first, y1, y2);
+            __m128        m3    = select(first, y2, y1);
+            _MM_TRANSPOSE4_PS(m0, m1, m2, m3);
+            const __m128 m[4] = {m0, m1, m2, m3};
+            alignas(16) int32_t p_arr[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(p_arr), p);
+            for (int j = 0; j < 4; ++j)
+            {
+                if (f[j] == nullptr) { continue; }
+                alignas(16) float t[4];
+                _mm_store_ps(t, m[j]);
+                f[j]->_mem_x[0] = t[0];
+                f[j]->_mem_x[1] = t[1];
+                f[j]->_mem_y[0] = t[2];
+                f[j]->_mem_y[1] = t[3];
+                f[j]->_pos      = p_arr[j];
+            }
+        }
 
     private:
         static __m128 pack(const std::array<Regs, 4>& r, float Regs::*m) noexcept
         {
             return _mm_setr_ps(r[0].*m, r[1].*m, r[2].*m, r[3].*m);
+        }
+        static __m128 slot_0_mask(__m128i p) noexcept
+        {
+            return _mm_castsi128_ps(_mm_cmpeq_epi32(p, _mm_setzero_si128()));
+        }
+        static __m128 select(__m128 mask, __m128 a, __m128 b) noexcept
+        {
+            return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
         }
         __m128 finish(__m128 b0x, __m128 x) noexcept
         {
@@ -164,5 +235,10 @@ public:
     float   _mem_y[2] = {0.f, 0.f};       // outputs, slot _pos newest
     int32_t _pos      = 0;                // 0 or 1
 };
+
+// Biquad::Lanes reads the coefficients and memories as one run of floats.
+static_assert(offsetof(Biquad, _a) == 12 && offsetof(Biquad, _mem_x) == 24 &&
+                  offsetof(Biquad, _mem_y) == 32 && offsetof(Biquad, _pos) == 40,
+              "Biquad::Lanes reads the members in this layout");
 
 }  // namespace dsp

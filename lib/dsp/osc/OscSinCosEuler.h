@@ -11,7 +11,7 @@ class OscSinCosEuler : public OscSinCosEulerBase
 {
 public:
     OscSinCosEuler() noexcept { update_step(); }
-    virtual ~OscSinCosEuler() = default;
+    ~OscSinCosEuler() = default;
 
     void  set_sample_freq(float fs) noexcept;  // Hz, > 0
     void  set_freq(float f) noexcept;          // Hz

@@ -14,7 +14,7 @@ class OscNoise
 {
 public:
     OscNoise() noexcept;  // designed for colour 0
-    virtual ~OscNoise() = default;
+    ~OscNoise() = default;
 
     int  init(AudioBus& bus, NoiseMgrInterface& noise_mgr) noexcept;
     void set_sample_freq(float fs) noexcept;
@@ -39,18 +39,19 @@ public:
 private:
     void copy_design_to_right() noexcept;
 
+    // A silent noise reads only the gains: they come first, in one line with the pointers.
+    float              _balance       = 0.f;
+    float              _gain          = 0.f;  // volume x make-up
+    float              _prev_gain_l   = 0.f;
+    float              _prev_gain_r   = 0.f;
+    bool               _stereo_flag   = false;
     AudioBus*          _bus_ptr       = nullptr;
     float*             _l_ptr         = nullptr;
     float*             _r_ptr         = nullptr;
     NoiseMgrInterface* _noise_mgr_ptr = nullptr;
     dsp::BiquadS       _filter_l;
     dsp::BiquadS       _filter_r;  // left design, own state
-    float              _volume      = 0.f;
-    float              _balance     = 0.f;
-    float              _color       = 0.f;
-    bool               _stereo_flag = false;
-    float              _makeup      = 1.f;  // 1 - 4 colour below 0: the low-pass loses level
-    float              _gain        = 0.f;  // volume x make-up
-    float              _prev_gain_l = 0.f;
-    float              _prev_gain_r = 0.f;
+    float              _volume = 0.f;
+    float              _color  = 0.f;
+    float              _makeup = 1.f;  // 1 - 4 colour below 0: the low-pass loses level
 };

@@ -24,7 +24,7 @@ public:
     using Shaper = dsp::InterpFncFiniteAsym<-4, 4, DistTanh>;
 
     OscSub();  // builds the shared shaper table on first use (thread-safe)
-    virtual ~OscSub() = default;
+    ~OscSub() = default;
 
     // Buffer 0 (oscillator 1) and 2 (sub) of the bus, unless set_lane_buffers() names others.
     void set_buffers(AudioBus& bus) noexcept
@@ -84,20 +84,21 @@ private:
     template <class Sines>
     void shape_from(Sines sines, long nbr_spl, const Ramps& ramps) noexcept;
 
-    dsp::OscSinCosEuler _phasor;
-    dsp::Filter2p       _ana_filter;  // band in which oscillator 1's level is measured
-    dsp::RmsDetector    _level_det;
+    // In the order a block reads them, the settings last.
     AudioBus*           _bus_ptr     = nullptr;
     float*              _osc_1_ptr   = nullptr;
     float*              _sub_ptr     = nullptr;
-    float               _sample_freq = 44100.f;  // Hz
-    float               _freq        = 1000.f;   // Hz
-    float               _brightness  = 0.f;      // drive amount, normally 0..1
-    float               _drive_scale = 1.f;      // fast_exp2(6 * _brightness)
-    float               _amp         = 1.f;      // gain of the copy added to the left channel
+    float               _brightness  = 0.f;  // drive amount, normally 0..1
+    float               _drive_scale = 1.f;  // fast_exp2(6 * _brightness)
+    float               _amp         = 1.f;  // gain of the copy added to the left channel
     float               _prev_amp    = 1.f;
     float               _prev_drive  = 1.f;
     float               _prev_gain   = 1.f;
+    dsp::OscSinCosEuler _phasor;
+    dsp::RmsDetector    _level_det;
+    dsp::Filter2p       _ana_filter;  // band in which oscillator 1's level is measured
+    float               _sample_freq = 44100.f;  // Hz
+    float               _freq        = 1000.f;   // Hz
 };
 
 template <class Src> void OscSub::generate_sound_from(long nbr_spl, bool osc_1_flag, Src&& src)

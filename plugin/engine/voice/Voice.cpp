@@ -60,8 +60,8 @@ void Voice::init_phantom_params(mppi::PluginInternal& pi, FullZdmParamBase** osc
     mppi::TimeUnit& unit = pi.get_time_unit();
     for (int i = 0; i < PhantomIndex_NBR_ELT; ++i)
     {
-        _phantom_arr[i]->set_notified(&_flag_arr[i]);
-        _flag_arr[i].set_notified(&_parent_flag);
+        _change_bit_arr[i].bind(_changed_mask, uint32_t(1) << i);
+        _phantom_arr[i]->set_notified(&_change_bit_arr[i]);
     }
     for (int i = 0; i < PhantomIndex_NBR_ELT; ++i)
     {
@@ -395,15 +395,10 @@ void Voice::tick(long nbr_spl) noexcept
         for (ParamPhantomBase* ph : _phantom_arr) { ph->kill_ramps(); }
     }
 
-    if (_parent_flag())
+    // Taken before the values are read: a change that lands later stays for the next tick.
+    if (const uint32_t changed = _changed_mask.exchange(0, std::memory_order_acq_rel))
     {
-        _parent_flag.reset();
-        auto take = [this](PhantomIndex i)
-        {
-            if (!_flag_arr[i]()) { return false; }
-            _flag_arr[i].reset();
-            return true;
-        };
+        auto take = [changed](PhantomIndex i) { return (changed & (uint32_t(1) << i)) != 0; };
         if (take(PhantomIndex_CUTOFF)) { update_filter_cutoff(); }
         if (take(PhantomIndex_RESO)) { update_filter_reso(); }
         if (take(PhantomIndex_SUB_BRIGHTNESS)) { update_sub_brightness(); }

@@ -14,6 +14,8 @@
 #include "mppi/voice/SVoiceEvalInterface.h"
 
 #include <array>
+#include <atomic>
+#include <cstdint>
 
 class FullZdmParamBase;
 class SampleLoadObj;
@@ -34,7 +36,7 @@ class PluginInternal;
 // Pitches are fractional MIDI notes (69 = 440 Hz); the glide runs in semitones.
 // Audio thread only, through the synth core; set-up (set_core .. init_phantom_params) on the
 // main thread before any audio. Nothing allocates after init_phantom_params.
-class Voice : public mppi::SVoiceEvalInterface
+class alignas(64) Voice : public mppi::SVoiceEvalInterface
 {
 public:
     enum Category
@@ -212,17 +214,70 @@ private:
     float                    compute_vca() const noexcept;
     double get_ph_val(PhantomIndex index) const noexcept { return _phantom_arr[index]->get_val(); }
 
-    VoiceOwnerInterface* _core_ptr    = nullptr;
-    int                  _index       = -1;
-    float                _sample_freq = 44100.f;  // Hz
-    int                  _group_id    = -1;
-    int                  _note_id     = -1;
-    dsp::ParamInertia    _glide;  // semitones
-    float                _velo        = 1.f;
-    float                _velo_sq     = 1.f;
-    bool                 _key_on_flag = false;
-    bool                 _active_flag = false;
+    struct DesignCaches;
 
+    // What every block reads and writes comes first and together, so that a voice's own
+    // stages touch few cache lines (a voice's state does not stay in L1 between its blocks);
+    // the parameter copies and the set-up state follow.
+    bool                         _active_flag      = false;
+    bool                         _key_on_flag      = false;
+    bool                         _head_flag        = false;  // process_head() played this block
+    bool                         _osc_1_flag       = false;  // the players' flags of this block
+    bool                         _osc_2_flag       = false;
+    bool                         _sub_on_flag      = false;
+    bool                         _fresh_start_flag = true;
+    bool                         _bound_flag       = false;  // the copies have their masters
+    AudioBus*                    _bus_ptr          = nullptr;
+    LaneBufs                     _lane{nullptr, nullptr, nullptr};
+    VoiceOwnerInterface*         _core_ptr         = nullptr;
+    DesignCaches*                _design_cache_ptr = nullptr;  // during process_head()
+    dsp::ParamInertia            _glide;                        // semitones
+    dsp::StereoLevel             _sb_mat;
+    dsp::StereoLevel             _sb_mat_old;
+    std::array<dsp::Filter2p, 2> _filter_arr;  // the right one mirrors the left's design
+    OscSub                       _sub;
+    float                        _vca_target = 1.f;
+    float                        _vca_cur    = 1.f;
+    std::atomic<uint32_t>        _changed_mask{0};  // bit i: copy i changed since the last tick
+    std::array<float, 4>         _bal_mat{1.f, 0.f, 0.f, 1.f};
+    dsp::AdsrRC                  _env;
+    OscNoise                     _noise;  // last: a silent noise reads only its first line
+    float                        _sub_coarse_ratio = 1.f;
+    float                        _sub_fine_ratio   = 1.f;
+    float                        _note_freq        = 1000.f;  // Hz, glided and bent
+    float                        _pitch_bend       = 0.f;     // semitones
+    float                        _velo             = 1.f;
+    float                        _velo_sq          = 1.f;
+    int                          _index            = -1;
+    float                        _sample_freq      = 44100.f;  // Hz
+    int                          _group_id         = -1;
+    int                          _note_id          = -1;
+
+    // Raises one copy's bit in _changed_mask, from any thread: the tick then reads one word a
+    // block instead of a flag per copy, each in a cache line of its own.
+    class ChangeBit : public mppi::NotifiedInterface
+    {
+    public:
+        void bind(std::atomic<uint32_t>& mask, uint32_t bit) noexcept
+        {
+            _mask_ptr = &mask;
+            _bit      = bit;
+        }
+        void notify(mppi::NotifierInterface& /*source*/) override
+        {
+            _mask_ptr->fetch_or(_bit, std::memory_order_release);
+        }
+
+    private:
+        std::atomic<uint32_t>* _mask_ptr = nullptr;
+        uint32_t               _bit      = 0;
+    };
+    static_assert(PhantomIndex_NBR_ELT <= 32, "one bit per copy");
+
+    std::array<ChangeBit, PhantomIndex_NBR_ELT>                     _change_bit_arr;
+    const std::array<ParamPhantomBase*, PhantomIndex_NBR_ELT>       _phantom_arr;
+    ParamPhantomGroup<PhantomIndex_NBR_ELT>                         _phantom_group;
+    std::array<OscWrapperMulti, 2>                                  _osc_arr;
     ParamPhantomMulExp<100, 12>                                     _ph_cutoff;
     ParamPhantomMulExp<2, 1>                                        _ph_reso;
     ParamPhantomAdditive<1, 1>                                      _ph_sub_brightness;
@@ -235,33 +290,6 @@ private:
     ParamPhantomAdditive<1, 1>                                      _ph_spread;
     ParamPhantomAdditive<1, 1>                                      _ph_osc_bal;
     ParamPhantomVca                                                 _ph_vca;
-    std::array<mppi::NotificationFlagCascade, PhantomIndex_NBR_ELT> _flag_arr;
-    mppi::NotificationFlag                                          _parent_flag;
-    const std::array<ParamPhantomBase*, PhantomIndex_NBR_ELT>       _phantom_arr;
-    ParamPhantomGroup<PhantomIndex_NBR_ELT>                         _phantom_group;
-    bool _bound_flag = false;  // the copies have their masters
-
-    dsp::AdsrRC                    _env;
-    AudioBus*                      _bus_ptr = nullptr;
-    LaneBufs                       _lane{nullptr, nullptr, nullptr};
-    bool                           _head_flag   = false;  // process_head() played this block
-    bool                           _osc_1_flag  = false;  // the players' flags of this block
-    bool                           _osc_2_flag  = false;
-    bool                           _sub_on_flag = false;
-    std::array<OscWrapperMulti, 2> _osc_arr;
-    OscSub                         _sub;
-    OscNoise                       _noise;
-    std::array<dsp::Filter2p, 2>   _filter_arr;  // the right one mirrors the left's design
-    std::array<float, 4>           _bal_mat{1.f, 0.f, 0.f, 1.f};
-    dsp::StereoLevel               _sb_mat;
-    dsp::StereoLevel               _sb_mat_old;
-    float                          _sub_coarse_ratio = 1.f;
-    float                          _sub_fine_ratio   = 1.f;
-    float                          _note_freq        = 1000.f;  // Hz, glided and bent
-    float                          _vca_target       = 1.f;
-    float                          _vca_cur          = 1.f;
-    float                          _pitch_bend       = 0.f;  // semitones
-    bool                           _fresh_start_flag = true;
 
     // The designs shared by the voices of process_voices_fast()'s pass, during process_head().
     struct DesignCaches
@@ -269,7 +297,6 @@ private:
         dsp::Filter2p::DesignCache _filter;
         dsp::Filter2p::DesignCache _sub;  // the sub's analysis filter
     };
-    DesignCaches* _design_cache_ptr = nullptr;
 };
 
 template <class Range, class OnVoice>

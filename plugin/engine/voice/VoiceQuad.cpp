@@ -213,7 +213,9 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
     // Oscillators' DC filters, sub rotation and analysis.
     auto dca_arr     = lanes_of<dsp::OnePole::Regs>(idle_one_pole);
     auto dcb_arr     = dca_arr;
-    auto ana_reg_arr = lanes_of<dsp::Biquad::Regs>(idle_biquad);
+    const dsp::Biquad* ana_src_arr[LANES] = {&idle_biquad, &idle_biquad, &idle_biquad,
+                                             &idle_biquad};
+    dsp::Biquad*       ana_dst_arr[LANES] = {};
     auto rms_reg_arr = lanes_of<dsp::RmsDetector::Regs>(idle_det);
     float rot_arr[4][LANES]{};
     // Lanes that add the offset on even samples (mask 0) and on odd ones (mask 1): the block
@@ -234,8 +236,9 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
         }
         if (ana_arr[j])
         {
-            const dsp::Biquad& f = v._sub.use_ana_filter();
-            ana_reg_arr[j]       = dsp::Biquad::Regs(f);
+            dsp::Biquad& f = v._sub.use_ana_filter();
+            ana_src_arr[j] = &f;
+            ana_dst_arr[j] = &f;
             rms_reg_arr[j]       = dsp::RmsDetector::Regs(v._sub.use_level_det());
             ofs_mask_arr[f._pos & 1][j] = -1;
         }
@@ -244,7 +247,7 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
         OnePoleLanes  dca(dca_arr);
         OnePoleLanes  dcb(dcb_arr);
         RotationLanes rot(rot_arr);
-        dsp::Biquad::Lanes   ana(ana_reg_arr);
+        dsp::Biquad::Lanes   ana(ana_src_arr);
         RmsLanes      rms(rms_reg_arr);
         const __m128  mask_arr[2] = {_mm_castsi128_ps(_mm_loadu_si128(
                                         reinterpret_cast<const __m128i*>(ofs_mask_arr[0]))),
@@ -287,7 +290,7 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
         }
         dca.unpack(dca_arr, n);
         dcb.unpack(dcb_arr, n);
-        ana.unpack(ana_reg_arr, n);
+        ana.store(ana_dst_arr, nbr_spl);
         rms.unpack(rms_reg_arr, n);
         alignas(16) float rot_c[LANES], rot_s[LANES];
         _mm_store_ps(rot_c, rot.c);
@@ -303,7 +306,6 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
             if (ana_arr[j])
             {
                 dsp::RmsDetector& det = v._sub.use_level_det();
-                ana_reg_arr[j].store(v._sub.use_ana_filter(), nbr_spl);
                 rms_reg_arr[j].store(det);
                 level = float(std::sqrt(det._mem_y));
             }
@@ -315,15 +317,21 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
 
     // Voice filters: the left ones in one vector, the right ones in another.
     {
-        auto fl_arr = lanes_of<dsp::Biquad::Regs>(idle_biquad);
-        auto fr_arr = fl_arr;
+        dsp::Biquad* fl_arr[LANES] = {};
+        dsp::Biquad* fr_arr[LANES] = {};
         for (int j = 0; j < n; ++j)
         {
-            fl_arr[j] = dsp::Biquad::Regs(voice_arr[j]->_filter_arr[0]);
-            fr_arr[j] = dsp::Biquad::Regs(voice_arr[j]->_filter_arr[1]);
+            fl_arr[j] = &voice_arr[j]->_filter_arr[0];
+            fr_arr[j] = &voice_arr[j]->_filter_arr[1];
         }
-        dsp::Biquad::Lanes fl(fl_arr);
-        dsp::Biquad::Lanes fr(fr_arr);
+        const auto src = [](dsp::Biquad* const (&f)[LANES])
+        {
+            std::array<const dsp::Biquad*, LANES> a;
+            for (int j = 0; j < LANES; ++j) { a[size_t(j)] = (f[j] != nullptr) ? f[j] : &idle_biquad; }
+            return a;
+        };
+        dsp::Biquad::Lanes fl(src(fl_arr).data());
+        dsp::Biquad::Lanes fr(src(fr_arr).data());
         long        k = 0;
         for (; k + 4 <= nbr_spl; k += 4)
         {
@@ -343,13 +351,8 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
             store_one(l_ptr, k, fl.step(load_one(l_ptr, k)));
             store_one(r_ptr, k, fr.step(load_one(r_ptr, k)));
         }
-        fl.unpack(fl_arr, n);
-        fr.unpack(fr_arr, n);
-        for (int j = 0; j < n; ++j)
-        {
-            fl_arr[j].store(voice_arr[j]->_filter_arr[0], nbr_spl);
-            fr_arr[j].store(voice_arr[j]->_filter_arr[1], nbr_spl);
-        }
+        fl.store(fl_arr, nbr_spl);
+        fr.store(fr_arr, nbr_spl);
     }
 
     // Amplitude envelopes side by side where every one stays in its section all block long.

@@ -155,7 +155,7 @@ TEST_F(VoiceFixture, MatrixRampsFromThePreviousBlock)
 // Without samples the matrix is not applied: balance 1 would otherwise mute the left noise.
 TEST_F(VoiceFixture, WithoutSamplesOnlyNoiseAndSubReachTheChannels)
 {
-    _rig.masters().set(VI::PhantomIndex_OSC_BAL, 1.0);
+    _rig.masters().set(VI::PhantomIndex_OSC_BAL, 0.5);
     _rig.masters().set(VI::PhantomIndex_NOISE_GAIN, 0.5);
     _rig.note_on(0, 0, 60);
     for (int b = 0; b < 2; ++b) { voice_block(_rig, _v); }
@@ -303,6 +303,41 @@ TEST_F(VoiceFixture, IdleVoiceCopiesJumpToTheirValues)
     EXPECT_LT(_v.use_filter(0)._f0, 4500.f);
     EXPECT_GT(_v.use_filter(0)._f0, 4000.5f);
     EXPECT_EQ(_v.use_filter(1)._f0, _v.use_filter(0)._f0);
+}
+
+// The copies' changes reach the voice through one word of change bits: several copies changed
+// in one block all land, each in its own target, and a copy changed block after block lands
+// every time (a bit left raised or lost would leave a stale filter, matrix or VCA).
+TEST_F(VoiceFixture, EveryCopyChangeLandsInItsBlock)
+{
+    _rig.note_on(0, 0, 60);
+    voice_block(_rig, _v);
+    _rig.masters().set(VI::PhantomIndex_CUTOFF, 3000.0);
+    _rig.masters().set(VI::PhantomIndex_RESO, 2.0);
+    _rig.masters().set(VI::PhantomIndex_OSC_BAL, 0.5);
+    _rig.masters().set(VI::PhantomIndex_VCA, 0.5);
+    voice_block(_rig, _v);
+    EXPECT_FLOAT_EQ(_v.use_filter(0)._f0, 3000.f);
+    EXPECT_FLOAT_EQ(_v.use_filter(0)._val_1, 2.f);
+    EXPECT_FLOAT_EQ(_v.use_filter(1)._val_1, 2.f);
+    EXPECT_FLOAT_EQ(_v.get_stereo_matrix().l2l, 0.5f);
+    EXPECT_FLOAT_EQ(_v.get_stereo_matrix().l2r, 0.5f);
+    EXPECT_FLOAT_EQ(_v.get_stereo_matrix().r2l, 0.f);
+    EXPECT_FLOAT_EQ(_v.get_vca_target(), 0.5f);
+    for (const double f : {1500.0, 6000.0, 6000.0, 700.0})
+    {
+        _rig.masters().set(VI::PhantomIndex_CUTOFF, f);
+        voice_block(_rig, _v);
+        EXPECT_FLOAT_EQ(_v.use_filter(0)._f0, float(f));
+        EXPECT_FLOAT_EQ(_v.use_filter(1)._f0, float(f));
+        EXPECT_FLOAT_EQ(_v.use_filter(0)._val_1, 2.f);  // no other copy's update
+    }
+    _rig.masters().set(VI::PhantomIndex_SPREAD, 1.0);
+    voice_block(_rig, _v);
+    EXPECT_FLOAT_EQ(_v.get_stereo_matrix().l2l, 0.f);
+    EXPECT_FLOAT_EQ(_v.get_stereo_matrix().l2r, 1.f);
+    EXPECT_FLOAT_EQ(_v.get_stereo_matrix().r2l, 0.5f);
+    EXPECT_FLOAT_EQ(_v.get_vca_target(), 0.5f);
 }
 
 TEST_F(VoiceFixture, FirstNoteOfAGroupPlaysAtItsPitchAtOnce)
