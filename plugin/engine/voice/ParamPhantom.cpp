@@ -298,8 +298,8 @@ void ParamPhantomVca::update_adsr() noexcept
 double ParamPhantomVca::compute_val(float base, float lfo, float /*env*/)
 {
     const float  m = lfo * _lfo_depth + _midi_mod;
-    const double v = _base.map(_master_ptr->use_param(), base, &_master_ptr->use_voice_base_map()) *
-                     double(fast_exp2(4 * m));
+    const double v =
+        _master_ptr->use_voice_base_map().map_exp2(_master_ptr->use_param(), base, 4 * m);
     if (!(v >= 0)) { return 0; }
     return std::min(v, MAX_VAL);
 }

@@ -309,7 +309,12 @@ protected:
     double compute_val(float base, float lfo, float env) override
     {
         const float m = (lfo * _lfo_depth + env * _adsr_amount) + _midi_mod;
-        return _modifier.modulate(base, m);
+        // A product kept by the master serves the copies of all voices.
+        if constexpr (requires { _modifier.modulate(base, m, _master_ptr->use_voice_base_map()); })
+        {
+            return _modifier.modulate(base, m, _master_ptr->use_voice_base_map());
+        }
+        else { return _modifier.modulate(base, m); }
     }
 
 private:
@@ -357,7 +362,6 @@ protected:
 private:
     double       _velo_amount = 0;
     dsp::AdsrRC* _env_rc_ptr  = nullptr;
-    LastBaseMap  _base;  // the gain curve is a power: kept while only the modulation moves
 };
 
 // The oscillator's sync speed: each modulation source adds up to 2 on a curve that is finer
