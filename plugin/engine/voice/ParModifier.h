@@ -49,6 +49,8 @@ template <int A, int B> struct ParModAdditiveNorm : ParModBase
 // or the parameter changed, through next_ptr when given (another such map, e.g. one shared by
 // the copies of all voices). For curves that depend on u alone (a power each, for the filter
 // corners, resonances and gains): the same values as mapping every time. Owner's thread only.
+// map_exp2() keeps the product with 2^x for the last x too: the copies of all voices of a
+// master mostly see the same base and modulation in a block. Inputs compare by their bits.
 struct LastBaseMap
 {
     double map(const mppi::NormalizedParamInterface* param_ptr, float u,
@@ -57,17 +59,37 @@ struct LastBaseMap
         const uint32_t bits = std::bit_cast<uint32_t>(u);
         if (_param_ptr != param_ptr || bits != _u_bits)
         {
-            _val       = (next_ptr != nullptr) ? next_ptr->map(param_ptr, u)
-                                               : param_ptr->denormalize_val(u);
+            _val =
+                (next_ptr != nullptr) ? next_ptr->map(param_ptr, u) : param_ptr->denormalize_val(u);
             _u_bits    = bits;
             _param_ptr = param_ptr;
+            _prod_flag = false;
         }
         return _val;
     }
 
+    // map(param_ptr, u) * 2^x with the engine's fast exponential.
+    double map_exp2(const mppi::NormalizedParamInterface* param_ptr, float u,
+                    float x) const noexcept
+    {
+        const uint32_t x_bits = std::bit_cast<uint32_t>(x);
+        if (!_prod_flag || _param_ptr != param_ptr || std::bit_cast<uint32_t>(u) != _u_bits ||
+            x_bits != _x_bits)
+        {
+            const double base = map(param_ptr, u);
+            _prod             = base * double(fast_exp2(x));
+            _x_bits           = x_bits;
+            _prod_flag        = true;
+        }
+        return _prod;
+    }
+
     mutable const mppi::NormalizedParamInterface* _param_ptr = nullptr;
     mutable uint32_t                              _u_bits    = 0;
+    mutable uint32_t                              _x_bits    = 0;
     mutable double                                _val       = 0.0;
+    mutable double                                _prod      = 0.0;
+    mutable bool                                  _prod_flag = false;  // _prod for _x_bits
 };
 
 // Multiplies by 2^(m A/B): m = 1 is A/B octaves for a frequency. Uses the engine's fast 2^x,
@@ -78,6 +100,11 @@ template <int A, int B> struct ParModMulExp : ParModBase
     {
         const float x = m * (float(A) / float(B));
         return clamp(_base.map(_param_ptr, u) * double(fast_exp2(x)));
+    }
+    // The same through a product map shared with other modifiers of this parameter.
+    double modulate(float u, float m, const LastBaseMap& shared) const noexcept
+    {
+        return clamp(shared.map_exp2(_param_ptr, u, m * (float(A) / float(B))));
     }
 
     LastBaseMap _base;

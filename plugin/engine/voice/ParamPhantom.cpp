@@ -14,8 +14,8 @@
 void ParamPhantomBase::set_master_param(FullZdmParamBase& master, mppi::TimeUnit& unit)
 {
     unsettle();
-    _master_ptr      = &master;
-    _unit_ptr        = &unit;
+    _master_ptr = &master;
+    _unit_ptr   = &unit;
     forget_stamps();
     set_master_param_post();
 }
@@ -50,9 +50,15 @@ void ParamPhantomBase::adsr_notified(uint32_t stamp) noexcept
     update_adsr();
 }
 
+void ParamPhantomBase::pay_lfo_lag() const noexcept
+{
+    for (; _lfo_lag_count != 0; --_lfo_lag_count) { _lfo.tick(_lfo_lag_spl); }
+}
+
 void ParamPhantomBase::update_lfo() noexcept
 {
     unsettle();
+    catch_up_lfo();
     mppi::LfoModWrapper& m_lfo = _master_ptr->use_lfo();
     // The stamp is taken before the reading: a change made meanwhile is read again next time.
     _lfo_stamp      = m_lfo.get_settings_stamp();
@@ -128,16 +134,22 @@ void ParamPhantomBase::update_time()
 void ParamPhantomBase::set_phase(float phase)
 {
     unsettle();
+    catch_up_lfo();
     _lfo.set_phase(phase);
     _dirty_flag = true;
 }
 
-float ParamPhantomBase::get_cur_phase() const { return float(_lfo.use_osc().get_phase()); }
+float ParamPhantomBase::get_cur_phase() const
+{
+    catch_up_lfo();
+    return float(_lfo.use_osc().get_phase());
+}
 
 void ParamPhantomBase::set_sample_freq(float fs) noexcept
 {
     unsettle();
     _env.set_sample_freq(fs);
+    catch_up_lfo();
     _lfo.set_sample_freq(fs);
     _inertia.set_sample_freq(fs);
 }
@@ -145,8 +157,8 @@ void ParamPhantomBase::set_sample_freq(float fs) noexcept
 void ParamPhantomBase::note_on(int voice, float velo)
 {
     unsettle();
-    _voice           = voice;
-    _mod_count_flag  = false;  // another voice's slot
+    _voice          = voice;
+    _mod_count_flag = false;  // another voice's slot
     forget_stamps();
     if (!_follow_flag) { set_phase(_start_phase); }
     if (_adsr_active_flag)
@@ -186,7 +198,7 @@ void ParamPhantomBase::tick_full(long nbr_spl)
         if (fast_flag) { _env.skip_block_by_section(nbr_spl); }
         else { _env.skip_block(nbr_spl); }
     }
-    if (_lfo_running_flag) { _lfo.tick(nbr_spl); }
+    if (_lfo_running_flag) { step_lfo(nbr_spl); }
 
     // The fast loops read the modulation again only after its change count moved.
     if (!fast_flag || mod_may_have_moved(param))
@@ -217,6 +229,7 @@ void ParamPhantomBase::clear_buffers()
 {
     unsettle();
     forget_stamps();
+    catch_up_lfo();
     _lfo.clear_buffers();
     _env.clear_buffers();
     kill_ramps();
@@ -285,7 +298,8 @@ void ParamPhantomVca::update_adsr() noexcept
 double ParamPhantomVca::compute_val(float base, float lfo, float /*env*/)
 {
     const float  m = lfo * _lfo_depth + _midi_mod;
-    const double v = _base.map(_master_ptr->use_param(), base, &_master_ptr->use_voice_base_map()) * double(fast_exp2(4 * m));
+    const double v =
+        _master_ptr->use_voice_base_map().map_exp2(_master_ptr->use_param(), base, 4 * m);
     if (!(v >= 0)) { return 0; }
     return std::min(v, MAX_VAL);
 }

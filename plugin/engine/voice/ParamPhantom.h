@@ -71,7 +71,7 @@ public:
             tick(nbr_spl);
             return;
         }
-        if (_lfo_running_flag) { _lfo.tick(nbr_spl); }
+        if (_lfo_running_flag) { step_lfo(nbr_spl); }
         const float lfo =
             _follow_flag ? _master_ptr->use_lfo().get_raw_val() : _lfo.get_val() * _lfo_sign;
         if (!(lfo == _last_lfo))
@@ -143,9 +143,13 @@ public:
 
     double get_val() const noexcept { return _val; }
 
-    FullZdmParamBase*        get_master() const noexcept { return _master_ptr; }
-    const dsp::AdsrLin&      use_env() const noexcept { return _env; }
-    const dsp::LfoModule&    use_lfo() const noexcept { return _lfo; }
+    FullZdmParamBase*     get_master() const noexcept { return _master_ptr; }
+    const dsp::AdsrLin&   use_env() const noexcept { return _env; }
+    const dsp::LfoModule& use_lfo() const noexcept
+    {
+        catch_up_lfo();
+        return _lfo;
+    }
     const dsp::ParamInertia& use_inertia() const noexcept { return _inertia; }
     float                    get_lfo_sign() const noexcept { return _lfo_sign; }
     float                    get_lfo_depth() const noexcept { return _lfo_depth; }
@@ -180,42 +184,73 @@ protected:
     }
     double beats_to_time(double beats) const noexcept;
 
+    // Steps the copy's own LFO. While the master's LFO is followed its value goes unused, so
+    // the fast loops defer the steps (same length, at most LFO_LAG_MAX) and take them in a row
+    // before anything reads or sets the LFO: the same steps in the same order, its lines
+    // loaded once for many blocks.
+    void step_lfo(long nbr_spl) noexcept
+    {
+        if (_follow_flag && FastLoops::is_on())
+        {
+            if (_lfo_lag_count != 0 && nbr_spl != _lfo_lag_spl) { pay_lfo_lag(); }
+            _lfo_lag_spl = nbr_spl;
+            if (++_lfo_lag_count >= LFO_LAG_MAX) { pay_lfo_lag(); }
+            return;
+        }
+        catch_up_lfo();
+        _lfo.tick(nbr_spl);
+    }
+    // Takes the deferred LFO steps: before every use of _lfo but step_lfo().
+    void catch_up_lfo() const noexcept
+    {
+        if (_lfo_lag_count != 0) { pay_lfo_lag(); }
+    }
+
+    // Hot first: what a tick reads for a copy whose LFO alone moves, and what tells a settled
+    // copy, lies in the first lines after the bases; the settings read at a notice or note-on
+    // follow, the envelope and the LFO last.
     FullZdmParamBase* _master_ptr = nullptr;
-    mppi::TimeUnit*   _unit_ptr   = nullptr;
-    dsp::AdsrLin      _env;
-    dsp::LfoModule    _lfo;
-    dsp::ParamInertia _inertia;
-    float             _lfo_sign         = 1.f;
-    float             _lfo_depth        = 0.f;
-    float             _adsr_amount      = 0.f;
-    float             _midi_mod         = 0.f;
-    float             _velo             = 1.f;
-    float             _velo_sens        = 0.f;
-    int               _voice            = -1;
-    double            _val              = 0.0;
+    // The master's parameter as last seen, the same as MIDI-modulated parameter (or null), and
+    // its change count at the last reading of the modulation (when the flag is set).
+    const mppi::NormalizedParamInterface* _mod_src_ptr   = nullptr;
+    const mppi::MidiModParam*             _mod_param_ptr = nullptr;
+    double                                _val           = 0.0;
+    float                                 _lfo_sign      = 1.f;
+    float                                 _lfo_depth     = 0.f;
+    float                                 _adsr_amount   = 0.f;
+    float                                 _midi_mod      = 0.f;
+    float             _last_env         = 0.f;  // envelope and LFO terms of the last value
+    float             _last_lfo         = 0.f;
+    uint32_t          _mod_count        = 0;
+    bool              _mod_count_flag   = false;
     bool              _dirty_flag       = true;
     bool              _follow_flag      = true;
     bool              _lfo_running_flag = false;
     bool              _adsr_active_flag = false;
-    float             _start_phase      = 0.f;
-    float             _last_env         = 0.f;  // envelope and LFO terms of the last value
-    float             _last_lfo         = 0.f;
-    // The master's parameter as last seen, the same as MIDI-modulated parameter (or null), and
-    // its change count at the last reading of the modulation (when the flag is set).
-    const mppi::NormalizedParamInterface* _mod_src_ptr    = nullptr;
-    const mppi::MidiModParam*             _mod_param_ptr  = nullptr;
-    uint32_t                              _mod_count      = 0;
-    bool                                  _mod_count_flag = false;
+    int               _voice            = -1;
+    dsp::ParamInertia _inertia;
+    // LFO steps of _lfo_lag_spl samples owed to _lfo (see step_lfo()).
+    mutable uint32_t _lfo_lag_count = 0;
+    long             _lfo_lag_spl   = 0;
+    float            _velo          = 1.f;
+    float            _velo_sens     = 0.f;
     // The master's LFO and envelope settings stamps at this copy's last reading of them.
-    uint32_t  _lfo_stamp              = 0;
-    uint32_t  _adsr_stamp             = 0;
-    bool      _lfo_stamp_flag         = false;
-    bool      _adsr_stamp_flag        = false;
-    bool*     _settle_watch_ptr       = nullptr;
-    uint32_t* _reread_count_ptr       = nullptr;
-    bool      _every_adsr_notice_flag = false;
+    uint32_t               _lfo_stamp              = 0;
+    uint32_t               _adsr_stamp             = 0;
+    bool                   _lfo_stamp_flag         = false;
+    bool                   _adsr_stamp_flag        = false;
+    bool                   _every_adsr_notice_flag = false;
+    float                  _start_phase            = 0.f;
+    bool*                  _settle_watch_ptr       = nullptr;
+    uint32_t*              _reread_count_ptr       = nullptr;
+    mppi::TimeUnit*        _unit_ptr               = nullptr;
+    dsp::AdsrLin           _env;
+    mutable dsp::LfoModule _lfo;  // mutable for the deferred steps only
 
 private:
+    static constexpr uint32_t LFO_LAG_MAX = 16;
+
+    void pay_lfo_lag() const noexcept;
     void finish_step();  // envelope and LFO contributions, then the value when dirty
     void tick_full(long nbr_spl);
     // tick() where nothing but the modulation can move; false when that does not hold.
@@ -274,7 +309,12 @@ protected:
     double compute_val(float base, float lfo, float env) override
     {
         const float m = (lfo * _lfo_depth + env * _adsr_amount) + _midi_mod;
-        return _modifier.modulate(base, m);
+        // A product kept by the master serves the copies of all voices.
+        if constexpr (requires { _modifier.modulate(base, m, _master_ptr->use_voice_base_map()); })
+        {
+            return _modifier.modulate(base, m, _master_ptr->use_voice_base_map());
+        }
+        else { return _modifier.modulate(base, m); }
     }
 
 private:
@@ -322,7 +362,6 @@ protected:
 private:
     double       _velo_amount = 0;
     dsp::AdsrRC* _env_rc_ptr  = nullptr;
-    LastBaseMap  _base;  // the gain curve is a power: kept while only the modulation moves
 };
 
 // The oscillator's sync speed: each modulation source adds up to 2 on a curve that is finer
@@ -363,16 +402,17 @@ template <int N> class ParamPhantomGroup
 public:
     void bind(const std::array<ParamPhantomBase*, N>& phantom_arr)  // [main] masters set
     {
-        _phantom_arr = phantom_arr;
-        _epoch_ptr   = (N > 0) ? _phantom_arr[0]->get_master()->get_snap_epoch() : nullptr;
+        _epoch_ptr = (N > 0) ? phantom_arr[0]->get_master()->get_snap_epoch() : nullptr;
         for (int i = 0; i < N; ++i)
         {
-            FullZdmParamBase& master = *_phantom_arr[i]->get_master();
-            _master_arr[i]           = &master;
-            _param_arr[i]            = master.use_param();
-            _midi_arr[i]             = dynamic_cast<const mppi::MidiModParam*>(_param_arr[i]);
+            Slot&             slot   = _slot_arr[i];
+            FullZdmParamBase& master = *phantom_arr[i]->get_master();
+            slot._phantom_ptr        = phantom_arr[i];
+            slot._master_ptr         = &master;
+            slot._param_ptr          = master.use_param();
+            slot._midi_ptr           = dynamic_cast<const mppi::MidiModParam*>(slot._param_ptr);
             if (master.get_snap_epoch() != _epoch_ptr) { _epoch_ptr = nullptr; }
-            _phantom_arr[i]->set_settle_watch(&_watch_flag);
+            phantom_arr[i]->set_settle_watch(&_watch_flag);
         }
         _settled_mask = 0;
     }
@@ -382,7 +422,7 @@ public:
         if (!FastLoops::is_on())
         {
             _settled_mask = 0;
-            for (ParamPhantomBase* ph : _phantom_arr) { ph->tick(nbr_spl); }
+            for (const Slot& slot : _slot_arr) { slot._phantom_ptr->tick(nbr_spl); }
             return;
         }
         uint32_t mask = _watch_flag ? _settled_mask : 0;
@@ -398,23 +438,26 @@ public:
         }
         for (; todo != 0; todo &= todo - 1)
         {
-            const int      i   = std::countr_zero(todo);
-            const uint32_t bit = uint32_t(1) << i;
+            const int         i    = std::countr_zero(todo);
+            const uint32_t    bit  = uint32_t(1) << i;
+            Slot&             slot = _slot_arr[i];
+            ParamPhantomBase& ph   = *slot._phantom_ptr;
             // Without a change count the modulation is read at every tick.
-            if (_midi_arr[i] == nullptr)
+            if (slot._midi_ptr == nullptr)
             {
-                _phantom_arr[i]->tick(nbr_spl);
+                ph.tick(nbr_spl);
                 continue;
             }
             const bool  snap_flag = (_epoch_ptr != nullptr);
-            const float val = snap_flag ? _master_arr[i]->get_snap_val() : _param_arr[i]->get_val();
+            const float val =
+                snap_flag ? slot._master_ptr->get_snap_val() : slot._param_ptr->get_val();
             const uint32_t count =
-                snap_flag ? _master_arr[i]->get_snap_count() : _midi_arr[i]->get_mod_count();
-            if ((mask & bit) != 0 && val == _val_arr[i] && count == _count_arr[i]) { continue; }
-            _val_arr[i]   = val;
-            _count_arr[i] = count;
-            _phantom_arr[i]->tick(nbr_spl, _param_arr[i], val, count);
-            if (_phantom_arr[i]->is_settled(_param_arr[i], val, count)) { mask |= bit; }
+                snap_flag ? slot._master_ptr->get_snap_count() : slot._midi_ptr->get_mod_count();
+            if ((mask & bit) != 0 && val == slot._val && count == slot._count) { continue; }
+            slot._val   = val;
+            slot._count = count;
+            ph.tick(nbr_spl, slot._param_ptr, val, count);
+            if (ph.is_settled(slot._param_ptr, val, count)) { mask |= bit; }
             else { mask &= ~bit; }
         }
         // A copy touched during the ticks (through a listener) has lowered the flag.
@@ -422,14 +465,20 @@ public:
     }
 
 private:
-    std::array<ParamPhantomBase*, N>                     _phantom_arr{};
-    std::array<const FullZdmParamBase*, N>               _master_arr{};
-    std::array<const mppi::NormalizedParamInterface*, N> _param_arr{};
-    std::array<const mppi::MidiModParam*, N>             _midi_arr{};
-    std::array<float, N>                                 _val_arr{};
-    std::array<uint32_t, N>                              _count_arr{};
-    const uint32_t*                                      _epoch_ptr    = nullptr;
-    uint32_t                                             _epoch        = 0;
-    uint32_t                                             _settled_mask = 0;
-    bool                                                 _watch_flag   = true;
+    // What the tick reads for one copy, together: a copy's tick touches one line or two here.
+    struct Slot
+    {
+        ParamPhantomBase*                     _phantom_ptr = nullptr;
+        const FullZdmParamBase*               _master_ptr  = nullptr;
+        const mppi::NormalizedParamInterface* _param_ptr   = nullptr;
+        const mppi::MidiModParam*             _midi_ptr    = nullptr;
+        float                                 _val         = 0.f;  // as last seen
+        uint32_t                              _count       = 0;
+    };
+
+    const uint32_t*     _epoch_ptr    = nullptr;
+    uint32_t            _epoch        = 0;
+    uint32_t            _settled_mask = 0;
+    bool                _watch_flag   = true;
+    std::array<Slot, N> _slot_arr{};
 };

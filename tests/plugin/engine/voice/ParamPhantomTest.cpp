@@ -1151,6 +1151,93 @@ TEST_F(ParamPhantomGroupFixture, GroupLfoCopiesGiveTheValuesOfCopiesTickedAlone)
     EXPECT_GT(nbr_moved, int(step_arr.size()) * 3);  // most blocks moved the value
 }
 
+// A copy following the master's LFO still steps its own one, which the fast loops defer: read
+// through the phase, the LFO's value or a switch to the own LFO, it has taken every step, as in
+// a copy stepped at each block by the plain loops. Block lengths of one run, changing lengths
+// and runs longer than the deferral.
+TEST_F(ParamPhantomFixture, DeferredLfoStepsAreAllTakenBeforeAnyUse)
+{
+    struct Case
+    {
+        std::string       name;
+        std::vector<long> len_arr;
+    };
+    const std::vector<Case> case_arr = {
+        {"one block", {16}},
+        {"a long run", std::vector<long>(37, 32)},
+        {"lengths changing", {16, 16, 17, 17, 17, 5, 64, 64, 16}},
+        {"lengths changing after a long run",
+         []
+         {
+             std::vector<long> v(40, 16);
+             v.insert(v.end(), {17, 16, 16});
+             return v;
+         }()},
+    };
+    using Use                                              = std::function<void(ParamPhantomBase&)>;
+    const std::vector<std::pair<std::string, Use>> use_arr = {
+        {"phase", [](ParamPhantomBase&) {}},
+        {"resync off",
+         [this](ParamPhantomBase& ph)
+         {
+             lfo().use_resync()->set_val_nat(0.4);
+             ph.update_lfo();
+         }},
+        {"smoothing",
+         [this](ParamPhantomBase& ph)
+         {
+             lfo().use_smooth()->set_val_nat(0.5);
+             ph.update_lfo();
+         }},
+    };
+    for (const Case& c : case_arr)
+    {
+        for (const auto& [use_name, use] : use_arr)
+        {
+            make_master<ParModAdditive<1, 1>>(make_param<ParamOscLinkP2Pr>(0.0, 0));
+            lfo().use_depth()->set_val_nat(0.5);
+            lfo().use_period()->set_val_nat(0.5);
+            lfo().use_wf()->set_val_nat(1);
+            lfo().use_resync()->set_val_nat(0.99);
+            std::array<ParamPhantomAdditive<1, 1>, 2> ph_arr;  // fast, plain
+            for (int k = 0; k < 2; ++k)
+            {
+                bind(ph_arr[k]);
+                ph_arr[k].set_phase(0.1f);
+                ph_arr[k].note_on(0, 1.f);
+            }
+            ASSERT_TRUE(ph_arr[0].is_following_master_lfo());
+            for (long len : c.len_arr)
+            {
+                _master->tick(len);
+                for (int k = 0; k < 2; ++k)
+                {
+                    FastLoops::Scope scope(k == 0);
+                    ph_arr[k].tick(len);
+                }
+            }
+            for (int k = 0; k < 2; ++k)
+            {
+                FastLoops::Scope scope(k == 0);
+                use(ph_arr[k]);
+            }
+            const std::string where = c.name + ", " + use_name;
+            EXPECT_EQ(ph_arr[0].get_cur_phase(), ph_arr[1].get_cur_phase()) << where;
+            EXPECT_EQ(ph_arr[0].use_lfo().get_val(), ph_arr[1].use_lfo().get_val()) << where;
+            for (int n = 0; n < 3; ++n)
+            {
+                _master->tick(16);
+                for (int k = 0; k < 2; ++k)
+                {
+                    FastLoops::Scope scope(k == 0);
+                    ph_arr[k].tick(16);
+                }
+                EXPECT_EQ(ph_arr[0].get_val(), ph_arr[1].get_val()) << where << ", block " << n;
+            }
+        }
+    }
+}
+
 TEST_F(ParamPhantomFixture, TickAllocatesNothing)
 {
     make_master<ParModMulExp<100, 12>>(make_param<ParamFilterCutoff>(640.0, _freq));
