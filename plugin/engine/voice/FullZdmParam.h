@@ -31,6 +31,7 @@ public:
         }
         use_lfo().set_poly_mode(poly_flag);
         use_adsr().set_poly_mode(poly_flag);
+        wake();  // the MIDI change count moved without a notification
     }
 
     const Modifier& use_modifier() const noexcept { return _modifier; }

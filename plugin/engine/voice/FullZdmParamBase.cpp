@@ -84,15 +84,27 @@ void FullZdmParamBase::take_snapshot() noexcept
     ++*_snap_epoch_ptr;
 }
 
-void FullZdmParamBase::tick(long nbr_spl) noexcept
+// Everything that makes this false later reaches notify() or wake(), or is a tick's own doing.
+bool FullZdmParamBase::is_still() const noexcept
 {
+    return !_param_changed_flag.load(std::memory_order_acquire) &&
+           !_dirty_flag.load(std::memory_order_acquire) && !_inertia.is_ramping() &&
+           _lfo.is_still() && _adsr.is_still() &&
+           _main_probe_ptr.load(std::memory_order_acquire) == nullptr &&
+           _midi_probe_ptr.load(std::memory_order_acquire) == nullptr;
+}
+
+void FullZdmParamBase::tick_awake(long nbr_spl) noexcept
+{
+    _asleep_flag = false;
     if (_snap_epoch_ptr != nullptr) { take_snapshot(); }
     // The fast loops skip a tick that would step nothing and find no flag raised.
-    if (FastLoops::is_on() && !_param_changed_flag.load(std::memory_order_acquire) &&
-        !_dirty_flag.load(std::memory_order_acquire) && !_inertia.is_ramping() && _lfo.is_still() &&
-        _adsr.is_still() && _main_probe_ptr.load(std::memory_order_acquire) == nullptr &&
-        _midi_probe_ptr.load(std::memory_order_acquire) == nullptr)
+    if (FastLoops::is_on() && is_still())
     {
+        // A wake raised since the look above keeps it awake for another one. A NaN value moves
+        // the epoch at every tick, so it never sleeps.
+        _asleep_flag = !zel::conc::take_flag(_wake_flag, std::memory_order_acq_rel) &&
+                       _snap_val == _snap_val;
         return;
     }
     _lfo.tick(int(nbr_spl));
@@ -175,6 +187,7 @@ void FullZdmParamBase::notify(mppi::NotifierInterface& sender)
         _param_changed_flag.store(true, std::memory_order_release);
     }
     _dirty_flag.store(true, std::memory_order_release);
+    wake();
     notify_listener();
 }
 
@@ -184,7 +197,11 @@ void FullZdmParamBase::update_time()
     _adsr.update_time();  // times from beats (256 beats: endless sustain), then the ADSR flag
 }
 
-void FullZdmParamBase::set_phase(float phase) { _lfo.set_phase(phase); }
+void FullZdmParamBase::set_phase(float phase)
+{
+    _lfo.set_phase(phase);
+    wake();
+}
 
 float FullZdmParamBase::get_cur_phase() const { return _lfo.get_cur_phase(); }
 
@@ -203,6 +220,7 @@ void FullZdmParamBase::clear_buffers()
 {
     jump_inertia(_inertia_target);
     _dirty_flag.store(true, std::memory_order_release);
+    wake();
     notify_listener();
     _lfo.use_lfo().clear_buffers();
     _adsr.use_env().clear_buffers();
@@ -217,26 +235,31 @@ void FullZdmParamBase::set_sample_freq(float sample_freq)
     _lfo.use_fade().set_sample_freq(sample_freq);
     _adsr.use_env().set_sample_freq(sample_freq);
     _inertia.set_sample_freq(sample_freq);
+    wake();
 }
 
 void FullZdmParamBase::set_main_probe(mppi::ModProbeInterface& probe) noexcept
 {
     _main_probe_ptr.store(&probe, std::memory_order_release);
+    wake();
 }
 
 void FullZdmParamBase::remove_main_probe() noexcept
 {
     _main_probe_ptr.store(nullptr, std::memory_order_release);
+    wake();
 }
 
 void FullZdmParamBase::set_midi_probe(mppi::ModProbeInterface& probe) noexcept
 {
     _midi_probe_ptr.store(&probe, std::memory_order_release);
+    wake();
 }
 
 void FullZdmParamBase::remove_midi_probe() noexcept
 {
     _midi_probe_ptr.store(nullptr, std::memory_order_release);
+    wake();
 }
 
 bool FullZdmParamBase::is_mod_active() const noexcept
@@ -258,6 +281,7 @@ void FullZdmParamBase::set_inertia_time(float t) noexcept
 {
     _inertia_time = t;
     _inertia.set_inertia_time(t);
+    wake();
 }
 
 void FullZdmParamBase::jump_inertia(float val) noexcept

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "basic/SharedPtr.h"
+#include "engine/FastLoops.h"
 #include "dsp/dyn/ParamInertia.h"
 #include "engine/voice/ParModifier.h"
 #include "mppi/core/iface/NotificationFlag.h"
@@ -54,7 +55,16 @@ public:
     void init(basic::SharedPtr<mppi::NormalizedParamInterface> param_sptr,
               mppi::PluginInternal& plugin, int number, mppi::ModChannel& trigger);
 
-    void         tick(long nbr_spl) noexcept;  // [audio] once per sub-block, before reading
+    // [audio] once per sub-block, before reading. A master that found nothing to step sleeps:
+    // its ticks look at two fields until something raises its wake flag.
+    void tick(long nbr_spl) noexcept
+    {
+        if (_asleep_flag && !_wake_flag.load(std::memory_order_acquire) && FastLoops::is_on())
+        {
+            return;
+        }
+        tick_awake(nbr_spl);
+    }
     virtual void update_val() noexcept;        // [audio]
 
     void  notify(mppi::NotifierInterface& sender) override;  // [any]
@@ -71,6 +81,9 @@ public:
     void remove_main_probe() noexcept;                             // [gui]
     void set_midi_probe(mppi::ModProbeInterface& probe) noexcept;  // [gui]
     void remove_midi_probe() noexcept;                             // [gui]
+
+    // Ends a sleep: for changes that reach the modulators without a notification. [any]
+    void wake() noexcept { _wake_flag.store(true, std::memory_order_release); }
 
     bool is_mod_active() const noexcept;
     void compute_min_max(double& min_val, double& max_val) const;
@@ -94,7 +107,11 @@ public:
     // while it stays. [audio]
     float    get_snap_val() const noexcept { return _snap_val; }
     uint32_t get_snap_count() const noexcept { return _snap_count; }
-    void set_snap_epoch(uint32_t* epoch_ptr) noexcept { _snap_epoch_ptr = epoch_ptr; }  // [main]
+    void set_snap_epoch(uint32_t* epoch_ptr) noexcept  // [main]
+    {
+        _snap_epoch_ptr = epoch_ptr;
+        wake();
+    }
     const uint32_t* get_snap_epoch() const noexcept { return _snap_epoch_ptr; }
 
     // The parameter's curve at the last base a per-voice copy asked for: copies whose bases
@@ -113,6 +130,15 @@ protected:
 private:
     void jump_inertia(float val) noexcept;
     void take_snapshot() noexcept;
+    void tick_awake(long nbr_spl) noexcept;
+    bool is_still() const noexcept;
+
+    // Read by every tick, so together in one cache line with the snapshot the copies read.
+    bool                          _asleep_flag = false;  // [audio]
+    std::atomic<bool>             _wake_flag{true};      // raised by whatever may end the sleep
+    float                         _snap_val       = 0.f;
+    uint32_t                      _snap_count     = 0;
+    uint32_t*                     _snap_epoch_ptr = nullptr;
 
     mppi::TimeUnit*               _time_unit_ptr = nullptr;
     mppi::NotificationFlagCascade _lfo_flag;
@@ -129,9 +155,6 @@ private:
     std::atomic<bool>             _dirty_flag{true};
     std::atomic<bool>             _param_changed_flag{false};  // the inertia needs a new target
     const mppi::MidiModParam*     _midi_ptr       = nullptr;   // the parameter, when it takes MIDI
-    float                         _snap_val       = 0.f;
-    uint32_t                      _snap_count     = 0;
-    uint32_t*                     _snap_epoch_ptr = nullptr;
     LastBaseMap                   _voice_base_map;
     uint32_t                      _midi_read_count = 0;  // at the last reading of the modulation
     bool                          _midi_read_flag  = false;

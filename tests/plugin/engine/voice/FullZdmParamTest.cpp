@@ -317,6 +317,11 @@ TEST_F(FullZdmModFixture, SnapshotEpochMovesWithValueOrCount)
     };
     const std::vector<Step> step_arr = {
         {"nothing", [] {}, 0},
+        {"nothing again", [] {}, 0},
+        // The count moves without a notification here: the sleeping master must look again.
+        {"poly mode off", [&] { full->set_poly_mode(false); }, 1},
+        {"nothing after it", [] {}, 0},
+        {"poly mode on", [&] { full->set_poly_mode(true); }, 1},
         {"value", [&] { param->set_val(0.5f); }, 1},
         {"same value again", [&] { param->set_val(0.5f); }, 0},
         {"two values between ticks",
@@ -348,6 +353,26 @@ TEST_F(FullZdmModFixture, SnapshotEpochMovesWithValueOrCount)
         EXPECT_EQ(full->get_snap_val(), param->get_val()) << st.name;
         EXPECT_EQ(full->get_snap_count(), midi.get_mod_count()) << st.name;
     }
+}
+
+// A NaN value never equals its snapshot: the epoch moves at every tick while it stays, so the
+// master must not sleep on it.
+TEST_F(FullZdmModFixture, NanValueMovesEpochAtEveryTick)
+{
+    ParamSptr param = make_param<ParamOscSubBrightness>(0.0);
+    auto      full  = make_full<ParModAdditive<1, 1>>(param);
+    uint32_t  epoch = 0;
+    full->set_snap_epoch(&epoch);
+    for (int n = 0; n < 4; ++n) { full->tick(64); }
+    uint32_t before = epoch;
+    param->set_val(std::nanf(""));
+    for (int n = 0; n < 6; ++n) { full->tick(64); }
+    EXPECT_EQ(epoch - before, 6u);
+    before = epoch;
+    param->set_val(0.5f);
+    for (int n = 0; n < 6; ++n) { full->tick(64); }
+    EXPECT_EQ(epoch - before, 1u);
+    EXPECT_EQ(full->get_snap_val(), 0.5f);
 }
 
 // The fast loops read the MIDI modulation again only when its change count moved: after every
