@@ -5,7 +5,7 @@
 #include "engine/voice/OscWrapperNorm.h"
 #include "engine/voice/OscWrapperSync.h"
 #include "engine/voice/ParamPhantom.h"
-#include "mppi/core/iface/NotifiedInterface.h"
+#include "mppi/core/iface/NotificationFlag.h"
 
 #include "basic/FixedPoint.h"
 
@@ -152,25 +152,6 @@ public:
     basic::FixedPoint          get_sync_speed() const noexcept { return _sync_speed; }
 
 private:
-    // One flag of _flag_word: a copy's notification raises its bit.
-    class FlagBit final : public mppi::NotifiedInterface
-    {
-    public:
-        void bind(std::atomic<uint32_t>& word, uint32_t bit) noexcept
-        {
-            _word_ptr = &word;
-            _bit      = bit;
-        }
-        void notify(mppi::NotifierInterface& /*source*/) override
-        {
-            _word_ptr->fetch_or(_bit, std::memory_order_release);
-        }
-
-    private:
-        std::atomic<uint32_t>* _word_ptr = nullptr;
-        uint32_t               _bit      = 0;
-    };
-
     static constexpr uint32_t flag_bit(Flag flag) noexcept { return uint32_t(1) << flag; }
     void raise_flag(Flag flag) noexcept
     {
@@ -210,7 +191,7 @@ private:
     ParamPhantomSyncSpd         _ph_sync_speed;
     ParamPhantomAdditive<1, 1>  _ph_link_pitch;
     ParamPhantomAdditive<1, 1>  _ph_link_speed;
-    std::array<FlagBit, Flag_NBR_ELT> _flag_bit_arr;
+    std::array<mppi::NotificationBit, Flag_NBR_ELT> _flag_bit_arr;
     int                               _sync_style = -1;
     bool                 _loop_flag        = false;  // kept only: the sample always loops
     int                  _pbk_mode         = PBK_MODE_SYNC;

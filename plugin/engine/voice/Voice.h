@@ -253,28 +253,9 @@ private:
     int                          _group_id         = -1;
     int                          _note_id          = -1;
 
-    // Raises one copy's bit in _changed_mask, from any thread: the tick then reads one word a
-    // block instead of a flag per copy, each in a cache line of its own.
-    class ChangeBit : public mppi::NotifiedInterface
-    {
-    public:
-        void bind(std::atomic<uint32_t>& mask, uint32_t bit) noexcept
-        {
-            _mask_ptr = &mask;
-            _bit      = bit;
-        }
-        void notify(mppi::NotifierInterface& /*source*/) override
-        {
-            _mask_ptr->fetch_or(_bit, std::memory_order_release);
-        }
-
-    private:
-        std::atomic<uint32_t>* _mask_ptr = nullptr;
-        uint32_t               _bit      = 0;
-    };
     static_assert(PhantomIndex_NBR_ELT <= 32, "one bit per copy");
 
-    std::array<ChangeBit, PhantomIndex_NBR_ELT>                     _change_bit_arr;
+    std::array<mppi::NotificationBit, PhantomIndex_NBR_ELT>         _change_bit_arr;
     const std::array<ParamPhantomBase*, PhantomIndex_NBR_ELT>       _phantom_arr;
     ParamPhantomGroup<PhantomIndex_NBR_ELT>                         _phantom_group;
     std::array<OscWrapperMulti, 2>                                  _osc_arr;

@@ -4,6 +4,7 @@
 #include "mppi/core/iface/NotifierInterface.h"
 
 #include <atomic>
+#include <cstdint>
 
 namespace mppi
 {
@@ -42,6 +43,27 @@ class NotificationFlagCascade : public NotificationFlag, public NotifierInterfac
 {
 protected:
     void do_set() override { notify_listener(); }
+};
+
+// One bit of a word that a consumer shares among several sources: a notification raises the bit
+// (release), so the consumer learns of all its sources' changes with one load or exchange of the
+// word (acquire) instead of a flag each, every flag in a cache line of its own.
+class NotificationBit final : public NotifiedInterface
+{
+public:
+    void bind(std::atomic<uint32_t>& word, uint32_t bit) noexcept
+    {
+        _word_ptr = &word;
+        _bit      = bit;
+    }
+    void notify(NotifierInterface& /*source*/) override  // [any]
+    {
+        _word_ptr->fetch_or(_bit, std::memory_order_release);
+    }
+
+private:
+    std::atomic<uint32_t>* _word_ptr = nullptr;
+    uint32_t               _bit      = 0;
 };
 
 }  // namespace mppi
