@@ -96,7 +96,13 @@ bool FullZdmParamBase::is_still() const noexcept
 
 void FullZdmParamBase::tick_awake(long nbr_spl) noexcept
 {
-    _asleep_flag = false;
+    if (_asleep_flag)
+    {
+        // Copies that took the still LFO of a sleeping master for settled look again.
+        _asleep_flag = false;
+        ++_wake_count;
+        if (_snap_epoch_ptr != nullptr) { ++*_snap_epoch_ptr; }
+    }
     if (_snap_epoch_ptr != nullptr) { take_snapshot(); }
     // The fast loops skip a tick that would step nothing and find no flag raised.
     if (FastLoops::is_on() && is_still())

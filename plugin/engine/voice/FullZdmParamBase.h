@@ -113,6 +113,10 @@ public:
         wake();
     }
     const uint32_t* get_snap_epoch() const noexcept { return _snap_epoch_ptr; }
+    // While asleep the master's ticks step nothing, so its LFO's output stands still. The wake
+    // count moves each time a sleep ends, and with it the epoch. [audio]
+    bool     is_asleep() const noexcept { return _asleep_flag; }
+    uint32_t get_wake_count() const noexcept { return _wake_count; }
 
     // The parameter's curve at the last base a per-voice copy asked for: copies whose bases
     // move together (the parameter itself moving) map each base once. [audio] copies only
@@ -138,6 +142,7 @@ private:
     std::atomic<bool>             _wake_flag{true};      // raised by whatever may end the sleep
     float                         _snap_val       = 0.f;
     uint32_t                      _snap_count     = 0;
+    uint32_t                      _wake_count     = 0;
     uint32_t*                     _snap_epoch_ptr = nullptr;
 
     mppi::TimeUnit*               _time_unit_ptr = nullptr;

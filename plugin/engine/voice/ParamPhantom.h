@@ -116,8 +116,9 @@ public:
     }
 
     // True when a tick would change nothing as long as the master's parameter keeps the value
-    // val and the MIDI change count mod_count: nothing to step, no value to recompute, and the
-    // modulation read at that count. param_ptr is the master's parameter.
+    // val and the MIDI change count mod_count, and the master's wake count stays: nothing to
+    // step, no value to recompute, and the modulation read at that count. param_ptr is the
+    // master's parameter.
     bool is_settled(const mppi::NormalizedParamInterface* param_ptr, float val,
                     uint32_t mod_count) const noexcept
     {
@@ -126,11 +127,13 @@ public:
                _mod_count_flag && _mod_count == mod_count &&
                clamp_base(val) == _inertia.get_target();
     }
-    // An LFO term that a tick may change: the master's LFO when followed; the copy's own one
-    // stands still below the running threshold.
+    // An LFO term that a tick may change: the master's LFO when followed, unless the master
+    // sleeps (whoever relies on that watches its wake count); the copy's own one stands still
+    // below the running threshold.
     bool lfo_term_moves() const noexcept
     {
-        return _lfo_depth > 0.f && (_follow_flag || _lfo_running_flag);
+        return _lfo_depth > 0.f &&
+               (_lfo_running_flag || (_follow_flag && !_master_ptr->is_asleep()));
     }
     // A flag this copy lowers whenever something but its tick changes its state. [main] binding
     void set_settle_watch(bool* flag_ptr) noexcept { _settle_watch_ptr = flag_ptr; }
@@ -387,8 +390,9 @@ extern template class ParamPhantomMod<ParModMulExp<100, 12>>;
 
 // The copies of one voice or oscillator, ticked together. The fast loops skip a copy's tick while
 // it cannot change anything: the copy was settled after its last tick, and since then neither
-// its master's parameter value nor its MIDI change count moved, and nothing but the tick touched
-// any copy of the group (the copies lower the watch flag; all are ticked again then). A master's
+// its master's parameter value, MIDI change count nor wake count moved, and nothing but the
+// tick touched any copy of the group (the copies lower the watch flag; all are ticked again
+// then). A master's
 // value and count are read before the copy reads them, so a change made meanwhile is seen at
 // the next tick.
 // When all masters share a snapshot epoch, the group reads their snapshots instead, and while
@@ -453,9 +457,15 @@ public:
                 snap_flag ? slot._master_ptr->get_snap_val() : slot._param_ptr->get_val();
             const uint32_t count =
                 snap_flag ? slot._master_ptr->get_snap_count() : slot._midi_ptr->get_mod_count();
-            if ((mask & bit) != 0 && val == slot._val && count == slot._count) { continue; }
+            const uint32_t wakes = slot._master_ptr->get_wake_count();
+            if ((mask & bit) != 0 && val == slot._val && count == slot._count &&
+                wakes == slot._wakes)
+            {
+                continue;
+            }
             slot._val   = val;
             slot._count = count;
+            slot._wakes = wakes;
             ph.tick(nbr_spl, slot._param_ptr, val, count);
             if (ph.is_settled(slot._param_ptr, val, count)) { mask |= bit; }
             else { mask &= ~bit; }
@@ -474,6 +484,7 @@ private:
         const mppi::MidiModParam*             _midi_ptr    = nullptr;
         float                                 _val         = 0.f;  // as last seen
         uint32_t                              _count       = 0;
+        uint32_t                              _wakes       = 0;
     };
 
     const uint32_t*     _epoch_ptr    = nullptr;

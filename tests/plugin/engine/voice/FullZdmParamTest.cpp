@@ -299,7 +299,8 @@ protected:
 };
 
 // The snapshot is what the tick read; the epoch moves once per tick that found the value or
-// the MIDI change count moved, and never else: grouped copies skip their masters while it stays.
+// the MIDI change count moved, once more when the tick ended a sleep, and never else: grouped
+// copies skip their masters while it stays.
 TEST_F(FullZdmModFixture, SnapshotEpochMovesWithValueOrCount)
 {
     ParamSptr param = make_param<ParamOscSubBrightness>(0.0);
@@ -313,43 +314,48 @@ TEST_F(FullZdmModFixture, SnapshotEpochMovesWithValueOrCount)
     {
         const char*           name;
         std::function<void()> change;
-        uint32_t              moves;
+        uint32_t              moves;  // of the value or the count
+        uint32_t              wakes;  // sleeps ended
     };
     const std::vector<Step> step_arr = {
-        {"nothing", [] {}, 0},
-        {"nothing again", [] {}, 0},
+        {"nothing", [] {}, 0, 0},
+        {"nothing again", [] {}, 0, 0},
         // The count moves without a notification here: the sleeping master must look again.
-        {"poly mode off", [&] { full->set_poly_mode(false); }, 1},
-        {"nothing after it", [] {}, 0},
-        {"poly mode on", [&] { full->set_poly_mode(true); }, 1},
-        {"value", [&] { param->set_val(0.5f); }, 1},
-        {"same value again", [&] { param->set_val(0.5f); }, 0},
+        {"poly mode off", [&] { full->set_poly_mode(false); }, 1, 1},
+        {"nothing after it", [] {}, 0, 0},
+        {"poly mode on", [&] { full->set_poly_mode(true); }, 1, 1},
+        {"value", [&] { param->set_val(0.5f); }, 1, 0},
+        {"same value again", [&] { param->set_val(0.5f); }, 0, 0},
         {"two values between ticks",
          [&]
          {
              param->set_val(0.25f);
              param->set_val(0.75f);
          },
-         1},
+         1, 0},
         {"value written and put back",
          [&]
          {
              param->set_val(0.25f);
              param->set_val(0.75f);
          },
-         0},
-        {"MIDI", [&] { modulate(*param, 0.5f); }, 1},
-        {"MIDI to the same value", [&] { modulate(*param, 0.5f); }, 1},
-        {"LFO depth", [&] { full->use_lfo().use_depth()->set_val_nat(0.5); }, 0},
-        {"LFO running", [] {}, 0},
-        {"envelope amount", [&] { full->use_adsr().use_amount()->set_val_nat(0.5); }, 0},
+         0, 0},
+        {"MIDI", [&] { modulate(*param, 0.5f); }, 1, 0},
+        {"MIDI to the same value", [&] { modulate(*param, 0.5f); }, 1, 0},
+        {"LFO depth", [&] { full->use_lfo().use_depth()->set_val_nat(0.5); }, 0, 0},
+        {"LFO running", [] {}, 0, 0},
+        {"envelope amount", [&] { full->use_adsr().use_amount()->set_val_nat(0.5); }, 0, 0},
     };
     for (const Step& st : step_arr)
     {
-        const uint32_t before = epoch;
+        const uint32_t before       = epoch;
+        const uint32_t wakes_before = full->get_wake_count();
         st.change();
         full->tick(64);
-        EXPECT_EQ(epoch - before, st.moves) << st.name;
+        // A master woken from a sleep moves the epoch too.
+        const uint32_t wakes = full->get_wake_count() - wakes_before;
+        EXPECT_EQ(wakes, st.wakes) << st.name;
+        EXPECT_EQ(epoch - before, st.moves + wakes) << st.name;
         EXPECT_EQ(full->get_snap_val(), param->get_val()) << st.name;
         EXPECT_EQ(full->get_snap_count(), midi.get_mod_count()) << st.name;
     }
@@ -364,10 +370,12 @@ TEST_F(FullZdmModFixture, NanValueMovesEpochAtEveryTick)
     uint32_t  epoch = 0;
     full->set_snap_epoch(&epoch);
     for (int n = 0; n < 4; ++n) { full->tick(64); }
+    ASSERT_TRUE(full->is_asleep());
     uint32_t before = epoch;
     param->set_val(std::nanf(""));
     for (int n = 0; n < 6; ++n) { full->tick(64); }
-    EXPECT_EQ(epoch - before, 6u);
+    EXPECT_EQ(epoch - before, 6u + 1u);  // the wake, then each tick
+    EXPECT_FALSE(full->is_asleep());
     before = epoch;
     param->set_val(0.5f);
     for (int n = 0; n < 6; ++n) { full->tick(64); }

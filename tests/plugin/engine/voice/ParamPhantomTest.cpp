@@ -1112,6 +1112,18 @@ TEST_F(ParamPhantomGroupFixture, GroupLfoCopiesGiveTheValuesOfCopiesTickedAlone)
         {"depth below the threshold, own LFO", lfo_set(lfo().use_depth(), 0.0008)},
         {"value, LFO still", [&] { _param->set_val(0.4f); }},
         {"depth below the threshold, master's LFO", lfo_set(lfo().use_resync(), 0.99)},
+        // The master's LFO stands still, so the master sleeps and its followers settle; its
+        // depth raised without a notice to the copies wakes it, and its LFO then moves their
+        // values.
+        {"sine, depth below the threshold, master's LFO", lfo_set(lfo().use_wf(), 0)},
+        {"master's depth raised, copies not told",
+         [&]
+         {
+             EXPECT_TRUE(_master->is_asleep());
+             lfo().use_depth()->set_val_nat(0.9);
+         }},
+        {"copies told", lfo_read},
+        {"depth below the threshold again", lfo_set(lfo().use_depth(), 0.0008)},
         {"depth below the threshold, own LFO again", lfo_set(lfo().use_resync(), 0.2)},
         {"depth back", lfo_set(lfo().use_depth(), 0.6)},
         {"value", [&] { _param->set_val(0.7f); }},
