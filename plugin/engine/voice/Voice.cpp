@@ -48,8 +48,8 @@ void Voice::set_buffers(AudioBus& bus) noexcept
     _bus_ptr = &bus;
     _sub.set_buffers(bus);
     if (_core_ptr != nullptr) { _noise.init(bus, *_core_ptr); }
-    set_lane_buffers({bus[AudioBusIdx_OSC_1].data(), bus[AudioBusIdx_OSC_2].data(),
-                      bus[AudioBusIdx_SUB].data()});
+    bind_lane_buffers({bus[AudioBusIdx_OSC_1].data(), bus[AudioBusIdx_OSC_2].data(),
+                       bus[AudioBusIdx_SUB].data()});
 }
 
 void Voice::init_phantom_params(mppi::PluginInternal& pi, FullZdmParamBase** osc1,
@@ -422,12 +422,7 @@ void Voice::tick(long nbr_spl) noexcept
     }
 }
 
-long Voice::clamp_len(long nbr_spl) noexcept
-{
-    return (nbr_spl > AudioBusBuf::size()) ? long(AudioBusBuf::size()) : nbr_spl;
-}
-
-void Voice::set_lane_buffers(const LaneBufs& bufs) noexcept
+void Voice::bind_lane_buffers(const LaneBufs& bufs) noexcept
 {
     _lane = bufs;
     _sub.set_lane_buffers(bufs._l, bufs._s);

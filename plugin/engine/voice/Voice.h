@@ -122,7 +122,14 @@ public:
         float* _r;
         float* _s;
     };
-    void set_lane_buffers(const LaneBufs& bufs) noexcept;
+    void set_lane_buffers(const LaneBufs& bufs) noexcept
+    {
+        // A voice mostly keeps its place in the quads from block to block.
+        if (bufs._l != _lane._l || bufs._r != _lane._r || bufs._s != _lane._s)
+        {
+            bind_lane_buffers(bufs);
+        }
+    }
 
     // process_block() of the fast loops in stages, so that the owner can run the recursions of
     // up to four voices side by side in SSE lanes with the same results: process_head() ticks
@@ -204,7 +211,11 @@ private:
     void              design_filter() noexcept;  // the left filter, then the right
     void              set_sub_filter_freq(float f0) noexcept;
     void              copy_filter_to_right() noexcept;
-    static long       clamp_len(long nbr_spl) noexcept;
+    static long clamp_len(long nbr_spl) noexcept
+    {
+        return (nbr_spl > AudioBusBuf::size()) ? long(AudioBusBuf::size()) : nbr_spl;
+    }
+    void              bind_lane_buffers(const LaneBufs& bufs) noexcept;
     void              mix_sources(long nbr_spl) noexcept;  // matrix, noise, sub into the left
     void              filter_voice(long nbr_spl) noexcept;
     // Envelope, VCA, sums, end of note; env_ptr: the envelope's values of the block when the

@@ -317,21 +317,19 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
 
     // Voice filters: the left ones in one vector, the right ones in another.
     {
-        dsp::Biquad* fl_arr[LANES] = {};
-        dsp::Biquad* fr_arr[LANES] = {};
+        dsp::Biquad*       fl_arr[LANES] = {};
+        dsp::Biquad*       fr_arr[LANES] = {};
+        const dsp::Biquad* fl_src[LANES] = {&idle_biquad, &idle_biquad, &idle_biquad, &idle_biquad};
+        const dsp::Biquad* fr_src[LANES] = {&idle_biquad, &idle_biquad, &idle_biquad, &idle_biquad};
         for (int j = 0; j < n; ++j)
         {
             fl_arr[j] = &voice_arr[j]->_filter_arr[0];
             fr_arr[j] = &voice_arr[j]->_filter_arr[1];
+            fl_src[j] = fl_arr[j];
+            fr_src[j] = fr_arr[j];
         }
-        const auto src = [](dsp::Biquad* const (&f)[LANES])
-        {
-            std::array<const dsp::Biquad*, LANES> a;
-            for (int j = 0; j < LANES; ++j) { a[size_t(j)] = (f[j] != nullptr) ? f[j] : &idle_biquad; }
-            return a;
-        };
-        dsp::Biquad::Lanes fl(src(fl_arr).data());
-        dsp::Biquad::Lanes fr(src(fr_arr).data());
+        dsp::Biquad::Lanes fl(fl_src);
+        dsp::Biquad::Lanes fr(fr_src);
         long        k = 0;
         for (; k + 4 <= nbr_spl; k += 4)
         {
