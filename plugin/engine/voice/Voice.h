@@ -221,7 +221,7 @@ private:
     // Envelope, VCA, sums, end of note; env_ptr: the envelope's values of the block when the
     // caller already stepped it (fast loops), else null.
     void              end_block(long nbr_spl, const float* env_ptr = nullptr) noexcept;
-    template <bool SUB> void apply_vol_env(long nbr_spl, const float* env_ptr) noexcept;
+    template <bool SUB> bool apply_vol_env(long nbr_spl, const float* env_ptr) noexcept;
     float                    compute_vca() const noexcept;
     double get_ph_val(PhantomIndex index) const noexcept { return _phantom_arr[index]->get_val(); }
 
