@@ -505,11 +505,11 @@ void Voice::process_rest(long nbr_spl) noexcept
     end_block(nbr_spl);
 }
 
-void Voice::mix_sources(long nbr_spl) noexcept
+void Voice::mix_sources(long nbr_spl, bool mat_done_flag) noexcept
 {
     float* const l = _lane._l;
     float* const r = _lane._r;
-    if (_osc_1_flag || _osc_2_flag)
+    if ((_osc_1_flag || _osc_2_flag) && !mat_done_flag)
     {
         CpuOpt::copy_mat_2_2_vlrauto(l, r, l, r, nbr_spl, _sb_mat_old, _sb_mat);
     }

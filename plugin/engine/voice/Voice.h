@@ -216,7 +216,8 @@ private:
         return (nbr_spl > AudioBusBuf::size()) ? long(AudioBusBuf::size()) : nbr_spl;
     }
     void              bind_lane_buffers(const LaneBufs& bufs) noexcept;
-    void              mix_sources(long nbr_spl) noexcept;  // matrix, noise, sub into the left
+    // Matrix (unless the caller applied it already), noise, sub into the left.
+    void              mix_sources(long nbr_spl, bool mat_done_flag = false) noexcept;
     void              filter_voice(long nbr_spl) noexcept;
     // Envelope, VCA, sums, end of note; env_ptr: the envelope's values of the block when the
     // caller already stepped it (fast loops), else null.

@@ -171,6 +171,8 @@ const dsp::RmsDetector idle_det;
 struct Voice::QuadLane
 {
     static void run(Voice* const voice_arr[], int nbr_voices, long nbr_spl) noexcept;
+    // MAT: every voice keeps its balance and spread matrix all block long.
+    template <bool MAT> static void run(Voice* const voice_arr[], int n, long nbr_spl) noexcept;
 };
 
 void Voice::process_quad(Voice* const voice_arr[], int nbr_voices, long nbr_spl) noexcept
@@ -181,8 +183,27 @@ void Voice::process_quad(Voice* const voice_arr[], int nbr_voices, long nbr_spl)
 void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl) noexcept
 {
     if (nbr_voices <= 0) { return; }
-    nbr_spl = clamp_len(nbr_spl);
+    nbr_spl     = clamp_len(nbr_spl);
     const int n = (nbr_voices > LANES) ? LANES : nbr_voices;
+    // The balance and spread matrix goes into the DC filters' loop where no voice ramps it
+    // (ordered compare, as the mixing kernels pick their constant form): per lane the
+    // operations of copy_mat_2_2_v. The analysis still reads the DC filters' outputs. Each
+    // form of the block is a function of its own, so the other form costs it nothing.
+    bool mat_flag = true;
+    for (int j = 0; j < n && mat_flag; ++j)
+    {
+        const dsp::StereoLevel& a = voice_arr[j]->_sb_mat_old;
+        const dsp::StereoLevel& b = voice_arr[j]->_sb_mat;
+        mat_flag = a.l2l == b.l2l && a.l2r == b.l2r && a.r2l == b.r2l && a.r2r == b.r2r;
+    }
+    if (mat_flag) { run<true>(voice_arr, n, nbr_spl); }
+    else { run<false>(voice_arr, n, nbr_spl); }
+}
+
+template <bool MAT>
+void Voice::QuadLane::run(Voice* const voice_arr[], int n, long nbr_spl) noexcept
+{
+    constexpr bool mat_flag = MAT;
 
     // Lanes without a voice run on zeros into a scratch buffer and are never stored back.
     alignas(16) float spare_l[AudioBusBuf::size()];
@@ -211,13 +232,13 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
     }
 
     // Oscillators' DC filters, sub rotation and analysis.
-    auto dca_arr     = lanes_of<dsp::OnePole::Regs>(idle_one_pole);
-    auto dcb_arr     = dca_arr;
+    auto               dca_arr            = lanes_of<dsp::OnePole::Regs>(idle_one_pole);
+    auto               dcb_arr            = dca_arr;
     const dsp::Biquad* ana_src_arr[LANES] = {&idle_biquad, &idle_biquad, &idle_biquad,
                                              &idle_biquad};
     dsp::Biquad*       ana_dst_arr[LANES] = {};
-    auto rms_reg_arr = lanes_of<dsp::RmsDetector::Regs>(idle_det);
-    float rot_arr[4][LANES]{};
+    auto               rms_reg_arr        = lanes_of<dsp::RmsDetector::Regs>(idle_det);
+    float              rot_arr[4][LANES]{};
     // Lanes that add the offset on even samples (mask 0) and on odd ones (mask 1): the block
     // loops pair the samples from the filter's slot position on.
     int32_t ofs_mask_arr[2][LANES]{};
@@ -236,29 +257,35 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
         }
         if (ana_arr[j])
         {
-            dsp::Biquad& f = v._sub.use_ana_filter();
-            ana_src_arr[j] = &f;
-            ana_dst_arr[j] = &f;
-            rms_reg_arr[j]       = dsp::RmsDetector::Regs(v._sub.use_level_det());
+            dsp::Biquad& f              = v._sub.use_ana_filter();
+            ana_src_arr[j]              = &f;
+            ana_dst_arr[j]              = &f;
+            rms_reg_arr[j]              = dsp::RmsDetector::Regs(v._sub.use_level_det());
             ofs_mask_arr[f._pos & 1][j] = -1;
         }
     }
+    __m128 mat[LANES] = {};  // l2l, l2r, r2l, r2r of every lane
+    if constexpr (MAT)
     {
-        OnePoleLanes  dca(dca_arr);
-        OnePoleLanes  dcb(dcb_arr);
-        RotationLanes rot(rot_arr);
-        dsp::Biquad::Lanes   ana(ana_src_arr);
-        RmsLanes      rms(rms_reg_arr);
-        const __m128  mask_arr[2] = {_mm_castsi128_ps(_mm_loadu_si128(
-                                        reinterpret_cast<const __m128i*>(ofs_mask_arr[0]))),
-                                     _mm_castsi128_ps(_mm_loadu_si128(
-                                        reinterpret_cast<const __m128i*>(ofs_mask_arr[1])))};
-        const __m128  scale       = _mm_set1_ps(1.f / 16384);
-        const long    last        = nbr_spl - 1;
-        // One sample k of every lane: integers in, DC-filtered floats out; the sine and the
-        // analysis beside them.
-        const auto one = [&](__m128 xa_bits, __m128 xb_bits, long k, __m128& ya, __m128& yb,
-                             __m128& sv)
+        static_assert(sizeof(dsp::StereoLevel) == 4 * sizeof(float), "one row per matrix");
+        for (int j = 0; j < n; ++j) { mat[j] = _mm_loadu_ps(&voice_arr[j]->_sb_mat.l2l); }
+        _MM_TRANSPOSE4_PS(mat[0], mat[1], mat[2], mat[3]);
+    }
+    {
+        OnePoleLanes       dca(dca_arr);
+        OnePoleLanes       dcb(dcb_arr);
+        RotationLanes      rot(rot_arr);
+        dsp::Biquad::Lanes ana(ana_src_arr);
+        RmsLanes           rms(rms_reg_arr);
+        const __m128       mask_arr[2] = {
+                  _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ofs_mask_arr[0]))),
+                  _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ofs_mask_arr[1])))};
+        const __m128 scale = _mm_set1_ps(1.f / 16384);
+        const long   last  = nbr_spl - 1;
+        // One sample k of every lane: integers in, DC-filtered (and matrixed) floats out; the
+        // sine and the analysis beside them.
+        const auto one =
+            [&](__m128 xa_bits, __m128 xb_bits, long k, __m128& ya, __m128& yb, __m128& sv)
         {
             ya = dca.step(_mm_mul_ps(_mm_cvtepi32_ps(_mm_castps_si128(xa_bits)), scale));
             yb = dcb.step(_mm_mul_ps(_mm_cvtepi32_ps(_mm_castps_si128(xb_bits)), scale));
@@ -267,6 +294,13 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
             {
                 const __m128 y = (k < last) ? ana.step_ofs(ya, mask_arr[k & 1]) : ana.step(ya);
                 rms.step(y);
+            }
+            if constexpr (MAT)
+            {
+                const __m128 l = _mm_add_ps(_mm_mul_ps(ya, mat[0]), _mm_mul_ps(yb, mat[2]));
+                const __m128 r = _mm_add_ps(_mm_mul_ps(ya, mat[1]), _mm_mul_ps(yb, mat[3]));
+                ya             = l;
+                yb             = r;
             }
         };
         long k = 0;
@@ -313,7 +347,7 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
         }
     }
 
-    for (int j = 0; j < n; ++j) { voice_arr[j]->mix_sources(nbr_spl); }
+    for (int j = 0; j < n; ++j) { voice_arr[j]->mix_sources(nbr_spl, mat_flag); }
 
     // Voice filters: the left ones in one vector, the right ones in another.
     {
