@@ -301,7 +301,7 @@ void Voice::process_voices_fast(Range& voices, const LaneSet& lanes, long nbr_sp
     DesignCaches                  cache;
     for (Voice& v : voices)
     {
-        if (!v.is_active()) { continue; }
+        if (!v._active_flag) { continue; }  // is_active(), without the virtual call
         v.set_lane_buffers(lanes[size_t(nbr_quad)]);
         v._design_cache_ptr  = &cache;
         const bool quad_flag = v.process_head(nbr_spl);
