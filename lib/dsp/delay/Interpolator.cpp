@@ -35,8 +35,6 @@ __attribute__((target("avx2"))) inline __m128i load_taps(const int16_t* table_pt
 
 }  // namespace
 
-bool Interpolator::CubicHermite::has_avx2() noexcept { return dsp::has_avx2(); }
-
 __attribute__((target("avx2"))) basic::FixedPoint Interpolator::CubicHermite::
     interpolate_block_avx2(const int16_t* table_ptr, basic::FixedPoint pos,
                            basic::FixedPoint step, int32_t dst_ptr[], long nbr_spl) noexcept

@@ -12,11 +12,12 @@ bool detect() noexcept
     return __builtin_cpu_supports("avx2") != 0;
 }
 
-// A reader that runs before this initialisation sees false and takes the other kernels.
-const bool avx2_flag = detect();
-
 }  // namespace
 
-bool has_avx2() noexcept { return avx2_flag; }
+namespace avx2_detail
+{
+// A reader that runs before this initialisation sees false and takes the other kernels.
+extern const bool avx2_flag = detect();
+}  // namespace avx2_detail
 
 }  // namespace dsp

@@ -48,8 +48,8 @@ void Voice::set_buffers(AudioBus& bus) noexcept
     _bus_ptr = &bus;
     _sub.set_buffers(bus);
     if (_core_ptr != nullptr) { _noise.init(bus, *_core_ptr); }
-    set_lane_buffers({bus[AudioBusIdx_OSC_1].data(), bus[AudioBusIdx_OSC_2].data(),
-                      bus[AudioBusIdx_SUB].data()});
+    bind_lane_buffers({bus[AudioBusIdx_OSC_1].data(), bus[AudioBusIdx_OSC_2].data(),
+                       bus[AudioBusIdx_SUB].data()});
 }
 
 void Voice::init_phantom_params(mppi::PluginInternal& pi, FullZdmParamBase** osc1,
@@ -422,12 +422,7 @@ void Voice::tick(long nbr_spl) noexcept
     }
 }
 
-long Voice::clamp_len(long nbr_spl) noexcept
-{
-    return (nbr_spl > AudioBusBuf::size()) ? long(AudioBusBuf::size()) : nbr_spl;
-}
-
-void Voice::set_lane_buffers(const LaneBufs& bufs) noexcept
+void Voice::bind_lane_buffers(const LaneBufs& bufs) noexcept
 {
     _lane = bufs;
     _sub.set_lane_buffers(bufs._l, bufs._s);
@@ -510,11 +505,11 @@ void Voice::process_rest(long nbr_spl) noexcept
     end_block(nbr_spl);
 }
 
-void Voice::mix_sources(long nbr_spl) noexcept
+void Voice::mix_sources(long nbr_spl, bool mat_done_flag) noexcept
 {
     float* const l = _lane._l;
     float* const r = _lane._r;
-    if (_osc_1_flag || _osc_2_flag)
+    if ((_osc_1_flag || _osc_2_flag) && !mat_done_flag)
     {
         CpuOpt::copy_mat_2_2_vlrauto(l, r, l, r, nbr_spl, _sb_mat_old, _sb_mat);
     }
@@ -539,13 +534,15 @@ void Voice::filter_voice(long nbr_spl) noexcept
 
 void Voice::end_block(long nbr_spl, const float* env_ptr) noexcept
 {
-    AudioBus& bus = *_bus_ptr;
-    if (_sub_on_flag) { apply_vol_env<true>(nbr_spl, env_ptr); }
-    else { apply_vol_env<false>(nbr_spl, env_ptr); }
-
-    CpuOpt::mix_2_2(bus[AudioBusIdx_SUM_L].data(), bus[AudioBusIdx_SUM_R].data(), _lane._l,
-                    _lane._r, nbr_spl);
-    if (_sub_on_flag) { CpuOpt::mix_1_1(bus[AudioBusIdx_SUB_SUM].data(), _lane._s, nbr_spl); }
+    AudioBus&  bus = *_bus_ptr;
+    const bool summed_flag =
+        _sub_on_flag ? apply_vol_env<true>(nbr_spl, env_ptr) : apply_vol_env<false>(nbr_spl, env_ptr);
+    if (!summed_flag)
+    {
+        CpuOpt::mix_2_2(bus[AudioBusIdx_SUM_L].data(), bus[AudioBusIdx_SUM_R].data(), _lane._l,
+                        _lane._r, nbr_spl);
+        if (_sub_on_flag) { CpuOpt::mix_1_1(bus[AudioBusIdx_SUB_SUM].data(), _lane._s, nbr_spl); }
+    }
 
     if (!_key_on_flag && _env.get_cur_section() == dsp::AdsrRC::Section_OFF) { deactivate(); }
     _sb_mat_old = _sb_mat;
@@ -553,17 +550,23 @@ void Voice::end_block(long nbr_spl, const float* env_ptr) noexcept
 }
 
 // Envelope times the VCA ramp, per sample; the sub also enters the product of the voices.
-template <bool SUB> void Voice::apply_vol_env(long nbr_spl, const float* env_ptr) noexcept
+// The fast loops also add the results into the voice sums (the same additions as the mixing
+// kernels) and return true; the plain loop leaves that to the caller.
+template <bool SUB> bool Voice::apply_vol_env(long nbr_spl, const float* env_ptr) noexcept
 {
+    AudioBus&    bus  = *_bus_ptr;
     float* const l    = _lane._l;
     float* const r    = _lane._r;
     float* const s    = _lane._s;
-    float* const p    = (*_bus_ptr)[AudioBusIdx_SUB_PROD].data();
+    float* const p    = bus[AudioBusIdx_SUB_PROD].data();
     const float  step = (_vca_target - _vca_cur) / float(nbr_spl);
     if (FastLoops::is_on())
     {
         // The envelope's values first, then one pass four samples at a time with the scalar
         // loop's operations per lane (float(i) exact in both).
+        float* const sum_l = bus[AudioBusIdx_SUM_L].data();
+        float* const sum_r = bus[AudioBusIdx_SUM_R].data();
+        float* const sum_s = bus[AudioBusIdx_SUB_SUM].data();
         alignas(16) float env_arr[AudioBusBuf::size()];
         if (env_ptr == nullptr)
         {
@@ -581,13 +584,18 @@ template <bool SUB> void Voice::apply_vol_env(long nbr_spl, const float* env_ptr
             const __m128 ramp = _mm_add_ps(vca_v, _mm_mul_ps(_mm_cvtepi32_ps(idx_v), step_v));
             const __m128 g    = _mm_mul_ps(_mm_loadu_ps(env_ptr + i), ramp);
             idx_v             = _mm_add_epi32(idx_v, _mm_set1_epi32(4));
-            _mm_storeu_ps(l + i, _mm_mul_ps(_mm_loadu_ps(l + i), g));
-            _mm_storeu_ps(r + i, _mm_mul_ps(_mm_loadu_ps(r + i), g));
+            const __m128 lg   = _mm_mul_ps(_mm_loadu_ps(l + i), g);
+            const __m128 rg   = _mm_mul_ps(_mm_loadu_ps(r + i), g);
+            _mm_storeu_ps(l + i, lg);
+            _mm_storeu_ps(r + i, rg);
+            _mm_storeu_ps(sum_l + i, _mm_add_ps(_mm_loadu_ps(sum_l + i), lg));
+            _mm_storeu_ps(sum_r + i, _mm_add_ps(_mm_loadu_ps(sum_r + i), rg));
             if constexpr (SUB)
             {
                 const __m128 sg = _mm_mul_ps(_mm_loadu_ps(s + i), g);
                 _mm_storeu_ps(s + i, sg);
                 _mm_storeu_ps(p + i, _mm_mul_ps(_mm_loadu_ps(p + i), _mm_add_ps(one_v, sg)));
+                _mm_storeu_ps(sum_s + i, _mm_add_ps(_mm_loadu_ps(sum_s + i), sg));
             }
         }
         for (; i < nbr_spl; ++i)
@@ -595,13 +603,16 @@ template <bool SUB> void Voice::apply_vol_env(long nbr_spl, const float* env_ptr
             const float g = env_ptr[i] * (vca + float(i) * step);
             l[i] *= g;
             r[i] *= g;
+            sum_l[i] += l[i];
+            sum_r[i] += r[i];
             if constexpr (SUB)
             {
                 s[i] *= g;
                 p[i] *= 1.f + s[i];
+                sum_s[i] += s[i];
             }
         }
-        return;
+        return true;
     }
     for (long i = 0; i < nbr_spl; ++i)
     {
@@ -614,6 +625,7 @@ template <bool SUB> void Voice::apply_vol_env(long nbr_spl, const float* env_ptr
             p[i] *= 1.f + s[i];
         }
     }
+    return false;
 }
 
 float Voice::do_evaluate_activity() noexcept

@@ -122,7 +122,14 @@ public:
         float* _r;
         float* _s;
     };
-    void set_lane_buffers(const LaneBufs& bufs) noexcept;
+    void set_lane_buffers(const LaneBufs& bufs) noexcept
+    {
+        // A voice mostly keeps its place in the quads from block to block.
+        if (bufs._l != _lane._l || bufs._r != _lane._r || bufs._s != _lane._s)
+        {
+            bind_lane_buffers(bufs);
+        }
+    }
 
     // process_block() of the fast loops in stages, so that the owner can run the recursions of
     // up to four voices side by side in SSE lanes with the same results: process_head() ticks
@@ -204,13 +211,18 @@ private:
     void              design_filter() noexcept;  // the left filter, then the right
     void              set_sub_filter_freq(float f0) noexcept;
     void              copy_filter_to_right() noexcept;
-    static long       clamp_len(long nbr_spl) noexcept;
-    void              mix_sources(long nbr_spl) noexcept;  // matrix, noise, sub into the left
+    static long clamp_len(long nbr_spl) noexcept
+    {
+        return (nbr_spl > AudioBusBuf::size()) ? long(AudioBusBuf::size()) : nbr_spl;
+    }
+    void              bind_lane_buffers(const LaneBufs& bufs) noexcept;
+    // Matrix (unless the caller applied it already), noise, sub into the left.
+    void              mix_sources(long nbr_spl, bool mat_done_flag = false) noexcept;
     void              filter_voice(long nbr_spl) noexcept;
     // Envelope, VCA, sums, end of note; env_ptr: the envelope's values of the block when the
     // caller already stepped it (fast loops), else null.
     void              end_block(long nbr_spl, const float* env_ptr = nullptr) noexcept;
-    template <bool SUB> void apply_vol_env(long nbr_spl, const float* env_ptr) noexcept;
+    template <bool SUB> bool apply_vol_env(long nbr_spl, const float* env_ptr) noexcept;
     float                    compute_vca() const noexcept;
     double get_ph_val(PhantomIndex index) const noexcept { return _phantom_arr[index]->get_val(); }
 
@@ -289,7 +301,7 @@ void Voice::process_voices_fast(Range& voices, const LaneSet& lanes, long nbr_sp
     DesignCaches                  cache;
     for (Voice& v : voices)
     {
-        if (!v.is_active()) { continue; }
+        if (!v._active_flag) { continue; }  // is_active(), without the virtual call
         v.set_lane_buffers(lanes[size_t(nbr_quad)]);
         v._design_cache_ptr  = &cache;
         const bool quad_flag = v.process_head(nbr_spl);

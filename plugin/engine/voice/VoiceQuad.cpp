@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 namespace
@@ -55,27 +56,39 @@ inline void store_one(const Ptrs& p, long k, __m128 v) noexcept
 
 inline __m128 pack(const float (&v)[LANES]) noexcept { return _mm_loadu_ps(v); }
 
-// One member of every lane's registers.
-template <class Regs> __m128 pack_of(const std::array<Regs, LANES>& r, float Regs::*m) noexcept
-{
-    return _mm_setr_ps(r[0].*m, r[1].*m, r[2].*m, r[3].*m);
-}
-
 // Registers of an idle filter in every lane, for lanes without a voice.
 template <class Regs, class Src> std::array<Regs, LANES> lanes_of(const Src& src) noexcept
 {
     return {Regs(src), Regs(src), Regs(src), Regs(src)};
 }
 
-// dsp::OnePole::Regs::step in every lane.
+// dsp::OnePole::Regs::step in every lane; the filters' coefficients and memories come in by
+// a 4x4 transpose, and only the memories go back.
 struct OnePoleLanes
 {
     __m128 b0, b1, a1, x1, y1;
-    explicit OnePoleLanes(const std::array<dsp::OnePole::Regs, LANES>& r) noexcept
-        : b0(pack_of(r, &dsp::OnePole::Regs::b0)), b1(pack_of(r, &dsp::OnePole::Regs::b1)),
-          a1(pack_of(r, &dsp::OnePole::Regs::a1)), x1(pack_of(r, &dsp::OnePole::Regs::x1)),
-          y1(pack_of(r, &dsp::OnePole::Regs::y1))
+    // Every entry names a filter (an idle one for a lane without a voice).
+    explicit OnePoleLanes(const dsp::OnePole* const f[LANES]) noexcept
     {
+        static_assert(offsetof(dsp::OnePole, _a) == 8 && offsetof(dsp::OnePole, _mem_x) == 16 &&
+                          offsetof(dsp::OnePole, _mem_y) == 20,
+                      "b0 b1 a0 a1 mx my, read as rows");
+        __m128 v[LANES];
+        __m128 m[LANES];
+        for (int j = 0; j < LANES; ++j)
+        {
+            v[j] = _mm_loadu_ps(&f[j]->_b[0]);
+            m[j] =
+                _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&f[j]->_mem_x)));
+        }
+        _MM_TRANSPOSE4_PS(v[0], v[1], v[2], v[3]);
+        b0              = v[0];
+        b1              = v[1];
+        a1              = v[3];
+        const __m128 lo = _mm_unpacklo_ps(m[0], m[1]);  // mx0 mx1 my0 my1
+        const __m128 hi = _mm_unpacklo_ps(m[2], m[3]);  // mx2 mx3 my2 my3
+        x1              = _mm_movelh_ps(lo, hi);
+        y1              = _mm_movehl_ps(hi, lo);
     }
     __m128 step(__m128 x) noexcept
     {
@@ -85,15 +98,16 @@ struct OnePoleLanes
         y1 = y;
         return y;
     }
-    void unpack(std::array<dsp::OnePole::Regs, LANES>& r, int nbr_lanes) const noexcept
+    // The memories of lanes 0 to nbr_lanes - 1 back into their filters.
+    void store(dsp::OnePole* const f[LANES], int nbr_lanes) const noexcept
     {
         alignas(16) float m[2][LANES];
-        _mm_store_ps(m[0], x1);
-        _mm_store_ps(m[1], y1);
+        _mm_store_ps(m[0], _mm_unpacklo_ps(x1, y1));  // mx0 my0 mx1 my1
+        _mm_store_ps(m[1], _mm_unpackhi_ps(x1, y1));
         for (int j = 0; j < nbr_lanes; ++j)
         {
-            r[size_t(j)].x1 = m[0][j];
-            r[size_t(j)].y1 = m[1][j];
+            f[j]->_mem_x = m[j >> 1][2 * (j & 1)];
+            f[j]->_mem_y = m[j >> 1][2 * (j & 1) + 1];
         }
     }
 };
@@ -171,6 +185,8 @@ const dsp::RmsDetector idle_det;
 struct Voice::QuadLane
 {
     static void run(Voice* const voice_arr[], int nbr_voices, long nbr_spl) noexcept;
+    // MAT: every voice keeps its balance and spread matrix all block long.
+    template <bool MAT> static void run(Voice* const voice_arr[], int n, long nbr_spl) noexcept;
 };
 
 void Voice::process_quad(Voice* const voice_arr[], int nbr_voices, long nbr_spl) noexcept
@@ -181,8 +197,28 @@ void Voice::process_quad(Voice* const voice_arr[], int nbr_voices, long nbr_spl)
 void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl) noexcept
 {
     if (nbr_voices <= 0) { return; }
-    nbr_spl = clamp_len(nbr_spl);
+    nbr_spl     = clamp_len(nbr_spl);
     const int n = (nbr_voices > LANES) ? LANES : nbr_voices;
+    // The balance and spread matrix goes into the DC filters' loop where no voice ramps it
+    // (ordered compare, as the mixing kernels pick their constant form): per lane the
+    // operations of copy_mat_2_2_v. The analysis still reads the DC filters' outputs. Each
+    // form of the block is a function of its own, so the other form costs it nothing.
+    static_assert(sizeof(dsp::StereoLevel) == 4 * sizeof(float), "one row per matrix");
+    bool mat_flag = true;
+    for (int j = 0; j < n && mat_flag; ++j)
+    {
+        const __m128 a = _mm_loadu_ps(&voice_arr[j]->_sb_mat_old.l2l);
+        const __m128 b = _mm_loadu_ps(&voice_arr[j]->_sb_mat.l2l);
+        mat_flag       = _mm_movemask_ps(_mm_cmpeq_ps(a, b)) == 0xF;
+    }
+    if (mat_flag) { run<true>(voice_arr, n, nbr_spl); }
+    else { run<false>(voice_arr, n, nbr_spl); }
+}
+
+template <bool MAT>
+void Voice::QuadLane::run(Voice* const voice_arr[], int n, long nbr_spl) noexcept
+{
+    constexpr bool mat_flag = MAT;
 
     // Lanes without a voice run on zeros into a scratch buffer and are never stored back.
     alignas(16) float spare_l[AudioBusBuf::size()];
@@ -211,21 +247,27 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
     }
 
     // Oscillators' DC filters, sub rotation and analysis.
-    auto dca_arr     = lanes_of<dsp::OnePole::Regs>(idle_one_pole);
-    auto dcb_arr     = dca_arr;
-    const dsp::Biquad* ana_src_arr[LANES] = {&idle_biquad, &idle_biquad, &idle_biquad,
-                                             &idle_biquad};
-    dsp::Biquad*       ana_dst_arr[LANES] = {};
-    auto rms_reg_arr = lanes_of<dsp::RmsDetector::Regs>(idle_det);
-    float rot_arr[4][LANES]{};
+    dsp::OnePole*       dca_arr[LANES]     = {};
+    dsp::OnePole*       dcb_arr[LANES]     = {};
+    const dsp::OnePole* dca_src[LANES]     = {&idle_one_pole, &idle_one_pole, &idle_one_pole,
+                                              &idle_one_pole};
+    const dsp::OnePole* dcb_src[LANES]     = {&idle_one_pole, &idle_one_pole, &idle_one_pole,
+                                              &idle_one_pole};
+    const dsp::Biquad*  ana_src_arr[LANES] = {&idle_biquad, &idle_biquad, &idle_biquad,
+                                              &idle_biquad};
+    dsp::Biquad*        ana_dst_arr[LANES] = {};
+    auto                rms_reg_arr        = lanes_of<dsp::RmsDetector::Regs>(idle_det);
+    float               rot_arr[4][LANES]{};
     // Lanes that add the offset on even samples (mask 0) and on odd ones (mask 1): the block
     // loops pair the samples from the filter's slot position on.
     int32_t ofs_mask_arr[2][LANES]{};
     for (int j = 0; j < n; ++j)
     {
         Voice& v   = *voice_arr[j];
-        dca_arr[j] = dsp::OnePole::Regs(v._osc_arr[0].use_compressor().use_dc_filter());
-        dcb_arr[j] = dsp::OnePole::Regs(v._osc_arr[1].use_compressor().use_dc_filter());
+        dca_arr[j] = &v._osc_arr[0].use_compressor().use_dc_filter();
+        dcb_arr[j] = &v._osc_arr[1].use_compressor().use_dc_filter();
+        dca_src[j] = dca_arr[j];
+        dcb_src[j] = dcb_arr[j];
         if (sub_flag)
         {
             const dsp::OscSinCosEuler& ph = v._sub.use_phasor();
@@ -236,29 +278,34 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
         }
         if (ana_arr[j])
         {
-            dsp::Biquad& f = v._sub.use_ana_filter();
-            ana_src_arr[j] = &f;
-            ana_dst_arr[j] = &f;
-            rms_reg_arr[j]       = dsp::RmsDetector::Regs(v._sub.use_level_det());
+            dsp::Biquad& f              = v._sub.use_ana_filter();
+            ana_src_arr[j]              = &f;
+            ana_dst_arr[j]              = &f;
+            rms_reg_arr[j]              = dsp::RmsDetector::Regs(v._sub.use_level_det());
             ofs_mask_arr[f._pos & 1][j] = -1;
         }
     }
+    __m128 mat[LANES] = {};  // l2l, l2r, r2l, r2r of every lane
+    if constexpr (MAT)
     {
-        OnePoleLanes  dca(dca_arr);
-        OnePoleLanes  dcb(dcb_arr);
-        RotationLanes rot(rot_arr);
-        dsp::Biquad::Lanes   ana(ana_src_arr);
-        RmsLanes      rms(rms_reg_arr);
-        const __m128  mask_arr[2] = {_mm_castsi128_ps(_mm_loadu_si128(
-                                        reinterpret_cast<const __m128i*>(ofs_mask_arr[0]))),
-                                     _mm_castsi128_ps(_mm_loadu_si128(
-                                        reinterpret_cast<const __m128i*>(ofs_mask_arr[1])))};
-        const __m128  scale       = _mm_set1_ps(1.f / 16384);
-        const long    last        = nbr_spl - 1;
-        // One sample k of every lane: integers in, DC-filtered floats out; the sine and the
-        // analysis beside them.
-        const auto one = [&](__m128 xa_bits, __m128 xb_bits, long k, __m128& ya, __m128& yb,
-                             __m128& sv)
+        for (int j = 0; j < n; ++j) { mat[j] = _mm_loadu_ps(&voice_arr[j]->_sb_mat.l2l); }
+        _MM_TRANSPOSE4_PS(mat[0], mat[1], mat[2], mat[3]);
+    }
+    {
+        OnePoleLanes       dca(dca_src);
+        OnePoleLanes       dcb(dcb_src);
+        RotationLanes      rot(rot_arr);
+        dsp::Biquad::Lanes ana(ana_src_arr);
+        RmsLanes           rms(rms_reg_arr);
+        const __m128       mask_arr[2] = {
+                  _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ofs_mask_arr[0]))),
+                  _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ofs_mask_arr[1])))};
+        const __m128 scale = _mm_set1_ps(1.f / 16384);
+        const long   last  = nbr_spl - 1;
+        // One sample k of every lane: integers in, DC-filtered (and matrixed) floats out; the
+        // sine and the analysis beside them.
+        const auto one =
+            [&](__m128 xa_bits, __m128 xb_bits, long k, __m128& ya, __m128& yb, __m128& sv)
         {
             ya = dca.step(_mm_mul_ps(_mm_cvtepi32_ps(_mm_castps_si128(xa_bits)), scale));
             yb = dcb.step(_mm_mul_ps(_mm_cvtepi32_ps(_mm_castps_si128(xb_bits)), scale));
@@ -267,6 +314,13 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
             {
                 const __m128 y = (k < last) ? ana.step_ofs(ya, mask_arr[k & 1]) : ana.step(ya);
                 rms.step(y);
+            }
+            if constexpr (MAT)
+            {
+                const __m128 l = _mm_add_ps(_mm_mul_ps(ya, mat[0]), _mm_mul_ps(yb, mat[2]));
+                const __m128 r = _mm_add_ps(_mm_mul_ps(ya, mat[1]), _mm_mul_ps(yb, mat[3]));
+                ya             = l;
+                yb             = r;
             }
         };
         long k = 0;
@@ -288,8 +342,8 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
             store_one(r_ptr, k, yb);
             if (sub_flag) { store_one(sin_ptr, k, sv); }
         }
-        dca.unpack(dca_arr, n);
-        dcb.unpack(dcb_arr, n);
+        dca.store(dca_arr, n);
+        dcb.store(dcb_arr, n);
         ana.store(ana_dst_arr, nbr_spl);
         rms.unpack(rms_reg_arr, n);
         alignas(16) float rot_c[LANES], rot_s[LANES];
@@ -298,8 +352,6 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
         for (int j = 0; j < n; ++j)
         {
             Voice& v = *voice_arr[j];
-            dca_arr[j].store(v._osc_arr[0].use_compressor().use_dc_filter());
-            dcb_arr[j].store(v._osc_arr[1].use_compressor().use_dc_filter());
             if (!sub_flag) { continue; }
             v._sub.use_phasor().set_pos(rot_c[j], rot_s[j]);
             float level = 0.f;
@@ -313,25 +365,23 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
         }
     }
 
-    for (int j = 0; j < n; ++j) { voice_arr[j]->mix_sources(nbr_spl); }
+    for (int j = 0; j < n; ++j) { voice_arr[j]->mix_sources(nbr_spl, mat_flag); }
 
     // Voice filters: the left ones in one vector, the right ones in another.
     {
-        dsp::Biquad* fl_arr[LANES] = {};
-        dsp::Biquad* fr_arr[LANES] = {};
+        dsp::Biquad*       fl_arr[LANES] = {};
+        dsp::Biquad*       fr_arr[LANES] = {};
+        const dsp::Biquad* fl_src[LANES] = {&idle_biquad, &idle_biquad, &idle_biquad, &idle_biquad};
+        const dsp::Biquad* fr_src[LANES] = {&idle_biquad, &idle_biquad, &idle_biquad, &idle_biquad};
         for (int j = 0; j < n; ++j)
         {
             fl_arr[j] = &voice_arr[j]->_filter_arr[0];
             fr_arr[j] = &voice_arr[j]->_filter_arr[1];
+            fl_src[j] = fl_arr[j];
+            fr_src[j] = fr_arr[j];
         }
-        const auto src = [](dsp::Biquad* const (&f)[LANES])
-        {
-            std::array<const dsp::Biquad*, LANES> a;
-            for (int j = 0; j < LANES; ++j) { a[size_t(j)] = (f[j] != nullptr) ? f[j] : &idle_biquad; }
-            return a;
-        };
-        dsp::Biquad::Lanes fl(src(fl_arr).data());
-        dsp::Biquad::Lanes fr(src(fr_arr).data());
+        dsp::Biquad::Lanes fl(fl_src);
+        dsp::Biquad::Lanes fr(fr_src);
         long        k = 0;
         for (; k + 4 <= nbr_spl; k += 4)
         {
