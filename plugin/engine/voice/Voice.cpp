@@ -297,9 +297,10 @@ void Voice::design_filter() noexcept
 {
     if (_design_cache_ptr != nullptr && FastLoops::is_on())
     {
-        _filter_arr[0].update_eq(_design_cache_ptr->_filter);
+        _filter_arr[0].update_eq(_design_cache_ptr->_filter, _filter_arr[1]);
+        return;
     }
-    else { _filter_arr[0].update_eq(); }
+    _filter_arr[0].update_eq();
     copy_filter_to_right();
 }
 
@@ -622,23 +623,7 @@ float Voice::do_evaluate_activity() noexcept
     return (_key_on_flag ? 0.5f : 0.f) + 0.5f * std::fabs(_env.get_val());
 }
 
-void Voice::copy_filter_to_right() noexcept
-{
-    const dsp::Filter2p& src = _filter_arr[0];
-    dsp::Filter2p&       dst = _filter_arr[1];
-    dst._type                = src._type;
-    dst._val_1               = src._val_1;
-    dst._val_2               = src._val_2;
-    dst._f0                  = src._f0;
-    dst._sample_freq         = src._sample_freq;
-    for (int k = 0; k < 3; ++k)
-    {
-        dst._sb[k] = src._sb[k];
-        dst._sa[k] = src._sa[k];
-        dst._b[k]  = src._b[k];
-        dst._a[k]  = src._a[k];
-    }
-}
+void Voice::copy_filter_to_right() noexcept { _filter_arr[0].copy_design_to(_filter_arr[1]); }
 
 void Voice::clear_buffers() noexcept
 {
