@@ -1,7 +1,7 @@
 #include "dsp/filter/Filter2p.h"
 
 #include <algorithm>
-#include <cstring>
+#include <cstddef>
 
 namespace dsp
 {
@@ -44,31 +44,28 @@ void Filter2p::update_eq() noexcept
     transform_s_to_z();
 }
 
-void Filter2p::update_eq(DesignCache& cache) noexcept
+void Filter2p::update_eq_miss(DesignCache& cache) noexcept
 {
-    // An unknown type keeps the current design: not a function of these inputs.
-    if (_type < 0 || _type >= Type_NBR_ELT)
-    {
-        update_eq();
-        return;
-    }
-    const float in[4] = {_val_1, _val_2, _f0, _sample_freq};
-    if (cache._valid_flag && cache._type == _type && std::memcmp(cache._in, in, sizeof(in)) == 0)
-    {
-        std::memcpy(_sb, cache._sb, sizeof(_sb));
-        std::memcpy(_sa, cache._sa, sizeof(_sa));
-        std::memcpy(_b, cache._b, sizeof(_b));
-        std::memcpy(_a, cache._a, sizeof(_a));
-        return;
-    }
+    // The byte runs that the design copies read and write.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    static_assert(offsetof(Filter2p, _b) == 0 && offsetof(Filter2p, _a) == 12);
+    static_assert(offsetof(Filter2p, _sb) == OFS_S && offsetof(Filter2p, _sa) == OFS_S + 12);
+    static_assert(
+        offsetof(Filter2p, _sample_freq) == OFS_KEY && offsetof(Filter2p, _f0) == OFS_KEY + 4 &&
+        offsetof(Filter2p, _type) == OFS_KEY + 8 && offsetof(Filter2p, _val_1) == OFS_KEY + 12 &&
+        offsetof(Filter2p, _val_2) == OFS_KEY + 16 && sizeof(Filter2p) == END);
+    static_assert(sizeof(DesignCache::_s) == END - OFS_S);
+#pragma GCC diagnostic pop
     update_eq();
-    cache._valid_flag = true;
-    cache._type       = _type;
-    std::memcpy(cache._in, in, sizeof(in));
-    std::memcpy(cache._sb, _sb, sizeof(_sb));
-    std::memcpy(cache._sa, _sa, sizeof(_sa));
-    std::memcpy(cache._b, _b, sizeof(_b));
-    std::memcpy(cache._a, _a, sizeof(_a));
+    // An unknown type keeps the current design: not a function of these inputs.
+    if (!has_known_type()) { return; }
+    _mm_storeu_ps(cache._z, load_f(*this, 0));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(cache._z + 4),
+                     _mm_castps_si128(load_lo(*this, 16)));
+    _mm_storeu_ps(cache._s, load_f(*this, OFS_S));
+    _mm_storeu_ps(cache._s + 4, load_f(*this, OFS_S + 16));
+    _mm_storeu_ps(cache._s + 7, load_f(*this, OFS_KEY + 4));
 }
 
 }  // namespace dsp

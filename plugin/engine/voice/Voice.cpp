@@ -260,26 +260,35 @@ ParamPhantomBase& Voice::use_phantom(Category cat, int index) noexcept
 void Voice::update_filter_cutoff() noexcept
 {
     const float f0 = float(get_ph_val(PhantomIndex_CUTOFF));
-    // An envelope or LFO notifies every sub-block, often with the value it had.
-    if (FastLoops::is_on() && f0 == _filter_arr[0]._f0)
+    // The fast loops' pass: both designs through the shared caches, in line.
+    if (_design_cache_ptr != nullptr && FastLoops::is_on())
     {
-        set_sub_filter_freq(f0);
+        DesignCaches& cache = *_design_cache_ptr;
+        // An envelope or LFO notifies every sub-block, often with the value it had.
+        if (f0 != _filter_arr[0]._f0)
+        {
+            _filter_arr[0]._f0 = f0;
+            _filter_arr[0].update_eq(cache._filter, _filter_arr[1]);
+        }
+        set_sub_filter_freq(f0, cache._sub);
         return;
     }
-    _filter_arr[0]._f0 = f0;
-    design_filter();
-    set_sub_filter_freq(f0);
+    if (!FastLoops::is_on() || f0 != _filter_arr[0]._f0)
+    {
+        _filter_arr[0]._f0 = f0;
+        design_filter();
+    }
+    _sub.set_filter_freq(f0);
 }
 
-// OscSub::set_filter_freq(), through the shared design when the fast loops pass one.
-void Voice::set_sub_filter_freq(float f0) noexcept
+// OscSub::set_filter_freq() through the shared design.
+void Voice::set_sub_filter_freq(float f0, dsp::Filter2p::DesignCache& cache) noexcept
 {
     dsp::Filter2p& ana = _sub.use_ana_filter();
-    if (_design_cache_ptr == nullptr || !FastLoops::is_on()) { _sub.set_filter_freq(f0); }
-    else if (f0 != ana._f0)
+    if (f0 != ana._f0)
     {
         ana._f0 = f0;
-        ana.update_eq(_design_cache_ptr->_sub);
+        ana.update_eq(cache);
     }
 }
 
@@ -297,9 +306,10 @@ void Voice::design_filter() noexcept
 {
     if (_design_cache_ptr != nullptr && FastLoops::is_on())
     {
-        _filter_arr[0].update_eq(_design_cache_ptr->_filter);
+        _filter_arr[0].update_eq(_design_cache_ptr->_filter, _filter_arr[1]);
+        return;
     }
-    else { _filter_arr[0].update_eq(); }
+    _filter_arr[0].update_eq();
     copy_filter_to_right();
 }
 
@@ -634,23 +644,7 @@ float Voice::do_evaluate_activity() noexcept
     return (_key_on_flag ? 0.5f : 0.f) + 0.5f * std::fabs(_env.get_val());
 }
 
-void Voice::copy_filter_to_right() noexcept
-{
-    const dsp::Filter2p& src = _filter_arr[0];
-    dsp::Filter2p&       dst = _filter_arr[1];
-    dst._type                = src._type;
-    dst._val_1               = src._val_1;
-    dst._val_2               = src._val_2;
-    dst._f0                  = src._f0;
-    dst._sample_freq         = src._sample_freq;
-    for (int k = 0; k < 3; ++k)
-    {
-        dst._sb[k] = src._sb[k];
-        dst._sa[k] = src._sa[k];
-        dst._b[k]  = src._b[k];
-        dst._a[k]  = src._a[k];
-    }
-}
+void Voice::copy_filter_to_right() noexcept { _filter_arr[0].copy_design_to(_filter_arr[1]); }
 
 void Voice::clear_buffers() noexcept
 {

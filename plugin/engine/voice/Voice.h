@@ -209,7 +209,7 @@ private:
     ParamPhantomBase* find_phantom(Category cat, int index) noexcept;  // null outside the tables
     struct QuadLane;  // process_quad()'s loops, with access to the voices' state
     void              design_filter() noexcept;  // the left filter, then the right
-    void              set_sub_filter_freq(float f0) noexcept;
+    void              set_sub_filter_freq(float f0, dsp::Filter2p::DesignCache& cache) noexcept;
     void              copy_filter_to_right() noexcept;
     static long clamp_len(long nbr_spl) noexcept
     {
