@@ -1,6 +1,7 @@
 #pragma once
 
 #include "basic/FixedPoint.h"
+#include "dsp/mix/Avx2.h"
 
 #include <emmintrin.h>
 
@@ -50,7 +51,7 @@ struct Interpolator
 
         // The two kernels on their own, for tests and benchmarks; the AVX2 one only where
         // has_avx2() is true.
-        static bool              has_avx2() noexcept;
+        static bool              has_avx2() noexcept { return dsp::has_avx2(); }
         static basic::FixedPoint interpolate_block_avx2(const int16_t* table_ptr,
                                                         basic::FixedPoint pos,
                                                         basic::FixedPoint step, int32_t dst_ptr[],

@@ -12,11 +12,8 @@ bool detect() noexcept
     return __builtin_cpu_supports("avx2") != 0;
 }
 
-// A reader that runs before this initialisation sees false and takes the other kernels.
-const bool avx2_flag = detect();
-
 }  // namespace
 
-bool has_avx2() noexcept { return avx2_flag; }
+const bool avx2_detail::avx2_flag = detect();
 
 }  // namespace dsp
