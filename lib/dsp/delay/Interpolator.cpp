@@ -31,13 +31,18 @@ __attribute__((target("avx2"))) inline __m128i load_taps(const int16_t* table_pt
     return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(table_ptr + int32_t(p >> 32) - 1));
 }
 
-// The taps of p and of p + s, interleaved per tap; then p two steps on.
+// The taps of p and of p + s, interleaved per tap; p moves on two steps.
 __attribute__((target("avx2"))) inline __m128i next_tap_pair(const int16_t* table_ptr, uint64_t& p,
                                                              uint64_t s) noexcept
 {
     const __m128i v0 = load_taps(table_ptr, int64_t(p));
-    const __m128i v1 = load_taps(table_ptr, int64_t(p + s));
-    p += 2 * s;
+    p += s;
+    // One register stepped in turn: the compiler would otherwise set up one per position of
+    // the group at each call.
+    __asm__("" : "+r"(p));
+    const __m128i v1 = load_taps(table_ptr, int64_t(p));
+    p += s;
+    __asm__("" : "+r"(p));
     return _mm_unpacklo_epi16(v0, v1);
 }
 
