@@ -1,7 +1,5 @@
 #include "dsp/delay/Interpolator.h"
 
-#include "dsp/mix/Avx2.h"
-
 #include <immintrin.h>
 
 namespace dsp
@@ -33,6 +31,21 @@ __attribute__((target("avx2"))) inline __m128i load_taps(const int16_t* table_pt
     return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(table_ptr + int32_t(p >> 32) - 1));
 }
 
+// The taps of p and of p + s, interleaved per tap; p moves on two steps.
+__attribute__((target("avx2"))) inline __m128i next_tap_pair(const int16_t* table_ptr, uint64_t& p,
+                                                             uint64_t s) noexcept
+{
+    const __m128i v0 = load_taps(table_ptr, int64_t(p));
+    p += s;
+    // One register stepped in turn: the compiler would otherwise set up one per position of
+    // the group at each call.
+    __asm__("" : "+r"(p));
+    const __m128i v1 = load_taps(table_ptr, int64_t(p));
+    p += s;
+    __asm__("" : "+r"(p));
+    return _mm_unpacklo_epi16(v0, v1);
+}
+
 }  // namespace
 
 __attribute__((target("avx2"))) basic::FixedPoint Interpolator::CubicHermite::
@@ -41,37 +54,31 @@ __attribute__((target("avx2"))) basic::FixedPoint Interpolator::CubicHermite::
 {
     const uint64_t s = uint64_t(step.get_raw());
     uint64_t       p = uint64_t(pos.get_raw());
-    long           i = 0;
+    // The fractions are the low words of the positions: their own lanes, stepped by the low
+    // word of eight steps (wrap-around on both sides).
+    const __m256i s_lo   = _mm256_set1_epi32(int32_t(uint32_t(s)));
+    const __m256i f_step = _mm256_set1_epi32(int32_t(uint32_t(s) * 8u));
+    __m256i       f      = _mm256_add_epi32(
+        _mm256_set1_epi32(int32_t(uint32_t(p))),
+        _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), s_lo));
+    long          i      = 0;
     for (; i + 8 <= nbr_spl; i += 8)
     {
-        uint64_t pk[8];
-        for (int k = 0; k < 8; ++k)
-        {
-            pk[k] = p;
-            p += s;
-        }
         // Taps t[-1] .. t[2] of each position, gathered per tap as the SSE2 kernel does for
-        // four, then the two halves joined and widened to 32 bits.
-        const __m128i t01 = _mm_unpacklo_epi16(load_taps(table_ptr, int64_t(pk[0])),
-                                               load_taps(table_ptr, int64_t(pk[1])));
-        const __m128i t23 = _mm_unpacklo_epi16(load_taps(table_ptr, int64_t(pk[2])),
-                                               load_taps(table_ptr, int64_t(pk[3])));
-        const __m128i t45 = _mm_unpacklo_epi16(load_taps(table_ptr, int64_t(pk[4])),
-                                               load_taps(table_ptr, int64_t(pk[5])));
-        const __m128i t67 = _mm_unpacklo_epi16(load_taps(table_ptr, int64_t(pk[6])),
-                                               load_taps(table_ptr, int64_t(pk[7])));
-        const __m128i lo_a = _mm_unpacklo_epi32(t01, t23);  // xm 0-3, x0 0-3
-        const __m128i hi_a = _mm_unpackhi_epi32(t01, t23);  // x1 0-3, x2 0-3
-        const __m128i lo_b = _mm_unpacklo_epi32(t45, t67);
-        const __m128i hi_b = _mm_unpackhi_epi32(t45, t67);
-        const __m256i xm   = _mm256_cvtepi16_epi32(_mm_unpacklo_epi64(lo_a, lo_b));
-        const __m256i x0   = _mm256_cvtepi16_epi32(_mm_unpackhi_epi64(lo_a, lo_b));
-        const __m256i x1   = _mm256_cvtepi16_epi32(_mm_unpacklo_epi64(hi_a, hi_b));
-        const __m256i x2   = _mm256_cvtepi16_epi32(_mm_unpackhi_epi64(hi_a, hi_b));
-        const __m256i f    = _mm256_setr_epi32(
-            int32_t(uint32_t(pk[0])), int32_t(uint32_t(pk[1])), int32_t(uint32_t(pk[2])),
-            int32_t(uint32_t(pk[3])), int32_t(uint32_t(pk[4])), int32_t(uint32_t(pk[5])),
-            int32_t(uint32_t(pk[6])), int32_t(uint32_t(pk[7])));
+        // four, then the two halves joined and widened to 32 bits. One running position: no
+        // set-up of eight of them per call.
+        const __m128i t01   = next_tap_pair(table_ptr, p, s);
+        const __m128i t23   = next_tap_pair(table_ptr, p, s);
+        const __m128i t45   = next_tap_pair(table_ptr, p, s);
+        const __m128i t67   = next_tap_pair(table_ptr, p, s);
+        const __m128i lo_a  = _mm_unpacklo_epi32(t01, t23);  // xm 0-3, x0 0-3
+        const __m128i hi_a  = _mm_unpackhi_epi32(t01, t23);  // x1 0-3, x2 0-3
+        const __m128i lo_b  = _mm_unpacklo_epi32(t45, t67);
+        const __m128i hi_b  = _mm_unpackhi_epi32(t45, t67);
+        const __m256i xm    = _mm256_cvtepi16_epi32(_mm_unpacklo_epi64(lo_a, lo_b));
+        const __m256i x0    = _mm256_cvtepi16_epi32(_mm_unpackhi_epi64(lo_a, lo_b));
+        const __m256i x1    = _mm256_cvtepi16_epi32(_mm_unpacklo_epi64(hi_a, hi_b));
+        const __m256i x2    = _mm256_cvtepi16_epi32(_mm_unpackhi_epi64(hi_a, hi_b));
         const __m256i f_odd = _mm256_srli_epi64(f, 32);
         const __m256i c     = half_to_zero_8(_mm256_sub_epi32(x1, xm));
         const __m256i h     = half_to_zero_8(_mm256_sub_epi32(x2, x0));
@@ -83,6 +90,7 @@ __attribute__((target("avx2"))) basic::FixedPoint Interpolator::CubicHermite::
         const __m256i r2 = _mm256_add_epi32(c, mul_frac_8(r1, f, f_odd));
         const __m256i y  = _mm256_add_epi32(x0, mul_frac_8(r2, f, f_odd));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst_ptr + i), y);
+        f = _mm256_add_epi32(f, f_step);
     }
     return interpolate_block_sse2(table_ptr, basic::FixedPoint::from_raw(int64_t(p)), step,
                                   dst_ptr + i, nbr_spl - i);

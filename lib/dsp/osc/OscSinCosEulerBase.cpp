@@ -11,11 +11,4 @@ void OscSinCosEulerBase::set_step(double angle) noexcept
     _step_sin = static_cast<float>(std::sin(angle));
 }
 
-void OscSinCosEulerBase::normalize() noexcept
-{
-    const float r = std::sqrt(_cos * _cos + _sin * _sin);
-    _cos /= r;
-    _sin /= r;
-}
-
 }  // namespace dsp

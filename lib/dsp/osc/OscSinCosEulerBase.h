@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 namespace dsp
 {
 
@@ -35,8 +37,13 @@ public:
         _sin          = s;
     }
 
-    // Back onto the unit circle; call once per block.
-    void normalize() noexcept;
+    // Back onto the unit circle; call once per block. Inline: it runs for every sub and block.
+    void normalize() noexcept
+    {
+        const float r = std::sqrt(_cos * _cos + _sin * _sin);
+        _cos /= r;
+        _sin /= r;
+    }
 
 private:
     float _cos      = 1.f;

@@ -7,14 +7,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace
-{
-
-// Below this, summed over the block's two ends, a channel costs nothing.
-constexpr float SILENT_GAIN = 0.001f;
-
-}  // namespace
-
 OscNoise::OscNoise() noexcept
 {
     _filter_l._f0 = 640.f;
@@ -90,13 +82,9 @@ void OscNoise::copy_design_to_right() noexcept
     _filter_r._f0          = _filter_l._f0;
 }
 
-void OscNoise::filter_block(long nbr_spl) noexcept
+void OscNoise::mix_block(long nbr_spl, bool on_l, bool on_r, float gain_l, float gain_r) noexcept
 {
-    const float gain_l = (1.f - _balance) * _gain;
-    const float gain_r = (1.f + _balance) * _gain;
-    const bool  on_l   = gain_l + _prev_gain_l > SILENT_GAIN;
-    const bool  on_r   = gain_r + _prev_gain_r > SILENT_GAIN;
-    if ((on_l || on_r) && nbr_spl > 0 && _bus_ptr != nullptr && _noise_mgr_ptr != nullptr)
+    if (nbr_spl > 0 && _bus_ptr != nullptr && _noise_mgr_ptr != nullptr)
     {
         AudioBus& bus = *_bus_ptr;
         _noise_mgr_ptr->prepare_noise_buf(0, nbr_spl);
@@ -120,8 +108,6 @@ void OscNoise::filter_block(long nbr_spl) noexcept
             CpuOpt::mix_1_1_vlrauto(_r_ptr, src_ptr, nbr_spl, _prev_gain_r, gain_r);
         }
     }
-    _prev_gain_l = gain_l;
-    _prev_gain_r = gain_r;
 }
 
 void OscNoise::kill_ramps() noexcept

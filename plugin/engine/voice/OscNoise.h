@@ -25,8 +25,18 @@ public:
     void set_color(float c) noexcept;  // -1 .. 1
 
     // Adds the noise into bus buffers 0 and 1 (or the buffers set_lane_buffers() names),
-    // using 7 to 10 as it goes.
-    void filter_block(long nbr_spl) noexcept;
+    // using 7 to 10 as it goes. Inline: a silent noise, the usual case, costs only the test of
+    // its gains.
+    void filter_block(long nbr_spl) noexcept
+    {
+        const float gain_l = (1.f - _balance) * _gain;
+        const float gain_r = (1.f + _balance) * _gain;
+        const bool  on_l   = gain_l + _prev_gain_l > SILENT_GAIN;
+        const bool  on_r   = gain_r + _prev_gain_r > SILENT_GAIN;
+        if (on_l || on_r) { mix_block(nbr_spl, on_l, on_r, gain_l, gain_r); }
+        _prev_gain_l = gain_l;
+        _prev_gain_r = gain_r;
+    }
     void set_lane_buffers(float* l_ptr, float* r_ptr) noexcept
     {
         _l_ptr = l_ptr;
@@ -37,7 +47,12 @@ public:
     void clear_buffers() noexcept;
 
 private:
+    // Below this, summed over the block's two ends, a channel costs nothing.
+    static constexpr float SILENT_GAIN = 0.001f;
+
     void copy_design_to_right() noexcept;
+    // filter_block() of a sounding noise, before the gains move on.
+    void mix_block(long nbr_spl, bool on_l, bool on_r, float gain_l, float gain_r) noexcept;
 
     // A silent noise reads only the gains: they come first, in one line with the pointers.
     float              _balance       = 0.f;

@@ -106,6 +106,67 @@ void OscSub::set_filter_type(dsp::Filter2p::Type type) noexcept
     _ana_filter.update_eq();
 }
 
+inline OscSub::Ramps OscSub::ramps_for_level(long nbr_spl, float level, float base) const noexcept
+{
+    Ramps r;
+    r._drive           = base + level * _drive_scale;
+    r._gain            = gain_for_drive(r._drive);
+    const float inv_n  = 1.f / float(nbr_spl);
+    r._drive_step      = (r._drive - _prev_drive) * inv_n;
+    r._gain_step       = (r._gain - _prev_gain) * inv_n;
+    return r;
+}
+
+inline void OscSub::end_ramps(const Ramps& ramps) noexcept
+{
+    // Rounding in the rotation lets the radius drift; once per block is enough.
+    _phasor.normalize();
+    _prev_drive = ramps._drive;
+    _prev_gain  = ramps._gain;
+}
+
+// The plain loop's arithmetic four samples at a time: the same operations in every lane. The
+// sines come from sines.next_4(i) and, past the last group of four, sines.next(i); then
+// sines.finish() leaves the phasor where the rotation ended, before it is renormalised.
+template <class Sines>
+__attribute__((always_inline)) inline void OscSub::shape_from(Sines sines, long nbr_spl,
+                                                              const Ramps& ramps) noexcept
+{
+    float* const sub_ptr = _sub_ptr;
+    const __m128 pd_v    = _mm_set1_ps(_prev_drive);
+    const __m128 pg_v    = _mm_set1_ps(_prev_gain);
+    const __m128 ds_v    = _mm_set1_ps(ramps._drive_step);
+    const __m128 gs_v    = _mm_set1_ps(ramps._gain_step);
+    long         i       = 0;
+    if constexpr (std::is_same_v<Sines, SinesFromArray>)
+    {
+        if (dsp::has_avx2())
+        {
+            i = shape_sines_avx2(sines._ptr, sub_ptr, nbr_spl, _prev_drive, _prev_gain,
+                                 ramps._drive_step, ramps._gain_step);
+        }
+    }
+    __m128i idx_v = _mm_add_epi32(_mm_set_epi32(3, 2, 1, 0), _mm_set1_epi32(int32_t(i)));
+    for (; i + 4 <= nbr_spl; i += 4)
+    {
+        const __m128 fi = _mm_cvtepi32_ps(idx_v);
+        const __m128 d  = _mm_add_ps(pd_v, _mm_mul_ps(fi, ds_v));
+        const __m128 g  = _mm_add_ps(pg_v, _mm_mul_ps(fi, gs_v));
+        const __m128 x  = _mm_mul_ps(_mm_add_ps(sines.next_4(i), _mm_set1_ps(0.707f)), d);
+        const __m128 y  = _mm_mul_ps(_mm_sub_ps(Shaper::process_4(x), _mm_set1_ps(0.5f)), g);
+        _mm_storeu_ps(sub_ptr + i, y);
+        idx_v = _mm_add_epi32(idx_v, _mm_set1_epi32(4));
+    }
+    for (; i < nbr_spl; ++i)
+    {
+        const float d = _prev_drive + float(i) * ramps._drive_step;
+        const float g = _prev_gain + float(i) * ramps._gain_step;
+        sub_ptr[i]    = (Shaper::process_sample((sines.next(i) + 0.707f) * d) - 0.5f) * g;
+    }
+    sines.finish(_phasor);
+    end_ramps(ramps);
+}
+
 void OscSub::generate_sound(long nbr_spl, bool osc_1_flag) noexcept
 {
     if (nbr_spl <= 0 || _bus_ptr == nullptr) { return; }
@@ -154,25 +215,6 @@ OscSub::Ramps OscSub::start_ramps(long nbr_spl, bool osc_1_flag, bool fast_flag)
     return ramps_for_level(nbr_spl, level, base);
 }
 
-OscSub::Ramps OscSub::ramps_for_level(long nbr_spl, float level, float base) const noexcept
-{
-    Ramps r;
-    r._drive           = base + level * _drive_scale;
-    r._gain            = gain_for_drive(r._drive);
-    const float inv_n  = 1.f / float(nbr_spl);
-    r._drive_step      = (r._drive - _prev_drive) * inv_n;
-    r._gain_step       = (r._gain - _prev_gain) * inv_n;
-    return r;
-}
-
-void OscSub::end_ramps(const Ramps& ramps) noexcept
-{
-    // Rounding in the rotation lets the radius drift; once per block is enough.
-    _phasor.normalize();
-    _prev_drive = ramps._drive;
-    _prev_gain  = ramps._gain;
-}
-
 void OscSub::shape_block(const float sin_arr[], long nbr_spl, bool osc_1_flag) noexcept
 {
     shape_from(SinesFromArray{sin_arr}, nbr_spl, start_ramps(nbr_spl, osc_1_flag, true));
@@ -213,50 +255,9 @@ void OscSub::rotate_and_shape(long nbr_spl, bool osc_1_flag) noexcept
         void finish(dsp::OscSinCosEuler& phasor) const noexcept { phasor.set_pos(c, s); }
     };
     const Ramps ramps = start_ramps(nbr_spl, osc_1_flag, true);
-    shape_from(Sines{_phasor.get_cos(), _phasor.get_sin(), _phasor.get_step_cos(),
-                     _phasor.get_step_sin()},
-               nbr_spl, ramps);
-}
-
-// The plain loop's arithmetic four samples at a time: the same operations in every lane. The
-// sines come from sines.next_4(i) and, past the last group of four, sines.next(i); then
-// sines.finish() leaves the phasor where the rotation ended, before it is renormalised.
-template <class Sines>
-void OscSub::shape_from(Sines sines, long nbr_spl, const Ramps& ramps) noexcept
-{
-    float* const sub_ptr = _sub_ptr;
-    const __m128 pd_v    = _mm_set1_ps(_prev_drive);
-    const __m128 pg_v    = _mm_set1_ps(_prev_gain);
-    const __m128 ds_v    = _mm_set1_ps(ramps._drive_step);
-    const __m128 gs_v    = _mm_set1_ps(ramps._gain_step);
-    long         i       = 0;
-    if constexpr (std::is_same_v<Sines, SinesFromArray>)
-    {
-        if (dsp::has_avx2())
-        {
-            i = shape_sines_avx2(sines._ptr, sub_ptr, nbr_spl, _prev_drive, _prev_gain,
-                                 ramps._drive_step, ramps._gain_step);
-        }
-    }
-    __m128i idx_v = _mm_add_epi32(_mm_set_epi32(3, 2, 1, 0), _mm_set1_epi32(int32_t(i)));
-    for (; i + 4 <= nbr_spl; i += 4)
-    {
-        const __m128 fi = _mm_cvtepi32_ps(idx_v);
-        const __m128 d  = _mm_add_ps(pd_v, _mm_mul_ps(fi, ds_v));
-        const __m128 g  = _mm_add_ps(pg_v, _mm_mul_ps(fi, gs_v));
-        const __m128 x  = _mm_mul_ps(_mm_add_ps(sines.next_4(i), _mm_set1_ps(0.707f)), d);
-        const __m128 y  = _mm_mul_ps(_mm_sub_ps(Shaper::process_4(x), _mm_set1_ps(0.5f)), g);
-        _mm_storeu_ps(sub_ptr + i, y);
-        idx_v = _mm_add_epi32(idx_v, _mm_set1_epi32(4));
-    }
-    for (; i < nbr_spl; ++i)
-    {
-        const float d = _prev_drive + float(i) * ramps._drive_step;
-        const float g = _prev_gain + float(i) * ramps._gain_step;
-        sub_ptr[i]    = (Shaper::process_sample((sines.next(i) + 0.707f) * d) - 0.5f) * g;
-    }
-    sines.finish(_phasor);
-    end_ramps(ramps);
+    shape_from(
+        Sines{_phasor.get_cos(), _phasor.get_sin(), _phasor.get_step_cos(), _phasor.get_step_sin()},
+        nbr_spl, ramps);
 }
 
 void OscSub::mix_sub_into_osc_1(long nbr_spl) noexcept

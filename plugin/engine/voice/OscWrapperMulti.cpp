@@ -258,17 +258,16 @@ void OscWrapperMulti::update_sync_pos_start() noexcept
 }
 
 // Non-negative remainder: the sample always plays as a loop over its whole length. A position
-// already inside, the usual case, returns first.
-inline int OscWrapperMulti::wrap_int_part(int32_t pos, int32_t len) noexcept
+// already inside, the usual case, is handled inline.
+int OscWrapperMulti::wrap_int_part_outside(int32_t pos, int32_t len) noexcept
 {
-    if (pos >= 0 && pos < len) { return pos; }
     if (len <= 0) { return 0; }
     if (pos >= len) { return pos % len; }
     const int32_t r = pos % len;
     return (r < 0) ? r + len : r;
 }
 
-bool OscWrapperMulti::wrap_slave_pos(basic::FixedPoint& pos) const noexcept
+bool OscWrapperMulti::wrap_slave_pos_outside(basic::FixedPoint& pos) const noexcept
 {
     const int32_t p = pos.get_int_val();
     const int32_t w = wrap_int_part(p, _len);
@@ -285,11 +284,23 @@ void OscWrapperMulti::check_and_fix_slave_pos() noexcept
     if (wrap_slave_pos(pos)) { _cur_wrapper_ptr->do_set_slave_pos(pos); }
 }
 
-void OscWrapperMulti::tick(long nbr_spl) noexcept
+__attribute__((always_inline)) inline void OscWrapperMulti::tick_inline(long nbr_spl) noexcept
+{
+    if (_bound_flag) { _phantom_group.tick(nbr_spl); }
+    // One test for the usual block, where nothing was asked and nothing changed.
+    if (_kill_ramps_req_flag || _sync_reset_req_flag ||
+        _flag_word.load(std::memory_order_acquire) != 0)
+    {
+        tick_requests();
+    }
+}
+
+void OscWrapperMulti::tick(long nbr_spl) noexcept { tick_inline(nbr_spl); }
+
+void OscWrapperMulti::tick_requests() noexcept
 {
     if (_bound_flag)
     {
-        _phantom_group.tick(nbr_spl);
         // An idle voice starts from the parameters' targets, not from the last note's glides.
         if (_kill_ramps_req_flag)
         {
@@ -308,7 +319,7 @@ void OscWrapperMulti::tick(long nbr_spl) noexcept
     }
 
     // In flag order, each one lowered before its update; straight tests rather than a loop
-    // over a switch, as this runs for every oscillator and block. One load when none is up.
+    // over a switch. One load when none is up.
     if (_flag_word.load(std::memory_order_acquire) != 0)
     {
         const auto take = [this](Flag f)
@@ -341,16 +352,18 @@ void OscWrapperMulti::tick(long nbr_spl) noexcept
     }
 }
 
-bool OscWrapperMulti::process_block(float* dst_ptr, long nbr_spl) noexcept
+void OscWrapperMulti::render_sync(int* int_ptr, long nbr_spl) noexcept
 {
-    if (!process_block_raw(dst_ptr, nbr_spl)) { return false; }
-    _compressor.process_block(dst_ptr, reinterpret_cast<const int*>(dst_ptr), nbr_spl);
-    return true;
+    check_and_fix_slave_pos();
+    _cur_wrapper_ptr->process_block(int_ptr, nbr_spl);
 }
 
-bool OscWrapperMulti::process_block_raw(float* dst_ptr, long nbr_spl) noexcept
+// Inline in the pair: a settled voice's two oscillators in "Normal" make no call of their own
+// but the kernels' and the parameter group's.
+__attribute__((always_inline)) inline bool OscWrapperMulti::process_block_raw(float* dst_ptr,
+                                                                              long nbr_spl) noexcept
 {
-    tick(nbr_spl);
+    tick_inline(nbr_spl);
     if (!_sample_flag)
     {
         std::fill_n(dst_ptr, nbr_spl, 0.f);
@@ -368,11 +381,7 @@ bool OscWrapperMulti::process_block_raw(float* dst_ptr, long nbr_spl) noexcept
         if (wrap_slave_pos(pos)) { _wrapper_norm.set_slave_pos(pos); }
         _wrapper_norm.render(int_ptr, nbr_spl);
     }
-    else
-    {
-        check_and_fix_slave_pos();
-        _cur_wrapper_ptr->process_block(int_ptr, nbr_spl);
-    }
+    else { render_sync(int_ptr, nbr_spl); }
     int first;
     std::memcpy(&first, dst_ptr, sizeof(first));
     ++first;
@@ -384,6 +393,13 @@ bool OscWrapperMulti::process_block_raw(float* dst_ptr, long nbr_spl) noexcept
     _sync_pos.set_int_val(wrap_int_part(_sync_pos.get_int_val(), _len));
     // "Normal" has no use for the restart position.
     if (!norm_flag) { _cur_wrapper_ptr->set_sync_pos(_sync_pos); }
+    return true;
+}
+
+bool OscWrapperMulti::process_block(float* dst_ptr, long nbr_spl) noexcept
+{
+    if (!process_block_raw(dst_ptr, nbr_spl)) { return false; }
+    _compressor.process_block(dst_ptr, reinterpret_cast<const int*>(dst_ptr), nbr_spl);
     return true;
 }
 

@@ -159,9 +159,25 @@ private:
     }
     // process_block without the compressor: the player's integers in dst_ptr.
     bool       process_block_raw(float* dst_ptr, long nbr_spl) noexcept;
+    void       tick_inline(long nbr_spl) noexcept;
+    // The work of tick() that is due only after a request or a change.
+    void       tick_requests() noexcept;
+    // process_block_raw() of the sync wrappers, behind their virtual calls.
+    void       render_sync(int* int_ptr, long nbr_spl) noexcept;
     // pos wrapped into the sample; false when it was inside already.
-    bool       wrap_slave_pos(basic::FixedPoint& pos) const noexcept;
-    static int wrap_int_part(int32_t pos, int32_t len) noexcept;
+    bool       wrap_slave_pos(basic::FixedPoint& pos) const noexcept
+    {
+        const int32_t p = pos.get_int_val();
+        if (p >= 0 && p < _len) { return false; }  // the usual case
+        return wrap_slave_pos_outside(pos);
+    }
+    bool       wrap_slave_pos_outside(basic::FixedPoint& pos) const noexcept;
+    static int wrap_int_part_outside(int32_t pos, int32_t len) noexcept;
+    static int wrap_int_part(int32_t pos, int32_t len) noexcept
+    {
+        if (pos >= 0 && pos < len) { return pos; }
+        return wrap_int_part_outside(pos, len);
+    }
 
     // First line: what every block reads, then the compressor, whose per-block fields lead it.
     OscWrapperInterface*  _cur_wrapper_ptr = &_wrapper_step;
