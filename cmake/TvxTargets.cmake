@@ -7,7 +7,7 @@
 # process that loads the plug-in. So they are refused wherever the user sets flags.
 string(TOUPPER "${CMAKE_BUILD_TYPE}" tvx_build_type)
 foreach(var IN ITEMS CMAKE_CXX_FLAGS CMAKE_C_FLAGS CMAKE_EXE_LINKER_FLAGS CMAKE_SHARED_LINKER_FLAGS
-                     CMAKE_MODULE_LINKER_FLAGS)
+                     CMAKE_MODULE_LINKER_FLAGS TVX_PRODUCT_FLAGS TVX_TEST_CODE_FLAGS)
     foreach(name IN ITEMS ${var} ${var}_${tvx_build_type})
         if(" ${${name}} " MATCHES " (-Ofast|-ffast-math|-funsafe-math-optimizations) ")
             message(FATAL_ERROR "${name} holds ${CMAKE_MATCH_1}: Tessaron VX needs IEEE float "
@@ -42,6 +42,23 @@ if(TVX_TEST_CODE_FLAGS)
         "$<$<AND:$<BOOL:$<TARGET_PROPERTY:TVX_TEST_PROGRAM>>,$<NOT:$<BOOL:$<TARGET_PROPERTY:TVX_OWN_OPT_LEVEL>>>>:${tvx_test_code_flags}>")
 endif()
 
+# TVX_PRODUCT_FLAGS: flags for everything but the test programs' own code. scripts/test's two gcc
+# trees (Release and -O2) empty the build type's flags and set their levels here, so the tests'
+# code compiles with one command in both and the second tree takes it from the compiler cache.
+set(TVX_PRODUCT_FLAGS "" CACHE STRING "Extra flags for the product's code (not the tests' own)")
+if(TVX_PRODUCT_FLAGS)
+    separate_arguments(tvx_product_flags UNIX_COMMAND "${TVX_PRODUCT_FLAGS}")
+    # For every target of the project, those without the shared flags included.
+    add_compile_options("$<$<NOT:$<BOOL:$<TARGET_PROPERTY:TVX_TEST_PROGRAM>>>:${tvx_product_flags}>")
+endif()
+
+# TVX_LINKER: the linker that -fuse-ld= names (scripts/test uses lld, which links the big test
+# programs in a third of GNU ld's time); empty keeps the compiler's own.
+set(TVX_LINKER "" CACHE STRING "Linker for every program and shared object (-fuse-ld=), e.g. lld")
+if(TVX_LINKER)
+    add_link_options(-fuse-ld=${TVX_LINKER})
+endif()
+
 add_library(tvx_warnings INTERFACE)
 target_compile_options(tvx_warnings INTERFACE -Wall -Wextra)
 
@@ -57,9 +74,11 @@ if(TVX_FUZZ)
     endif()
     # Libraries get coverage instrumentation; only the fuzz programs link libFuzzer's main. Test
     # programs (TVX_TEST_PROGRAM set) are no fuzzer's input: without it they compile in three
-    # quarters of the time and run faster.
+    # quarters of the time and run faster. Neither is the signal processing: a library with
+    # TVX_NO_COVERAGE set goes without, and cmake/FuzzCoverageIgnore.txt names the functions left
+    # out elsewhere (instrumented, they ran the tree's rendering tests two to four times slower).
     target_compile_options(tvx_sanitize INTERFACE
-        $<$<NOT:$<BOOL:$<TARGET_PROPERTY:TVX_TEST_PROGRAM>>>:-fsanitize=fuzzer-no-link>
+        "$<$<NOT:$<OR:$<BOOL:$<TARGET_PROPERTY:TVX_TEST_PROGRAM>>,$<BOOL:$<TARGET_PROPERTY:TVX_NO_COVERAGE>>>>:-fsanitize=fuzzer-no-link;-fsanitize-coverage-ignorelist=${PROJECT_SOURCE_DIR}/cmake/FuzzCoverageIgnore.txt>"
         -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
     target_link_options(tvx_sanitize INTERFACE -fsanitize=address,undefined)
 elseif(TVX_SANITIZE STREQUAL "address")

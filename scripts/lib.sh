@@ -3,7 +3,7 @@
 # Debian packages the build needs; a package joins this list in the change that first needs it.
 TVX_PACKAGES=(cmake make g++ pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev
               libsndfile1-dev clang libclang-rt-14-dev locales libfftw3-dev ccache
-              libpng-dev libx11-dev libxtst-dev xvfb xauth)
+              libpng-dev libx11-dev libxtst-dev xvfb xauth lld)
 
 tvx_install_packages()
 {
@@ -45,8 +45,9 @@ tvx_configure()
         echo "== ${dir}: was configured with another compiler; starting again"
         rm -rf "${dir}"
     fi
+    # lld links the test programs in a third of the time GNU ld takes.
     CC="${cc}" CXX="${cxx}" cmake -S . -B "${dir}" -G "Unix Makefiles" "-DCMAKE_UNITY_BUILD=$(
-        [ "${TVX_UNITY:-1}" = 1 ] && echo ON || echo OFF)" "$@" >/dev/null
+        [ "${TVX_UNITY:-1}" = 1 ] && echo ON || echo OFF)" -DTVX_LINKER=lld "$@" >/dev/null
 }
 
 # tvx_build <folder> [targets...]: builds (everything when no target is named). In a unity build a
