@@ -308,7 +308,8 @@ struct BadFileCase
 {
     const char* label;
     const char* file_name;  // null: no file at the path
-    std::string bytes;
+    // Built when the case runs: every start of the test program registers the cases.
+    std::string (*make_bytes)();
     int         code;
 };
 
@@ -319,14 +320,15 @@ class BankFileStLdBadFile : public BankFileStLdRig,
 
 TEST_P(BankFileStLdBadFile, SaveShowsTheLoadErrorWritesNothingAndRebuildsTheTree)
 {
-    const BadFileCase& c    = GetParam();
-    const std::string  path = banks + "/" + (c.file_name ? c.file_name : "missing.zdm");
-    if (c.file_name) { write_file(path, c.bytes); }
+    const BadFileCase& c     = GetParam();
+    const std::string  path  = banks + "/" + (c.file_name ? c.file_name : "missing.zdm");
+    const std::string  bytes = c.make_bytes();
+    if (c.file_name) { write_file(path, bytes); }
     const int tree_updates = toolkit.tree_listener.nbr_view_updates;
 
     EXPECT_EQ(stld.save_cur_preset(path, 2), c.code);
     EXPECT_EQ(boxes(), (std::vector<std::vector<std::string>>{load_error(path, c.code)}));
-    EXPECT_EQ(read_file(path), c.bytes);
+    EXPECT_EQ(read_file(path), bytes);
     EXPECT_EQ(access(path.c_str(), F_OK) == 0, c.file_name != nullptr);
     EXPECT_EQ(toolkit.tree_listener.nbr_view_updates, tree_updates + 1);
     // The folder of the sample lookup changed all the same.
@@ -337,7 +339,7 @@ TEST_P(BankFileStLdBadFile, LoadShowsTheErrorAndLeavesTheEditorBank)
 {
     const BadFileCase& c    = GetParam();
     const std::string  path = banks + "/" + (c.file_name ? c.file_name : "missing.zdm");
-    if (c.file_name) { write_file(path, c.bytes); }
+    if (c.file_name) { write_file(path, c.make_bytes()); }
     const std::vector<std::string> before = names_of(editor_bank);
 
     EXPECT_EQ(stld.load_bank(path, true), c.code);
@@ -358,14 +360,15 @@ std::string bank_bytes(int nbr_prog)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BankFileStLdBadFile,
-    ::testing::Values(BadFileCase{"Missing", nullptr, "", -1002},
-                      BadFileCase{"WrongMagic", "Magic.zdm", "ZDMB" + bank_bytes(12).substr(4),
-                                  -1010},
-                      BadFileCase{"ShortHeader", "Short.zdm", "VTP", -1005},
-                      BadFileCase{"Truncated", "Cut.zdm", bank_bytes(12).substr(0, 5000), -1009},
-                      BadFileCase{"ElevenPrograms", "Eleven.zdm", bank_bytes(11), -1011},
-                      BadFileCase{"ThirteenPrograms", "Thirteen.zdm", bank_bytes(13), -1011},
-                      BadFileCase{"OneProgram", "One.zdm", bank_bytes(1), -1011}),
+    ::testing::Values(
+        BadFileCase{"Missing", nullptr, [] { return std::string(); }, -1002},
+        BadFileCase{"WrongMagic", "Magic.zdm", [] { return "ZDMB" + bank_bytes(12).substr(4); },
+                    -1010},
+        BadFileCase{"ShortHeader", "Short.zdm", [] { return std::string("VTP"); }, -1005},
+        BadFileCase{"Truncated", "Cut.zdm", [] { return bank_bytes(12).substr(0, 5000); }, -1009},
+        BadFileCase{"ElevenPrograms", "Eleven.zdm", [] { return bank_bytes(11); }, -1011},
+        BadFileCase{"ThirteenPrograms", "Thirteen.zdm", [] { return bank_bytes(13); }, -1011},
+        BadFileCase{"OneProgram", "One.zdm", [] { return bank_bytes(1); }, -1011}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(BankFileStLdRig, ErrorTextsTakeThePathLiterally)
