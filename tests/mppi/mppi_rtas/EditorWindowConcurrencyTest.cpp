@@ -25,10 +25,12 @@
 #include <X11/extensions/XTest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -66,6 +68,9 @@ public:
     HostProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                 const std::string& err_path)
     {
+        // A host that died answers a write with an error, not with a signal that would end this
+        // program before the failure, the host's errors and the plug-in's log are printed.
+        _prev_pipe_handler = std::signal(SIGPIPE, SIG_IGN);
         int in_fd[2]  = {-1, -1};
         int out_fd[2] = {-1, -1};
         if (::pipe2(in_fd, O_CLOEXEC) != 0 || ::pipe2(out_fd, O_CLOEXEC) != 0) { return; }
@@ -111,6 +116,7 @@ public:
             ::waitpid(_pid, &st, 0);
         }
         if (_out_fd >= 0) { ::close(_out_fd); }
+        std::signal(SIGPIPE, _prev_pipe_handler);
     }
     HostProcess(const HostProcess&)            = delete;
     HostProcess& operator=(const HostProcess&) = delete;
@@ -120,7 +126,10 @@ public:
     void send(const std::string& line)
     {
         const std::string txt = line + "\n";
-        ASSERT_EQ(::write(_in_fd, txt.data(), txt.size()), ssize_t(txt.size()));
+        const ssize_t n   = ::write(_in_fd, txt.data(), txt.size());
+        const int     err = errno;
+        ASSERT_EQ(n, ssize_t(txt.size())) << "the host no longer reads its commands: "
+                                          << std::strerror(err);
     }
     // The next answer line; empty when the host fell silent or ended.
     std::string read_line()
@@ -164,6 +173,7 @@ private:
     int         _in_fd  = -1;
     int         _out_fd = -1;
     std::string _buf;
+    void (*_prev_pipe_handler)(int) = SIG_DFL;
 };
 
 // An editor picture from the bundle: 0x00RRGGBB pixels, whether each is opaque, whether drawn.
