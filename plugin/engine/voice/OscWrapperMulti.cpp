@@ -2,11 +2,13 @@
 
 #include "presets/samples/SampleLoadObj.h"
 
+#include "engine/FastLoops.h"
 #include "engine/voice/FullZdmParamBase.h"
 #include "mppi/core/iface/PluginInternal.h"
 #include "mppi/mod/MidiModParam.h"
 
 #include "basic/fnc.h"
+#include "dsp/mix/Avx2.h"
 
 #include <algorithm>
 #include <cmath>
@@ -358,12 +360,37 @@ void OscWrapperMulti::render_sync(int* int_ptr, long nbr_spl) noexcept
     _cur_wrapper_ptr->process_block(int_ptr, nbr_spl);
 }
 
-// Inline in the pair: a settled voice's two oscillators in "Normal" make no call of their own
-// but the kernels' and the parameter group's.
-__attribute__((always_inline)) inline bool OscWrapperMulti::process_block_raw(float* dst_ptr,
-                                                                              long nbr_spl) noexcept
+template <bool AVX2_FLAG>
+__attribute__((always_inline)) inline void OscWrapperMulti::render_norm(int* int_ptr,
+                                                                        long nbr_spl) noexcept
 {
-    tick_inline(nbr_spl);
+    // check_and_fix_slave_pos() and the block without virtual calls.
+    basic::FixedPoint pos = _wrapper_norm.get_slave_pos();
+    if (wrap_slave_pos(pos)) { _wrapper_norm.set_slave_pos(pos); }
+    if constexpr (AVX2_FLAG) { _wrapper_norm.render_avx2(int_ptr, nbr_spl); }
+    else { _wrapper_norm.render(int_ptr, nbr_spl); }
+}
+
+__attribute__((always_inline)) inline void OscWrapperMulti::end_block(float* dst_ptr, long nbr_spl,
+                                                                      bool norm_flag) noexcept
+{
+    int first;
+    std::memcpy(&first, dst_ptr, sizeof(first));
+    ++first;
+    std::memcpy(dst_ptr, &first, sizeof(first));
+
+    // 32.32 wrap-around arithmetic, as the players' own positions; the integer part is then
+    // wrapped into the sample as a read position is.
+    const uint64_t adv = uint64_t(_sync_speed.get_raw()) * uint64_t(nbr_spl);
+    _sync_pos += basic::FixedPoint::from_raw(int64_t(adv));
+    wrap_slave_pos(_sync_pos);
+    // "Normal" has no use for the restart position.
+    if (!norm_flag) { _cur_wrapper_ptr->set_sync_pos(_sync_pos); }
+}
+
+__attribute__((always_inline)) inline bool OscWrapperMulti::render_raw(float* dst_ptr,
+                                                                       long   nbr_spl) noexcept
+{
     if (!_sample_flag)
     {
         std::fill_n(dst_ptr, nbr_spl, 0.f);
@@ -374,26 +401,17 @@ __attribute__((always_inline)) inline bool OscWrapperMulti::process_block_raw(fl
     // The players write integers into the float buffer; the compressor converts in place.
     int* const int_ptr   = reinterpret_cast<int*>(dst_ptr);
     const bool norm_flag = (_cur_wrapper_ptr == &_wrapper_norm);
-    if (norm_flag)
-    {
-        // check_and_fix_slave_pos() and the block without virtual calls.
-        basic::FixedPoint pos = _wrapper_norm.get_slave_pos();
-        if (wrap_slave_pos(pos)) { _wrapper_norm.set_slave_pos(pos); }
-        _wrapper_norm.render(int_ptr, nbr_spl);
-    }
+    if (norm_flag) { render_norm<false>(int_ptr, nbr_spl); }
     else { render_sync(int_ptr, nbr_spl); }
-    int first;
-    std::memcpy(&first, dst_ptr, sizeof(first));
-    ++first;
-    std::memcpy(dst_ptr, &first, sizeof(first));
-
-    // 32.32 wrap-around arithmetic, as the players' own positions.
-    const uint64_t adv = uint64_t(_sync_speed.get_raw()) * uint64_t(nbr_spl);
-    _sync_pos += basic::FixedPoint::from_raw(int64_t(adv));
-    _sync_pos.set_int_val(wrap_int_part(_sync_pos.get_int_val(), _len));
-    // "Normal" has no use for the restart position.
-    if (!norm_flag) { _cur_wrapper_ptr->set_sync_pos(_sync_pos); }
+    end_block(dst_ptr, nbr_spl, norm_flag);
     return true;
+}
+
+__attribute__((always_inline)) inline bool OscWrapperMulti::process_block_raw(float* dst_ptr,
+                                                                              long nbr_spl) noexcept
+{
+    tick_inline(nbr_spl);
+    return render_raw(dst_ptr, nbr_spl);
 }
 
 bool OscWrapperMulti::process_block(float* dst_ptr, long nbr_spl) noexcept
@@ -415,8 +433,23 @@ void OscWrapperMulti::process_block_pair_raw(OscWrapperMulti& a, float* dst_a_pt
                                              OscWrapperMulti& b, float* dst_b_ptr, bool& b_flag,
                                              long nbr_spl) noexcept
 {
-    a_flag = a.process_block_raw(dst_a_ptr, nbr_spl);
-    b_flag = b.process_block_raw(dst_b_ptr, nbr_spl);
+    // Both ticks first: neither touches the other oscillator, and the tests that choose the
+    // way of rendering are then made once for the pair.
+    a.tick_inline(nbr_spl);
+    b.tick_inline(nbr_spl);
+    // The usual pair of a settled voice: both "Normal" and the AVX2 kernel straight away.
+    if (a.plays_norm() && b.plays_norm() && nbr_spl >= 8 && FastLoops::is_on() && dsp::has_avx2())
+    {
+        a.render_norm<true>(reinterpret_cast<int*>(dst_a_ptr), nbr_spl);
+        a.end_block(dst_a_ptr, nbr_spl, true);
+        b.render_norm<true>(reinterpret_cast<int*>(dst_b_ptr), nbr_spl);
+        b.end_block(dst_b_ptr, nbr_spl, true);
+        a_flag = true;
+        b_flag = true;
+        return;
+    }
+    a_flag = a.render_raw(dst_a_ptr, nbr_spl);
+    b_flag = b.render_raw(dst_b_ptr, nbr_spl);
 }
 
 void OscWrapperMulti::compress_pair(OscWrapperMulti& a, float* dst_a_ptr, bool a_flag,

@@ -159,6 +159,14 @@ private:
     }
     // process_block without the compressor: the player's integers in dst_ptr.
     bool       process_block_raw(float* dst_ptr, long nbr_spl) noexcept;
+    // process_block_raw() after the tick.
+    bool       render_raw(float* dst_ptr, long nbr_spl) noexcept;
+    // A sample played "Normal": the block takes the plain player without virtual calls.
+    bool plays_norm() const noexcept { return _sample_flag && _cur_wrapper_ptr == &_wrapper_norm; }
+    // The block of plays_norm(), through render_avx2() when AVX2_FLAG.
+    template <bool AVX2_FLAG> void render_norm(int* int_ptr, long nbr_spl) noexcept;
+    // After the player's block: the first integer plus one, the restart position moved on.
+    void       end_block(float* dst_ptr, long nbr_spl, bool norm_flag) noexcept;
     void       tick_inline(long nbr_spl) noexcept;
     // The work of tick() that is due only after a request or a change.
     void       tick_requests() noexcept;
