@@ -169,13 +169,9 @@ void OscWrapperMulti::note_off() noexcept
     for (ParamPhantomBase* ph : _phantom_arr) { ph->note_off(); }
 }
 
-void OscWrapperMulti::kill_ramps() noexcept
-{
-    _kill_ramps_req_flag = true;
-    _sync_reset_req_flag = true;
-}
+void OscWrapperMulti::kill_ramps() noexcept { _req_bits |= Req_KILL_RAMPS | Req_SYNC_RESET; }
 
-void OscWrapperMulti::reset_sync_pos() noexcept { _sync_reset_req_flag = true; }
+void OscWrapperMulti::reset_sync_pos() noexcept { _req_bits |= Req_SYNC_RESET; }
 
 void OscWrapperMulti::clear_buffers() noexcept
 {
@@ -290,11 +286,7 @@ __attribute__((always_inline)) inline void OscWrapperMulti::tick_inline(long nbr
 {
     if (_bound_flag) { _phantom_group.tick(nbr_spl); }
     // One test for the usual block, where nothing was asked and nothing changed.
-    if (_kill_ramps_req_flag || _sync_reset_req_flag ||
-        _flag_word.load(std::memory_order_acquire) != 0)
-    {
-        tick_requests();
-    }
+    if ((_req_bits | _flag_word.load(std::memory_order_acquire)) != 0) { tick_requests(); }
 }
 
 void OscWrapperMulti::tick(long nbr_spl) noexcept { tick_inline(nbr_spl); }
@@ -304,7 +296,7 @@ void OscWrapperMulti::tick_requests() noexcept
     if (_bound_flag)
     {
         // An idle voice starts from the parameters' targets, not from the last note's glides.
-        if (_kill_ramps_req_flag)
+        if ((_req_bits & Req_KILL_RAMPS) != 0)
         {
             for (PhantomIndex i :
                  {PhantomIndex_MASTER_COARSE, PhantomIndex_MASTER_FINE, PhantomIndex_SLAVE_COARSE,
@@ -313,7 +305,7 @@ void OscWrapperMulti::tick_requests() noexcept
                 _phantom_arr[i]->kill_ramps();
             }
         }
-        if (_sync_reset_req_flag)
+        if ((_req_bits & Req_SYNC_RESET) != 0)
         {
             _phantom_arr[PhantomIndex_SYNC_POS]->kill_ramps();
             _phantom_arr[PhantomIndex_SYNC_SPEED]->kill_ramps();
@@ -338,15 +330,15 @@ void OscWrapperMulti::tick_requests() noexcept
         if (take(Flag_LINK_SPEED)) { update_p2spsl(); }
     }
     static_assert(Flag_NBR_ELT == 6, "every flag taken above");
-    if (_kill_ramps_req_flag)
+    if ((_req_bits & Req_KILL_RAMPS) != 0)
     {
-        _kill_ramps_req_flag = false;
+        _req_bits &= uint8_t(~Req_KILL_RAMPS);
         _compressor.clear_buffers();
     }
-    if (_sync_reset_req_flag)
+    if ((_req_bits & Req_SYNC_RESET) != 0)
     {
-        _sync_reset_req_flag = false;
-        _sync_pos            = _sync_start;
+        _req_bits &= uint8_t(~Req_SYNC_RESET);
+        _sync_pos = _sync_start;
         _cur_wrapper_ptr->set_sync_pos(_sync_start);
         _cur_wrapper_ptr->do_set_slave_pos(_sync_start);
         _cur_wrapper_ptr->trig(_sync_start);

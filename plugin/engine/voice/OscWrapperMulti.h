@@ -152,6 +152,13 @@ public:
     basic::FixedPoint          get_sync_speed() const noexcept { return _sync_speed; }
 
 private:
+    // Asked by the voice for the next tick.
+    enum Req : uint8_t
+    {
+        Req_KILL_RAMPS = 1 << 0,
+        Req_SYNC_RESET = 1 << 1
+    };
+
     static constexpr uint32_t flag_bit(Flag flag) noexcept { return uint32_t(1) << flag; }
     void raise_flag(Flag flag) noexcept
     {
@@ -195,8 +202,7 @@ private:
     basic::FixedPoint     _sync_speed;            // frames per output sample
     bool                  _bound_flag          = false;  // the copies have their masters
     bool                  _sample_flag         = false;  // _sample_ptr is set
-    bool                  _kill_ramps_req_flag = false;
-    bool                  _sync_reset_req_flag = false;
+    uint8_t               _req_bits            = 0;      // Req bits, for the next tick
     OscCompressor         _compressor;
     // The group's per-tick fields end it; the plain player's per-block fields follow on the
     // same line.
