@@ -71,8 +71,6 @@ __attribute__((target("avx2"))) basic::FixedPoint Interpolator::CubicHermite::
     __m256i       f =
         _mm256_add_epi32(_mm256_set1_epi32(int32_t(uint32_t(p))),
                          _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), s_lo));
-    // A negative length renders nothing, as the SSE2 kernel.
-    const long tail_len = (nbr_spl > 0) ? (nbr_spl & 7) : 0;
     for (long n = nbr_spl >> 3; n > 0; --n)
     {
         // Taps t[-1] .. t[2] of each position, gathered per tap as the SSE2 kernel does for
@@ -106,11 +104,14 @@ __attribute__((target("avx2"))) basic::FixedPoint Interpolator::CubicHermite::
         __asm__("" : "+r"(dst_ptr));
         f = _mm256_add_epi32(f, f_step);
     }
-    if (tail_len != 0)
+    // One test on the way of a block of a multiple of 8: a tail left or a negative length, which
+    // renders nothing, as in the SSE2 kernel.
+    constexpr uint64_t tail_or_sign = (uint64_t(1) << 63) | 7;
+    if ((uint64_t(nbr_spl) & tail_or_sign) != 0 && nbr_spl > 0)
     {
         // The compiler leaves it out before a jump to a function of plain SSE code.
         _mm256_zeroupper();
-        return tail_sse2(table_ptr, p, step, dst_ptr, tail_len);
+        return tail_sse2(table_ptr, p, step, dst_ptr, nbr_spl & 7);
     }
     return basic::FixedPoint::from_raw(int64_t(p));
 }
