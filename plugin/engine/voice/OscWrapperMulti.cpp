@@ -81,8 +81,9 @@ void OscWrapperMulti::set_sample_freq(float fs) noexcept
 
 void OscWrapperMulti::set_sample_data(const SampleLoadObj& spl) noexcept
 {
-    _sample_ptr                              = &spl;
-    _sample_flag                             = true;
+    _sample_ptr  = &spl;
+    _sample_flag = true;
+    update_norm_flag();
     const dsp::SampleDataMip&  data          = spl.use_sample_data();
     OscWrapperInterface* const wrapper_arr[] = {&_wrapper_step, &_wrapper_fade, &_wrapper_norm};
     for (OscWrapperInterface* w : wrapper_arr) { w->set_sample_data(data); }
@@ -104,6 +105,7 @@ void OscWrapperMulti::remove_sample_data() noexcept
     _sample_ptr  = nullptr;
     _sample_flag = false;
     _len         = -1;
+    update_norm_flag();
 }
 
 void OscWrapperMulti::set_playback_mode(int mode) noexcept
@@ -119,6 +121,7 @@ void OscWrapperMulti::set_playback_mode(int mode) noexcept
         _cur_wrapper_ptr     = &_wrapper_norm;
         _slave_transp_factor = 0.f;
     }
+    update_norm_flag();
     // The link factor depends on the mode.
     raise_flag(Flag_LINK_PITCH);
     update_pitch_transp();
@@ -132,6 +135,7 @@ void OscWrapperMulti::set_sync_style(int style) noexcept
     if (style == SYNC_STYLE_FADE) { _sync_wrapper_ptr = &_wrapper_fade; }
     else if (style == SYNC_STYLE_STEP) { _sync_wrapper_ptr = &_wrapper_step; }
     if (_pbk_mode == PBK_MODE_SYNC) { _cur_wrapper_ptr = _sync_wrapper_ptr; }
+    update_norm_flag();
     update_cur_osc();
 }
 
@@ -265,13 +269,10 @@ int OscWrapperMulti::wrap_int_part_outside(int32_t pos, int32_t len) noexcept
     return (r < 0) ? r + len : r;
 }
 
-bool OscWrapperMulti::wrap_slave_pos_outside(basic::FixedPoint& pos) const noexcept
+basic::FixedPoint OscWrapperMulti::wrap_pos_outside(basic::FixedPoint pos) const noexcept
 {
-    const int32_t p = pos.get_int_val();
-    const int32_t w = wrap_int_part(p, _len);
-    if (w == p) { return false; }
-    pos.set_int_val(w);
-    return true;
+    pos.set_int_val(wrap_int_part(pos.get_int_val(), _len));
+    return pos;
 }
 
 // A position already inside the sample is left as it is: setting it back would give the same.
@@ -440,6 +441,15 @@ void OscWrapperMulti::process_block_pair_raw(OscWrapperMulti& a, float* dst_a_pt
         b_flag = true;
         return;
     }
+    render_pair(a, dst_a_ptr, a_flag, b, dst_b_ptr, b_flag, nbr_spl);
+}
+
+// Out of line: the usual pair above then keeps nothing for it on the stack.
+__attribute__((noinline)) void OscWrapperMulti::render_pair(OscWrapperMulti& a, float* dst_a_ptr,
+                                                            bool& a_flag, OscWrapperMulti& b,
+                                                            float* dst_b_ptr, bool& b_flag,
+                                                            long nbr_spl) noexcept
+{
     a_flag = a.render_raw(dst_a_ptr, nbr_spl);
     b_flag = b.render_raw(dst_b_ptr, nbr_spl);
 }

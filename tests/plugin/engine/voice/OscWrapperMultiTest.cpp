@@ -1122,8 +1122,8 @@ TEST_P(OscWrapperMultiFast, FastLoopsMatchThePlainLoops)
 }
 
 // A voice's pair with the fast loops gives what each oscillator gives alone with the plain
-// loops: the first in the case's way of playing, the second in "Normal" (both "Normal", the
-// usual pair, in the first cases), through every block length.
+// loops: the first in the case's way of playing, then in the other mode and back, the second in
+// "Normal" (both "Normal", the usual pair, in the first cases), through every block length.
 TEST_P(OscWrapperMultiFast, PairMatchesEachOscillatorAlone)
 {
     CpuOpt::setup();
@@ -1140,6 +1140,14 @@ TEST_P(OscWrapperMultiFast, PairMatchesEachOscillatorAlone)
     for (long blk = 0; blk < 256; ++blk)
     {
         const long n = block_len(blk);
+        if (blk % 64 == 63)
+        {
+            const bool other_flag = (blk / 64) % 2 == 0;
+            const int  other      = (c.mode == OscWrapperMulti::PBK_MODE_NORMAL)
+                                        ? OscWrapperMulti::PBK_MODE_SYNC
+                                        : OscWrapperMulti::PBK_MODE_NORMAL;
+            for (int k : {0, 2}) { osc[k].set_playback_mode(other_flag ? other : c.mode); }
+        }
         for (OscWrapperMulti& o : osc) { o.set_keyboard_pitch(block_pitch(blk)); }
         alignas(16) float out[4][128];
         {
