@@ -13,15 +13,14 @@ __attribute__((target("avx2"))) inline __m256i half_to_zero_8(__m256i x) noexcep
     return _mm256_srai_epi32(_mm256_add_epi32(x, _mm256_srli_epi32(x, 31)), 1);
 }
 
-// floor(x * f / 2^32), as the SSE2 kernel's mul_frac, eight lanes.
+// floor(x * f / 2^32), as the SSE2 kernel's mul_frac, eight lanes. The high words of the even
+// and odd products are joined by a blend: no mask to build at each call.
 __attribute__((target("avx2"))) inline __m256i mul_frac_8(__m256i x, __m256i f,
                                                           __m256i f_odd) noexcept
 {
     const __m256i even = _mm256_mul_epu32(x, f);
     const __m256i odd  = _mm256_mul_epu32(_mm256_srli_epi64(x, 32), f_odd);
-    const __m256i hi   = _mm256_or_si256(
-        _mm256_srli_epi64(even, 32),
-        _mm256_and_si256(odd, _mm256_set_epi32(-1, 0, -1, 0, -1, 0, -1, 0)));
+    const __m256i hi   = _mm256_blend_epi32(_mm256_srli_epi64(even, 32), odd, 0xAA);
     return _mm256_sub_epi32(hi, _mm256_and_si256(f, _mm256_srai_epi32(x, 31)));
 }
 
@@ -46,6 +45,17 @@ __attribute__((target("avx2"))) inline __m128i next_tap_pair(const int16_t* tabl
     return _mm_unpacklo_epi16(v0, v1);
 }
 
+// The last nbr_spl % 8 samples, out of line: the eight-at-a-time loop then needs no saved
+// registers and no stack frame, which a block of a multiple of 8, the usual case, would pay
+// for at each call.
+__attribute__((noinline)) basic::FixedPoint tail_sse2(const int16_t* table_ptr, uint64_t p,
+                                                      basic::FixedPoint step, int32_t dst_ptr[],
+                                                      long nbr_spl) noexcept
+{
+    return Interpolator::CubicHermite::interpolate_block_sse2(
+        table_ptr, basic::FixedPoint::from_raw(int64_t(p)), step, dst_ptr, nbr_spl);
+}
+
 }  // namespace
 
 __attribute__((target("avx2"))) basic::FixedPoint Interpolator::CubicHermite::
@@ -57,12 +67,11 @@ __attribute__((target("avx2"))) basic::FixedPoint Interpolator::CubicHermite::
     // The fractions are the low words of the positions: their own lanes, stepped by the low
     // word of eight steps (wrap-around on both sides).
     const __m256i s_lo   = _mm256_set1_epi32(int32_t(uint32_t(s)));
-    const __m256i f_step = _mm256_set1_epi32(int32_t(uint32_t(s) * 8u));
-    __m256i       f      = _mm256_add_epi32(
-        _mm256_set1_epi32(int32_t(uint32_t(p))),
-        _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), s_lo));
-    long          i      = 0;
-    for (; i + 8 <= nbr_spl; i += 8)
+    const __m256i f_step = _mm256_slli_epi32(s_lo, 3);
+    __m256i       f =
+        _mm256_add_epi32(_mm256_set1_epi32(int32_t(uint32_t(p))),
+                         _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), s_lo));
+    for (long n = nbr_spl >> 3; n > 0; --n)
     {
         // Taps t[-1] .. t[2] of each position, gathered per tap as the SSE2 kernel does for
         // four, then the two halves joined and widened to 32 bits. One running position: no
@@ -89,11 +98,22 @@ __attribute__((target("avx2"))) basic::FixedPoint Interpolator::CubicHermite::
         const __m256i r1 = _mm256_add_epi32(b, mul_frac_8(a, f, f_odd));
         const __m256i r2 = _mm256_add_epi32(c, mul_frac_8(r1, f, f_odd));
         const __m256i y  = _mm256_add_epi32(x0, mul_frac_8(r2, f, f_odd));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst_ptr + i), y);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst_ptr), y);
+        dst_ptr += 8;
+        // Kept as it runs rather than worked out again after the loop from a saved start.
+        __asm__("" : "+r"(dst_ptr));
         f = _mm256_add_epi32(f, f_step);
     }
-    return interpolate_block_sse2(table_ptr, basic::FixedPoint::from_raw(int64_t(p)), step,
-                                  dst_ptr + i, nbr_spl - i);
+    // One test on the way of a block of a multiple of 8: a tail left or a negative length, which
+    // renders nothing, as in the SSE2 kernel.
+    constexpr uint64_t tail_or_sign = (uint64_t(1) << 63) | 7;
+    if ((uint64_t(nbr_spl) & tail_or_sign) != 0 && nbr_spl > 0)
+    {
+        // The compiler leaves it out before a jump to a function of plain SSE code.
+        _mm256_zeroupper();
+        return tail_sse2(table_ptr, p, step, dst_ptr, nbr_spl & 7);
+    }
+    return basic::FixedPoint::from_raw(int64_t(p));
 }
 
 }  // namespace dsp

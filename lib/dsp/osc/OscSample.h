@@ -67,6 +67,14 @@ public:
         }
         else { process_block(dst_ptr, nbr_spl); }
     }
+    // process_block_fast() straight through the AVX2 kernel, for an owner that has checked
+    // has_avx2() and nbr_spl >= 8 once for several players.
+    void process_block_avx2(OUT dst_ptr[], long nbr_spl) noexcept
+    {
+        static_assert(std::is_same_v<INTERP, Interpolator::CubicHermite> &&
+                      std::is_same_v<DataType, int16_t> && std::is_same_v<OUT, int32_t>);
+        _pos = INTERP::interpolate_block_avx2(_table_ptr, _pos, _step, dst_ptr, nbr_spl);
+    }
     void process_block_mix(OUT dst_ptr[], long nbr_spl) noexcept
     {
         for (long i = 0; i < nbr_spl; ++i) { dst_ptr[i] += process_sample(); }

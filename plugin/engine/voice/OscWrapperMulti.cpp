@@ -2,11 +2,13 @@
 
 #include "presets/samples/SampleLoadObj.h"
 
+#include "engine/FastLoops.h"
 #include "engine/voice/FullZdmParamBase.h"
 #include "mppi/core/iface/PluginInternal.h"
 #include "mppi/mod/MidiModParam.h"
 
 #include "basic/fnc.h"
+#include "dsp/mix/Avx2.h"
 
 #include <algorithm>
 #include <cmath>
@@ -79,8 +81,9 @@ void OscWrapperMulti::set_sample_freq(float fs) noexcept
 
 void OscWrapperMulti::set_sample_data(const SampleLoadObj& spl) noexcept
 {
-    _sample_ptr                              = &spl;
-    _sample_flag                             = true;
+    _sample_ptr  = &spl;
+    _sample_flag = true;
+    update_norm_flag();
     const dsp::SampleDataMip&  data          = spl.use_sample_data();
     OscWrapperInterface* const wrapper_arr[] = {&_wrapper_step, &_wrapper_fade, &_wrapper_norm};
     for (OscWrapperInterface* w : wrapper_arr) { w->set_sample_data(data); }
@@ -102,6 +105,7 @@ void OscWrapperMulti::remove_sample_data() noexcept
     _sample_ptr  = nullptr;
     _sample_flag = false;
     _len         = -1;
+    update_norm_flag();
 }
 
 void OscWrapperMulti::set_playback_mode(int mode) noexcept
@@ -117,6 +121,7 @@ void OscWrapperMulti::set_playback_mode(int mode) noexcept
         _cur_wrapper_ptr     = &_wrapper_norm;
         _slave_transp_factor = 0.f;
     }
+    update_norm_flag();
     // The link factor depends on the mode.
     raise_flag(Flag_LINK_PITCH);
     update_pitch_transp();
@@ -130,6 +135,7 @@ void OscWrapperMulti::set_sync_style(int style) noexcept
     if (style == SYNC_STYLE_FADE) { _sync_wrapper_ptr = &_wrapper_fade; }
     else if (style == SYNC_STYLE_STEP) { _sync_wrapper_ptr = &_wrapper_step; }
     if (_pbk_mode == PBK_MODE_SYNC) { _cur_wrapper_ptr = _sync_wrapper_ptr; }
+    update_norm_flag();
     update_cur_osc();
 }
 
@@ -167,13 +173,9 @@ void OscWrapperMulti::note_off() noexcept
     for (ParamPhantomBase* ph : _phantom_arr) { ph->note_off(); }
 }
 
-void OscWrapperMulti::kill_ramps() noexcept
-{
-    _kill_ramps_req_flag = true;
-    _sync_reset_req_flag = true;
-}
+void OscWrapperMulti::kill_ramps() noexcept { _req_bits |= Req_KILL_RAMPS | Req_SYNC_RESET; }
 
-void OscWrapperMulti::reset_sync_pos() noexcept { _sync_reset_req_flag = true; }
+void OscWrapperMulti::reset_sync_pos() noexcept { _req_bits |= Req_SYNC_RESET; }
 
 void OscWrapperMulti::clear_buffers() noexcept
 {
@@ -267,13 +269,10 @@ int OscWrapperMulti::wrap_int_part_outside(int32_t pos, int32_t len) noexcept
     return (r < 0) ? r + len : r;
 }
 
-bool OscWrapperMulti::wrap_slave_pos_outside(basic::FixedPoint& pos) const noexcept
+basic::FixedPoint OscWrapperMulti::wrap_pos_outside(basic::FixedPoint pos) const noexcept
 {
-    const int32_t p = pos.get_int_val();
-    const int32_t w = wrap_int_part(p, _len);
-    if (w == p) { return false; }
-    pos.set_int_val(w);
-    return true;
+    pos.set_int_val(wrap_int_part(pos.get_int_val(), _len));
+    return pos;
 }
 
 // A position already inside the sample is left as it is: setting it back would give the same.
@@ -288,11 +287,7 @@ __attribute__((always_inline)) inline void OscWrapperMulti::tick_inline(long nbr
 {
     if (_bound_flag) { _phantom_group.tick(nbr_spl); }
     // One test for the usual block, where nothing was asked and nothing changed.
-    if (_kill_ramps_req_flag || _sync_reset_req_flag ||
-        _flag_word.load(std::memory_order_acquire) != 0)
-    {
-        tick_requests();
-    }
+    if ((_req_bits | _flag_word.load(std::memory_order_acquire)) != 0) { tick_requests(); }
 }
 
 void OscWrapperMulti::tick(long nbr_spl) noexcept { tick_inline(nbr_spl); }
@@ -302,7 +297,7 @@ void OscWrapperMulti::tick_requests() noexcept
     if (_bound_flag)
     {
         // An idle voice starts from the parameters' targets, not from the last note's glides.
-        if (_kill_ramps_req_flag)
+        if ((_req_bits & Req_KILL_RAMPS) != 0)
         {
             for (PhantomIndex i :
                  {PhantomIndex_MASTER_COARSE, PhantomIndex_MASTER_FINE, PhantomIndex_SLAVE_COARSE,
@@ -311,7 +306,7 @@ void OscWrapperMulti::tick_requests() noexcept
                 _phantom_arr[i]->kill_ramps();
             }
         }
-        if (_sync_reset_req_flag)
+        if ((_req_bits & Req_SYNC_RESET) != 0)
         {
             _phantom_arr[PhantomIndex_SYNC_POS]->kill_ramps();
             _phantom_arr[PhantomIndex_SYNC_SPEED]->kill_ramps();
@@ -336,15 +331,15 @@ void OscWrapperMulti::tick_requests() noexcept
         if (take(Flag_LINK_SPEED)) { update_p2spsl(); }
     }
     static_assert(Flag_NBR_ELT == 6, "every flag taken above");
-    if (_kill_ramps_req_flag)
+    if ((_req_bits & Req_KILL_RAMPS) != 0)
     {
-        _kill_ramps_req_flag = false;
+        _req_bits &= uint8_t(~Req_KILL_RAMPS);
         _compressor.clear_buffers();
     }
-    if (_sync_reset_req_flag)
+    if ((_req_bits & Req_SYNC_RESET) != 0)
     {
-        _sync_reset_req_flag = false;
-        _sync_pos            = _sync_start;
+        _req_bits &= uint8_t(~Req_SYNC_RESET);
+        _sync_pos = _sync_start;
         _cur_wrapper_ptr->set_sync_pos(_sync_start);
         _cur_wrapper_ptr->do_set_slave_pos(_sync_start);
         _cur_wrapper_ptr->trig(_sync_start);
@@ -358,12 +353,37 @@ void OscWrapperMulti::render_sync(int* int_ptr, long nbr_spl) noexcept
     _cur_wrapper_ptr->process_block(int_ptr, nbr_spl);
 }
 
-// Inline in the pair: a settled voice's two oscillators in "Normal" make no call of their own
-// but the kernels' and the parameter group's.
-__attribute__((always_inline)) inline bool OscWrapperMulti::process_block_raw(float* dst_ptr,
-                                                                              long nbr_spl) noexcept
+template <bool AVX2_FLAG>
+__attribute__((always_inline)) inline void OscWrapperMulti::render_norm(int* int_ptr,
+                                                                        long nbr_spl) noexcept
 {
-    tick_inline(nbr_spl);
+    // check_and_fix_slave_pos() and the block without virtual calls.
+    basic::FixedPoint pos = _wrapper_norm.get_slave_pos();
+    if (wrap_slave_pos(pos)) { _wrapper_norm.set_slave_pos(pos); }
+    if constexpr (AVX2_FLAG) { _wrapper_norm.render_avx2(int_ptr, nbr_spl); }
+    else { _wrapper_norm.render(int_ptr, nbr_spl); }
+}
+
+__attribute__((always_inline)) inline void OscWrapperMulti::end_block(float* dst_ptr, long nbr_spl,
+                                                                      bool norm_flag) noexcept
+{
+    int first;
+    std::memcpy(&first, dst_ptr, sizeof(first));
+    ++first;
+    std::memcpy(dst_ptr, &first, sizeof(first));
+
+    // 32.32 wrap-around arithmetic, as the players' own positions; the integer part is then
+    // wrapped into the sample as a read position is.
+    const uint64_t adv = uint64_t(_sync_speed.get_raw()) * uint64_t(nbr_spl);
+    _sync_pos += basic::FixedPoint::from_raw(int64_t(adv));
+    wrap_slave_pos(_sync_pos);
+    // "Normal" has no use for the restart position.
+    if (!norm_flag) { _cur_wrapper_ptr->set_sync_pos(_sync_pos); }
+}
+
+__attribute__((always_inline)) inline bool OscWrapperMulti::render_raw(float* dst_ptr,
+                                                                       long   nbr_spl) noexcept
+{
     if (!_sample_flag)
     {
         std::fill_n(dst_ptr, nbr_spl, 0.f);
@@ -374,26 +394,17 @@ __attribute__((always_inline)) inline bool OscWrapperMulti::process_block_raw(fl
     // The players write integers into the float buffer; the compressor converts in place.
     int* const int_ptr   = reinterpret_cast<int*>(dst_ptr);
     const bool norm_flag = (_cur_wrapper_ptr == &_wrapper_norm);
-    if (norm_flag)
-    {
-        // check_and_fix_slave_pos() and the block without virtual calls.
-        basic::FixedPoint pos = _wrapper_norm.get_slave_pos();
-        if (wrap_slave_pos(pos)) { _wrapper_norm.set_slave_pos(pos); }
-        _wrapper_norm.render(int_ptr, nbr_spl);
-    }
+    if (norm_flag) { render_norm<false>(int_ptr, nbr_spl); }
     else { render_sync(int_ptr, nbr_spl); }
-    int first;
-    std::memcpy(&first, dst_ptr, sizeof(first));
-    ++first;
-    std::memcpy(dst_ptr, &first, sizeof(first));
-
-    // 32.32 wrap-around arithmetic, as the players' own positions.
-    const uint64_t adv = uint64_t(_sync_speed.get_raw()) * uint64_t(nbr_spl);
-    _sync_pos += basic::FixedPoint::from_raw(int64_t(adv));
-    _sync_pos.set_int_val(wrap_int_part(_sync_pos.get_int_val(), _len));
-    // "Normal" has no use for the restart position.
-    if (!norm_flag) { _cur_wrapper_ptr->set_sync_pos(_sync_pos); }
+    end_block(dst_ptr, nbr_spl, norm_flag);
     return true;
+}
+
+__attribute__((always_inline)) inline bool OscWrapperMulti::process_block_raw(float* dst_ptr,
+                                                                              long nbr_spl) noexcept
+{
+    tick_inline(nbr_spl);
+    return render_raw(dst_ptr, nbr_spl);
 }
 
 bool OscWrapperMulti::process_block(float* dst_ptr, long nbr_spl) noexcept
@@ -415,8 +426,32 @@ void OscWrapperMulti::process_block_pair_raw(OscWrapperMulti& a, float* dst_a_pt
                                              OscWrapperMulti& b, float* dst_b_ptr, bool& b_flag,
                                              long nbr_spl) noexcept
 {
-    a_flag = a.process_block_raw(dst_a_ptr, nbr_spl);
-    b_flag = b.process_block_raw(dst_b_ptr, nbr_spl);
+    // Both ticks first: neither touches the other oscillator, and the tests that choose the
+    // way of rendering are then made once for the pair.
+    a.tick_inline(nbr_spl);
+    b.tick_inline(nbr_spl);
+    // The usual pair of a settled voice: both "Normal" and the AVX2 kernel straight away.
+    if (a.plays_norm() && b.plays_norm() && nbr_spl >= 8 && FastLoops::is_on() && dsp::has_avx2())
+    {
+        a.render_norm<true>(reinterpret_cast<int*>(dst_a_ptr), nbr_spl);
+        a.end_block(dst_a_ptr, nbr_spl, true);
+        b.render_norm<true>(reinterpret_cast<int*>(dst_b_ptr), nbr_spl);
+        b.end_block(dst_b_ptr, nbr_spl, true);
+        a_flag = true;
+        b_flag = true;
+        return;
+    }
+    render_pair(a, dst_a_ptr, a_flag, b, dst_b_ptr, b_flag, nbr_spl);
+}
+
+// Out of line: the usual pair above then keeps nothing for it on the stack.
+__attribute__((noinline)) void OscWrapperMulti::render_pair(OscWrapperMulti& a, float* dst_a_ptr,
+                                                            bool& a_flag, OscWrapperMulti& b,
+                                                            float* dst_b_ptr, bool& b_flag,
+                                                            long nbr_spl) noexcept
+{
+    a_flag = a.render_raw(dst_a_ptr, nbr_spl);
+    b_flag = b.render_raw(dst_b_ptr, nbr_spl);
 }
 
 void OscWrapperMulti::compress_pair(OscWrapperMulti& a, float* dst_a_ptr, bool a_flag,

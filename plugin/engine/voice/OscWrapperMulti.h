@@ -152,6 +152,13 @@ public:
     basic::FixedPoint          get_sync_speed() const noexcept { return _sync_speed; }
 
 private:
+    // Asked by the voice for the next tick.
+    enum Req : uint8_t
+    {
+        Req_KILL_RAMPS = 1 << 0,
+        Req_SYNC_RESET = 1 << 1
+    };
+
     static constexpr uint32_t flag_bit(Flag flag) noexcept { return uint32_t(1) << flag; }
     void raise_flag(Flag flag) noexcept
     {
@@ -159,6 +166,22 @@ private:
     }
     // process_block without the compressor: the player's integers in dst_ptr.
     bool       process_block_raw(float* dst_ptr, long nbr_spl) noexcept;
+    // process_block_raw() after the tick.
+    bool        render_raw(float* dst_ptr, long nbr_spl) noexcept;
+    // render_raw() on a and b, for the pairs process_block_pair_raw() does not take itself.
+    static void render_pair(OscWrapperMulti& a, float* dst_a_ptr, bool& a_flag,
+                            OscWrapperMulti& b, float* dst_b_ptr, bool& b_flag,
+                            long nbr_spl) noexcept;
+    // A sample played "Normal": the block takes the plain player without virtual calls.
+    bool plays_norm() const noexcept { return _norm_flag; }
+    void update_norm_flag() noexcept
+    {
+        _norm_flag = _sample_flag && _cur_wrapper_ptr == &_wrapper_norm;
+    }
+    // The block of plays_norm(), through render_avx2() when AVX2_FLAG.
+    template <bool AVX2_FLAG> void render_norm(int* int_ptr, long nbr_spl) noexcept;
+    // After the player's block: the first integer plus one, the restart position moved on.
+    void       end_block(float* dst_ptr, long nbr_spl, bool norm_flag) noexcept;
     void       tick_inline(long nbr_spl) noexcept;
     // The work of tick() that is due only after a request or a change.
     void       tick_requests() noexcept;
@@ -169,9 +192,13 @@ private:
     {
         const int32_t p = pos.get_int_val();
         if (p >= 0 && p < _len) { return false; }  // the usual case
-        return wrap_slave_pos_outside(pos);
+        const basic::FixedPoint w = wrap_pos_outside(pos);
+        if (w == pos) { return false; }
+        pos = w;
+        return true;
     }
-    bool       wrap_slave_pos_outside(basic::FixedPoint& pos) const noexcept;
+    // pos with its integer part wrapped; by value, so that the caller's stays in a register.
+    basic::FixedPoint wrap_pos_outside(basic::FixedPoint pos) const noexcept;
     static int wrap_int_part_outside(int32_t pos, int32_t len) noexcept;
     static int wrap_int_part(int32_t pos, int32_t len) noexcept
     {
@@ -187,8 +214,8 @@ private:
     basic::FixedPoint     _sync_speed;            // frames per output sample
     bool                  _bound_flag          = false;  // the copies have their masters
     bool                  _sample_flag         = false;  // _sample_ptr is set
-    bool                  _kill_ramps_req_flag = false;
-    bool                  _sync_reset_req_flag = false;
+    uint8_t               _req_bits            = 0;      // Req bits, for the next tick
+    bool                  _norm_flag = false;  // plays_norm(), kept by update_norm_flag()
     OscCompressor         _compressor;
     // The group's per-tick fields end it; the plain player's per-block fields follow on the
     // same line.

@@ -21,6 +21,11 @@ public:
         if (FastLoops::is_on()) { _osc.process_block_fast(dst_ptr, nbr_spl); }
         else { _osc.process_block(dst_ptr, nbr_spl); }
     }
+    // render() with the fast loops on, has_avx2() true and nbr_spl >= 8, checked by the caller.
+    void render_avx2(int* dst_ptr, long nbr_spl) noexcept
+    {
+        _osc.process_block_avx2(dst_ptr, nbr_spl);
+    }
 
     void do_set_master_pitch(int pitch) noexcept override;
     void do_set_slave_pitch(int pitch) noexcept override;

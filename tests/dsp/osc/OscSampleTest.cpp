@@ -26,6 +26,18 @@ int hermite(short xm, short x0, short x1, short x2, double frac)
     return dsp::Interpolator::CubicHermite::interpolate(t + 1, FixedPoint(frac));
 }
 
+using BlockKernel = FixedPoint (*)(const int16_t*, FixedPoint, FixedPoint, int32_t*, long);
+
+// The dispatching block kernel, the SSE2 one and the AVX2 one where the processor has it.
+std::vector<std::pair<const char*, BlockKernel>> block_kernels()
+{
+    using Hermite = dsp::Interpolator::CubicHermite;
+    std::vector<std::pair<const char*, BlockKernel>> kernel_arr{
+        {"dispatch", &Hermite::interpolate_block}, {"sse2", &Hermite::interpolate_block_sse2}};
+    if (Hermite::has_avx2()) { kernel_arr.emplace_back("avx2", &Hermite::interpolate_block_avx2); }
+    return kernel_arr;
+}
+
 }  // namespace
 
 TEST(OscSampleHermite, HalfWayBetweenTwoPlateaus)
@@ -59,11 +71,7 @@ TEST(OscSampleHermite, FollowsTheCatmullRomPolynomial)
 // that leave a tail.
 TEST(OscSampleHermite, BlockKernelMatchesOneByOne)
 {
-    using Hermite = dsp::Interpolator::CubicHermite;
-    using Kernel  = FixedPoint (*)(const int16_t*, FixedPoint, FixedPoint, int32_t*, long);
-    std::vector<std::pair<const char*, Kernel>> kernel_arr{
-        {"dispatch", &Hermite::interpolate_block}, {"sse2", &Hermite::interpolate_block_sse2}};
-    if (Hermite::has_avx2()) { kernel_arr.emplace_back("avx2", &Hermite::interpolate_block_avx2); }
+    const auto kernel_arr = block_kernels();
     std::mt19937                            rng(777);
     std::uniform_int_distribution<int>      val(-32768, 32767);
     std::uniform_int_distribution<int>      pick(0, 3);
@@ -96,6 +104,26 @@ TEST(OscSampleHermite, BlockKernelMatchesOneByOne)
             const FixedPoint end = kernel(table.data(), start, step, got.data(), len);
             ASSERT_EQ(got, ref) << name << ", case " << n;
             ASSERT_EQ(end.get_raw(), pos.get_raw()) << name << ", case " << n;
+        }
+    }
+}
+
+// An empty or negative length writes nothing and leaves the position where it was, in every
+// kernel.
+TEST(OscSampleHermite, BlockKernelsWithoutSamplesWriteNothing)
+{
+    const auto kernel_arr = block_kernels();
+    const std::vector<short> table(64, 1000);
+    const FixedPoint         start(10, 0x80000000u);
+    for (const long len : {0L, -1L, -5L, -8L, -13L})
+    {
+        for (const auto& [name, kernel] : kernel_arr)
+        {
+            std::vector<int32_t> dst(16, -1);
+            const FixedPoint     end =
+                kernel(table.data() + 8, start, FixedPoint(1, 0), dst.data(), len);
+            EXPECT_EQ(end.get_raw(), start.get_raw()) << name << ", " << len;
+            EXPECT_EQ(dst, std::vector<int32_t>(16, -1)) << name << ", " << len;
         }
     }
 }

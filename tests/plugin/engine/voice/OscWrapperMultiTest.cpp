@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <numbers>
 #include <ostream>
@@ -1060,6 +1061,35 @@ struct FastWayCase
 
 class OscWrapperMultiFast : public ::testing::TestWithParam<FastWayCase>
 {
+protected:
+    // Bound to its masters, playing the sample in mode and style, moving restart position.
+    static void setup_osc(OscWrapperMulti& osc, tvx::test::OscMastersDouble& masters,
+                          const SampleLoadObj& spl, int mode, int style, double autogain)
+    {
+        masters.bind(osc);
+        osc.set_sync_style(style);
+        osc.set_sample_freq(44100.f);
+        osc.set_sample_data(spl);
+        osc.set_playback_mode(mode);
+        osc.set_autogain(autogain);
+        masters.set(PI::PhantomIndex_SLAVE_COARSE, 5);
+        masters.set(PI::PhantomIndex_SYNC_POS, 0.3);
+        masters.set(PI::PhantomIndex_SYNC_SPEED, 0.2);
+        masters.set(PI::PhantomIndex_LINK_PITCH, 0.5);
+        osc.kill_ramps();
+    }
+    // Block lengths 1 to 128 and a pitch glide across mip levels.
+    static long  block_len(long blk) { return 1 + (blk * 53) % 128; }
+    static float block_pitch(long blk) { return 45.f + float(blk % 64) * 0.75f; }
+    static void  expect_same(const float* a, const float* b, long n, long blk)
+    {
+        for (long i = 0; i < n; ++i)
+        {
+            ASSERT_EQ(std::memcmp(&a[i], &b[i], sizeof(float)), 0)
+                << "block " << blk << " (" << n << "), sample " << i << ": " << a[i] << " against "
+                << b[i];
+        }
+    }
 };
 
 }  // namespace
@@ -1075,36 +1105,62 @@ TEST_P(OscWrapperMultiFast, FastLoopsMatchThePlainLoops)
     TestSample                  spl(2500, 48000.f, sine(41, 12000));
     tvx::test::OscMastersDouble masters[2];
     OscWrapperMulti             osc[2];
-    for (int k = 0; k < 2; ++k)
-    {
-        masters[k].bind(osc[k]);
-        osc[k].set_sync_style(c.style);
-        osc[k].set_sample_freq(44100.f);
-        osc[k].set_sample_data(spl);
-        osc[k].set_playback_mode(c.mode);
-        osc[k].set_autogain(c.autogain);
-        masters[k].set(PI::PhantomIndex_SLAVE_COARSE, 5);
-        masters[k].set(PI::PhantomIndex_SYNC_POS, 0.3);
-        masters[k].set(PI::PhantomIndex_SYNC_SPEED, 0.2);
-        masters[k].set(PI::PhantomIndex_LINK_PITCH, 0.5);
-        osc[k].kill_ramps();
-    }
+    for (int k = 0; k < 2; ++k) { setup_osc(osc[k], masters[k], spl, c.mode, c.style, c.autogain); }
     for (long blk = 0; blk < 256; ++blk)
     {
-        const long  n     = 1 + (blk * 53) % 128;
-        const float pitch = 45.f + float(blk % 64) * 0.75f;
+        const long        n = block_len(blk);
         alignas(16) float out[2][128];
         for (int k = 0; k < 2; ++k)
         {
             FastLoops::Scope scope(k == 1);
-            osc[k].set_keyboard_pitch(pitch);
+            osc[k].set_keyboard_pitch(block_pitch(blk));
             ASSERT_TRUE(osc[k].process_block(out[k], n));
         }
-        for (long i = 0; i < n; ++i)
+        expect_same(out[0], out[1], n, blk);
+        if (HasFatalFailure()) { return; }
+    }
+}
+
+// A voice's pair with the fast loops gives what each oscillator gives alone with the plain
+// loops: the first in the case's way of playing, then in the other mode and back, the second in
+// "Normal" (both "Normal", the usual pair, in the first cases), through every block length.
+TEST_P(OscWrapperMultiFast, PairMatchesEachOscillatorAlone)
+{
+    CpuOpt::setup();
+    const FastWayCase&          c = GetParam();
+    TestSample                  spl(2500, 48000.f, sine(41, 12000));
+    tvx::test::OscMastersDouble masters[4];
+    OscWrapperMulti             osc[4];  // alone: 0 and 1, paired: 2 and 3
+    for (int k = 0; k < 4; ++k)
+    {
+        const bool first_flag = (k % 2 == 0);
+        setup_osc(osc[k], masters[k], spl, first_flag ? c.mode : OscWrapperMulti::PBK_MODE_NORMAL,
+                  c.style, c.autogain);
+    }
+    for (long blk = 0; blk < 256; ++blk)
+    {
+        const long n = block_len(blk);
+        if (blk % 64 == 63)
         {
-            ASSERT_EQ(std::memcmp(&out[0][i], &out[1][i], sizeof(float)), 0)
-                << "block " << blk << " (" << n << "), sample " << i << ": " << out[0][i]
-                << " against " << out[1][i];
+            const bool other_flag = (blk / 64) % 2 == 0;
+            const int  other      = (c.mode == OscWrapperMulti::PBK_MODE_NORMAL)
+                                        ? OscWrapperMulti::PBK_MODE_SYNC
+                                        : OscWrapperMulti::PBK_MODE_NORMAL;
+            for (int k : {0, 2}) { osc[k].set_playback_mode(other_flag ? other : c.mode); }
+        }
+        for (OscWrapperMulti& o : osc) { o.set_keyboard_pitch(block_pitch(blk)); }
+        alignas(16) float out[4][128];
+        {
+            FastLoops::Scope scope(false);
+            for (int k = 0; k < 2; ++k) { ASSERT_TRUE(osc[k].process_block(out[k], n)); }
+        }
+        bool flag[2] = {false, false};
+        OscWrapperMulti::process_block_pair(osc[2], out[2], flag[0], osc[3], out[3], flag[1], n);
+        ASSERT_TRUE(flag[0] && flag[1]) << "block " << blk;
+        for (int k = 0; k < 2; ++k)
+        {
+            expect_same(out[k], out[k + 2], n, blk);
+            if (HasFatalFailure()) { return; }
         }
     }
 }
