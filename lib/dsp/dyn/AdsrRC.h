@@ -73,7 +73,8 @@ public:
         _cur_ptr->_offset = off;
         _cur_ptr->_remaining -= int32_t(nbr_spl);
         _level = last_val;
-        skip_finished();
+        // Most blocks end inside their section: no call then.
+        if (_cur_ptr->_remaining <= 0) { skip_finished(); }
     }
 
     float   get_val() const noexcept { return _level; }

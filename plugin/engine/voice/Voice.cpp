@@ -405,8 +405,12 @@ void Voice::tick(long nbr_spl) noexcept
         for (ParamPhantomBase* ph : _phantom_arr) { ph->kill_ramps(); }
     }
 
-    // Taken before the values are read: a change that lands later stays for the next tick.
-    if (const uint32_t changed = _changed_mask.exchange(0, std::memory_order_acq_rel))
+    // Taken before the values are read: a change that lands later stays for the next tick. The
+    // plain load spares a still voice the locked exchange; a bit set after it waits a tick, as
+    // one set after the exchange would.
+    if (const uint32_t changed = (_changed_mask.load(std::memory_order_relaxed) != 0)
+                                     ? _changed_mask.exchange(0, std::memory_order_acq_rel)
+                                     : 0)
     {
         auto take = [changed](PhantomIndex i) { return (changed & (uint32_t(1) << i)) != 0; };
         if (take(PhantomIndex_CUTOFF)) { update_filter_cutoff(); }
