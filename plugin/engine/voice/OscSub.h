@@ -81,8 +81,8 @@ private:
     void  shape_block(const float sin_arr[], long nbr_spl, bool osc_1_flag) noexcept;
     // The same with the rotation in the shaper's loop, for a sub that runs alone.
     void  rotate_and_shape(long nbr_spl, bool osc_1_flag) noexcept;
-    template <class Sines>
-    void shape_from(Sines sines, long nbr_spl, const Ramps& ramps) noexcept;
+    // The ramps and the shaper over a block of sines; the phasor already stands at its end.
+    void  shape_array(const float sin_arr[], long nbr_spl, const Ramps& ramps) noexcept;
 
     // In the order a block reads them, the settings last.
     AudioBus*           _bus_ptr     = nullptr;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <numbers>
@@ -289,6 +290,68 @@ TEST(OscSubFastLoops, MatchThePlainLoopSampleForSample)
                 ASSERT_EQ(store_arr[0][0][idx][i], store_arr[1][0][idx][i])
                     << "block " << blk << ", sample " << i << ", buffer " << idx;
             }
+        }
+    }
+}
+
+// An owner that rotates the sines and measures oscillator 1 itself: the shaper over the sines it
+// hands in, with the level it measured, gives the plain loop's samples for every block length
+// (the groups of eight, four and the single samples after them) and writes nothing past the block.
+TEST(OscSubFastLoops, ShapeMeasuredMatchesThePlainLoop)
+{
+    CpuOpt::setup();
+    AudioBusStore store_arr[2] = {create_audio_bus_store(), create_audio_bus_store()};
+    OscSub        plain;
+    OscSub        owned;
+    for (OscSub* sub : {&plain, &owned})
+    {
+        sub->set_buffers(store_arr[sub == &owned ? 1 : 0][0]);
+        sub->set_sample_freq(FS);
+        sub->set_osc_freq(87.f);
+        sub->set_filter_freq(500.f);
+        sub->clear_buffers();
+    }
+    float* const      plain_sub = store_arr[0][0][AudioBusIdx_SUB].data();
+    float* const      owned_sub = store_arr[1][0][AudioBusIdx_SUB].data();
+    const long        len_arr[] = {1, 3, 4, 5, 7, 8, 9, 12, 15, 16, 17, 31, 32, 33, 63, 64};
+    const float       sentinel  = -12345.f;
+    alignas(32) float sin_arr[AudioBusBuf::size()];
+    long              pos = 0;
+    for (int blk = 0; blk < 96; ++blk)
+    {
+        const long  n      = len_arr[blk % std::size(len_arr)];
+        const float bright = (blk % 5 == 2) ? 0.0005f : float(blk % 4) * 0.3f;
+        for (long i = 0; i < n; ++i)
+        {
+            store_arr[0][0][AudioBusIdx_OSC_1][i] = 0.7f * float(std::sin(0.09 * double(pos + i)));
+        }
+        pos += n;
+        {
+            FastLoops::Scope scope(false);
+            plain.set_brightness(bright);
+            plain.generate_sound(n, true);
+        }
+        const float level = float(std::sqrt(plain.use_level_det()._mem_y));
+
+        dsp::OscSinCosEuler& ph = owned.use_phasor();
+        for (long i = 0; i < n; ++i)
+        {
+            sin_arr[i] = ph.get_sin();
+            ph.rotate();
+        }
+        std::fill(owned_sub, owned_sub + AudioBusBuf::size(), sentinel);
+        owned.set_brightness(bright);
+        owned.shape_measured(sin_arr, n, level);
+
+        for (long i = 0; i < n; ++i)
+        {
+            ASSERT_EQ(plain_sub[i], owned_sub[i])
+                << "block " << blk << ", length " << n << ", sample " << i;
+        }
+        for (long i = n; i < AudioBusBuf::size(); ++i)
+        {
+            ASSERT_EQ(sentinel, owned_sub[i])
+                << "block " << blk << ", length " << n << ", past " << i;
         }
     }
 }
