@@ -8,6 +8,8 @@
 
 #include <immintrin.h>
 
+#include <atomic>
+#include <bit>
 #include <cstdint>
 
 namespace
@@ -15,6 +17,26 @@ namespace
 
 // Output gain for a drive: keeps the shaped, offset sine near unit swing.
 float gain_for_drive(float drive) noexcept { return (drive <= 1.f) ? 1.f - drive * 0.5f : 0.5f; }
+
+// The brightness whose drive scale was last worked out, by any sub on any thread, and that
+// scale: bits of the brightness in the low half, of the scale in the high one, so that a reader
+// never pairs one with another's. The voices of a synth, told one brightness by an LFO every
+// block, work the scale out once between them. On a line of its own: every sub reads it.
+alignas(64) constinit std::atomic<uint64_t> last_drive_scale{
+    uint64_t(std::bit_cast<uint32_t>(1.f)) << 32 | std::bit_cast<uint32_t>(0.f)};  // 2^(6 x 0)
+static_assert(std::atomic<uint64_t>::is_always_lock_free);
+
+// fast_exp2(6 b), taken from last_drive_scale when b has the same bits.
+float drive_scale_of(float b) noexcept
+{
+    const uint32_t b_bits = std::bit_cast<uint32_t>(b);
+    const uint64_t last   = last_drive_scale.load(std::memory_order_relaxed);
+    if (uint32_t(last) == b_bits) { return std::bit_cast<float>(uint32_t(last >> 32)); }
+    const float scale = fast_exp2(6.f * b);
+    last_drive_scale.store(uint64_t(std::bit_cast<uint32_t>(scale)) << 32 | b_bits,
+                           std::memory_order_relaxed);
+    return scale;
+}
 
 // Sines already rotated into an aligned block.
 struct SinesFromArray
@@ -137,7 +159,7 @@ void OscSub::set_osc_freq(float hz) noexcept
 void OscSub::set_brightness(float b) noexcept
 {
     // An LFO on the brightness notifies every sub-block, mostly with the value it had.
-    if (b != _brightness) { _drive_scale = fast_exp2(6.f * b); }
+    if (b != _brightness) { _drive_scale = drive_scale_of(b); }
     _brightness = b;
 }
 
@@ -281,11 +303,14 @@ void OscSub::rotate_and_shape(long nbr_spl, bool osc_1_flag) noexcept
 
 void OscSub::mix_sub_into_osc_1(long nbr_spl) noexcept
 {
-    if (_amp + _prev_amp > 1e-6f && _bus_ptr != nullptr)
+    // The amp is taken over first, so that the mix is the last call made.
+    const float amp      = _amp;
+    const float prev_amp = _prev_amp;
+    _prev_amp            = amp;
+    if (amp + prev_amp > 1e-6f && _bus_ptr != nullptr)
     {
-        CpuOpt::mix_1_1_vlrauto(_osc_1_ptr, _sub_ptr, nbr_spl, _prev_amp, _amp);
+        CpuOpt::mix_1_1_vlrauto(_osc_1_ptr, _sub_ptr, nbr_spl, prev_amp, amp);
     }
-    _prev_amp = _amp;
 }
 
 void OscSub::kill_ramps() noexcept

@@ -39,6 +39,7 @@ public:
     }
     void set_sample_freq(float fs) noexcept;
     void set_osc_freq(float hz) noexcept;
+    // The drive scale it implies is shared, lock-free, with the sub told the same value last.
     void set_brightness(float b) noexcept;
     void set_amp(float a) noexcept { _amp = a; }
     void set_filter_freq(float hz) noexcept;

@@ -423,6 +423,48 @@ TEST(OscSubFastLoops, RepeatedBrightnessRendersAsARecomputedOne)
     }
 }
 
+// Subs on several threads told brightness values that some of them share, some a bit apart and
+// some not, as voices of one synth and of others at once: each renders with 2^(6 brightness) as
+// its drive scale, whatever the others were told just before.
+TEST(OscSubConcurrency, BrightnessFromManyThreadsGivesEachSubItsOwnScale)
+{
+    CpuOpt::setup();
+    constexpr int    nbr_thread = 4;
+    std::atomic<int> waiting{nbr_thread};
+    std::atomic<int> wrong{0};
+    auto             run = [&](int t)
+    {
+        AudioBusStore store = create_audio_bus_store();
+        OscSub        sub;
+        sub.set_buffers(store[0]);
+        sub.set_sample_freq(FS);
+        sub.set_osc_freq(70.f + float(t));
+        sub.clear_buffers();
+        waiting.fetch_sub(1);
+        while (waiting.load() > 0) {}
+        for (int k = 0; k < 3000; ++k)
+        {
+            // Shared by all, its neighbour one ulp above (shared too), or this thread's own.
+            const float shared        = 0.1f + float(k % 7) * 0.125f;
+            const float own           = 0.01f * float(t + 1) + 0.0001f * float(k % 50);
+            const float bright_arr[3] = {shared, std::nextafter(shared, 2.f), own};
+            const float bright        = bright_arr[(k + t) % 3];
+            sub.set_brightness(bright);
+            sub.kill_ramps();  // drive 0.75 + 0.25 x scale from the first sample on
+            const float sin      = sub.use_phasor().get_sin();
+            const float drive    = 0.75f + 0.25f * fast_exp2(6.f * bright);
+            const float gain     = (drive <= 1.f) ? 1.f - drive / 2 : 0.5f;
+            const float expected = (Shaper::process_sample((sin + 0.707f) * drive) - 0.5f) * gain;
+            sub.generate_sound(1, false);
+            if (store[0][AudioBusIdx_SUB][0] != expected) { wrong.fetch_add(1); }
+        }
+    };
+    std::vector<std::thread> thread_arr;
+    for (int t = 0; t < nbr_thread; ++t) { thread_arr.emplace_back(run, t); }
+    for (std::thread& th : thread_arr) { th.join(); }
+    EXPECT_EQ(0, wrong.load());
+}
+
 TEST(OscSubConcurrency, TwoSubsBuiltAtOnceShareOneTable)
 {
     std::atomic<int> waiting{2};
