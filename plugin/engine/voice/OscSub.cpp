@@ -104,13 +104,14 @@ __attribute__((target("avx2"))) void shape_sines_avx2(const float sin_arr[], flo
                                                       float prev_gain, float drive_step,
                                                       float gain_step) noexcept
 {
-    const __m256 pd_v = _mm256_set1_ps(prev_drive);
-    const __m256 pg_v = _mm256_set1_ps(prev_gain);
-    const __m256 ds_v = _mm256_set1_ps(drive_step);
-    const __m256 gs_v = _mm256_set1_ps(gain_step);
-    __m256       fi   = _mm256_setr_ps(0.f, 1.f, 2.f, 3.f, 4.f, 5.f, 6.f, 7.f);
-    long         i    = 0;
-    for (; i + 8 <= nbr_spl; i += 8)
+    const __m256 pd_v  = _mm256_set1_ps(prev_drive);
+    const __m256 pg_v  = _mm256_set1_ps(prev_gain);
+    const __m256 ds_v  = _mm256_set1_ps(drive_step);
+    const __m256 gs_v  = _mm256_set1_ps(gain_step);
+    __m256       fi    = _mm256_setr_ps(0.f, 1.f, 2.f, 3.f, 4.f, 5.f, 6.f, 7.f);
+    const long   end_8 = nbr_spl & ~7L;  // negative with nbr_spl: no loop, no last group
+    long         i     = 0;
+    for (; i < end_8; i += 8)
     {
         _mm256_storeu_ps(dst_ptr + i,
                          shape_8(_mm256_loadu_ps(sin_arr + i), fi, pd_v, pg_v, ds_v, gs_v));
@@ -202,8 +203,14 @@ inline void OscSub::shape_array(const float sin_arr[], long nbr_spl, const Ramps
     const float prev_drive = _prev_drive;
     const float prev_gain  = _prev_gain;
     end_ramps(ramps);
-    (dsp::has_avx2() ? shape_sines_avx2 : shape_sines)(
-        sin_arr, _sub_ptr, nbr_spl, prev_drive, prev_gain, ramps._drive_step, ramps._gain_step);
+    if (dsp::has_avx2())
+    {
+        shape_sines_avx2(sin_arr, _sub_ptr, nbr_spl, prev_drive, prev_gain, ramps._drive_step,
+                         ramps._gain_step);
+        return;
+    }
+    shape_sines(sin_arr, _sub_ptr, nbr_spl, prev_drive, prev_gain, ramps._drive_step,
+                ramps._gain_step);
 }
 
 void OscSub::generate_sound(long nbr_spl, bool osc_1_flag) noexcept
