@@ -58,44 +58,33 @@ public:
         return _mm_or_ps(_mm_and_ps(above, _mm_set1_ps(_val_plus_inf)), _mm_andnot_ps(above, y));
     }
 
-    // The table in AVX2 registers (coefficient k of every segment in c[k]), loaded once for a
-    // run of process_8() calls; tables of at most eight segments. The lanes are laid out by
-    // init_coef(), so a short block pays four loads, not a transposition.
-    struct Regs8
-    {
-        __m256 c[4];
-    };
-    __attribute__((target("avx2"))) static Regs8 load_8() noexcept
+    // process_sample() on eight values in AVX2, each lane with the same operations and
+    // results; only where the processor has AVX2, for tables of at most eight segments. The
+    // table and end values are read as laid out by init_coef(), one register each, straight
+    // from memory: a short run of calls pays no set-up and no spill of a preloaded table.
+    __attribute__((target("avx2"))) static __m256 process_8(__m256 x) noexcept
     {
         static_assert(NBR_SEG <= 8, "one segment per lane of a register");
-        Regs8 r;
-        for (int k = 0; k < 4; ++k) { r.c[k] = _mm256_load_ps(_coef_lanes[k]); }
-        return r;
-    }
-
-    // process_sample() on eight values in AVX2, each lane with the same operations and
-    // results; only where the processor has AVX2.
-    __attribute__((target("avx2"))) static __m256 process_8(const Regs8& r, __m256 x) noexcept
-    {
-        const __m256  one   = _mm256_set1_ps(1.f);
-        const __m256  t     = _mm256_add_ps(x, _mm256_set1_ps(float(1 - LO)));
-        const __m256  in_lo = _mm256_cmp_ps(t, one, _CMP_GE_OQ);  // false for NaN
-        const __m256  above = _mm256_cmp_ps(t, _mm256_set1_ps(float(NBR_SEG + 1)), _CMP_GE_OQ);
+        const __m256  one    = _mm256_set1_ps(1.f);
+        const __m256  t      = _mm256_add_ps(x, _mm256_set1_ps(float(1 - LO)));
+        const __m256  out_lo = _mm256_cmp_ps(t, one, _CMP_NGE_UQ);  // true for NaN
+        const __m256  above  = _mm256_cmp_ps(t, _mm256_set1_ps(float(NBR_SEG + 1)), _CMP_GE_OQ);
         const __m256  t_seg = _mm256_min_ps(_mm256_max_ps(t, one), _mm256_set1_ps(float(NBR_SEG)));
         const __m256i seg   = _mm256_sub_epi32(_mm256_cvttps_epi32(t_seg), _mm256_set1_epi32(1));
-        const __m256  c0    = _mm256_permutevar8x32_ps(r.c[0], seg);
-        const __m256  c1    = _mm256_permutevar8x32_ps(r.c[1], seg);
-        const __m256  c2    = _mm256_permutevar8x32_ps(r.c[2], seg);
-        const __m256  c3    = _mm256_permutevar8x32_ps(r.c[3], seg);
+        const __m256  c0    = _mm256_permutevar8x32_ps(_mm256_load_ps(_coef_lanes[0]), seg);
+        const __m256  c1    = _mm256_permutevar8x32_ps(_mm256_load_ps(_coef_lanes[1]), seg);
+        const __m256  c2    = _mm256_permutevar8x32_ps(_mm256_load_ps(_coef_lanes[2]), seg);
+        const __m256  c3    = _mm256_permutevar8x32_ps(_mm256_load_ps(_coef_lanes[3]), seg);
         __m256        y     = _mm256_add_ps(_mm256_mul_ps(c3, x), c2);
         y                   = _mm256_add_ps(_mm256_mul_ps(y, x), c1);
         y                   = _mm256_add_ps(_mm256_mul_ps(y, x), c0);
-        y = _mm256_blendv_ps(_mm256_set1_ps(_val_minus_inf), y, in_lo);
-        return _mm256_blendv_ps(y, _mm256_set1_ps(_val_plus_inf), above);
+        y                   = _mm256_blendv_ps(y, _mm256_load_ps(_val_lanes[0]), out_lo);
+        return _mm256_blendv_ps(y, _mm256_load_ps(_val_lanes[1]), above);
     }
 
     static inline float _coef[NBR_SEG][4] = {};
     alignas(32) static inline float _coef_lanes[4][8] = {};  // _coef transposed, zero-padded
+    alignas(32) static inline float _val_lanes[2][8]  = {};  // F(LO), F(HI) in every lane
     static inline float _val_minus_inf    = 0.f;  // F(LO)
     static inline float _val_plus_inf     = 0.f;  // F(HI)
     static inline bool  _coef_init_flag   = false;
@@ -137,6 +126,11 @@ template <int LO, int HI, class F> void InterpFncFiniteAsym<LO, HI, F>::init_coe
                            for (int k = 0; k < 4; ++k)
                            {
                                for (int i = 0; i < NBR_SEG; ++i) { _coef_lanes[k][i] = _coef[i][k]; }
+                           }
+                           for (int i = 0; i < 8; ++i)
+                           {
+                               _val_lanes[0][i] = _val_minus_inf;
+                               _val_lanes[1][i] = _val_plus_inf;
                            }
                        }
                        _coef_init_flag = true;

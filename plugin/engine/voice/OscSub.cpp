@@ -8,8 +8,9 @@
 
 #include <immintrin.h>
 
+#include <atomic>
+#include <bit>
 #include <cstdint>
-#include <type_traits>
 
 namespace
 {
@@ -17,42 +18,112 @@ namespace
 // Output gain for a drive: keeps the shaped, offset sine near unit swing.
 float gain_for_drive(float drive) noexcept { return (drive <= 1.f) ? 1.f - drive * 0.5f : 0.5f; }
 
+// The brightness whose drive scale was last worked out, by any sub on any thread, and that
+// scale: bits of the brightness in the low half, of the scale in the high one, so that a reader
+// never pairs one with another's. The voices of a synth, told one brightness by an LFO every
+// block, work the scale out once between them. On a line of its own: every sub reads it.
+alignas(64) constinit std::atomic<uint64_t> last_drive_scale{
+    uint64_t(std::bit_cast<uint32_t>(1.f)) << 32 | std::bit_cast<uint32_t>(0.f)};  // 2^(6 x 0)
+static_assert(std::atomic<uint64_t>::is_always_lock_free);
+
+// fast_exp2(6 b), taken from last_drive_scale when b has the same bits.
+float drive_scale_of(float b) noexcept
+{
+    const uint32_t b_bits = std::bit_cast<uint32_t>(b);
+    const uint64_t last   = last_drive_scale.load(std::memory_order_relaxed);
+    if (uint32_t(last) == b_bits) { return std::bit_cast<float>(uint32_t(last >> 32)); }
+    const float scale = fast_exp2(6.f * b);
+    last_drive_scale.store(uint64_t(std::bit_cast<uint32_t>(scale)) << 32 | b_bits,
+                           std::memory_order_relaxed);
+    return scale;
+}
+
 // Sines already rotated into an aligned block.
 struct SinesFromArray
 {
     const float* _ptr;
     __m128       next_4(long i) const noexcept { return _mm_load_ps(_ptr + i); }
     float        next(long i) const noexcept { return _ptr[i]; }
-    void         finish(dsp::OscSinCosEuler&) const noexcept {}
 };
 
-// The shaper loop over a block of sines, eight samples at a time in AVX2, each lane with the
-// scalar loop's operations; returns how many samples it did (a multiple of eight).
-__attribute__((target("avx2"))) long shape_sines_avx2(const float sin_arr[], float dst_ptr[],
+// The shaper from sample i to the end of the block, four samples at a time, then one at a
+// time: the plain loop's operations in every lane. The sines come from sines.next_4(i) and,
+// past the last group of four, sines.next(i).
+template <class Sines>
+__attribute__((always_inline)) inline void
+shape_rest(Sines& sines, float dst_ptr[], long i, long nbr_spl, float prev_drive, float prev_gain,
+           float drive_step, float gain_step) noexcept
+{
+    using Shaper       = OscSub::Shaper;
+    const __m128 pd_v  = _mm_set1_ps(prev_drive);
+    const __m128 pg_v  = _mm_set1_ps(prev_gain);
+    const __m128 ds_v  = _mm_set1_ps(drive_step);
+    const __m128 gs_v  = _mm_set1_ps(gain_step);
+    __m128i      idx_v = _mm_add_epi32(_mm_set_epi32(3, 2, 1, 0), _mm_set1_epi32(int32_t(i)));
+    for (; i + 4 <= nbr_spl; i += 4)
+    {
+        const __m128 fi = _mm_cvtepi32_ps(idx_v);
+        const __m128 d  = _mm_add_ps(pd_v, _mm_mul_ps(fi, ds_v));
+        const __m128 g  = _mm_add_ps(pg_v, _mm_mul_ps(fi, gs_v));
+        const __m128 x  = _mm_mul_ps(_mm_add_ps(sines.next_4(i), _mm_set1_ps(0.707f)), d);
+        const __m128 y  = _mm_mul_ps(_mm_sub_ps(Shaper::process_4(x), _mm_set1_ps(0.5f)), g);
+        _mm_storeu_ps(dst_ptr + i, y);
+        idx_v = _mm_add_epi32(idx_v, _mm_set1_epi32(4));
+    }
+    for (; i < nbr_spl; ++i)
+    {
+        const float d = prev_drive + float(i) * drive_step;
+        const float g = prev_gain + float(i) * gain_step;
+        dst_ptr[i]    = (Shaper::process_sample((sines.next(i) + 0.707f) * d) - 0.5f) * g;
+    }
+}
+
+// shape_rest() over a block of sines already rotated.
+void shape_sines(const float sin_arr[], float dst_ptr[], long nbr_spl, float prev_drive,
+                 float prev_gain, float drive_step, float gain_step) noexcept
+{
+    SinesFromArray sines{sin_arr};
+    shape_rest(sines, dst_ptr, 0, nbr_spl, prev_drive, prev_gain, drive_step, gain_step);
+}
+
+// Eight samples of shape_rest()'s loop, sample indices in fi.
+__attribute__((target("avx2"), always_inline)) inline __m256
+shape_8(__m256 sv, __m256 fi, __m256 pd_v, __m256 pg_v, __m256 ds_v, __m256 gs_v) noexcept
+{
+    const __m256 d = _mm256_add_ps(pd_v, _mm256_mul_ps(fi, ds_v));
+    const __m256 g = _mm256_add_ps(pg_v, _mm256_mul_ps(fi, gs_v));
+    const __m256 x = _mm256_mul_ps(_mm256_add_ps(sv, _mm256_set1_ps(0.707f)), d);
+    return _mm256_mul_ps(_mm256_sub_ps(OscSub::Shaper::process_8(x), _mm256_set1_ps(0.5f)), g);
+}
+
+// shape_sines() eight samples at a time in AVX2, each lane with the same operations; the last,
+// partial group of eight reads and writes only the block's samples. The sample indices count in
+// float: whole numbers far below 2^24, so adding 8 gives what converting the integer gave.
+__attribute__((target("avx2"))) void shape_sines_avx2(const float sin_arr[], float dst_ptr[],
                                                       long nbr_spl, float prev_drive,
                                                       float prev_gain, float drive_step,
                                                       float gain_step) noexcept
 {
-    const OscSub::Shaper::Regs8 regs  = OscSub::Shaper::load_8();
-    const __m256                pd_v  = _mm256_set1_ps(prev_drive);
-    const __m256                pg_v  = _mm256_set1_ps(prev_gain);
-    const __m256                ds_v  = _mm256_set1_ps(drive_step);
-    const __m256                gs_v  = _mm256_set1_ps(gain_step);
-    __m256i                     idx_v = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    long                        i     = 0;
-    for (; i + 8 <= nbr_spl; i += 8)
+    const __m256 pd_v  = _mm256_set1_ps(prev_drive);
+    const __m256 pg_v  = _mm256_set1_ps(prev_gain);
+    const __m256 ds_v  = _mm256_set1_ps(drive_step);
+    const __m256 gs_v  = _mm256_set1_ps(gain_step);
+    __m256       fi    = _mm256_setr_ps(0.f, 1.f, 2.f, 3.f, 4.f, 5.f, 6.f, 7.f);
+    const long   end_8 = nbr_spl & ~7L;  // negative with nbr_spl: no loop, no last group
+    long         i     = 0;
+    for (; i < end_8; i += 8)
     {
-        const __m256 fi = _mm256_cvtepi32_ps(idx_v);
-        const __m256 d  = _mm256_add_ps(pd_v, _mm256_mul_ps(fi, ds_v));
-        const __m256 g  = _mm256_add_ps(pg_v, _mm256_mul_ps(fi, gs_v));
-        const __m256 x =
-            _mm256_mul_ps(_mm256_add_ps(_mm256_loadu_ps(sin_arr + i), _mm256_set1_ps(0.707f)), d);
-        const __m256 y = _mm256_mul_ps(
-            _mm256_sub_ps(OscSub::Shaper::process_8(regs, x), _mm256_set1_ps(0.5f)), g);
-        _mm256_storeu_ps(dst_ptr + i, y);
-        idx_v = _mm256_add_epi32(idx_v, _mm256_set1_epi32(8));
+        _mm256_storeu_ps(dst_ptr + i,
+                         shape_8(_mm256_loadu_ps(sin_arr + i), fi, pd_v, pg_v, ds_v, gs_v));
+        fi = _mm256_add_ps(fi, _mm256_set1_ps(8.f));
     }
-    return i;
+    if (i < nbr_spl)
+    {
+        const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(int32_t(nbr_spl - i)),
+                                                _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        const __m256  sv   = _mm256_maskload_ps(sin_arr + i, mask);
+        _mm256_maskstore_ps(dst_ptr + i, mask, shape_8(sv, fi, pd_v, pg_v, ds_v, gs_v));
+    }
 }
 
 }  // namespace
@@ -89,7 +160,7 @@ void OscSub::set_osc_freq(float hz) noexcept
 void OscSub::set_brightness(float b) noexcept
 {
     // An LFO on the brightness notifies every sub-block, mostly with the value it had.
-    if (b != _brightness) { _drive_scale = fast_exp2(6.f * b); }
+    if (b != _brightness) { _drive_scale = drive_scale_of(b); }
     _brightness = b;
 }
 
@@ -109,11 +180,11 @@ void OscSub::set_filter_type(dsp::Filter2p::Type type) noexcept
 inline OscSub::Ramps OscSub::ramps_for_level(long nbr_spl, float level, float base) const noexcept
 {
     Ramps r;
-    r._drive           = base + level * _drive_scale;
-    r._gain            = gain_for_drive(r._drive);
-    const float inv_n  = 1.f / float(nbr_spl);
-    r._drive_step      = (r._drive - _prev_drive) * inv_n;
-    r._gain_step       = (r._gain - _prev_gain) * inv_n;
+    r._drive          = base + level * _drive_scale;
+    r._gain           = gain_for_drive(r._drive);
+    const float inv_n = 1.f / float(nbr_spl);
+    r._drive_step     = (r._drive - _prev_drive) * inv_n;
+    r._gain_step      = (r._gain - _prev_gain) * inv_n;
     return r;
 }
 
@@ -125,46 +196,21 @@ inline void OscSub::end_ramps(const Ramps& ramps) noexcept
     _prev_gain  = ramps._gain;
 }
 
-// The plain loop's arithmetic four samples at a time: the same operations in every lane. The
-// sines come from sines.next_4(i) and, past the last group of four, sines.next(i); then
-// sines.finish() leaves the phasor where the rotation ended, before it is renormalised.
-template <class Sines>
-__attribute__((always_inline)) inline void OscSub::shape_from(Sines sines, long nbr_spl,
-                                                              const Ramps& ramps) noexcept
+// The shaper over a block of sines already rotated; the phasor is where the rotation left it.
+// The ramps end first, so that the shaper's call is the last thing done.
+inline void OscSub::shape_array(const float sin_arr[], long nbr_spl, const Ramps& ramps) noexcept
 {
-    float* const sub_ptr = _sub_ptr;
-    const __m128 pd_v    = _mm_set1_ps(_prev_drive);
-    const __m128 pg_v    = _mm_set1_ps(_prev_gain);
-    const __m128 ds_v    = _mm_set1_ps(ramps._drive_step);
-    const __m128 gs_v    = _mm_set1_ps(ramps._gain_step);
-    long         i       = 0;
-    if constexpr (std::is_same_v<Sines, SinesFromArray>)
-    {
-        if (dsp::has_avx2())
-        {
-            i = shape_sines_avx2(sines._ptr, sub_ptr, nbr_spl, _prev_drive, _prev_gain,
-                                 ramps._drive_step, ramps._gain_step);
-        }
-    }
-    __m128i idx_v = _mm_add_epi32(_mm_set_epi32(3, 2, 1, 0), _mm_set1_epi32(int32_t(i)));
-    for (; i + 4 <= nbr_spl; i += 4)
-    {
-        const __m128 fi = _mm_cvtepi32_ps(idx_v);
-        const __m128 d  = _mm_add_ps(pd_v, _mm_mul_ps(fi, ds_v));
-        const __m128 g  = _mm_add_ps(pg_v, _mm_mul_ps(fi, gs_v));
-        const __m128 x  = _mm_mul_ps(_mm_add_ps(sines.next_4(i), _mm_set1_ps(0.707f)), d);
-        const __m128 y  = _mm_mul_ps(_mm_sub_ps(Shaper::process_4(x), _mm_set1_ps(0.5f)), g);
-        _mm_storeu_ps(sub_ptr + i, y);
-        idx_v = _mm_add_epi32(idx_v, _mm_set1_epi32(4));
-    }
-    for (; i < nbr_spl; ++i)
-    {
-        const float d = _prev_drive + float(i) * ramps._drive_step;
-        const float g = _prev_gain + float(i) * ramps._gain_step;
-        sub_ptr[i]    = (Shaper::process_sample((sines.next(i) + 0.707f) * d) - 0.5f) * g;
-    }
-    sines.finish(_phasor);
+    const float prev_drive = _prev_drive;
+    const float prev_gain  = _prev_gain;
     end_ramps(ramps);
+    if (dsp::has_avx2())
+    {
+        shape_sines_avx2(sin_arr, _sub_ptr, nbr_spl, prev_drive, prev_gain, ramps._drive_step,
+                         ramps._gain_step);
+        return;
+    }
+    shape_sines(sin_arr, _sub_ptr, nbr_spl, prev_drive, prev_gain, ramps._drive_step,
+                ramps._gain_step);
 }
 
 void OscSub::generate_sound(long nbr_spl, bool osc_1_flag) noexcept
@@ -217,15 +263,15 @@ OscSub::Ramps OscSub::start_ramps(long nbr_spl, bool osc_1_flag, bool fast_flag)
 
 void OscSub::shape_block(const float sin_arr[], long nbr_spl, bool osc_1_flag) noexcept
 {
-    shape_from(SinesFromArray{sin_arr}, nbr_spl, start_ramps(nbr_spl, osc_1_flag, true));
+    shape_array(sin_arr, nbr_spl, start_ramps(nbr_spl, osc_1_flag, true));
 }
 
 void OscSub::shape_measured(const float sin_arr[], long nbr_spl, float level) noexcept
 {
     const bool  ana_flag = is_analysing();
-    const Ramps ramps    = ramps_for_level(nbr_spl, ana_flag ? level : 0.f,
-                                           ana_flag ? 1.f - level : 1.f);
-    shape_from(SinesFromArray{sin_arr}, nbr_spl, ramps);
+    const Ramps ramps =
+        ramps_for_level(nbr_spl, ana_flag ? level : 0.f, ana_flag ? 1.f - level : 1.f);
+    shape_array(sin_arr, nbr_spl, ramps);
 }
 
 void OscSub::rotate_and_shape(long nbr_spl, bool osc_1_flag) noexcept
@@ -252,21 +298,26 @@ void OscSub::rotate_and_shape(long nbr_spl, bool osc_1_flag) noexcept
             const float s3 = next(i);
             return _mm_setr_ps(s0, s1, s2, s3);
         }
-        void finish(dsp::OscSinCosEuler& phasor) const noexcept { phasor.set_pos(c, s); }
     };
     const Ramps ramps = start_ramps(nbr_spl, osc_1_flag, true);
-    shape_from(
-        Sines{_phasor.get_cos(), _phasor.get_sin(), _phasor.get_step_cos(), _phasor.get_step_sin()},
-        nbr_spl, ramps);
+    Sines       sines{_phasor.get_cos(), _phasor.get_sin(), _phasor.get_step_cos(),
+                _phasor.get_step_sin()};
+    shape_rest(sines, _sub_ptr, 0, nbr_spl, _prev_drive, _prev_gain, ramps._drive_step,
+               ramps._gain_step);
+    _phasor.set_pos(sines.c, sines.s);
+    end_ramps(ramps);
 }
 
 void OscSub::mix_sub_into_osc_1(long nbr_spl) noexcept
 {
-    if (_amp + _prev_amp > 1e-6f && _bus_ptr != nullptr)
+    // The amp is taken over first, so that the mix is the last call made.
+    const float amp      = _amp;
+    const float prev_amp = _prev_amp;
+    _prev_amp            = amp;
+    if (amp + prev_amp > 1e-6f && _bus_ptr != nullptr)
     {
-        CpuOpt::mix_1_1_vlrauto(_osc_1_ptr, _sub_ptr, nbr_spl, _prev_amp, _amp);
+        CpuOpt::mix_1_1_vlrauto(_osc_1_ptr, _sub_ptr, nbr_spl, prev_amp, amp);
     }
-    _prev_amp = _amp;
 }
 
 void OscSub::kill_ramps() noexcept

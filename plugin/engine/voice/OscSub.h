@@ -39,6 +39,7 @@ public:
     }
     void set_sample_freq(float fs) noexcept;
     void set_osc_freq(float hz) noexcept;
+    // The drive scale it implies is shared, lock-free, with the sub told the same value last.
     void set_brightness(float b) noexcept;
     void set_amp(float a) noexcept { _amp = a; }
     void set_filter_freq(float hz) noexcept;
@@ -81,8 +82,8 @@ private:
     void  shape_block(const float sin_arr[], long nbr_spl, bool osc_1_flag) noexcept;
     // The same with the rotation in the shaper's loop, for a sub that runs alone.
     void  rotate_and_shape(long nbr_spl, bool osc_1_flag) noexcept;
-    template <class Sines>
-    void shape_from(Sines sines, long nbr_spl, const Ramps& ramps) noexcept;
+    // The ramps and the shaper over a block of sines; the phasor already stands at its end.
+    void  shape_array(const float sin_arr[], long nbr_spl, const Ramps& ramps) noexcept;
 
     // In the order a block reads them, the settings last.
     AudioBus*           _bus_ptr     = nullptr;

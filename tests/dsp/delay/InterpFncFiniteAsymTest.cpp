@@ -83,8 +83,7 @@ TEST_F(InterpFncFiniteAsymTest, CloseBetweenIntegers)
 template <class Table>
 __attribute__((target("avx2"))) void process_8(const float* x_ptr, float* y_ptr)
 {
-    const auto regs = Table::load_8();
-    _mm256_storeu_ps(y_ptr, Table::process_8(regs, _mm256_loadu_ps(x_ptr)));
+    _mm256_storeu_ps(y_ptr, Table::process_8(_mm256_loadu_ps(x_ptr)));
 }
 
 // Four lanes (and eight in AVX2, for tables of up to eight segments, where the processor has

@@ -81,6 +81,37 @@ void BM_OscSub(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * n);
 }
 
+// The sub as a voice quad drives it: the sines and oscillator 1's level come from the owner,
+// the sub shapes them and mixes the result into oscillator 1. range(0): sub-block length;
+// range(1): brightness x 100.
+void BM_OscSubShapeMeasured(benchmark::State& state)
+{
+    CpuOpt::setup();
+    const long    n     = state.range(0);
+    AudioBusStore store = create_audio_bus_store();
+    OscSub        sub;
+    sub.set_buffers(store[0]);
+    sub.set_sample_freq(FS);
+    sub.set_brightness(float(state.range(1)) / 100);
+    sub.set_amp(0.7f);
+    fill_osc_1(store[0]);
+    alignas(32) float sin_arr[AudioBusBuf::size()];
+    for (long i = 0; i < AudioBusBuf::size(); ++i)
+    {
+        sin_arr[i] = float(std::sin(2 * std::numbers::pi * 0.002 * double(i)));
+    }
+    const AudioBusBuf osc_1 = store[0][AudioBusIdx_OSC_1];
+    for (auto _ : state)
+    {
+        store[0][AudioBusIdx_OSC_1] = osc_1;  // the mix below adds into it
+        sub.shape_measured(sin_arr, n, 0.3f);
+        sub.mix_sub_into_osc_1(n);
+        benchmark::DoNotOptimize(store[0][AudioBusIdx_OSC_1].data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
 // range(2): stereo noise
 void BM_OscNoise(benchmark::State& state)
 {
@@ -156,6 +187,9 @@ BENCHMARK(BM_OscSub)
                 }
             }
         });
+BENCHMARK(BM_OscSubShapeMeasured)
+    ->ArgNames({"n", "bright"})
+    ->ArgsProduct({{16, 32, 64}, {0, 50}});
 BENCHMARK(BM_OscNoise)->ArgNames({"n", "sse", "stereo"})->Apply([](auto* b) { args(b, {0, 1}); });
 BENCHMARK(BM_OscCompressor)
     ->ArgNames({"n", "sse", "autogain"})

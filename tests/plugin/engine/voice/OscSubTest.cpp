@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <numbers>
@@ -293,6 +294,68 @@ TEST(OscSubFastLoops, MatchThePlainLoopSampleForSample)
     }
 }
 
+// An owner that rotates the sines and measures oscillator 1 itself: the shaper over the sines it
+// hands in, with the level it measured, gives the plain loop's samples for every block length
+// (the groups of eight, four and the single samples after them) and writes nothing past the block.
+TEST(OscSubFastLoops, ShapeMeasuredMatchesThePlainLoop)
+{
+    CpuOpt::setup();
+    AudioBusStore store_arr[2] = {create_audio_bus_store(), create_audio_bus_store()};
+    OscSub        plain;
+    OscSub        owned;
+    for (OscSub* sub : {&plain, &owned})
+    {
+        sub->set_buffers(store_arr[sub == &owned ? 1 : 0][0]);
+        sub->set_sample_freq(FS);
+        sub->set_osc_freq(87.f);
+        sub->set_filter_freq(500.f);
+        sub->clear_buffers();
+    }
+    float* const      plain_sub = store_arr[0][0][AudioBusIdx_SUB].data();
+    float* const      owned_sub = store_arr[1][0][AudioBusIdx_SUB].data();
+    const long        len_arr[] = {1, 3, 4, 5, 7, 8, 9, 12, 15, 16, 17, 31, 32, 33, 63, 64};
+    const float       sentinel  = -12345.f;
+    alignas(32) float sin_arr[AudioBusBuf::size()];
+    long              pos = 0;
+    for (int blk = 0; blk < 96; ++blk)
+    {
+        const long  n      = len_arr[blk % std::size(len_arr)];
+        const float bright = (blk % 5 == 2) ? 0.0005f : float(blk % 4) * 0.3f;
+        for (long i = 0; i < n; ++i)
+        {
+            store_arr[0][0][AudioBusIdx_OSC_1][i] = 0.7f * float(std::sin(0.09 * double(pos + i)));
+        }
+        pos += n;
+        {
+            FastLoops::Scope scope(false);
+            plain.set_brightness(bright);
+            plain.generate_sound(n, true);
+        }
+        const float level = float(std::sqrt(plain.use_level_det()._mem_y));
+
+        dsp::OscSinCosEuler& ph = owned.use_phasor();
+        for (long i = 0; i < n; ++i)
+        {
+            sin_arr[i] = ph.get_sin();
+            ph.rotate();
+        }
+        std::fill(owned_sub, owned_sub + AudioBusBuf::size(), sentinel);
+        owned.set_brightness(bright);
+        owned.shape_measured(sin_arr, n, level);
+
+        for (long i = 0; i < n; ++i)
+        {
+            ASSERT_EQ(plain_sub[i], owned_sub[i])
+                << "block " << blk << ", length " << n << ", sample " << i;
+        }
+        for (long i = n; i < AudioBusBuf::size(); ++i)
+        {
+            ASSERT_EQ(sentinel, owned_sub[i])
+                << "block " << blk << ", length " << n << ", past " << i;
+        }
+    }
+}
+
 // The drive scale is kept while the brightness repeats: a sub told the same brightness block
 // after block renders as one whose scale is worked out afresh every block (it is told another
 // value first), through changes, returns to an earlier value, zero, restarts and either loop.
@@ -358,6 +421,48 @@ TEST(OscSubFastLoops, RepeatedBrightnessRendersAsARecomputedOne)
             }
         }
     }
+}
+
+// Subs on several threads told brightness values that some of them share, some a bit apart and
+// some not, as voices of one synth and of others at once: each renders with 2^(6 brightness) as
+// its drive scale, whatever the others were told just before.
+TEST(OscSubConcurrency, BrightnessFromManyThreadsGivesEachSubItsOwnScale)
+{
+    CpuOpt::setup();
+    constexpr int    nbr_thread = 4;
+    std::atomic<int> waiting{nbr_thread};
+    std::atomic<int> wrong{0};
+    auto             run = [&](int t)
+    {
+        AudioBusStore store = create_audio_bus_store();
+        OscSub        sub;
+        sub.set_buffers(store[0]);
+        sub.set_sample_freq(FS);
+        sub.set_osc_freq(70.f + float(t));
+        sub.clear_buffers();
+        waiting.fetch_sub(1);
+        while (waiting.load() > 0) {}
+        for (int k = 0; k < 3000; ++k)
+        {
+            // Shared by all, its neighbour one ulp above (shared too), or this thread's own.
+            const float shared        = 0.1f + float(k % 7) * 0.125f;
+            const float own           = 0.01f * float(t + 1) + 0.0001f * float(k % 50);
+            const float bright_arr[3] = {shared, std::nextafter(shared, 2.f), own};
+            const float bright        = bright_arr[(k + t) % 3];
+            sub.set_brightness(bright);
+            sub.kill_ramps();  // drive 0.75 + 0.25 x scale from the first sample on
+            const float sin      = sub.use_phasor().get_sin();
+            const float drive    = 0.75f + 0.25f * fast_exp2(6.f * bright);
+            const float gain     = (drive <= 1.f) ? 1.f - drive / 2 : 0.5f;
+            const float expected = (Shaper::process_sample((sin + 0.707f) * drive) - 0.5f) * gain;
+            sub.generate_sound(1, false);
+            if (store[0][AudioBusIdx_SUB][0] != expected) { wrong.fetch_add(1); }
+        }
+    };
+    std::vector<std::thread> thread_arr;
+    for (int t = 0; t < nbr_thread; ++t) { thread_arr.emplace_back(run, t); }
+    for (std::thread& th : thread_arr) { th.join(); }
+    EXPECT_EQ(0, wrong.load());
 }
 
 TEST(OscSubConcurrency, TwoSubsBuiltAtOnceShareOneTable)
