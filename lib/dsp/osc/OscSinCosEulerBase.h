@@ -1,5 +1,7 @@
 #pragma once
 
+#include <xmmintrin.h>
+
 #include <cmath>
 
 namespace dsp
@@ -40,7 +42,8 @@ public:
     // Back onto the unit circle; call once per block. Inline: it runs for every sub and block.
     void normalize() noexcept
     {
-        const float r = std::sqrt(_cos * _cos + _sin * _sin);
+        // The SSE root: std::sqrt's rounding without its errno path (the sum is never negative).
+        const float r = _mm_cvtss_f32(_mm_sqrt_ss(_mm_set_ss(_cos * _cos + _sin * _sin)));
         _cos /= r;
         _sin /= r;
     }
