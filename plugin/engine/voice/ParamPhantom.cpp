@@ -52,7 +52,8 @@ void ParamPhantomBase::adsr_notified(uint32_t stamp) noexcept
 
 void ParamPhantomBase::pay_lfo_lag() const noexcept
 {
-    for (; _lfo_lag_count != 0; --_lfo_lag_count) { _lfo.tick(_lfo_lag_spl); }
+    _lfo.tick_repeat(_lfo_lag_spl, long(_lfo_lag_count));
+    _lfo_lag_count = 0;
 }
 
 void ParamPhantomBase::update_lfo() noexcept
