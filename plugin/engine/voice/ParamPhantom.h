@@ -135,7 +135,7 @@ public:
     void tick_steady(long nbr_spl)
     {
         if (_adsr_active_flag) { _env.skip_block_by_section(nbr_spl); }
-        if (_lfo_running_flag) { step_lfo(nbr_spl); }
+        if (_lfo_running_flag) { step_lfo_fast(nbr_spl); }
         bool  moved_flag = false;
         float env        = 0.f;
         if (_adsr_active_flag)
@@ -218,7 +218,16 @@ protected:
     // loaded once for many blocks.
     void step_lfo(long nbr_spl) noexcept
     {
-        if (_follow_flag && FastLoops::is_on())
+        if (FastLoops::is_on()) { step_lfo_fast(nbr_spl); }
+        else
+        {
+            catch_up_lfo();
+            _lfo.tick(nbr_spl);
+        }
+    }
+    void step_lfo_fast(long nbr_spl) noexcept
+    {
+        if (_follow_flag)
         {
             if (_lfo_lag_count != 0 && nbr_spl != _lfo_lag_spl) { pay_lfo_lag(); }
             _lfo_lag_spl = nbr_spl;
@@ -478,15 +487,35 @@ public:
     void tick(long nbr_spl) noexcept
     {
         // Inline: every copy settled, nothing touched and no master moved.
-        if (_settled_mask == ALL && _watch_flag && _epoch_ptr != nullptr &&
-            *_epoch_ptr == _epoch && FastLoops::is_on())
-        {
-            return;
-        }
-        tick_copies(nbr_spl);
+        if (_settled_mask == ALL && is_quiet()) { return; }
+        tick_some(nbr_spl);
     }
 
 private:
+    bool is_quiet() const noexcept
+    {
+        return _watch_flag && _epoch_ptr != nullptr && *_epoch_ptr == _epoch && FastLoops::is_on();
+    }
+    [[gnu::noinline]] void tick_some(long nbr_spl) noexcept
+    {
+        if ((_settled_mask | _steady_mask) == ALL && is_quiet()) { tick_steady_copies(nbr_spl); }
+        else { tick_copies(nbr_spl); }
+    }
+    // tick_copies() where it would only step the steady copies, without the look at the others.
+    [[gnu::noinline]] void tick_steady_copies(long nbr_spl) noexcept
+    {
+        for (uint32_t todo = _steady_mask; todo != 0; todo &= todo - 1)
+        {
+            _slot_arr[std::countr_zero(todo)]._phantom_ptr->tick_steady(nbr_spl);
+        }
+        // A copy touched during the ticks (through a listener) has lowered the flag.
+        if (!_watch_flag)
+        {
+            _settled_mask = 0;
+            _steady_mask  = 0;
+        }
+    }
+
     [[gnu::noinline]] void tick_copies(long nbr_spl) noexcept
     {
         if (!FastLoops::is_on())
