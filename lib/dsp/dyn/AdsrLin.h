@@ -68,17 +68,14 @@ public:
 private:
     static constexpr int32_t ENDLESS = 2147483647;
 
-    // level plus step, m times in a row: the same sums in the same order, four a round.
+    // level plus step, m times in a row: the same sums in the same order, eight a round.
     static double add_steps(double level, double step, long m) noexcept
     {
         if (step == 0.0) { return level + step; }  // adding 0 again changes nothing
         long i = 0;
-        for (; i + 4 <= m; i += 4)
+        for (; i + 8 <= m; i += 8)
         {
-            level += step;
-            level += step;
-            level += step;
-            level += step;
+            for (int k = 0; k < 8; ++k) { level += step; }
         }
         for (; i < m; ++i) { level += step; }
         return level;

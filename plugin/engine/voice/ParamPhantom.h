@@ -498,12 +498,12 @@ private:
     }
     [[gnu::noinline]] void tick_some(long nbr_spl) noexcept
     {
-        if ((_settled_mask | _steady_mask) == ALL && is_quiet()) { tick_steady_copies(nbr_spl); }
-        else { tick_copies(nbr_spl); }
-    }
-    // tick_copies() where it would only step the steady copies, without the look at the others.
-    [[gnu::noinline]] void tick_steady_copies(long nbr_spl) noexcept
-    {
+        if ((_settled_mask | _steady_mask) != ALL || !is_quiet())
+        {
+            tick_copies(nbr_spl);
+            return;
+        }
+        // tick_copies() would only step the steady copies: without the look at the others.
         for (uint32_t todo = _steady_mask; todo != 0; todo &= todo - 1)
         {
             _slot_arr[std::countr_zero(todo)]._phantom_ptr->tick_steady(nbr_spl);
