@@ -521,6 +521,7 @@ private:
         if (!FastLoops::is_on())
         {
             _settled_mask = 0;
+            _steady_mask  = 0;
             for (const Slot& slot : _slot_arr) { slot._phantom_ptr->tick(nbr_spl); }
             return;
         }
