@@ -458,8 +458,9 @@ extern template class ParamPhantomMod<ParModMulExp<100, 12>>;
 // value and count are read before the copy reads them, so a change made meanwhile is seen at
 // the next tick.
 // When all masters share a snapshot epoch, the group reads their snapshots instead, and while
-// the epoch stays it looks at the unsettled copies only. The masters must then tick before the
-// group in every block.
+// the epoch stays it looks at the unsettled copies only; of those, a copy found steady whose own
+// envelope or LFO runs takes tick_steady(). The masters must then tick before the group in
+// every block.
 template <int N> class ParamPhantomGroup
 {
     static_assert(N <= 32);
