@@ -56,7 +56,7 @@ void AdsrLin::end_envelope() noexcept
     _section   = Section_OFF;
 }
 
-void AdsrLin::skip_block_by_section(long nbr_spl) noexcept
+void AdsrLin::skip_block_across(long nbr_spl) noexcept
 {
     while (nbr_spl > 0)
     {
@@ -68,15 +68,8 @@ void AdsrLin::skip_block_by_section(long nbr_spl) noexcept
             --nbr_spl;
             continue;
         }
-        const long   m     = std::min(nbr_spl, free_spl);
-        const double step  = _step;
-        double       level = _level;
-        if (step == 0.0) { level += step; }  // adding 0 again changes nothing
-        else
-        {
-            for (long i = 0; i < m; ++i) { level += step; }
-        }
-        _level = level;
+        const long m = std::min(nbr_spl, free_spl);
+        _level       = add_steps(_level, _step, m);
         _remaining -= int32_t(m);
         nbr_spl -= m;
     }

@@ -39,8 +39,18 @@ public:
         for (long i = 0; i < nbr_spl; ++i) { process_sample(); }
     }
     // The state skip_block() leaves, section by section with the state in locals; a section
-    // that holds its level (step 0) costs one addition.
-    void skip_block_by_section(long nbr_spl) noexcept;
+    // that holds its level (step 0) costs one addition. Inline for a block that ends inside the
+    // section, the common case.
+    void skip_block_by_section(long nbr_spl) noexcept
+    {
+        if (nbr_spl > 0 && nbr_spl < long(_remaining))
+        {
+            _level = add_steps(_level, _step, nbr_spl);
+            _remaining -= int32_t(nbr_spl);
+            return;
+        }
+        skip_block_across(nbr_spl);
+    }
 
     // The sample on which a section ends already carries the next section's start value.
     float process_sample() noexcept
@@ -58,6 +68,19 @@ public:
 private:
     static constexpr int32_t ENDLESS = 2147483647;
 
+    // level plus step, m times in a row: the same sums in the same order, eight a round.
+    static double add_steps(double level, double step, long m) noexcept
+    {
+        if (step == 0.0) { return level + step; }  // adding 0 again changes nothing
+        long i = 0;
+        for (; i + 8 <= m; i += 8)
+        {
+            for (int k = 0; k < 8; ++k) { level += step; }
+        }
+        for (; i < m; ++i) { level += step; }
+        return level;
+    }
+    void    skip_block_across(long nbr_spl) noexcept;
     int32_t count(float t) const noexcept;
     void    advance() noexcept;
     void    end_envelope() noexcept;

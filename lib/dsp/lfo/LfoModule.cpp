@@ -224,6 +224,16 @@ void LfoModule::tick(long nbr_spl) noexcept
     run_segment(nbr_spl);
 }
 
+void LfoModule::tick_repeat(long nbr_spl, long count) noexcept
+{
+    if (!_hold_flag && !_smooth_flag)
+    {
+        _osc_ptr->tick_repeat(nbr_spl, count);
+        return;
+    }
+    for (; count > 0; --count) { tick(nbr_spl); }
+}
+
 void LfoModule::run_segment(long nbr_spl) noexcept
 {
     _osc_ptr->tick(nbr_spl);

@@ -41,6 +41,9 @@ public:
     }
     void  set_phase(double phase) noexcept;
     void  tick(long nbr_spl) noexcept;
+    // count tick(nbr_spl) calls in a row: one call into the shape when it neither holds nor
+    // smooths.
+    void  tick_repeat(long nbr_spl, long count) noexcept;
     float get_val() const noexcept;
     void  clear_buffers() noexcept;
 

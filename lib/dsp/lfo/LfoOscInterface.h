@@ -16,6 +16,8 @@ public:
     void   set_variation(int index, float val) noexcept { do_set_variation(index, val); }
     bool   is_using_variation(int index) const noexcept { return do_is_using_variation(index); }
     void   tick(long nbr_spl) noexcept { do_tick(nbr_spl); }
+    // count ticks of nbr_spl in a row, as that many tick() calls.
+    void tick_repeat(long nbr_spl, long count) noexcept { do_tick_repeat(nbr_spl, count); }
     float  get_val() const noexcept { return do_get_val(); }
     double get_phase() const noexcept { return do_get_phase(); }
     void   clear_buffers() noexcept { do_clear_buffers(); }
@@ -27,6 +29,10 @@ protected:
     virtual void   do_set_variation(int index, float val) noexcept = 0;
     virtual bool   do_is_using_variation(int index) const noexcept = 0;
     virtual void   do_tick(long nbr_spl) noexcept                  = 0;
+    virtual void   do_tick_repeat(long nbr_spl, long count) noexcept
+    {
+        for (; count > 0; --count) { do_tick(nbr_spl); }
+    }
     virtual float  do_get_val() const noexcept                     = 0;
     virtual double do_get_phase() const noexcept                   = 0;
     virtual void   do_clear_buffers() noexcept                     = 0;

@@ -13,6 +13,11 @@ template <typename SHAPE> class LfoOscPeriodic final : public LfoOscPhased
 {
 protected:
     float do_get_val() const noexcept override { return SHAPE::get_val(_phase); }
+    // The steps in one loop, without a call each.
+    void do_tick_repeat(long nbr_spl, long count) noexcept override
+    {
+        for (; count > 0; --count) { advance_phase(nbr_spl); }
+    }
 };
 
 struct LfoShapeSin

@@ -52,7 +52,8 @@ void ParamPhantomBase::adsr_notified(uint32_t stamp) noexcept
 
 void ParamPhantomBase::pay_lfo_lag() const noexcept
 {
-    for (; _lfo_lag_count != 0; --_lfo_lag_count) { _lfo.tick(_lfo_lag_spl); }
+    _lfo.tick_repeat(_lfo_lag_spl, long(_lfo_lag_count));
+    _lfo_lag_count = 0;
 }
 
 void ParamPhantomBase::update_lfo() noexcept
@@ -243,23 +244,16 @@ void ParamPhantomBase::finish_step()
     float      env       = 0.f;
     if (_adsr_active_flag)
     {
-        env = float(_env.get_val() * ((_velo - 1) * _velo_sens + 1));
+        env = env_term();
         _dirty_flag |= !fast_flag || !(env == _last_env);
     }
     float lfo = 0.f;
     if (_lfo_depth > 0.f)
     {
-        lfo = _follow_flag ? _master_ptr->use_lfo().get_raw_val() : _lfo.get_val() * _lfo_sign;
+        lfo = lfo_term();
         _dirty_flag |= !fast_flag || !(lfo == _last_lfo);
     }
-    if (_dirty_flag)
-    {
-        _dirty_flag = false;
-        _last_env   = env;
-        _last_lfo   = lfo;
-        _val        = compute_val(float(_inertia.get_val()), lfo, env);
-        notify_listener();
-    }
+    if (_dirty_flag) { take_terms(lfo, env); }
 }
 
 template <class Modifier> void ParamPhantomMod<Modifier>::set_master_param_post()

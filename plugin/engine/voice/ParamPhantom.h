@@ -72,15 +72,8 @@ public:
             return;
         }
         if (_lfo_running_flag) { step_lfo(nbr_spl); }
-        const float lfo =
-            _follow_flag ? _master_ptr->use_lfo().get_raw_val() : _lfo.get_val() * _lfo_sign;
-        if (!(lfo == _last_lfo))
-        {
-            _last_env = 0.f;
-            _last_lfo = lfo;
-            _val      = compute_val(float(_inertia.get_val()), lfo, 0.f);
-            notify_listener();
-        }
+        const float lfo = lfo_term();
+        if (!(lfo == _last_lfo)) { take_terms(lfo, 0.f); }
     }
     void kill_ramps();
     void clear_buffers();
@@ -122,10 +115,41 @@ public:
     bool is_settled(const mppi::NormalizedParamInterface* param_ptr, float val,
                     uint32_t mod_count) const noexcept
     {
-        return !_adsr_active_flag && !_lfo_running_flag && !lfo_term_moves() && !_dirty_flag &&
-               !_inertia.is_ramping() && _mod_src_ptr == param_ptr && _mod_param_ptr != nullptr &&
-               _mod_count_flag && _mod_count == mod_count &&
+        return !_adsr_active_flag && !_lfo_running_flag && !lfo_term_moves() &&
+               is_steady(param_ptr, val, mod_count);
+    }
+    // True when, on the same terms, a tick would read no new input: nothing to ramp or
+    // recompute for a change, the modulation read at that count. Only the envelope and the LFO
+    // may still move the value: tick_steady() is the tick then. A copy whose own envelope or
+    // LFO runs stays unsettled until something but its tick touches it.
+    bool is_steady(const mppi::NormalizedParamInterface* param_ptr, float val,
+                   uint32_t mod_count) const noexcept
+    {
+        return !_dirty_flag && !_inertia.is_ramping() && _mod_src_ptr == param_ptr &&
+               _mod_param_ptr != nullptr && _mod_count_flag && _mod_count == mod_count &&
                clamp_base(val) == _inertia.get_target();
+    }
+    // The fast loops' tick() of a copy found steady after its last tick, while nothing but its
+    // ticks touched it and its master's value and count stayed: the envelope and the LFO step,
+    // and the value is computed again when either term moved.
+    void tick_steady(long nbr_spl)
+    {
+        if (_adsr_active_flag) { _env.skip_block_by_section(nbr_spl); }
+        if (_lfo_running_flag) { step_lfo_fast(nbr_spl); }
+        bool  moved_flag = false;
+        float env        = 0.f;
+        if (_adsr_active_flag)
+        {
+            env        = env_term();
+            moved_flag = !(env == _last_env);
+        }
+        float lfo = 0.f;
+        if (_lfo_depth > 0.f)
+        {
+            lfo = lfo_term();
+            moved_flag |= !(lfo == _last_lfo);
+        }
+        if (moved_flag) { take_terms(lfo, env); }
     }
     // An LFO term that a tick may change: the master's LFO when followed, unless the master
     // sleeps (whoever relies on that watches its wake count); the copy's own one stands still
@@ -135,6 +159,7 @@ public:
         return _lfo_depth > 0.f &&
                (_lfo_running_flag || (_follow_flag && !_master_ptr->is_asleep()));
     }
+    bool runs_own_mod() const noexcept { return _adsr_active_flag || _lfo_running_flag; }
     // A flag this copy lowers whenever something but its tick changes its state. [main] binding
     void set_settle_watch(bool* flag_ptr) noexcept { _settle_watch_ptr = flag_ptr; }
     // A count this copy moves whenever it forgets the stamps of its last readings of the
@@ -193,7 +218,16 @@ protected:
     // loaded once for many blocks.
     void step_lfo(long nbr_spl) noexcept
     {
-        if (_follow_flag && FastLoops::is_on())
+        if (FastLoops::is_on()) { step_lfo_fast(nbr_spl); }
+        else
+        {
+            catch_up_lfo();
+            _lfo.tick(nbr_spl);
+        }
+    }
+    void step_lfo_fast(long nbr_spl) noexcept
+    {
+        if (_follow_flag)
         {
             if (_lfo_lag_count != 0 && nbr_spl != _lfo_lag_spl) { pay_lfo_lag(); }
             _lfo_lag_spl = nbr_spl;
@@ -202,6 +236,29 @@ protected:
         }
         catch_up_lfo();
         _lfo.tick(nbr_spl);
+    }
+    // The envelope and LFO terms of the value (with the active flag and a positive depth).
+    float env_term() const noexcept
+    {
+        return float(_env.get_val() * ((_velo - 1) * _velo_sens + 1));
+    }
+    float lfo_term() const noexcept
+    {
+        return _follow_flag ? _master_ptr->use_lfo().get_raw_val() : _lfo.get_val() * _lfo_sign;
+    }
+    // The value from these terms, told to the listener.
+    virtual void take_terms(float lfo, float env)
+    {
+        take_terms_by(lfo, env, [this](float b, float l, float e) { return compute_val(b, l, e); });
+    }
+    // The same through compute(base, lfo, env): a kind's compute_val() without the dispatch.
+    template <class Compute> void take_terms_by(float lfo, float env, Compute&& compute)
+    {
+        _dirty_flag = false;
+        _last_env   = env;
+        _last_lfo   = lfo;
+        _val        = compute(float(_inertia.get_val()), lfo, env);
+        notify_listener();
     }
     // Takes the deferred LFO steps: before every use of _lfo but step_lfo().
     void catch_up_lfo() const noexcept
@@ -309,6 +366,11 @@ public:
     double get_max_val() const noexcept { return _modifier._max_val; }
 
 protected:
+    void take_terms(float lfo, float env) override
+    {
+        take_terms_by(lfo, env, [this](float b, float l, float e)
+                      { return ParamPhantomMod::compute_val(b, l, e); });
+    }
     double compute_val(float base, float lfo, float env) override
     {
         const float m = (lfo * _lfo_depth + env * _adsr_amount) + _midi_mod;
@@ -396,8 +458,9 @@ extern template class ParamPhantomMod<ParModMulExp<100, 12>>;
 // value and count are read before the copy reads them, so a change made meanwhile is seen at
 // the next tick.
 // When all masters share a snapshot epoch, the group reads their snapshots instead, and while
-// the epoch stays it looks at the unsettled copies only. The masters must then tick before the
-// group in every block.
+// the epoch stays it looks at the unsettled copies only; of those, a copy found steady whose own
+// envelope or LFO runs takes tick_steady(). The masters must then tick before the group in
+// every block.
 template <int N> class ParamPhantomGroup
 {
     static_assert(N <= 32);
@@ -419,25 +482,65 @@ public:
             phantom_arr[i]->set_settle_watch(&_watch_flag);
         }
         _settled_mask = 0;
+        _steady_mask  = 0;
     }
 
     void tick(long nbr_spl) noexcept
     {
+        // Inline: every copy settled, nothing touched and no master moved.
+        if (_settled_mask == ALL && is_quiet()) { return; }
+        tick_some(nbr_spl);
+    }
+
+private:
+    bool is_quiet() const noexcept
+    {
+        return _watch_flag && _epoch_ptr != nullptr && *_epoch_ptr == _epoch && FastLoops::is_on();
+    }
+    [[gnu::noinline]] void tick_some(long nbr_spl) noexcept
+    {
+        if ((_settled_mask | _steady_mask) != ALL || !is_quiet())
+        {
+            tick_copies(nbr_spl);
+            return;
+        }
+        // tick_copies() would only step the steady copies: without the look at the others.
+        for (uint32_t todo = _steady_mask; todo != 0; todo &= todo - 1)
+        {
+            _slot_arr[std::countr_zero(todo)]._phantom_ptr->tick_steady(nbr_spl);
+        }
+        // A copy touched during the ticks (through a listener) has lowered the flag.
+        if (!_watch_flag)
+        {
+            _settled_mask = 0;
+            _steady_mask  = 0;
+        }
+    }
+
+    [[gnu::noinline]] void tick_copies(long nbr_spl) noexcept
+    {
         if (!FastLoops::is_on())
         {
             _settled_mask = 0;
+            _steady_mask  = 0;
             for (const Slot& slot : _slot_arr) { slot._phantom_ptr->tick(nbr_spl); }
             return;
         }
-        uint32_t mask = _watch_flag ? _settled_mask : 0;
-        _watch_flag   = true;
-        uint32_t todo = ALL;
+        uint32_t mask   = _watch_flag ? _settled_mask : 0;
+        uint32_t steady = _watch_flag ? _steady_mask : 0;
+        _watch_flag     = true;
+        uint32_t todo   = ALL;
+        uint32_t short_mask = 0;  // the steady copies, when no master moved
         if (_epoch_ptr != nullptr)
         {
             // No master moved since the last tick: each settled copy still has its master's
-            // value and count.
+            // value and count, and each steady copy's inputs stay.
             const uint32_t epoch = *_epoch_ptr;
-            if (epoch == _epoch) { todo &= ~mask; }
+            if (epoch == _epoch)
+            {
+                todo &= ~mask;
+                short_mask = steady;
+            }
             _epoch = epoch;
         }
         for (; todo != 0; todo &= todo - 1)
@@ -446,6 +549,11 @@ public:
             const uint32_t    bit  = uint32_t(1) << i;
             Slot&             slot = _slot_arr[i];
             ParamPhantomBase& ph   = *slot._phantom_ptr;
+            if ((short_mask & bit) != 0)
+            {
+                ph.tick_steady(nbr_spl);
+                continue;
+            }
             // Without a change count the modulation is read at every tick.
             if (slot._midi_ptr == nullptr)
             {
@@ -467,14 +575,21 @@ public:
             slot._count = count;
             slot._wakes = wakes;
             ph.tick(nbr_spl, slot._param_ptr, val, count);
+            mask &= ~bit;
+            steady &= ~bit;
             if (ph.is_settled(slot._param_ptr, val, count)) { mask |= bit; }
-            else { mask &= ~bit; }
+            // A copy moved by its master's LFO alone settles when the master sleeps: it keeps
+            // the full look.
+            else if (snap_flag && ph.runs_own_mod() && ph.is_steady(slot._param_ptr, val, count))
+            {
+                steady |= bit;
+            }
         }
         // A copy touched during the ticks (through a listener) has lowered the flag.
         _settled_mask = _watch_flag ? mask : 0;
+        _steady_mask  = _watch_flag ? steady : 0;
     }
 
-private:
     // What the tick reads for one copy, together: a copy's tick touches one line or two here.
     struct Slot
     {
@@ -490,6 +605,7 @@ private:
     const uint32_t*     _epoch_ptr    = nullptr;
     uint32_t            _epoch        = 0;
     uint32_t            _settled_mask = 0;
+    uint32_t            _steady_mask  = 0;  // unsettled copies that is_steady() after their tick
     bool                _watch_flag   = true;
     std::array<Slot, N> _slot_arr{};
 };

@@ -168,7 +168,7 @@ TEST(AdsrLin, SkipBySectionMatchesSkipExactly)
 {
     for (const float sus_time : {0.05f, AdsrLin::SUSTAIN_HOLD_TIME})
     {
-        for (const long blk : {1L, 5L, 64L, 1000L})
+        for (const long blk : {1L, 2L, 3L, 5L, 7L, 64L, 1000L})
         {
             SCOPED_TRACE(testing::Message() << sus_time << " " << blk);
             AdsrLin a, b;

@@ -338,3 +338,38 @@ TEST(LfoModule, SmoothingFollowsTheHeldValueOnEachSideOfABoundary)
     EXPECT_NEAR(lfo.get_val(), exp, 1e-5);
     EXPECT_GT(std::fabs(lfo.get_val() - held_new), 1e-3);  // still on its way there
 }
+
+// Every shape, plain, held and smoothed: the repeated steps leave the state of as many ticks,
+// bit for bit (phase and output).
+TEST(LfoModule, RepeatedTicksMatchSingleTicks)
+{
+    struct Stage
+    {
+        float snh;
+        float smooth;
+    };
+    for (const Stage stage : {Stage{0.f, 0.f}, Stage{0.3f, 0.f}, Stage{0.f, 0.5f}, Stage{0.3f, 0.5f}})
+    {
+        for (int type = SIN; type <= CHAOSIN; ++type)
+        {
+            SCOPED_TRACE(std::to_string(type) + " snh " + std::to_string(stage.snh) + " smooth " +
+                         std::to_string(stage.smooth));
+            dsp::LfoModule one;
+            one.set_type(type);
+            one.set_sample_freq(44100.f);
+            one.set_period(0.37f);
+            one._snh    = stage.snh;
+            one._smooth = stage.smooth;
+            one.update_snh();
+            one.update_smooth();
+            dsp::LfoModule rep = one;
+            for (const long count : {0L, 1L, 5L, 16L, 300L})
+            {
+                for (long k = 0; k < count; ++k) { one.tick(47); }
+                rep.tick_repeat(47, count);
+                ASSERT_EQ(rep.use_osc().get_phase(), one.use_osc().get_phase());
+                ASSERT_EQ(rep.get_val(), one.get_val());
+            }
+        }
+    }
+}

@@ -1163,6 +1163,66 @@ TEST_F(ParamPhantomGroupFixture, GroupLfoCopiesGiveTheValuesOfCopiesTickedAlone)
     EXPECT_GT(nbr_moved, int(step_arr.size()) * 3);  // most blocks moved the value
 }
 
+// Copies whose own envelope and LFO run take the group's steady step while no master moves:
+// through every envelope section, blocks of changing lengths, a note off, and MIDI and value
+// writes between them, each copy of the group keeps the value a copy ticked on its own (plain
+// loops) gives, and is notified whenever that value moved.
+TEST_F(ParamPhantomGroupFixture, GroupSteadyCopiesGiveTheValuesOfCopiesTickedAlone)
+{
+    uint32_t epoch = 0;
+    set_up_group(&epoch);
+    std::array<CountingListener, 2> heard;
+    for (int k = 0; k < 2; ++k) { _grouped[k].set_notified(&heard[k]); }
+    lfo().use_depth()->set_val_nat(0.6);
+    lfo().use_period()->set_val_nat(0.25);
+    lfo().use_resync()->set_val_nat(0.3);
+    adsr().use_amount()->set_val_nat(0.5);
+    adsr().use_attack()->set_val_nat(0.2);
+    adsr().use_decay()->set_val_nat(0.5);
+    adsr().use_sus_lvl()->set_val_nat(0.6);
+    adsr().use_sus_time()->set_val_nat(1.0);
+    adsr().use_release()->set_val_nat(0.5);
+    for_both(
+        [](ParamPhantomBase& ph)
+        {
+            ph.lfo_notified();
+            ph.adsr_notified();
+            ph.note_on(ph.get_voice(), 0.9f);
+        });
+    const std::array<long, 5> len_arr = {16, 16, 17, 64, 16};
+    int                       nbr_moved = 0;
+    for (int n = 0; n < 400; ++n)
+    {
+        if (n == 20) { for_both([](ParamPhantomBase& ph) { ph.note_off(); }); }
+        if (n == 200) { midi_write(2, 0.4f); }
+        if (n == 260) { _param->set_val(0.3f); }
+        if (n == 280) { for_both([](ParamPhantomBase& ph) { ph.note_on(ph.get_voice(), 0.5f); }); }
+        const long            len = len_arr[n % len_arr.size()];
+        std::array<double, 2> prev{_grouped[0].get_val(), _grouped[1].get_val()};
+        for (auto& h : heard) { h._count = 0; }
+        _master->tick(len);
+        {
+            FastLoops::Scope scope(true);
+            _group.tick(len);
+        }
+        {
+            FastLoops::Scope scope(false);
+            for (auto& ph : _alone) { ph.tick(len); }
+        }
+        for (int k = 0; k < 2; ++k)
+        {
+            ASSERT_EQ(_grouped[k].get_val(), _alone[k].get_val()) << "block " << n << ", copy " << k;
+            if (_grouped[k].get_val() != prev[k])
+            {
+                EXPECT_GT(heard[k]._count, 0) << "block " << n << ", copy " << k;
+                ++nbr_moved;
+            }
+        }
+    }
+    EXPECT_GT(nbr_moved, 600);  // the envelope and the LFO moved the values in most blocks
+    EXPECT_EQ(_grouped[0].use_env().get_val(), _alone[0].use_env().get_val());
+}
+
 // A copy following the master's LFO still steps its own one, which the fast loops defer: read
 // through the phase, the LFO's value or a switch to the own LFO, it has taken every step, as in
 // a copy stepped at each block by the plain loops. Block lengths of one run, changing lengths
