@@ -467,7 +467,7 @@ void Voice::process_block(long nbr_spl) noexcept
     if (nbr_spl <= 0 || _bus_ptr == nullptr) { return; }
     nbr_spl = clamp_len(nbr_spl);
     tick(nbr_spl);
-    _sub_on_flag = _core_ptr != nullptr && _core_ptr->is_using_sub();
+    _sub_on_flag = is_core_using_sub(_core_ptr);
     _osc_1_flag  = _osc_arr[0].process_block(_lane._l, nbr_spl);
     _osc_2_flag  = _osc_arr[1].process_block(_lane._r, nbr_spl);
     if (_sub_on_flag) { _sub.generate_sound(nbr_spl, _osc_1_flag); }
@@ -478,16 +478,29 @@ void Voice::process_block(long nbr_spl) noexcept
 
 bool Voice::process_head(long nbr_spl) noexcept
 {
+    return process_head(nbr_spl, is_core_using_sub(_core_ptr));
+}
+
+bool Voice::process_head(long nbr_spl, bool sub_flag) noexcept
+{
     _head_flag = nbr_spl > 0 && _bus_ptr != nullptr;
     if (!_head_flag) { return false; }
     nbr_spl = clamp_len(nbr_spl);
     tick(nbr_spl);
-    _sub_on_flag = _core_ptr != nullptr && _core_ptr->is_using_sub();
-    OscWrapperMulti::process_block_pair_raw(_osc_arr[0], _lane._l, _osc_1_flag, _osc_arr[1],
-                                            _lane._r, _osc_2_flag, nbr_spl);
-    return _osc_1_flag && _osc_2_flag &&
+    _sub_on_flag = sub_flag;
+    const OscWrapperMulti::PairFlags f =
+        OscWrapperMulti::process_block_pair_raw(_osc_arr[0], _lane._l, _osc_arr[1], _lane._r,
+                                                nbr_spl);
+    _osc_1_flag = f._a;
+    _osc_2_flag = f._b;
+    return f._a && f._b &&
            OscCompressor::PairSteps::can_step(_osc_arr[0].use_compressor(),
                                               _osc_arr[1].use_compressor());
+}
+
+bool Voice::is_core_using_sub(const VoiceOwnerInterface* core_ptr) noexcept
+{
+    return core_ptr != nullptr && core_ptr->is_using_sub();
 }
 
 void Voice::process_rest(long nbr_spl) noexcept

@@ -206,6 +206,9 @@ protected:
 
 private:
     void              tick(long nbr_spl) noexcept;
+    // sub_flag: the owner's is_using_sub(), asked once for all the voices of a pass.
+    bool              process_head(long nbr_spl, bool sub_flag) noexcept;
+    static bool       is_core_using_sub(const VoiceOwnerInterface* core_ptr) noexcept;
     ParamPhantomBase* find_phantom(Category cat, int index) noexcept;  // null outside the tables
     struct QuadLane;  // process_quad()'s loops, with access to the voices' state
     void              design_filter() noexcept;  // the left filter, then the right
@@ -299,12 +302,20 @@ void Voice::process_voices_fast(Range& voices, const LaneSet& lanes, long nbr_sp
     std::array<Voice*, QUAD_SIZE> quad{};
     int                           nbr_quad = 0;
     DesignCaches                  cache;
+    // The voices of a range share their owner, whose answer holds for the whole pass.
+    const VoiceOwnerInterface*    core_ptr = nullptr;
+    bool                          sub_flag = false;
     for (Voice& v : voices)
     {
         if (!v._active_flag) { continue; }  // is_active(), without the virtual call
+        if (v._core_ptr != core_ptr)
+        {
+            core_ptr = v._core_ptr;
+            sub_flag = is_core_using_sub(core_ptr);
+        }
         v.set_lane_buffers(lanes[size_t(nbr_quad)]);
         v._design_cache_ptr  = &cache;
-        const bool quad_flag = v.process_head(nbr_spl);
+        const bool quad_flag = v.process_head(nbr_spl, sub_flag);
         v._design_cache_ptr  = nullptr;
         if (quad_flag)
         {
