@@ -390,7 +390,8 @@ void Voice::update_pitch() noexcept
     update_sub_osc_freq();
 }
 
-void Voice::tick(long nbr_spl) noexcept
+// Inline: the fast loops' head ticks every voice every block.
+__attribute__((always_inline)) inline void Voice::tick(long nbr_spl) noexcept
 {
     if (_glide.is_ramping())
     {
@@ -532,19 +533,6 @@ void Voice::process_rest(long nbr_spl) noexcept
     end_block(nbr_spl);
 }
 
-void Voice::mix_sources(long nbr_spl, bool mat_done_flag) noexcept
-{
-    float* const l = _lane._l;
-    float* const r = _lane._r;
-    if ((_osc_1_flag || _osc_2_flag) && !mat_done_flag)
-    {
-        CpuOpt::copy_mat_2_2_vlrauto(l, r, l, r, nbr_spl, _sb_mat_old, _sb_mat);
-    }
-    _noise.filter_block(nbr_spl);
-    // The sub buffer holds this voice's sub only when it was generated just now.
-    if (_sub_on_flag) { _sub.mix_sub_into_osc_1(nbr_spl); }
-}
-
 void Voice::filter_voice(long nbr_spl) noexcept
 {
     if (FastLoops::is_on())
@@ -559,27 +547,12 @@ void Voice::filter_voice(long nbr_spl) noexcept
     }
 }
 
-void Voice::end_block(long nbr_spl, const float* env_ptr) noexcept
-{
-    AudioBus&  bus = *_bus_ptr;
-    const bool summed_flag =
-        _sub_on_flag ? apply_vol_env<true>(nbr_spl, env_ptr) : apply_vol_env<false>(nbr_spl, env_ptr);
-    if (!summed_flag)
-    {
-        CpuOpt::mix_2_2(bus[AudioBusIdx_SUM_L].data(), bus[AudioBusIdx_SUM_R].data(), _lane._l,
-                        _lane._r, nbr_spl);
-        if (_sub_on_flag) { CpuOpt::mix_1_1(bus[AudioBusIdx_SUB_SUM].data(), _lane._s, nbr_spl); }
-    }
-
-    if (!_key_on_flag && _env.get_cur_section() == dsp::AdsrRC::Section_OFF) { deactivate(); }
-    _sb_mat_old = _sb_mat;
-    _vca_cur    = _vca_target;
-}
-
 // Envelope times the VCA ramp, per sample; the sub also enters the product of the voices.
 // The fast loops also add the results into the voice sums (the same additions as the mixing
 // kernels) and return true; the plain loop leaves that to the caller.
-template <bool SUB> bool Voice::apply_vol_env(long nbr_spl, const float* env_ptr) noexcept
+template <bool SUB>
+__attribute__((always_inline)) inline bool Voice::apply_vol_env(long         nbr_spl,
+                                                                const float* env_ptr) noexcept
 {
     AudioBus&    bus  = *_bus_ptr;
     float* const l    = _lane._l;
@@ -653,6 +626,23 @@ template <bool SUB> bool Voice::apply_vol_env(long nbr_spl, const float* env_ptr
         }
     }
     return false;
+}
+
+void Voice::end_block(long nbr_spl, const float* env_ptr) noexcept
+{
+    AudioBus&  bus = *_bus_ptr;
+    const bool summed_flag =
+        _sub_on_flag ? apply_vol_env<true>(nbr_spl, env_ptr) : apply_vol_env<false>(nbr_spl, env_ptr);
+    if (!summed_flag)
+    {
+        CpuOpt::mix_2_2(bus[AudioBusIdx_SUM_L].data(), bus[AudioBusIdx_SUM_R].data(), _lane._l,
+                        _lane._r, nbr_spl);
+        if (_sub_on_flag) { CpuOpt::mix_1_1(bus[AudioBusIdx_SUB_SUM].data(), _lane._s, nbr_spl); }
+    }
+
+    if (!_key_on_flag && _env.get_cur_section() == dsp::AdsrRC::Section_OFF) { deactivate(); }
+    _sb_mat_old = _sb_mat;
+    _vca_cur    = _vca_target;
 }
 
 float Voice::do_evaluate_activity() noexcept

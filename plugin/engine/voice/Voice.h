@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/AudioBus.h"
+#include "engine/CpuOpt.h"
 #include "engine/voice/OscNoise.h"
 #include "engine/voice/OscSub.h"
 #include "engine/voice/OscWrapperMulti.h"
@@ -219,8 +220,20 @@ private:
         return (nbr_spl > AudioBusBuf::size()) ? long(AudioBusBuf::size()) : nbr_spl;
     }
     void              bind_lane_buffers(const LaneBufs& bufs) noexcept;
-    // Matrix (unless the caller applied it already), noise, sub into the left.
-    void              mix_sources(long nbr_spl, bool mat_done_flag = false) noexcept;
+    // Matrix (unless the caller applied it already), noise, sub into the left. Inline: the
+    // quads call it for every voice.
+    void              mix_sources(long nbr_spl, bool mat_done_flag = false) noexcept
+    {
+        float* const l = _lane._l;
+        float* const r = _lane._r;
+        if ((_osc_1_flag || _osc_2_flag) && !mat_done_flag)
+        {
+            CpuOpt::copy_mat_2_2_vlrauto(l, r, l, r, nbr_spl, _sb_mat_old, _sb_mat);
+        }
+        _noise.filter_block(nbr_spl);
+        // The sub buffer holds this voice's sub only when it was generated just now.
+        if (_sub_on_flag) { _sub.mix_sub_into_osc_1(nbr_spl); }
+    }
     void              filter_voice(long nbr_spl) noexcept;
     // Envelope, VCA, sums, end of note; env_ptr: the envelope's values of the block when the
     // caller already stepped it (fast loops), else null.
