@@ -109,7 +109,8 @@ public:
         __m128  b0, b1, b2, a1, a2, x1, x2, y1, y2;
         __m128i pos;  // the filters' _pos (the constructor from filters)
         // Every entry names a filter (an idle one for a lane without work).
-        explicit Lanes(const Biquad* const f[4]) noexcept
+        // Inline: the voices' quads make three of these every block.
+        __attribute__((always_inline)) explicit Lanes(const Biquad* const f[4]) noexcept
         {
             // b0 b1 b2 a0 | a1 a2 mx0 mx1 | my0 my1, read as the rows of 4x4 transposes.
             __m128 v[2][4];
@@ -171,7 +172,8 @@ public:
         }
         // The memories back into the filters as Regs::store() leaves them after nbr_spl
         // samples; null entries are skipped.
-        void store(Biquad* const f[4], long nbr_spl) const noexcept
+        __attribute__((always_inline)) void store(Biquad* const f[4],
+                                                  long nbr_spl) const noexcept
         {
             const __m128i p     = _mm_and_si128(_mm_add_epi32(pos, _mm_set1_epi32(int(nbr_spl & 1))),
                                                 _mm_set1_epi32(1));
@@ -187,13 +189,8 @@ public:
             for (int j = 0; j < 4; ++j)
             {
                 if (f[j] == nullptr) { continue; }
-                alignas(16) float t[4];
-                _mm_store_ps(t, m[j]);
-                f[j]->_mem_x[0] = t[0];
-                f[j]->_mem_x[1] = t[1];
-                f[j]->_mem_y[0] = t[2];
-                f[j]->_mem_y[1] = t[3];
-                f[j]->_pos      = p_arr[j];
+                _mm_storeu_ps(&f[j]->_mem_x[0], m[j]);  // mx0 mx1 my0 my1, one run
+                f[j]->_pos = p_arr[j];
             }
         }
 

@@ -418,13 +418,17 @@ void OscWrapperMulti::process_block_pair(OscWrapperMulti& a, float* dst_a_ptr, b
                                          OscWrapperMulti& b, float* dst_b_ptr, bool& b_flag,
                                          long nbr_spl) noexcept
 {
-    process_block_pair_raw(a, dst_a_ptr, a_flag, b, dst_b_ptr, b_flag, nbr_spl);
+    const PairFlags f = process_block_pair_raw(a, dst_a_ptr, b, dst_b_ptr, nbr_spl);
+    a_flag            = f._a;
+    b_flag            = f._b;
     compress_pair(a, dst_a_ptr, a_flag, b, dst_b_ptr, b_flag, nbr_spl);
 }
 
-void OscWrapperMulti::process_block_pair_raw(OscWrapperMulti& a, float* dst_a_ptr, bool& a_flag,
-                                             OscWrapperMulti& b, float* dst_b_ptr, bool& b_flag,
-                                             long nbr_spl) noexcept
+OscWrapperMulti::PairFlags OscWrapperMulti::process_block_pair_raw(OscWrapperMulti& a,
+                                                                   float*           dst_a_ptr,
+                                                                   OscWrapperMulti& b,
+                                                                   float*           dst_b_ptr,
+                                                                   long nbr_spl) noexcept
 {
     // Both ticks first: neither touches the other oscillator, and the tests that choose the
     // way of rendering are then made once for the pair.
@@ -437,21 +441,18 @@ void OscWrapperMulti::process_block_pair_raw(OscWrapperMulti& a, float* dst_a_pt
         a.end_block(dst_a_ptr, nbr_spl, true);
         b.render_norm<true>(reinterpret_cast<int*>(dst_b_ptr), nbr_spl);
         b.end_block(dst_b_ptr, nbr_spl, true);
-        a_flag = true;
-        b_flag = true;
-        return;
+        return {true, true};
     }
-    render_pair(a, dst_a_ptr, a_flag, b, dst_b_ptr, b_flag, nbr_spl);
+    return render_pair(a, dst_a_ptr, b, dst_b_ptr, nbr_spl);
 }
 
 // Out of line: the usual pair above then keeps nothing for it on the stack.
-__attribute__((noinline)) void OscWrapperMulti::render_pair(OscWrapperMulti& a, float* dst_a_ptr,
-                                                            bool& a_flag, OscWrapperMulti& b,
-                                                            float* dst_b_ptr, bool& b_flag,
-                                                            long nbr_spl) noexcept
+__attribute__((noinline)) OscWrapperMulti::PairFlags
+OscWrapperMulti::render_pair(OscWrapperMulti& a, float* dst_a_ptr, OscWrapperMulti& b,
+                             float* dst_b_ptr, long nbr_spl) noexcept
 {
-    a_flag = a.render_raw(dst_a_ptr, nbr_spl);
-    b_flag = b.render_raw(dst_b_ptr, nbr_spl);
+    const bool a_flag = a.render_raw(dst_a_ptr, nbr_spl);
+    return {a_flag, b.render_raw(dst_b_ptr, nbr_spl)};
 }
 
 void OscWrapperMulti::compress_pair(OscWrapperMulti& a, float* dst_a_ptr, bool a_flag,

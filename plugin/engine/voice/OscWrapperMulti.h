@@ -111,10 +111,16 @@ public:
     static void process_block_pair(OscWrapperMulti& a, float* dst_a_ptr, bool& a_flag,
                                    OscWrapperMulti& b, float* dst_b_ptr, bool& b_flag,
                                    long nbr_spl) noexcept;
+    // The flags of a pair's block, by value: a caller keeps them in a register.
+    struct PairFlags
+    {
+        bool _a;
+        bool _b;
+    };
     // The two halves of process_block_pair(): the players' integers, then the compressors.
-    static void process_block_pair_raw(OscWrapperMulti& a, float* dst_a_ptr, bool& a_flag,
-                                       OscWrapperMulti& b, float* dst_b_ptr, bool& b_flag,
-                                       long nbr_spl) noexcept;
+    static PairFlags process_block_pair_raw(OscWrapperMulti& a, float* dst_a_ptr,
+                                            OscWrapperMulti& b, float* dst_b_ptr,
+                                            long nbr_spl) noexcept;
     static void compress_pair(OscWrapperMulti& a, float* dst_a_ptr, bool a_flag,
                               OscWrapperMulti& b, float* dst_b_ptr, bool b_flag,
                               long nbr_spl) noexcept;
@@ -169,9 +175,8 @@ private:
     // process_block_raw() after the tick.
     bool        render_raw(float* dst_ptr, long nbr_spl) noexcept;
     // render_raw() on a and b, for the pairs process_block_pair_raw() does not take itself.
-    static void render_pair(OscWrapperMulti& a, float* dst_a_ptr, bool& a_flag,
-                            OscWrapperMulti& b, float* dst_b_ptr, bool& b_flag,
-                            long nbr_spl) noexcept;
+    static PairFlags render_pair(OscWrapperMulti& a, float* dst_a_ptr, OscWrapperMulti& b,
+                                 float* dst_b_ptr, long nbr_spl) noexcept;
     // A sample played "Normal": the block takes the plain player without virtual calls.
     bool plays_norm() const noexcept { return _norm_flag; }
     void update_norm_flag() noexcept

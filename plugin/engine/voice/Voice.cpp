@@ -390,7 +390,8 @@ void Voice::update_pitch() noexcept
     update_sub_osc_freq();
 }
 
-void Voice::tick(long nbr_spl) noexcept
+// Inline: the fast loops' head ticks every voice every block.
+__attribute__((always_inline)) inline void Voice::tick(long nbr_spl) noexcept
 {
     if (_glide.is_ramping())
     {
@@ -467,7 +468,7 @@ void Voice::process_block(long nbr_spl) noexcept
     if (nbr_spl <= 0 || _bus_ptr == nullptr) { return; }
     nbr_spl = clamp_len(nbr_spl);
     tick(nbr_spl);
-    _sub_on_flag = _core_ptr != nullptr && _core_ptr->is_using_sub();
+    _sub_on_flag = is_core_using_sub(_core_ptr);
     _osc_1_flag  = _osc_arr[0].process_block(_lane._l, nbr_spl);
     _osc_2_flag  = _osc_arr[1].process_block(_lane._r, nbr_spl);
     if (_sub_on_flag) { _sub.generate_sound(nbr_spl, _osc_1_flag); }
@@ -478,16 +479,29 @@ void Voice::process_block(long nbr_spl) noexcept
 
 bool Voice::process_head(long nbr_spl) noexcept
 {
+    return process_head(nbr_spl, is_core_using_sub(_core_ptr));
+}
+
+bool Voice::process_head(long nbr_spl, bool sub_flag) noexcept
+{
     _head_flag = nbr_spl > 0 && _bus_ptr != nullptr;
     if (!_head_flag) { return false; }
     nbr_spl = clamp_len(nbr_spl);
     tick(nbr_spl);
-    _sub_on_flag = _core_ptr != nullptr && _core_ptr->is_using_sub();
-    OscWrapperMulti::process_block_pair_raw(_osc_arr[0], _lane._l, _osc_1_flag, _osc_arr[1],
-                                            _lane._r, _osc_2_flag, nbr_spl);
-    return _osc_1_flag && _osc_2_flag &&
+    _sub_on_flag = sub_flag;
+    const OscWrapperMulti::PairFlags f =
+        OscWrapperMulti::process_block_pair_raw(_osc_arr[0], _lane._l, _osc_arr[1], _lane._r,
+                                                nbr_spl);
+    _osc_1_flag = f._a;
+    _osc_2_flag = f._b;
+    return f._a && f._b &&
            OscCompressor::PairSteps::can_step(_osc_arr[0].use_compressor(),
                                               _osc_arr[1].use_compressor());
+}
+
+bool Voice::is_core_using_sub(const VoiceOwnerInterface* core_ptr) noexcept
+{
+    return core_ptr != nullptr && core_ptr->is_using_sub();
 }
 
 void Voice::process_rest(long nbr_spl) noexcept
@@ -519,19 +533,6 @@ void Voice::process_rest(long nbr_spl) noexcept
     end_block(nbr_spl);
 }
 
-void Voice::mix_sources(long nbr_spl, bool mat_done_flag) noexcept
-{
-    float* const l = _lane._l;
-    float* const r = _lane._r;
-    if ((_osc_1_flag || _osc_2_flag) && !mat_done_flag)
-    {
-        CpuOpt::copy_mat_2_2_vlrauto(l, r, l, r, nbr_spl, _sb_mat_old, _sb_mat);
-    }
-    _noise.filter_block(nbr_spl);
-    // The sub buffer holds this voice's sub only when it was generated just now.
-    if (_sub_on_flag) { _sub.mix_sub_into_osc_1(nbr_spl); }
-}
-
 void Voice::filter_voice(long nbr_spl) noexcept
 {
     if (FastLoops::is_on())
@@ -546,27 +547,12 @@ void Voice::filter_voice(long nbr_spl) noexcept
     }
 }
 
-void Voice::end_block(long nbr_spl, const float* env_ptr) noexcept
-{
-    AudioBus&  bus = *_bus_ptr;
-    const bool summed_flag =
-        _sub_on_flag ? apply_vol_env<true>(nbr_spl, env_ptr) : apply_vol_env<false>(nbr_spl, env_ptr);
-    if (!summed_flag)
-    {
-        CpuOpt::mix_2_2(bus[AudioBusIdx_SUM_L].data(), bus[AudioBusIdx_SUM_R].data(), _lane._l,
-                        _lane._r, nbr_spl);
-        if (_sub_on_flag) { CpuOpt::mix_1_1(bus[AudioBusIdx_SUB_SUM].data(), _lane._s, nbr_spl); }
-    }
-
-    if (!_key_on_flag && _env.get_cur_section() == dsp::AdsrRC::Section_OFF) { deactivate(); }
-    _sb_mat_old = _sb_mat;
-    _vca_cur    = _vca_target;
-}
-
 // Envelope times the VCA ramp, per sample; the sub also enters the product of the voices.
 // The fast loops also add the results into the voice sums (the same additions as the mixing
 // kernels) and return true; the plain loop leaves that to the caller.
-template <bool SUB> bool Voice::apply_vol_env(long nbr_spl, const float* env_ptr) noexcept
+template <bool SUB>
+__attribute__((always_inline)) inline bool Voice::apply_vol_env(long         nbr_spl,
+                                                                const float* env_ptr) noexcept
 {
     AudioBus&    bus  = *_bus_ptr;
     float* const l    = _lane._l;
@@ -640,6 +626,23 @@ template <bool SUB> bool Voice::apply_vol_env(long nbr_spl, const float* env_ptr
         }
     }
     return false;
+}
+
+void Voice::end_block(long nbr_spl, const float* env_ptr) noexcept
+{
+    AudioBus&  bus = *_bus_ptr;
+    const bool summed_flag =
+        _sub_on_flag ? apply_vol_env<true>(nbr_spl, env_ptr) : apply_vol_env<false>(nbr_spl, env_ptr);
+    if (!summed_flag)
+    {
+        CpuOpt::mix_2_2(bus[AudioBusIdx_SUM_L].data(), bus[AudioBusIdx_SUM_R].data(), _lane._l,
+                        _lane._r, nbr_spl);
+        if (_sub_on_flag) { CpuOpt::mix_1_1(bus[AudioBusIdx_SUB_SUM].data(), _lane._s, nbr_spl); }
+    }
+
+    if (!_key_on_flag && _env.get_cur_section() == dsp::AdsrRC::Section_OFF) { deactivate(); }
+    _sb_mat_old = _sb_mat;
+    _vca_cur    = _vca_target;
 }
 
 float Voice::do_evaluate_activity() noexcept

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/AudioBus.h"
+#include "engine/CpuOpt.h"
 #include "engine/voice/OscNoise.h"
 #include "engine/voice/OscSub.h"
 #include "engine/voice/OscWrapperMulti.h"
@@ -206,6 +207,9 @@ protected:
 
 private:
     void              tick(long nbr_spl) noexcept;
+    // sub_flag: the owner's is_using_sub(), asked once for all the voices of a pass.
+    bool              process_head(long nbr_spl, bool sub_flag) noexcept;
+    static bool       is_core_using_sub(const VoiceOwnerInterface* core_ptr) noexcept;
     ParamPhantomBase* find_phantom(Category cat, int index) noexcept;  // null outside the tables
     struct QuadLane;  // process_quad()'s loops, with access to the voices' state
     void              design_filter() noexcept;  // the left filter, then the right
@@ -216,8 +220,20 @@ private:
         return (nbr_spl > AudioBusBuf::size()) ? long(AudioBusBuf::size()) : nbr_spl;
     }
     void              bind_lane_buffers(const LaneBufs& bufs) noexcept;
-    // Matrix (unless the caller applied it already), noise, sub into the left.
-    void              mix_sources(long nbr_spl, bool mat_done_flag = false) noexcept;
+    // Matrix (unless the caller applied it already), noise, sub into the left. Inline: the
+    // quads call it for every voice.
+    void              mix_sources(long nbr_spl, bool mat_done_flag = false) noexcept
+    {
+        float* const l = _lane._l;
+        float* const r = _lane._r;
+        if ((_osc_1_flag || _osc_2_flag) && !mat_done_flag)
+        {
+            CpuOpt::copy_mat_2_2_vlrauto(l, r, l, r, nbr_spl, _sb_mat_old, _sb_mat);
+        }
+        _noise.filter_block(nbr_spl);
+        // The sub buffer holds this voice's sub only when it was generated just now.
+        if (_sub_on_flag) { _sub.mix_sub_into_osc_1(nbr_spl); }
+    }
     void              filter_voice(long nbr_spl) noexcept;
     // Envelope, VCA, sums, end of note; env_ptr: the envelope's values of the block when the
     // caller already stepped it (fast loops), else null.
@@ -299,12 +315,20 @@ void Voice::process_voices_fast(Range& voices, const LaneSet& lanes, long nbr_sp
     std::array<Voice*, QUAD_SIZE> quad{};
     int                           nbr_quad = 0;
     DesignCaches                  cache;
+    // The voices of a range share their owner, whose answer holds for the whole pass.
+    const VoiceOwnerInterface*    core_ptr = nullptr;
+    bool                          sub_flag = false;
     for (Voice& v : voices)
     {
         if (!v._active_flag) { continue; }  // is_active(), without the virtual call
+        if (v._core_ptr != core_ptr)
+        {
+            core_ptr = v._core_ptr;
+            sub_flag = is_core_using_sub(core_ptr);
+        }
         v.set_lane_buffers(lanes[size_t(nbr_quad)]);
         v._design_cache_ptr  = &cache;
-        const bool quad_flag = v.process_head(nbr_spl);
+        const bool quad_flag = v.process_head(nbr_spl, sub_flag);
         v._design_cache_ptr  = nullptr;
         if (quad_flag)
         {

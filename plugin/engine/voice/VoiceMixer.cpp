@@ -21,12 +21,6 @@ void VoiceMixer::process_block_start(long nbr_spl) noexcept
     CpuOpt::fill(_bus[AudioBusIdx_SUB_PROD].data(), _block_len, -1.f);
 }
 
-void VoiceMixer::process_block_voice() noexcept
-{
-    ++_nbr_voices;
-    _clean_len = 0;
-}
-
 void VoiceMixer::process_block_end() noexcept
 {
     const int n    = _block_len;

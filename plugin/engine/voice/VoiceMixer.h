@@ -33,7 +33,11 @@ public:
 
     // nbr_spl: oversampled sub-block length, 1..128 (longer runs are cut to the bus length).
     void process_block_start(long nbr_spl) noexcept;
-    void process_block_voice() noexcept;
+    void process_block_voice() noexcept  // inline: once per voice and block
+    {
+        ++_nbr_voices;
+        _clean_len = 0;
+    }
     void process_block_end() noexcept;
 
     // Buffers 3 to 5 may hold data again over their whole length: the down-samplers work in
