@@ -2,6 +2,8 @@
 
 #include "dsp/dyn/AdsrSection.h"
 
+#include <bit>
+#include <cmath>
 #include <cstdint>
 
 namespace dsp
@@ -67,11 +69,37 @@ public:
 
 private:
     static constexpr int32_t ENDLESS = 2147483647;
+    static constexpr uint64_t EXP_MASK     = uint64_t(0x7FF) << 52;
+    static constexpr uint64_t MANT_BITS    = uint64_t(52) << 52;  // u = 2^e / 2^52
+    static constexpr uint64_t MIN_EXP_BITS = uint64_t(53) << 52;  // u stays normal
 
-    // level plus step, m times in a row: the same sums in the same order, eight a round.
+    // level plus step, m times in a row: the same sums as in that order, eight a round. While
+    // every sum stays inside the level's binade, one ulp u from its ends, each addition adds
+    // the step rounded to a multiple of u (unless it lies half-way), so the m sums are one
+    // exact product.
     static double add_steps(double level, double step, long m) noexcept
     {
         if (step == 0.0) { return level + step; }  // adding 0 again changes nothing
+        const uint64_t exp_bits = std::bit_cast<uint64_t>(level) & EXP_MASK;
+        if (exp_bits > MIN_EXP_BITS && exp_bits < EXP_MASK)
+        {
+            const double low   = std::bit_cast<double>(exp_bits);  // 2^e
+            const double u     = std::bit_cast<double>(exp_bits - MANT_BITS);
+            const double lo    = low + u;
+            const double hi    = (low + low) - u;
+            const double first = level + step;
+            const double rstep = first - level;  // exact: both in the binade
+            const double last  = level + double(m) * rstep;
+            const double a     = std::abs(level);
+            const double f     = std::abs(first);
+            const double b     = std::abs(last);
+            if (f >= lo && f <= hi && b >= lo && b <= hi && a >= lo && a <= hi &&
+                std::signbit(last) == std::signbit(level) &&
+                std::abs(step - rstep) != u * 0.5)
+            {
+                return last;
+            }
+        }
         long i = 0;
         for (; i + 8 <= m; i += 8)
         {

@@ -198,3 +198,47 @@ TEST(AdsrLin, SkipBySectionMatchesSkipExactly)
         }
     }
 }
+
+// Section skips of many lengths and slopes, inside a binade, across binade ends and near the
+// steps that fall half-way between two multiples of the level's ulp, agree with the sample steps.
+TEST(AdsrLin, SkipBySectionMatchesSkipOverSlopes)
+{
+    struct Case
+    {
+        float attack, decay, sustain_level, sustain_time, release;
+    };
+    const Case case_arr[] = {
+        {0.001f, 0.5f, 0.75f, 0.2f, 0.3f},   {0.5f, 0.01f, 0.25f, 3.f, 1.f},
+        {2.f, 1.5f, 0.9f, 0.7f, 2.5f},       {0.0001f, 0.0001f, 0.5f, 0.0001f, 0.0001f},
+        {0.3f, 0.3f, 0.125f, 1.f, 0.05f},    {1.f / 3, 0.7f, 0.6f, 0.9f, 0.45f},
+    };
+    for (const Case& c : case_arr)
+    {
+        for (const long blk : {4L, 17L, 32L, 64L, 256L})
+        {
+            SCOPED_TRACE(testing::Message() << c.attack << " " << c.decay << " " << blk);
+            AdsrLin a, b;
+            for (AdsrLin* e : {&a, &b})
+            {
+                e->set_sample_freq(44100.f);
+                e->set_attack_time(c.attack);
+                e->set_decay_time(c.decay);
+                e->set_sustain_level(c.sustain_level);
+                e->set_sustain_time(c.sustain_time);
+                e->set_release_time(c.release);
+                e->note_on();
+            }
+            for (long pos = 0; pos < 44100 * 7; pos += blk)
+            {
+                if (pos >= 44100 * 4 && pos < 44100 * 4 + blk)
+                {
+                    a.note_off();
+                    b.note_off();
+                }
+                a.skip_block(blk);
+                b.skip_block_by_section(blk);
+                ASSERT_EQ(a.get_val(), b.get_val()) << pos;
+            }
+        }
+    }
+}

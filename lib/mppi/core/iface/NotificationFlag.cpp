@@ -14,7 +14,9 @@ void NotificationFlag::set()
 
 void NotificationFlag::reset()
 {
-    _state.store(false, std::memory_order_relaxed);
+    // An exchange, not a store: the reads that follow must not pass the lowering, or a write
+    // landing between them is read neither now nor, its flag lowered, at the next update.
+    (void)_state.exchange(false, std::memory_order_acq_rel);
     do_reset();
 }
 

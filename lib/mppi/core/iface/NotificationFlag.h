@@ -60,6 +60,11 @@ public:
     {
         _word_ptr->fetch_or(_bit, std::memory_order_release);
     }
+    std::atomic<uint32_t>* get_bit_word(uint32_t& bits) const noexcept override
+    {
+        bits = _bit;
+        return _word_ptr;
+    }
 
 private:
     std::atomic<uint32_t>* _word_ptr = nullptr;

@@ -12,18 +12,27 @@ class NotifierInterface
 public:
     virtual ~NotifierInterface() = default;
 
-    void set_notified(NotifiedInterface* notified_ptr) noexcept { _notified_ptr = notified_ptr; }
+    // A receiver that names its bit word is asked once, here: bind it before.
+    void set_notified(NotifiedInterface* notified_ptr) noexcept
+    {
+        _notified_ptr = notified_ptr;
+        _bits         = 0;
+        _word_ptr     = (notified_ptr != nullptr) ? notified_ptr->get_bit_word(_bits) : nullptr;
+    }
     NotifiedInterface* get_notified() const noexcept { return _notified_ptr; }
 
 protected:
     // Tells the receiver, when there is one, that this object changed.
     void notify_listener()
     {
-        if (_notified_ptr != nullptr) { _notified_ptr->notify(*this); }
+        if (_word_ptr != nullptr) { _word_ptr->fetch_or(_bits, std::memory_order_release); }
+        else if (_notified_ptr != nullptr) { _notified_ptr->notify(*this); }
     }
 
 private:
-    NotifiedInterface* _notified_ptr = nullptr;
+    NotifiedInterface*     _notified_ptr = nullptr;
+    std::atomic<uint32_t>* _word_ptr     = nullptr;  // the receiver's bit word, when it names one
+    uint32_t               _bits         = 0;
 };
 
 }  // namespace mppi
