@@ -151,6 +151,20 @@ public:
         }
         if (moved_flag) { take_terms(lfo, env); }
     }
+    // True when tick_steady() comes down to tick_follow(): no envelope, and a running LFO of
+    // positive depth that follows the master's. Only a touch from outside changes that.
+    bool follows_alone() const noexcept
+    {
+        return !_adsr_active_flag && _lfo_running_flag && _follow_flag && _lfo_depth > 0.f;
+    }
+    // tick_steady() of a copy that follows_alone(): the deferred LFO step, then the value when
+    // the master's LFO moved.
+    void tick_follow(long nbr_spl)
+    {
+        defer_lfo_step(nbr_spl);
+        const float lfo = _master_ptr->use_lfo().get_raw_val();
+        if (!(lfo == _last_lfo)) { take_terms(lfo, 0.f); }
+    }
     // An LFO term that a tick may change: the master's LFO when followed, unless the master
     // sleeps (whoever relies on that watches its wake count); the copy's own one stands still
     // below the running threshold.
@@ -229,13 +243,17 @@ protected:
     {
         if (_follow_flag)
         {
-            if (_lfo_lag_count != 0 && nbr_spl != _lfo_lag_spl) { pay_lfo_lag(); }
-            _lfo_lag_spl = nbr_spl;
-            if (++_lfo_lag_count >= LFO_LAG_MAX) { pay_lfo_lag(); }
+            defer_lfo_step(nbr_spl);
             return;
         }
         catch_up_lfo();
         _lfo.tick(nbr_spl);
+    }
+    void defer_lfo_step(long nbr_spl) noexcept
+    {
+        if (_lfo_lag_count != 0 && nbr_spl != _lfo_lag_spl) { pay_lfo_lag(); }
+        _lfo_lag_spl = nbr_spl;
+        if (++_lfo_lag_count >= LFO_LAG_MAX) { pay_lfo_lag(); }
     }
     // The envelope and LFO terms of the value (with the active flag and a positive depth).
     float env_term() const noexcept
@@ -483,6 +501,7 @@ public:
         }
         _settled_mask = 0;
         _steady_mask  = 0;
+        _follow_mask  = 0;
     }
 
     void tick(long nbr_spl) noexcept
@@ -507,7 +526,7 @@ private:
         // tick_copies() would only step the steady copies: without the look at the others.
         for (uint32_t todo = _steady_mask; todo != 0; todo &= todo - 1)
         {
-            _slot_arr[std::countr_zero(todo)]._phantom_ptr->tick_steady(nbr_spl);
+            tick_steady(std::countr_zero(todo), nbr_spl);
         }
         // A copy touched during the ticks (through a listener) has lowered the flag.
         if (!_watch_flag)
@@ -515,6 +534,14 @@ private:
             _settled_mask = 0;
             _steady_mask  = 0;
         }
+    }
+
+    void tick_steady(int i, long nbr_spl) noexcept
+    {
+        // A copy touched meanwhile (the flag is down) may no longer follow alone.
+        ParamPhantomBase& ph = *_slot_arr[i]._phantom_ptr;
+        if ((_follow_mask & (uint32_t(1) << i)) != 0 && _watch_flag) { ph.tick_follow(nbr_spl); }
+        else { ph.tick_steady(nbr_spl); }
     }
 
     [[gnu::noinline]] void tick_copies(long nbr_spl) noexcept
@@ -551,7 +578,7 @@ private:
             ParamPhantomBase& ph   = *slot._phantom_ptr;
             if ((short_mask & bit) != 0)
             {
-                ph.tick_steady(nbr_spl);
+                tick_steady(i, nbr_spl);
                 continue;
             }
             // Without a change count the modulation is read at every tick.
@@ -588,6 +615,12 @@ private:
         // A copy touched during the ticks (through a listener) has lowered the flag.
         _settled_mask = _watch_flag ? mask : 0;
         _steady_mask  = _watch_flag ? steady : 0;
+        _follow_mask  = 0;
+        for (uint32_t f = _steady_mask; f != 0; f &= f - 1)
+        {
+            const int i = std::countr_zero(f);
+            if (_slot_arr[i]._phantom_ptr->follows_alone()) { _follow_mask |= uint32_t(1) << i; }
+        }
     }
 
     // What the tick reads for one copy, together: a copy's tick touches one line or two here.
@@ -606,6 +639,7 @@ private:
     uint32_t            _epoch        = 0;
     uint32_t            _settled_mask = 0;
     uint32_t            _steady_mask  = 0;  // unsettled copies that is_steady() after their tick
+    uint32_t            _follow_mask  = 0;  // the steady ones that follows_alone()
     bool                _watch_flag   = true;
     std::array<Slot, N> _slot_arr{};
 };

@@ -1163,11 +1163,29 @@ TEST_F(ParamPhantomGroupFixture, GroupLfoCopiesGiveTheValuesOfCopiesTickedAlone)
     EXPECT_GT(nbr_moved, int(step_arr.size()) * 3);  // most blocks moved the value
 }
 
-// Copies whose own envelope and LFO run take the group's steady step while no master moves:
-// through every envelope section, blocks of changing lengths, a note off, and MIDI and value
-// writes between them, each copy of the group keeps the value a copy ticked on its own (plain
-// loops) gives, and is notified whenever that value moved.
-TEST_F(ParamPhantomGroupFixture, GroupSteadyCopiesGiveTheValuesOfCopiesTickedAlone)
+// Copies whose own envelope and LFO run, or which follow the master's LFO alone, take the
+// group's steady step while no master moves: through every envelope section, blocks of changing
+// lengths, a note off, the master's LFO left and taken again, and MIDI and value writes between
+// them, each copy of the group keeps the value a copy ticked on its own (plain loops) gives, and
+// is notified whenever that value moved.
+struct SteadyCase
+{
+    const char* name;
+    double      resync;
+    double      adsr_amount;
+};
+
+class ParamPhantomGroupSteady : public ParamPhantomGroupFixture,
+                                public ::testing::WithParamInterface<SteadyCase>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ParamPhantomGroupSteady,
+                         ::testing::Values(SteadyCase{"OwnEnvelopeAndLfo", 0.3, 0.5},
+                                           SteadyCase{"MasterLfoAlone", 0.99, 0.0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(ParamPhantomGroupSteady, GroupSteadyCopiesGiveTheValuesOfCopiesTickedAlone)
 {
     uint32_t epoch = 0;
     set_up_group(&epoch);
@@ -1175,8 +1193,13 @@ TEST_F(ParamPhantomGroupFixture, GroupSteadyCopiesGiveTheValuesOfCopiesTickedAlo
     for (int k = 0; k < 2; ++k) { _grouped[k].set_notified(&heard[k]); }
     lfo().use_depth()->set_val_nat(0.6);
     lfo().use_period()->set_val_nat(0.25);
-    lfo().use_resync()->set_val_nat(0.3);
-    adsr().use_amount()->set_val_nat(0.5);
+    lfo().use_resync()->set_val_nat(GetParam().resync);
+    auto resync_set = [this](double v)
+    {
+        lfo().use_resync()->set_val_nat(v);
+        for_both([](ParamPhantomBase& ph) { ph.lfo_notified(); });
+    };
+    adsr().use_amount()->set_val_nat(GetParam().adsr_amount);
     adsr().use_attack()->set_val_nat(0.2);
     adsr().use_decay()->set_val_nat(0.5);
     adsr().use_sus_lvl()->set_val_nat(0.6);
@@ -1194,6 +1217,8 @@ TEST_F(ParamPhantomGroupFixture, GroupSteadyCopiesGiveTheValuesOfCopiesTickedAlo
     for (int n = 0; n < 400; ++n)
     {
         if (n == 20) { for_both([](ParamPhantomBase& ph) { ph.note_off(); }); }
+        if (n == 150) { resync_set(0.3); }
+        if (n == 180) { resync_set(0.99); }
         if (n == 200) { midi_write(2, 0.4f); }
         if (n == 260) { _param->set_val(0.3f); }
         if (n == 280) { for_both([](ParamPhantomBase& ph) { ph.note_on(ph.get_voice(), 0.5f); }); }
