@@ -1,5 +1,6 @@
 #pragma once
 
+#include "basic/RepeatedSum.h"
 #include "dsp/dyn/AdsrSection.h"
 
 #include <bit>
@@ -100,13 +101,7 @@ private:
                 return last;
             }
         }
-        long i = 0;
-        for (; i + 8 <= m; i += 8)
-        {
-            for (int k = 0; k < 8; ++k) { level += step; }
-        }
-        for (; i < m; ++i) { level += step; }
-        return level;
+        return basic::add_in_row(level, step, m);
     }
     void    skip_block_across(long nbr_spl) noexcept;
     int32_t count(float t) const noexcept;

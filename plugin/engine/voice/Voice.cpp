@@ -313,11 +313,6 @@ void Voice::design_filter() noexcept
     copy_filter_to_right();
 }
 
-void Voice::update_sub_brightness() noexcept
-{
-    _sub.set_brightness(float(get_ph_val(PhantomIndex_SUB_BRIGHTNESS)));
-}
-
 void Voice::update_sub_gain() noexcept { _sub.set_amp(float(get_ph_val(PhantomIndex_SUB_GAIN))); }
 
 void Voice::update_sub_transp_coarse() noexcept
@@ -360,16 +355,6 @@ void Voice::update_osc_bal() noexcept
     if (v >= 0) { _bal_mat = {1.f - v, v, 0.f, 1.f}; }
     else { _bal_mat = {1.f, 0.f, -v, 1.f + v}; }
     update_sb_matrix();
-}
-
-void Voice::update_sb_matrix() noexcept
-{
-    const float s = float(get_ph_val(PhantomIndex_SPREAD));
-    const auto& b = _bal_mat;
-    _sb_mat.l2l   = b[0] + s * (b[2] - b[0]);
-    _sb_mat.l2r   = b[1] + s * (b[3] - b[1]);
-    _sb_mat.r2l   = b[2] - s * (b[2] - b[0]);
-    _sb_mat.r2r   = b[3] - s * (b[3] - b[1]);
 }
 
 float Voice::compute_vca() const noexcept
