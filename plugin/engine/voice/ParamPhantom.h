@@ -334,7 +334,7 @@ protected:
     mutable dsp::LfoModule _lfo;  // mutable for the deferred steps only
 
 private:
-    static constexpr uint32_t LFO_LAG_MAX = 16;
+    static constexpr uint32_t LFO_LAG_MAX = 64;
 
     void pay_lfo_lag() const noexcept;
     void finish_step();  // envelope and LFO contributions, then the value when dirty
@@ -521,13 +521,21 @@ public:
         if (_settled_mask == ALL && is_quiet()) { return; }
         tick_some(nbr_spl);
     }
+    // tick() with the steps of the steady copies in line too, for an owner whose copies mostly
+    // move every block.
+    __attribute__((always_inline)) void tick_in_line(long nbr_spl) noexcept
+    {
+        if (_settled_mask == ALL && is_quiet()) { return; }
+        tick_steady_copies(nbr_spl);
+    }
 
 private:
     bool is_quiet() const noexcept
     {
         return _watch_flag && *_quiet_epoch_ptr == _epoch && FastLoops::is_on();
     }
-    [[gnu::noinline]] void tick_some(long nbr_spl) noexcept
+    [[gnu::noinline]] void tick_some(long nbr_spl) noexcept { tick_steady_copies(nbr_spl); }
+    __attribute__((always_inline)) void tick_steady_copies(long nbr_spl) noexcept
     {
         if ((_settled_mask | _steady_mask) != ALL || !is_quiet())
         {

@@ -257,6 +257,18 @@ ParamPhantomBase& Voice::use_phantom(Category cat, int index) noexcept
     return _osc_arr[cat].use_phantom(OscWrapperMulti::PhantomIndex(index));
 }
 
+// OscSub::set_filter_freq() through the shared design.
+__attribute__((always_inline)) inline void
+    Voice::set_sub_filter_freq(float f0, dsp::Filter2p::DesignCache& cache) noexcept
+{
+    dsp::Filter2p& ana = _sub.use_ana_filter();
+    if (f0 != ana._f0)
+    {
+        ana._f0 = f0;
+        ana.update_eq(cache);
+    }
+}
+
 void Voice::update_filter_cutoff() noexcept
 {
     const float f0 = float(get_ph_val(PhantomIndex_CUTOFF));
@@ -279,17 +291,6 @@ void Voice::update_filter_cutoff() noexcept
         design_filter();
     }
     _sub.set_filter_freq(f0);
-}
-
-// OscSub::set_filter_freq() through the shared design.
-void Voice::set_sub_filter_freq(float f0, dsp::Filter2p::DesignCache& cache) noexcept
-{
-    dsp::Filter2p& ana = _sub.use_ana_filter();
-    if (f0 != ana._f0)
-    {
-        ana._f0 = f0;
-        ana.update_eq(cache);
-    }
 }
 
 void Voice::update_filter_reso() noexcept
@@ -385,7 +386,7 @@ __attribute__((always_inline)) inline void Voice::tick(long nbr_spl) noexcept
     }
     if (!_bound_flag) { return; }
 
-    _phantom_group.tick(nbr_spl);
+    _phantom_group.tick_in_line(nbr_spl);
     if (_fresh_start_flag)
     {
         for (ParamPhantomBase* ph : _phantom_arr) { ph->kill_ramps(); }
