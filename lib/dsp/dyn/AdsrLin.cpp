@@ -69,7 +69,7 @@ void AdsrLin::skip_block_across(long nbr_spl) noexcept
             continue;
         }
         const long m = std::min(nbr_spl, free_spl);
-        _level       = add_steps(_level, _step, m);
+        _level       = add_steps(m);
         _remaining -= int32_t(m);
         nbr_spl -= m;
     }

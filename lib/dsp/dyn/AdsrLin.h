@@ -1,5 +1,6 @@
 #pragma once
 
+#include "basic/RepeatedSum.h"
 #include "dsp/dyn/AdsrSection.h"
 
 #include <bit>
@@ -47,7 +48,7 @@ public:
     {
         if (nbr_spl > 0 && nbr_spl < long(_remaining))
         {
-            _level = add_steps(_level, _step, nbr_spl);
+            _level = add_steps(nbr_spl);
             _remaining -= int32_t(nbr_spl);
             return;
         }
@@ -73,14 +74,28 @@ private:
     static constexpr uint64_t MANT_BITS    = uint64_t(52) << 52;  // u = 2^e / 2^52
     static constexpr uint64_t MIN_EXP_BITS = uint64_t(53) << 52;  // u stays normal
 
-    // level plus step, m times in a row: the same sums as in that order, eight a round. While
+    // _level plus _step, m times in a row: the same sums as in that order, eight a round. While
     // every sum stays inside the level's binade, one ulp u from its ends, each addition adds
     // the step rounded to a multiple of u (unless it lies half-way), so the m sums are one
-    // exact product.
-    static double add_steps(double level, double step, long m) noexcept
+    // exact product. The rounded step and the binade's ends of the last such product serve
+    // the next ones with the same step in that binade.
+    double add_steps(long m) noexcept
     {
+        const double level = _level;
+        const double step  = _step;
         if (step == 0.0) { return level + step; }  // adding 0 again changes nothing
         const uint64_t exp_bits = std::bit_cast<uint64_t>(level) & EXP_MASK;
+        const double   a        = std::abs(level);
+        if (exp_bits == _run._exp_bits && std::bit_cast<uint64_t>(step) == _run._step_bits)
+        {
+            const double last = level + double(m) * _run._rstep;
+            const double b    = std::abs(last);
+            if (b >= _run._lo && b <= _run._hi && a >= _run._lo && a <= _run._hi &&
+                std::signbit(last) == std::signbit(level))
+            {
+                return last;
+            }
+        }
         if (exp_bits > MIN_EXP_BITS && exp_bits < EXP_MASK)
         {
             const double low   = std::bit_cast<double>(exp_bits);  // 2^e
@@ -90,23 +105,17 @@ private:
             const double first = level + step;
             const double rstep = first - level;  // exact: both in the binade
             const double last  = level + double(m) * rstep;
-            const double a     = std::abs(level);
             const double f     = std::abs(first);
             const double b     = std::abs(last);
             if (f >= lo && f <= hi && b >= lo && b <= hi && a >= lo && a <= hi &&
                 std::signbit(last) == std::signbit(level) &&
                 std::abs(step - rstep) != u * 0.5)
             {
+                _run = {exp_bits, std::bit_cast<uint64_t>(step), rstep, lo, hi};
                 return last;
             }
         }
-        long i = 0;
-        for (; i + 8 <= m; i += 8)
-        {
-            for (int k = 0; k < 8; ++k) { level += step; }
-        }
-        for (; i < m; ++i) { level += step; }
-        return level;
+        return basic::add_in_row(level, step, m);
     }
     void    skip_block_across(long nbr_spl) noexcept;
     int32_t count(float t) const noexcept;
@@ -123,6 +132,16 @@ private:
     double  _step          = 0.0;  // added once per sample
     int32_t _remaining     = ENDLESS;
     Section _section       = Section_OFF;
+    // The binade and step of the last product add_steps() took (no step has the bits 0).
+    struct Run
+    {
+        uint64_t _exp_bits  = 0;
+        uint64_t _step_bits = 0;
+        double   _rstep     = 0.0;  // the step rounded to the binade's ulp
+        double   _lo        = 0.0;
+        double   _hi        = 0.0;
+    };
+    Run _run;
 };
 
 }  // namespace dsp

@@ -16,7 +16,7 @@ protected:
     // The steps in one loop, without a call each.
     void do_tick_repeat(long nbr_spl, long count) noexcept override
     {
-        for (; count > 0; --count) { advance_phase(nbr_spl); }
+        advance_phase_repeat(nbr_spl, count);
     }
 };
 

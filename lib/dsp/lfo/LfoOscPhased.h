@@ -1,5 +1,6 @@
 #pragma once
 
+#include "basic/RepeatedSum.h"
 #include "basic/fnc.h"
 #include "dsp/lfo/LfoOscInterface.h"
 
@@ -30,6 +31,19 @@ protected:
     {
         _phase += static_cast<double>(nbr_spl) * _step;
         if (_phase >= 1.0) { _phase -= basic::floor_int(_phase); }
+    }
+    // advance_phase(nbr_spl), count times. Steps that stay below 1 wrap nowhere: the phase
+    // only grows, or it falls from below 1. They run without the test then.
+    void advance_phase_repeat(long nbr_spl, long count) noexcept
+    {
+        const double d = static_cast<double>(nbr_spl) * _step;
+        const double p = basic::add_in_row(_phase, d, count);
+        if ((d >= 0.0) ? p < 1.0 : _phase < 1.0)
+        {
+            _phase = p;
+            return;
+        }
+        for (; count > 0; --count) { advance_phase(nbr_spl); }
     }
     void set_step(double step) noexcept { _step = step; }
 

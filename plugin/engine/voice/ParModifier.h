@@ -56,14 +56,9 @@ struct LastBaseMap
     double map(const mppi::NormalizedParamInterface* param_ptr, float u,
                const LastBaseMap* next_ptr = nullptr) const noexcept
     {
-        const uint32_t bits = std::bit_cast<uint32_t>(u);
-        if (_param_ptr != param_ptr || bits != _u_bits)
+        if (_param_ptr != param_ptr || std::bit_cast<uint32_t>(u) != _u_bits)
         {
-            _val =
-                (next_ptr != nullptr) ? next_ptr->map(param_ptr, u) : param_ptr->denormalize_val(u);
-            _u_bits    = bits;
-            _param_ptr = param_ptr;
-            _prod_flag = false;
+            return remap(param_ptr, u, next_ptr);
         }
         return _val;
     }
@@ -72,15 +67,31 @@ struct LastBaseMap
     double map_exp2(const mppi::NormalizedParamInterface* param_ptr, float u,
                     float x) const noexcept
     {
-        const uint32_t x_bits = std::bit_cast<uint32_t>(x);
         if (!_prod_flag || _param_ptr != param_ptr || std::bit_cast<uint32_t>(u) != _u_bits ||
-            x_bits != _x_bits)
+            std::bit_cast<uint32_t>(x) != _x_bits)
         {
-            const double base = map(param_ptr, u);
-            _prod             = base * double(fast_exp2(x));
-            _x_bits           = x_bits;
-            _prod_flag        = true;
+            return remap_exp2(param_ptr, u, x);
         }
+        return _prod;
+    }
+
+    // The changes, out of line: the callers' usual path then makes no call.
+    [[gnu::noinline]] double remap(const mppi::NormalizedParamInterface* param_ptr, float u,
+                                   const LastBaseMap* next_ptr) const noexcept
+    {
+        _val = (next_ptr != nullptr) ? next_ptr->map(param_ptr, u) : param_ptr->denormalize_val(u);
+        _u_bits    = std::bit_cast<uint32_t>(u);
+        _param_ptr = param_ptr;
+        _prod_flag = false;
+        return _val;
+    }
+    [[gnu::noinline]] double remap_exp2(const mppi::NormalizedParamInterface* param_ptr, float u,
+                                        float x) const noexcept
+    {
+        const double base = map(param_ptr, u);
+        _prod             = base * double(fast_exp2(x));
+        _x_bits           = std::bit_cast<uint32_t>(x);
+        _prod_flag        = true;
         return _prod;
     }
 

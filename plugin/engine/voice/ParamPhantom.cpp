@@ -121,7 +121,7 @@ void ParamPhantomBase::update_adsr() noexcept
     const bool was_active_flag = _adsr_active_flag;
     _adsr_active_flag          = std::fabs(_adsr_amount) > ACTIVE_THRESHOLD;
     if (was_active_flag && !_adsr_active_flag) { _env.clear_buffers(); }
-    _velo_sens  = float(read_sub(m_adsr.use_velo()));
+    set_velo(_velo, float(read_sub(m_adsr.use_velo())));
     _dirty_flag = true;
 }
 
@@ -165,7 +165,7 @@ void ParamPhantomBase::note_on(int voice, float velo)
     if (_adsr_active_flag)
     {
         _env.note_on();
-        _velo = velo;
+        set_velo(velo, _velo_sens);
     }
     _dirty_flag = true;
     finish_step();

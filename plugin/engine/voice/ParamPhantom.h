@@ -251,14 +251,21 @@ protected:
     }
     void defer_lfo_step(long nbr_spl) noexcept
     {
-        if (_lfo_lag_count != 0 && nbr_spl != _lfo_lag_spl) { pay_lfo_lag(); }
-        _lfo_lag_spl = nbr_spl;
+        if (nbr_spl != _lfo_lag_spl)
+        {
+            if (_lfo_lag_count != 0) { pay_lfo_lag(); }
+            _lfo_lag_spl = nbr_spl;
+        }
         if (++_lfo_lag_count >= LFO_LAG_MAX) { pay_lfo_lag(); }
     }
     // The envelope and LFO terms of the value (with the active flag and a positive depth).
-    float env_term() const noexcept
+    float env_term() const noexcept { return float(_env.get_val() * _env_scale); }
+    // The velocity's factor of the envelope term, kept for the ticks.
+    void set_velo(float velo, float velo_sens) noexcept
     {
-        return float(_env.get_val() * ((_velo - 1) * _velo_sens + 1));
+        _velo      = velo;
+        _velo_sens = velo_sens;
+        _env_scale = (_velo - 1) * _velo_sens + 1;
     }
     float lfo_term() const noexcept
     {
@@ -312,6 +319,7 @@ protected:
     long             _lfo_lag_spl   = 0;
     float            _velo          = 1.f;
     float            _velo_sens     = 0.f;
+    float            _env_scale     = 1.f;  // (_velo - 1) * _velo_sens + 1
     // The master's LFO and envelope settings stamps at this copy's last reading of them.
     uint32_t               _lfo_stamp              = 0;
     uint32_t               _adsr_stamp             = 0;
@@ -326,7 +334,7 @@ protected:
     mutable dsp::LfoModule _lfo;  // mutable for the deferred steps only
 
 private:
-    static constexpr uint32_t LFO_LAG_MAX = 16;
+    static constexpr uint32_t LFO_LAG_MAX = 64;
 
     void pay_lfo_lag() const noexcept;
     void finish_step();  // envelope and LFO contributions, then the value when dirty
@@ -502,6 +510,9 @@ public:
         _settled_mask = 0;
         _steady_mask  = 0;
         _follow_mask  = 0;
+        // Without a shared epoch _epoch stays 0 and the quiet test reads one that never equals.
+        _epoch           = 0;
+        _quiet_epoch_ptr = (_epoch_ptr != nullptr) ? _epoch_ptr : &NO_EPOCH;
     }
 
     void tick(long nbr_spl) noexcept
@@ -510,13 +521,21 @@ public:
         if (_settled_mask == ALL && is_quiet()) { return; }
         tick_some(nbr_spl);
     }
+    // tick() with the steps of the steady copies in line too, for an owner whose copies mostly
+    // move every block.
+    __attribute__((always_inline)) void tick_in_line(long nbr_spl) noexcept
+    {
+        if (_settled_mask == ALL && is_quiet()) { return; }
+        tick_steady_copies(nbr_spl);
+    }
 
 private:
     bool is_quiet() const noexcept
     {
-        return _watch_flag && _epoch_ptr != nullptr && *_epoch_ptr == _epoch && FastLoops::is_on();
+        return _watch_flag && *_quiet_epoch_ptr == _epoch && FastLoops::is_on();
     }
-    [[gnu::noinline]] void tick_some(long nbr_spl) noexcept
+    [[gnu::noinline]] void tick_some(long nbr_spl) noexcept { tick_steady_copies(nbr_spl); }
+    __attribute__((always_inline)) void tick_steady_copies(long nbr_spl) noexcept
     {
         if ((_settled_mask | _steady_mask) != ALL || !is_quiet())
         {
@@ -635,8 +654,11 @@ private:
         uint32_t                              _wakes       = 0;
     };
 
-    const uint32_t*     _epoch_ptr    = nullptr;
-    uint32_t            _epoch        = 0;
+    static constexpr uint32_t NO_EPOCH = 1;
+
+    const uint32_t*     _epoch_ptr       = nullptr;
+    const uint32_t*     _quiet_epoch_ptr = &NO_EPOCH;  // _epoch_ptr, or NO_EPOCH without one
+    uint32_t            _epoch           = 0;
     uint32_t            _settled_mask = 0;
     uint32_t            _steady_mask  = 0;  // unsettled copies that is_steady() after their tick
     uint32_t            _follow_mask  = 0;  // the steady ones that follows_alone()

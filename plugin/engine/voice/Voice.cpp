@@ -257,6 +257,18 @@ ParamPhantomBase& Voice::use_phantom(Category cat, int index) noexcept
     return _osc_arr[cat].use_phantom(OscWrapperMulti::PhantomIndex(index));
 }
 
+// OscSub::set_filter_freq() through the shared design.
+__attribute__((always_inline)) inline void
+    Voice::set_sub_filter_freq(float f0, dsp::Filter2p::DesignCache& cache) noexcept
+{
+    dsp::Filter2p& ana = _sub.use_ana_filter();
+    if (f0 != ana._f0)
+    {
+        ana._f0 = f0;
+        ana.update_eq(cache);
+    }
+}
+
 void Voice::update_filter_cutoff() noexcept
 {
     const float f0 = float(get_ph_val(PhantomIndex_CUTOFF));
@@ -281,17 +293,6 @@ void Voice::update_filter_cutoff() noexcept
     _sub.set_filter_freq(f0);
 }
 
-// OscSub::set_filter_freq() through the shared design.
-void Voice::set_sub_filter_freq(float f0, dsp::Filter2p::DesignCache& cache) noexcept
-{
-    dsp::Filter2p& ana = _sub.use_ana_filter();
-    if (f0 != ana._f0)
-    {
-        ana._f0 = f0;
-        ana.update_eq(cache);
-    }
-}
-
 void Voice::update_filter_reso() noexcept
 {
     const float q = float(get_ph_val(PhantomIndex_RESO));
@@ -311,11 +312,6 @@ void Voice::design_filter() noexcept
     }
     _filter_arr[0].update_eq();
     copy_filter_to_right();
-}
-
-void Voice::update_sub_brightness() noexcept
-{
-    _sub.set_brightness(float(get_ph_val(PhantomIndex_SUB_BRIGHTNESS)));
 }
 
 void Voice::update_sub_gain() noexcept { _sub.set_amp(float(get_ph_val(PhantomIndex_SUB_GAIN))); }
@@ -362,16 +358,6 @@ void Voice::update_osc_bal() noexcept
     update_sb_matrix();
 }
 
-void Voice::update_sb_matrix() noexcept
-{
-    const float s = float(get_ph_val(PhantomIndex_SPREAD));
-    const auto& b = _bal_mat;
-    _sb_mat.l2l   = b[0] + s * (b[2] - b[0]);
-    _sb_mat.l2r   = b[1] + s * (b[3] - b[1]);
-    _sb_mat.r2l   = b[2] - s * (b[2] - b[0]);
-    _sb_mat.r2r   = b[3] - s * (b[3] - b[1]);
-}
-
 float Voice::compute_vca() const noexcept
 {
     const double vca    = get_ph_val(PhantomIndex_VCA);
@@ -400,7 +386,7 @@ __attribute__((always_inline)) inline void Voice::tick(long nbr_spl) noexcept
     }
     if (!_bound_flag) { return; }
 
-    _phantom_group.tick(nbr_spl);
+    _phantom_group.tick_in_line(nbr_spl);
     if (_fresh_start_flag)
     {
         for (ParamPhantomBase* ph : _phantom_arr) { ph->kill_ramps(); }

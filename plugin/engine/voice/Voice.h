@@ -168,7 +168,11 @@ public:
 
     void update_filter_cutoff() noexcept;
     void update_filter_reso() noexcept;
-    void update_sub_brightness() noexcept;
+    // In line, as the reactions below: every voice's tick may run them.
+    void update_sub_brightness() noexcept
+    {
+        _sub.set_brightness(float(get_ph_val(PhantomIndex_SUB_BRIGHTNESS)));
+    }
     void update_sub_gain() noexcept;
     void update_sub_transp_coarse() noexcept;
     void update_sub_transp_fine() noexcept;
@@ -178,7 +182,15 @@ public:
     void update_noise_bal() noexcept;
     void update_osc_spread() noexcept;
     void update_osc_bal() noexcept;
-    void update_sb_matrix() noexcept;
+    void update_sb_matrix() noexcept
+    {
+        const float s = float(get_ph_val(PhantomIndex_SPREAD));
+        const auto& b = _bal_mat;
+        _sb_mat.l2l   = b[0] + s * (b[2] - b[0]);
+        _sb_mat.l2r   = b[1] + s * (b[3] - b[1]);
+        _sb_mat.r2l   = b[2] - s * (b[2] - b[0]);
+        _sb_mat.r2r   = b[3] - s * (b[3] - b[1]);
+    }
     void update_vca() noexcept;
     void update_pitch() noexcept;
 

@@ -339,6 +339,40 @@ TEST(LfoModule, SmoothingFollowsTheHeldValueOnEachSideOfABoundary)
     EXPECT_GT(std::fabs(lfo.get_val() - held_new), 1e-3);  // still on its way there
 }
 
+// Runs of repeated steps that stay below 1, end on it, wrap once or more, start on 0, 1 or
+// beyond 1, or fall (a negative period): the state of as many ticks, bit for bit.
+TEST(LfoModule, RepeatedTicksMatchSingleTicksAroundTheWrap)
+{
+    struct Case
+    {
+        double start;
+        float  period;
+        long   count;
+    };
+    const Case case_arr[] = {
+        {0.0, 0.29f, 16},   {0.1, 0.29f, 16}, {0.9, 0.29f, 16},  {0.9999, 0.29f, 1},
+        {1.0, 0.29f, 16},   {1.3, 0.29f, 4},  {0.5, 0.003f, 64}, {0.7, -0.29f, 16},
+        {1.2, -0.29f, 16},  {0.3, 1e6f, 16},
+    };
+    for (const Case& c : case_arr)
+    {
+        SCOPED_TRACE(testing::Message() << c.start << " " << c.period << " x " << c.count);
+        dsp::LfoModule one;
+        one.set_type(SIN);
+        one.set_sample_freq(44100.f);
+        one.set_period(c.period);
+        one.set_phase(c.start);
+        dsp::LfoModule rep = one;
+        for (int run = 0; run < 40; ++run)
+        {
+            for (long k = 0; k < c.count; ++k) { one.tick(64); }
+            rep.tick_repeat(64, c.count);
+            ASSERT_EQ(rep.use_osc().get_phase(), one.use_osc().get_phase()) << run;
+            ASSERT_EQ(rep.get_val(), one.get_val()) << run;
+        }
+    }
+}
+
 // Every shape, plain, held and smoothed: the repeated steps leave the state of as many ticks,
 // bit for bit (phase and output).
 TEST(LfoModule, RepeatedTicksMatchSingleTicks)

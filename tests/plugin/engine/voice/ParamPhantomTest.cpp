@@ -1262,11 +1262,19 @@ TEST_F(ParamPhantomFixture, DeferredLfoStepsAreAllTakenBeforeAnyUse)
     const std::vector<Case> case_arr = {
         {"one block", {16}},
         {"a long run", std::vector<long>(37, 32)},
+        {"runs over the deferral's bound", std::vector<long>(150, 32)},
         {"lengths changing", {16, 16, 17, 17, 17, 5, 64, 64, 16}},
         {"lengths changing after a long run",
          []
          {
              std::vector<long> v(40, 16);
+             v.insert(v.end(), {17, 16, 16});
+             return v;
+         }()},
+        {"lengths changing after a run over the bound",
+         []
+         {
+             std::vector<long> v(100, 16);
              v.insert(v.end(), {17, 16, 16});
              return v;
          }()},

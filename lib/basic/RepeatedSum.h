@@ -1,0 +1,19 @@
+#pragma once
+
+namespace basic
+{
+
+// x + d, m times in a row and in that order (none for m <= 0), eight additions a round: the
+// sum that state stepping by a constant reaches, bit for bit.
+inline double add_in_row(double x, double d, long m) noexcept
+{
+    long i = 0;
+    for (; i + 8 <= m; i += 8)
+    {
+        for (int k = 0; k < 8; ++k) { x += d; }
+    }
+    for (; i < m; ++i) { x += d; }
+    return x;
+}
+
+}  // namespace basic
