@@ -187,6 +187,11 @@ struct Voice::QuadLane
     static void run(Voice* const voice_arr[], int nbr_voices, long nbr_spl) noexcept;
     // MAT: every voice keeps its balance and spread matrix all block long.
     template <bool MAT> static void run(Voice* const voice_arr[], int n, long nbr_spl) noexcept;
+    // The voice filters, then the rest of end_block(); ENV: the envelopes run in lanes from
+    // env_reg_arr beside the filters, SUB: the voices' subs enter the sums.
+    template <bool ENV, bool SUB>
+    static void filter(Voice* const voice_arr[], int n, long nbr_spl, const Ptrs& l_ptr,
+                       const Ptrs& r_ptr, const dsp::AdsrRC::RunRegs env_reg_arr[]) noexcept;
 };
 
 void Voice::process_quad(Voice* const voice_arr[], int nbr_voices, long nbr_spl) noexcept
@@ -367,92 +372,184 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int n, long nbr_spl) noexcep
 
     for (int j = 0; j < n; ++j) { voice_arr[j]->mix_sources(nbr_spl, mat_flag); }
 
-    // Voice filters: the left ones in one vector, the right ones in another.
+    // Envelopes side by side where every one stays in its section all block long: the voice
+    // filters' loop then also applies them with the VCA ramps and adds the voices into the
+    // sums, voice after voice as end_block() would.
+    dsp::AdsrRC::RunRegs env_reg_arr[LANES]{};
+    bool                 env_flag = n > 1;
+    for (int j = 0; j < n && env_flag; ++j)
     {
-        dsp::Biquad*       fl_arr[LANES] = {};
-        dsp::Biquad*       fr_arr[LANES] = {};
-        const dsp::Biquad* fl_src[LANES] = {&idle_biquad, &idle_biquad, &idle_biquad, &idle_biquad};
-        const dsp::Biquad* fr_src[LANES] = {&idle_biquad, &idle_biquad, &idle_biquad, &idle_biquad};
+        env_flag = voice_arr[j]->_bus_ptr == voice_arr[0]->_bus_ptr &&
+                   voice_arr[j]->_env.begin_run(nbr_spl, env_reg_arr[j]);
+    }
+    if (!env_flag) { filter<false, false>(voice_arr, n, nbr_spl, l_ptr, r_ptr, env_reg_arr); }
+    else if (sub_flag) { filter<true, true>(voice_arr, n, nbr_spl, l_ptr, r_ptr, env_reg_arr); }
+    else { filter<true, false>(voice_arr, n, nbr_spl, l_ptr, r_ptr, env_reg_arr); }
+}
+
+template <bool ENV, bool SUB>
+void Voice::QuadLane::filter(Voice* const voice_arr[], int n, long nbr_spl, const Ptrs& l_ptr,
+                             const Ptrs& r_ptr, const dsp::AdsrRC::RunRegs env_reg_arr[]) noexcept
+{
+    // Voice filters: the left ones in one vector, the right ones in another.
+    dsp::Biquad*       fl_arr[LANES] = {};
+    dsp::Biquad*       fr_arr[LANES] = {};
+    const dsp::Biquad* fl_src[LANES] = {&idle_biquad, &idle_biquad, &idle_biquad, &idle_biquad};
+    const dsp::Biquad* fr_src[LANES] = {&idle_biquad, &idle_biquad, &idle_biquad, &idle_biquad};
+    for (int j = 0; j < n; ++j)
+    {
+        fl_arr[j] = &voice_arr[j]->_filter_arr[0];
+        fr_arr[j] = &voice_arr[j]->_filter_arr[1];
+        fl_src[j] = fl_arr[j];
+        fr_src[j] = fr_arr[j];
+    }
+    dsp::Biquad::Lanes fl(fl_src);
+    dsp::Biquad::Lanes fr(fr_src);
+
+    // apply_vol_env()'s operations per lane: envelope times the VCA ramp, in lanes; then per
+    // voice its channels (and sub) times that gain, added into the sums in the voices' order.
+    __m128 off = _mm_setzero_ps(), coef = off, asym = off, vca = off, step = off, last = off;
+    float* sum_l = nullptr;
+    float* sum_r = nullptr;
+    float* sum_s = nullptr;
+    float* prod  = nullptr;
+    Ptrs   s_ptr{};
+    if constexpr (ENV)
+    {
+        alignas(16) float reg[5][LANES]{};
         for (int j = 0; j < n; ++j)
         {
-            fl_arr[j] = &voice_arr[j]->_filter_arr[0];
-            fr_arr[j] = &voice_arr[j]->_filter_arr[1];
-            fl_src[j] = fl_arr[j];
-            fr_src[j] = fr_arr[j];
+            const Voice& v = *voice_arr[j];
+            reg[0][j]      = env_reg_arr[j].off;
+            reg[1][j]      = env_reg_arr[j].coef;
+            reg[2][j]      = env_reg_arr[j].asym;
+            reg[3][j]      = v._vca_cur;
+            reg[4][j]      = v._vca_target;
+            s_ptr[j]       = v._lane._s;
         }
-        dsp::Biquad::Lanes fl(fl_src);
-        dsp::Biquad::Lanes fr(fr_src);
-        long        k = 0;
-        for (; k + 4 <= nbr_spl; k += 4)
+        off             = _mm_load_ps(reg[0]);
+        coef            = _mm_load_ps(reg[1]);
+        asym            = _mm_load_ps(reg[2]);
+        vca             = _mm_load_ps(reg[3]);
+        step            = _mm_div_ps(_mm_sub_ps(_mm_load_ps(reg[4]), vca),
+                                     _mm_set1_ps(float(nbr_spl)));
+        AudioBus& bus   = *voice_arr[0]->_bus_ptr;
+        sum_l           = bus[AudioBusIdx_SUM_L].data();
+        sum_r           = bus[AudioBusIdx_SUM_R].data();
+        sum_s           = bus[AudioBusIdx_SUB_SUM].data();
+        prod            = bus[AudioBusIdx_SUB_PROD].data();
+    }
+    const auto gain = [&](long k)
+    {
+        const __m128 e = _mm_add_ps(off, asym);
+        off            = _mm_mul_ps(off, coef);
+        last           = e;
+        return _mm_mul_ps(e, _mm_add_ps(vca, _mm_mul_ps(_mm_set1_ps(float(k)), step)));
+    };
+
+    long k = 0;
+    for (; k + 4 <= nbr_spl; k += 4)
+    {
+        __m128 xl[4], xr[4], g[4];
+        load_group(l_ptr, k, xl);
+        load_group(r_ptr, k, xr);
+        for (int m = 0; m < 4; ++m)
         {
-            __m128 xl[4], xr[4];
-            load_group(l_ptr, k, xl);
-            load_group(r_ptr, k, xr);
-            for (int m = 0; m < 4; ++m)
-            {
-                xl[m] = fl.step(xl[m]);
-                xr[m] = fr.step(xr[m]);
-            }
+            xl[m] = fl.step(xl[m]);
+            xr[m] = fr.step(xr[m]);
+            if constexpr (ENV) { g[m] = gain(k + m); }
+        }
+        if constexpr (!ENV)
+        {
             store_group(l_ptr, k, xl[0], xl[1], xl[2], xl[3]);
             store_group(r_ptr, k, xr[0], xr[1], xr[2], xr[3]);
         }
-        for (; k < nbr_spl; ++k)
+        else
         {
-            store_one(l_ptr, k, fl.step(load_one(l_ptr, k)));
-            store_one(r_ptr, k, fr.step(load_one(r_ptr, k)));
+            _MM_TRANSPOSE4_PS(xl[0], xl[1], xl[2], xl[3]);
+            _MM_TRANSPOSE4_PS(xr[0], xr[1], xr[2], xr[3]);
+            _MM_TRANSPOSE4_PS(g[0], g[1], g[2], g[3]);
+            __m128 sl = _mm_loadu_ps(sum_l + k);
+            __m128 sr = _mm_loadu_ps(sum_r + k);
+            __m128 ss = _mm_setzero_ps();
+            __m128 sp = ss;
+            if constexpr (SUB)
+            {
+                ss = _mm_loadu_ps(sum_s + k);
+                sp = _mm_loadu_ps(prod + k);
+            }
+            for (int j = 0; j < n; ++j)
+            {
+                const __m128 lg = _mm_mul_ps(xl[j], g[j]);
+                const __m128 rg = _mm_mul_ps(xr[j], g[j]);
+                _mm_store_ps(l_ptr[j] + k, lg);
+                _mm_store_ps(r_ptr[j] + k, rg);
+                sl = _mm_add_ps(sl, lg);
+                sr = _mm_add_ps(sr, rg);
+                if constexpr (SUB)
+                {
+                    const __m128 sg = _mm_mul_ps(_mm_loadu_ps(s_ptr[j] + k), g[j]);
+                    _mm_storeu_ps(s_ptr[j] + k, sg);
+                    sp = _mm_mul_ps(sp, _mm_add_ps(_mm_set1_ps(1.f), sg));
+                    ss = _mm_add_ps(ss, sg);
+                }
+            }
+            _mm_storeu_ps(sum_l + k, sl);
+            _mm_storeu_ps(sum_r + k, sr);
+            if constexpr (SUB)
+            {
+                _mm_storeu_ps(sum_s + k, ss);
+                _mm_storeu_ps(prod + k, sp);
+            }
         }
-        fl.store(fl_arr, nbr_spl);
-        fr.store(fr_arr, nbr_spl);
     }
-
-    // Amplitude envelopes side by side where every one stays in its section all block long.
-    alignas(16) float      env_arr[LANES][AudioBusBuf::size()];
-    dsp::AdsrRC::RunRegs   env_reg_arr[LANES]{};
-    bool                   env_flag = n > 1;
-    for (int j = 0; j < n && env_flag; ++j)
+    for (; k < nbr_spl; ++k)
     {
-        env_flag = voice_arr[j]->_env.begin_run(nbr_spl, env_reg_arr[j]);
-    }
-    if (env_flag)
-    {
-        Ptrs env_ptr;
-        for (int j = 0; j < LANES; ++j) { env_ptr[j] = env_arr[j]; }
-        const auto member = [&env_reg_arr](float dsp::AdsrRC::RunRegs::*m)
+        const __m128 yl = fl.step(load_one(l_ptr, k));
+        const __m128 yr = fr.step(load_one(r_ptr, k));
+        if constexpr (!ENV)
         {
-            return _mm_setr_ps(env_reg_arr[0].*m, env_reg_arr[1].*m, env_reg_arr[2].*m,
-                               env_reg_arr[3].*m);
-        };
-        __m128       off  = member(&dsp::AdsrRC::RunRegs::off);
-        const __m128 coef = member(&dsp::AdsrRC::RunRegs::coef);
-        const __m128 asym = member(&dsp::AdsrRC::RunRegs::asym);
-        const auto   one  = [&]
-        {
-            const __m128 val = _mm_add_ps(off, asym);
-            off              = _mm_mul_ps(off, coef);
-            return val;
-        };
-        long k = 0;
-        for (; k + 4 <= nbr_spl; k += 4)
-        {
-            const __m128 v0 = one();
-            const __m128 v1 = one();
-            const __m128 v2 = one();
-            const __m128 v3 = one();
-            store_group(env_ptr, k, v0, v1, v2, v3);
+            store_one(l_ptr, k, yl);
+            store_one(r_ptr, k, yr);
         }
-        for (; k < nbr_spl; ++k) { store_one(env_ptr, k, one()); }
-        alignas(16) float off_arr[LANES];
-        _mm_store_ps(off_arr, off);
-        for (int j = 0; j < n; ++j)
+        else
         {
-            voice_arr[j]->_env.end_run(nbr_spl, off_arr[j], env_arr[j][nbr_spl - 1]);
+            alignas(16) float t[3][LANES];
+            _mm_store_ps(t[0], yl);
+            _mm_store_ps(t[1], yr);
+            _mm_store_ps(t[2], gain(k));
+            for (int j = 0; j < n; ++j)
+            {
+                const float g = t[2][j];
+                l_ptr[j][k]   = t[0][j] * g;
+                r_ptr[j][k]   = t[1][j] * g;
+                sum_l[k] += l_ptr[j][k];
+                sum_r[k] += r_ptr[j][k];
+                if constexpr (SUB)
+                {
+                    s_ptr[j][k] *= g;
+                    prod[k] *= 1.f + s_ptr[j][k];
+                    sum_s[k] += s_ptr[j][k];
+                }
+            }
         }
     }
+    fl.store(fl_arr, nbr_spl);
+    fr.store(fr_arr, nbr_spl);
 
+    alignas(16) float off_arr[LANES];
+    alignas(16) float last_arr[LANES];
+    _mm_store_ps(off_arr, off);
+    _mm_store_ps(last_arr, last);
     for (int j = 0; j < n; ++j)
     {
-        Voice& v    = *voice_arr[j];
+        Voice& v     = *voice_arr[j];
         v._head_flag = false;
-        v.end_block(nbr_spl, env_flag ? env_arr[j] : nullptr);
+        if constexpr (ENV)
+        {
+            v._env.end_run(nbr_spl, off_arr[j], last_arr[j]);
+            v.finish_block();
+        }
+        else { v.end_block(nbr_spl); }
     }
 }
