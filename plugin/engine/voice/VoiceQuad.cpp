@@ -186,11 +186,13 @@ struct Voice::QuadLane
 {
     static void run(Voice* const voice_arr[], int nbr_voices, long nbr_spl) noexcept;
     // MAT: every voice keeps its balance and spread matrix all block long.
-    template <bool MAT> static void run(Voice* const voice_arr[], int n, long nbr_spl) noexcept;
+    // N: the number of voices when known (a full quad), else 0 and the argument.
+    template <bool MAT, int N>
+    static void run(Voice* const voice_arr[], int nbr_voices, long nbr_spl) noexcept;
     // The voice filters, then the rest of end_block(); ENV: the envelopes run in lanes from
     // env_reg_arr beside the filters, SUB: the voices' subs enter the sums.
-    template <bool ENV, bool SUB>
-    static void filter(Voice* const voice_arr[], int n, long nbr_spl, const Ptrs& l_ptr,
+    template <bool ENV, bool SUB, int N>
+    static void filter(Voice* const voice_arr[], int nbr_voices, long nbr_spl, const Ptrs& l_ptr,
                        const Ptrs& r_ptr, const dsp::AdsrRC::RunRegs env_reg_arr[]) noexcept;
 };
 
@@ -216,13 +218,19 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
         const __m128 b = _mm_loadu_ps(&voice_arr[j]->_sb_mat.l2l);
         mat_flag       = _mm_movemask_ps(_mm_cmpeq_ps(a, b)) == 0xF;
     }
-    if (mat_flag) { run<true>(voice_arr, n, nbr_spl); }
-    else { run<false>(voice_arr, n, nbr_spl); }
+    if (n == LANES)
+    {
+        if (mat_flag) { run<true, LANES>(voice_arr, n, nbr_spl); }
+        else { run<false, LANES>(voice_arr, n, nbr_spl); }
+    }
+    else if (mat_flag) { run<true, 0>(voice_arr, n, nbr_spl); }
+    else { run<false, 0>(voice_arr, n, nbr_spl); }
 }
 
-template <bool MAT>
-void Voice::QuadLane::run(Voice* const voice_arr[], int n, long nbr_spl) noexcept
+template <bool MAT, int N>
+void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl) noexcept
 {
+    const int n = (N > 0) ? N : nbr_voices;
     constexpr bool mat_flag = MAT;
 
     // Lanes without a voice run on zeros into a scratch buffer and are never stored back.
@@ -382,15 +390,17 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int n, long nbr_spl) noexcep
         env_flag = voice_arr[j]->_bus_ptr == voice_arr[0]->_bus_ptr &&
                    voice_arr[j]->_env.begin_run(nbr_spl, env_reg_arr[j]);
     }
-    if (!env_flag) { filter<false, false>(voice_arr, n, nbr_spl, l_ptr, r_ptr, env_reg_arr); }
-    else if (sub_flag) { filter<true, true>(voice_arr, n, nbr_spl, l_ptr, r_ptr, env_reg_arr); }
-    else { filter<true, false>(voice_arr, n, nbr_spl, l_ptr, r_ptr, env_reg_arr); }
+    if (!env_flag) { filter<false, false, N>(voice_arr, n, nbr_spl, l_ptr, r_ptr, env_reg_arr); }
+    else if (sub_flag) { filter<true, true, N>(voice_arr, n, nbr_spl, l_ptr, r_ptr, env_reg_arr); }
+    else { filter<true, false, N>(voice_arr, n, nbr_spl, l_ptr, r_ptr, env_reg_arr); }
 }
 
-template <bool ENV, bool SUB>
-void Voice::QuadLane::filter(Voice* const voice_arr[], int n, long nbr_spl, const Ptrs& l_ptr,
-                             const Ptrs& r_ptr, const dsp::AdsrRC::RunRegs env_reg_arr[]) noexcept
+template <bool ENV, bool SUB, int N>
+void Voice::QuadLane::filter(Voice* const voice_arr[], int nbr_voices, long nbr_spl,
+                             const Ptrs& l_ptr, const Ptrs& r_ptr,
+                             const dsp::AdsrRC::RunRegs env_reg_arr[]) noexcept
 {
+    const int n = (N > 0) ? N : nbr_voices;
     // Voice filters: the left ones in one vector, the right ones in another.
     dsp::Biquad*       fl_arr[LANES] = {};
     dsp::Biquad*       fr_arr[LANES] = {};
