@@ -64,6 +64,8 @@ public:
     const dsp::RmsDetector& use_level_det() const noexcept { return _level_det; }
     bool                 is_analysing() const noexcept { return _brightness >= 0.001f; }
     void shape_measured(const float sin_arr[], long nbr_spl, float level) noexcept;
+    // shape_measured() then mix_sub_into_osc_1(), with the same results.
+    void shape_measured_and_mix(const float sin_arr[], long nbr_spl, float level) noexcept;
 
     void kill_ramps() noexcept;
     void clear_buffers() noexcept;
@@ -82,8 +84,11 @@ private:
     void  shape_block(const float sin_arr[], long nbr_spl, bool osc_1_flag) noexcept;
     // The same with the rotation in the shaper's loop, for a sub that runs alone.
     void  rotate_and_shape(long nbr_spl, bool osc_1_flag) noexcept;
+    Ramps measured_ramps(long nbr_spl, float level) const noexcept;
     // The ramps and the shaper over a block of sines; the phasor already stands at its end.
-    void  shape_array(const float sin_arr[], long nbr_spl, const Ramps& ramps) noexcept;
+    // With mix_ptr (AVX2 only), the results also go into it at gain amp.
+    void  shape_array(const float sin_arr[], long nbr_spl, const Ramps& ramps,
+                      float mix_ptr[] = nullptr, float amp = 0.f) noexcept;
 
     // In the order a block reads them, the settings last.
     AudioBus*           _bus_ptr     = nullptr;

@@ -220,9 +220,11 @@ private:
         return (nbr_spl > AudioBusBuf::size()) ? long(AudioBusBuf::size()) : nbr_spl;
     }
     void              bind_lane_buffers(const LaneBufs& bufs) noexcept;
-    // Matrix (unless the caller applied it already), noise, sub into the left. Inline: the
-    // quads call it for every voice.
-    void              mix_sources(long nbr_spl, bool mat_done_flag = false) noexcept
+    // Matrix (unless the caller applied it already), noise, sub into the left (unless the
+    // caller shapes the sub afterwards and mixes it then). Inline: the quads call it for every
+    // voice.
+    void              mix_sources(long nbr_spl, bool mat_done_flag = false,
+                                  bool sub_later_flag = false) noexcept
     {
         float* const l = _lane._l;
         float* const r = _lane._r;
@@ -232,7 +234,7 @@ private:
         }
         _noise.filter_block(nbr_spl);
         // The sub buffer holds this voice's sub only when it was generated just now.
-        if (_sub_on_flag) { _sub.mix_sub_into_osc_1(nbr_spl); }
+        if (_sub_on_flag && !sub_later_flag) { _sub.mix_sub_into_osc_1(nbr_spl); }
     }
     void              filter_voice(long nbr_spl) noexcept;
     // Envelope, VCA, sums, end of note.

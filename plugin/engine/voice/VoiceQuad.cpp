@@ -362,9 +362,12 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
         alignas(16) float rot_c[LANES], rot_s[LANES];
         _mm_store_ps(rot_c, rot.c);
         _mm_store_ps(rot_s, rot.s);
+        // The noise goes in before the sub is shaped: neither reads what the other writes, and
+        // the sub then enters the left channel after the noise, as in mix_sources().
         for (int j = 0; j < n; ++j)
         {
             Voice& v = *voice_arr[j];
+            v.mix_sources(nbr_spl, mat_flag, true);
             if (!sub_flag) { continue; }
             v._sub.use_phasor().set_pos(rot_c[j], rot_s[j]);
             float level = 0.f;
@@ -374,11 +377,9 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
                 rms_reg_arr[j].store(det);
                 level = float(std::sqrt(det._mem_y));
             }
-            v._sub.shape_measured(sin_arr[j], nbr_spl, level);
+            v._sub.shape_measured_and_mix(sin_arr[j], nbr_spl, level);
         }
     }
-
-    for (int j = 0; j < n; ++j) { voice_arr[j]->mix_sources(nbr_spl, mat_flag); }
 
     // Envelopes side by side where every one stays in its section all block long: the voice
     // filters' loop then also applies them with the VCA ramps and adds the voices into the
