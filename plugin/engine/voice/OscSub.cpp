@@ -212,13 +212,20 @@ inline void OscSub::end_ramps(const Ramps& ramps) noexcept
 }
 
 // The shaper over a block of sines already rotated; the phasor is where the rotation left it.
+inline void OscSub::shape_array(const float sin_arr[], long nbr_spl, const Ramps& ramps) noexcept
+{
+    _phasor.normalize();
+    shape_normalised(sin_arr, nbr_spl, ramps);
+}
+
 // The ramps end first, so that the shaper's call is the last thing done.
-inline void OscSub::shape_array(const float sin_arr[], long nbr_spl, const Ramps& ramps,
-                                float mix_ptr[], float amp) noexcept
+inline void OscSub::shape_normalised(const float sin_arr[], long nbr_spl, const Ramps& ramps,
+                                     float mix_ptr[], float amp) noexcept
 {
     const float prev_drive = _prev_drive;
     const float prev_gain  = _prev_gain;
-    end_ramps(ramps);
+    _prev_drive            = ramps._drive;
+    _prev_gain             = ramps._gain;
     if (mix_ptr != nullptr)
     {
         shape_sines_avx2<true>(sin_arr, _sub_ptr, nbr_spl, prev_drive, prev_gain,
@@ -301,12 +308,17 @@ void OscSub::shape_measured(const float sin_arr[], long nbr_spl, float level) no
 
 void OscSub::shape_measured_and_mix(const float sin_arr[], long nbr_spl, float level) noexcept
 {
+    _phasor.normalize();
+    shape_ramped_and_mix(sin_arr, nbr_spl, measured_ramps(nbr_spl, level));
+}
+
+void OscSub::shape_ramped_and_mix(const float sin_arr[], long nbr_spl, const Ramps& ramps) noexcept
+{
     // A held amp (mix_sub_into_osc_1() at a constant gain) goes into the shaper's loop.
     const float amp     = _amp;
     const bool  in_loop = amp == _prev_amp && amp + _prev_amp > 1e-6f && _bus_ptr != nullptr &&
                          dsp::has_avx2();
-    shape_array(sin_arr, nbr_spl, measured_ramps(nbr_spl, level), in_loop ? _osc_1_ptr : nullptr,
-                amp);
+    shape_normalised(sin_arr, nbr_spl, ramps, in_loop ? _osc_1_ptr : nullptr, amp);
     if (!in_loop) { mix_sub_into_osc_1(nbr_spl); }
 }
 

@@ -359,9 +359,52 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
         dcb.store(dcb_arr, n);
         ana.store(ana_dst_arr, nbr_spl);
         rms.unpack(rms_reg_arr, n);
+        // The subs' levels, drive and gain ramps and the phasors' normalisation in lanes, with
+        // the operations of OscSub::shape_measured() and OscSinCosEuler::normalize().
         alignas(16) float rot_c[LANES], rot_s[LANES];
-        _mm_store_ps(rot_c, rot.c);
-        _mm_store_ps(rot_s, rot.s);
+        alignas(16) OscSub::Ramps ramp_arr[LANES];
+        if (sub_flag)
+        {
+            static_assert(sizeof(OscSub::Ramps) == 4 * sizeof(float) &&
+                              offsetof(OscSub::Ramps, _gain_step) == 3 * sizeof(float),
+                          "drive, gain and their steps, one row per lane");
+            alignas(16) float src[3][LANES]{};
+            int32_t           ana_mask[LANES]{};
+            for (int j = 0; j < n; ++j)
+            {
+                const OscSub& sub = voice_arr[j]->_sub;
+                src[0][j]         = sub.get_drive_scale();
+                src[1][j]         = sub.get_prev_drive();
+                src[2][j]         = sub.get_prev_gain();
+                ana_mask[j]       = ana_arr[j] ? -1 : 0;
+            }
+            const __m128 one   = _mm_set1_ps(1.f);
+            const __m128 ana_m = _mm_castsi128_ps(
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(ana_mask)));
+            // float(std::sqrt(det._mem_y)) of the stored detectors.
+            const __m128 level = _mm_movelh_ps(_mm_cvtpd_ps(_mm_sqrt_pd(rms.y1[0])),
+                                               _mm_cvtpd_ps(_mm_sqrt_pd(rms.y1[1])));
+            const __m128 lvl   = _mm_and_ps(ana_m, level);
+            const __m128 base  = _mm_or_ps(_mm_and_ps(ana_m, _mm_sub_ps(one, level)),
+                                           _mm_andnot_ps(ana_m, one));
+            __m128       drive = _mm_add_ps(base, _mm_mul_ps(lvl, _mm_load_ps(src[0])));
+            const __m128 low   = _mm_cmple_ps(drive, one);
+            __m128       gain  = _mm_or_ps(
+                _mm_and_ps(low, _mm_sub_ps(one, _mm_mul_ps(drive, _mm_set1_ps(0.5f)))),
+                _mm_andnot_ps(low, _mm_set1_ps(0.5f)));
+            const __m128 inv_n = _mm_div_ps(one, _mm_set1_ps(float(nbr_spl)));
+            __m128 drive_step  = _mm_mul_ps(_mm_sub_ps(drive, _mm_load_ps(src[1])), inv_n);
+            __m128 gain_step   = _mm_mul_ps(_mm_sub_ps(gain, _mm_load_ps(src[2])), inv_n);
+            _MM_TRANSPOSE4_PS(drive, gain, drive_step, gain_step);
+            _mm_store_ps(&ramp_arr[0]._drive, drive);
+            _mm_store_ps(&ramp_arr[1]._drive, gain);
+            _mm_store_ps(&ramp_arr[2]._drive, drive_step);
+            _mm_store_ps(&ramp_arr[3]._drive, gain_step);
+            const __m128 r = _mm_sqrt_ps(
+                _mm_add_ps(_mm_mul_ps(rot.c, rot.c), _mm_mul_ps(rot.s, rot.s)));
+            _mm_store_ps(rot_c, _mm_div_ps(rot.c, r));
+            _mm_store_ps(rot_s, _mm_div_ps(rot.s, r));
+        }
         // The noise goes in before the sub is shaped: neither reads what the other writes, and
         // the sub then enters the left channel after the noise, as in mix_sources().
         for (int j = 0; j < n; ++j)
@@ -370,14 +413,8 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
             v.mix_sources(nbr_spl, mat_flag, true);
             if (!sub_flag) { continue; }
             v._sub.use_phasor().set_pos(rot_c[j], rot_s[j]);
-            float level = 0.f;
-            if (ana_arr[j])
-            {
-                dsp::RmsDetector& det = v._sub.use_level_det();
-                rms_reg_arr[j].store(det);
-                level = float(std::sqrt(det._mem_y));
-            }
-            v._sub.shape_measured_and_mix(sin_arr[j], nbr_spl, level);
+            if (ana_arr[j]) { rms_reg_arr[j].store(v._sub.use_level_det()); }
+            v._sub.shape_ramped_and_mix(sin_arr[j], nbr_spl, ramp_arr[j]);
         }
     }
 
