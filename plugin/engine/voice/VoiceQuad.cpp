@@ -369,18 +369,16 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
                               offsetof(OscSub::Ramps, _gain_step) == 3 * sizeof(float),
                           "drive, gain and their steps, one row per lane");
             alignas(16) float src[3][LANES]{};
-            int32_t           ana_mask[LANES]{};
             for (int j = 0; j < n; ++j)
             {
                 const OscSub& sub = voice_arr[j]->_sub;
                 src[0][j]         = sub.get_drive_scale();
                 src[1][j]         = sub.get_prev_drive();
                 src[2][j]         = sub.get_prev_gain();
-                ana_mask[j]       = ana_arr[j] ? -1 : 0;
             }
             const __m128 one   = _mm_set1_ps(1.f);
-            const __m128 ana_m = _mm_castsi128_ps(
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(ana_mask)));
+            // Every analysing lane adds the offset on either the even or the odd samples.
+            const __m128 ana_m = _mm_or_ps(mask_arr[0], mask_arr[1]);
             // float(std::sqrt(det._mem_y)) of the stored detectors.
             const __m128 level = _mm_movelh_ps(_mm_cvtpd_ps(_mm_sqrt_pd(rms.y1[0])),
                                                _mm_cvtpd_ps(_mm_sqrt_pd(rms.y1[1])));
