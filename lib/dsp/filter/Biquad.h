@@ -134,10 +134,12 @@ public:
             const __m128 first = slot_0_mask(pos);
             const __m128 my0   = _mm_movelh_ps(lo, hi);
             const __m128 my1   = _mm_movehl_ps(hi, lo);
-            x1                 = select(first, v[1][2], v[1][3]);
-            x2                 = select(first, v[1][3], v[1][2]);
-            y1                 = select(first, my0, my1);
-            y2                 = select(first, my1, my0);
+            x1                 = v[1][2];
+            x2                 = v[1][3];
+            y1                 = my0;
+            y2                 = my1;
+            // Mostly every filter has its newest values in slot 0: nothing to sort then.
+            if (_mm_movemask_ps(first) != 0xF) { swap_where_not(first); }
         }
         // From registers already taken out of the filters; unpack() gives them back.
         explicit Lanes(const std::array<Regs, 4>& r) noexcept
@@ -178,10 +180,12 @@ public:
             const __m128i p     = _mm_and_si128(_mm_add_epi32(pos, _mm_set1_epi32(int(nbr_spl & 1))),
                                                 _mm_set1_epi32(1));
             const __m128  first = slot_0_mask(p);
-            __m128        m0    = select(first, x1, x2);
-            __m128        m1    = select(first, x2, x1);
-            __m128        m2    = select(first, y1, y2);
-            __m128        m3    = select(first, y2, y1);
+            Lanes         slots = *this;
+            if (_mm_movemask_ps(first) != 0xF) { slots.swap_where_not(first); }
+            __m128 m0 = slots.x1;
+            __m128 m1 = slots.x2;
+            __m128 m2 = slots.y1;
+            __m128 m3 = slots.y2;
             _MM_TRANSPOSE4_PS(m0, m1, m2, m3);
             const __m128 m[4] = {m0, m1, m2, m3};
             alignas(16) int32_t p_arr[4];
@@ -206,6 +210,19 @@ public:
         static __m128 select(__m128 mask, __m128 a, __m128 b) noexcept
         {
             return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
+        }
+        // Newest and previous values trade places in the lanes outside mask: the slots of a
+        // filter whose newest values are in slot 1, and back.
+        void swap_where_not(__m128 mask) noexcept
+        {
+            const __m128 nx1 = select(mask, x1, x2);
+            const __m128 nx2 = select(mask, x2, x1);
+            const __m128 ny1 = select(mask, y1, y2);
+            const __m128 ny2 = select(mask, y2, y1);
+            x1               = nx1;
+            x2               = nx2;
+            y1               = ny1;
+            y2               = ny2;
         }
         __m128 finish(__m128 b0x, __m128 x) noexcept
         {

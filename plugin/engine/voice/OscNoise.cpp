@@ -30,8 +30,9 @@ void OscNoise::set_sample_freq(float fs) noexcept
 
 void OscNoise::set_volume(float v) noexcept
 {
-    _volume = v;
-    _gain   = v * _makeup;
+    _volume     = v;
+    _gain       = v * _makeup;
+    _quiet_flag = false;
 }
 
 // Two real poles at f0 * A and f0 / A; the numerator blends a low and a high shelf around
@@ -64,7 +65,8 @@ void OscNoise::set_color(float c) noexcept
         _filter_l._f0 = 10240.f / a;
         _makeup       = 1.f;
     }
-    _gain = _volume * _makeup;
+    _gain       = _volume * _makeup;
+    _quiet_flag = false;
     _filter_l.transform_s_to_z();
     copy_design_to_right();
 }
@@ -114,6 +116,7 @@ void OscNoise::kill_ramps() noexcept
 {
     _prev_gain_l = (1.f - _balance) * _gain;
     _prev_gain_r = (1.f + _balance) * _gain;
+    _quiet_flag  = false;
 }
 
 void OscNoise::clear_buffers() noexcept

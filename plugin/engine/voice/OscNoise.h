@@ -19,7 +19,11 @@ public:
     int  init(AudioBus& bus, NoiseMgrInterface& noise_mgr) noexcept;
     void set_sample_freq(float fs) noexcept;
     void set_volume(float v) noexcept;
-    void set_balance(float b) noexcept { _balance = b; }  // -1 (left) .. 1 (right)
+    void set_balance(float b) noexcept  // -1 (left) .. 1 (right)
+    {
+        _balance    = b;
+        _quiet_flag = false;
+    }
     void set_stereo(bool flag) noexcept { _stereo_flag = flag; }
     bool is_stereo() const noexcept { return _stereo_flag; }
     void set_color(float c) noexcept;  // -1 .. 1
@@ -29,11 +33,14 @@ public:
     // its gains.
     void filter_block(long nbr_spl) noexcept
     {
+        // Silent at gains that held: the same test gives the same answer until one moves.
+        if (_quiet_flag) { return; }
         const float gain_l = (1.f - _balance) * _gain;
         const float gain_r = (1.f + _balance) * _gain;
         const bool  on_l   = gain_l + _prev_gain_l > SILENT_GAIN;
         const bool  on_r   = gain_r + _prev_gain_r > SILENT_GAIN;
         if (on_l || on_r) { mix_block(nbr_spl, on_l, on_r, gain_l, gain_r); }
+        _quiet_flag  = !on_l && !on_r && gain_l == _prev_gain_l && gain_r == _prev_gain_r;
         _prev_gain_l = gain_l;
         _prev_gain_r = gain_r;
     }
@@ -59,6 +66,7 @@ private:
     float              _gain          = 0.f;  // volume x make-up
     float              _prev_gain_l   = 0.f;
     float              _prev_gain_r   = 0.f;
+    bool               _quiet_flag    = false;  // filter_block() found silence, nothing moved since
     bool               _stereo_flag   = false;
     AudioBus*          _bus_ptr       = nullptr;
     float*             _l_ptr         = nullptr;

@@ -99,11 +99,15 @@ shape_8(__m256 sv, __m256 fi, __m256 pd_v, __m256 pg_v, __m256 ds_v, __m256 gs_v
 // shape_sines() eight samples at a time in AVX2, each lane with the same operations; the last,
 // partial group of eight reads and writes only the block's samples. The sample indices count in
 // float: whole numbers far below 2^24, so adding 8 gives what converting the integer gave.
+// MIX: each result also goes into mix_ptr at gain amp, the operations of the mixing kernel.
+template <bool MIX>
 __attribute__((target("avx2"))) void shape_sines_avx2(const float sin_arr[], float dst_ptr[],
                                                       long nbr_spl, float prev_drive,
                                                       float prev_gain, float drive_step,
-                                                      float gain_step) noexcept
+                                                      float gain_step, float mix_ptr[] = nullptr,
+                                                      float amp = 0.f) noexcept
 {
+    const __m256 amp_v = _mm256_set1_ps(amp);
     const __m256 pd_v  = _mm256_set1_ps(prev_drive);
     const __m256 pg_v  = _mm256_set1_ps(prev_gain);
     const __m256 ds_v  = _mm256_set1_ps(drive_step);
@@ -113,8 +117,13 @@ __attribute__((target("avx2"))) void shape_sines_avx2(const float sin_arr[], flo
     long         i     = 0;
     for (; i < end_8; i += 8)
     {
-        _mm256_storeu_ps(dst_ptr + i,
-                         shape_8(_mm256_loadu_ps(sin_arr + i), fi, pd_v, pg_v, ds_v, gs_v));
+        const __m256 y = shape_8(_mm256_loadu_ps(sin_arr + i), fi, pd_v, pg_v, ds_v, gs_v);
+        _mm256_storeu_ps(dst_ptr + i, y);
+        if constexpr (MIX)
+        {
+            const __m256 d = _mm256_loadu_ps(mix_ptr + i);
+            _mm256_storeu_ps(mix_ptr + i, _mm256_add_ps(d, _mm256_mul_ps(y, amp_v)));
+        }
         fi = _mm256_add_ps(fi, _mm256_set1_ps(8.f));
     }
     if (i < nbr_spl)
@@ -122,7 +131,13 @@ __attribute__((target("avx2"))) void shape_sines_avx2(const float sin_arr[], flo
         const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(int32_t(nbr_spl - i)),
                                                 _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
         const __m256  sv   = _mm256_maskload_ps(sin_arr + i, mask);
-        _mm256_maskstore_ps(dst_ptr + i, mask, shape_8(sv, fi, pd_v, pg_v, ds_v, gs_v));
+        const __m256  y    = shape_8(sv, fi, pd_v, pg_v, ds_v, gs_v);
+        _mm256_maskstore_ps(dst_ptr + i, mask, y);
+        if constexpr (MIX)
+        {
+            const __m256 d = _mm256_maskload_ps(mix_ptr + i, mask);
+            _mm256_maskstore_ps(mix_ptr + i, mask, _mm256_add_ps(d, _mm256_mul_ps(y, amp_v)));
+        }
     }
 }
 
@@ -197,16 +212,30 @@ inline void OscSub::end_ramps(const Ramps& ramps) noexcept
 }
 
 // The shaper over a block of sines already rotated; the phasor is where the rotation left it.
-// The ramps end first, so that the shaper's call is the last thing done.
 inline void OscSub::shape_array(const float sin_arr[], long nbr_spl, const Ramps& ramps) noexcept
+{
+    _phasor.normalize();
+    shape_normalised(sin_arr, nbr_spl, ramps);
+}
+
+// The ramps end first, so that the shaper's call is the last thing done.
+inline void OscSub::shape_normalised(const float sin_arr[], long nbr_spl, const Ramps& ramps,
+                                     float mix_ptr[], float amp) noexcept
 {
     const float prev_drive = _prev_drive;
     const float prev_gain  = _prev_gain;
-    end_ramps(ramps);
+    _prev_drive            = ramps._drive;
+    _prev_gain             = ramps._gain;
+    if (mix_ptr != nullptr)
+    {
+        shape_sines_avx2<true>(sin_arr, _sub_ptr, nbr_spl, prev_drive, prev_gain,
+                               ramps._drive_step, ramps._gain_step, mix_ptr, amp);
+        return;
+    }
     if (dsp::has_avx2())
     {
-        shape_sines_avx2(sin_arr, _sub_ptr, nbr_spl, prev_drive, prev_gain, ramps._drive_step,
-                         ramps._gain_step);
+        shape_sines_avx2<false>(sin_arr, _sub_ptr, nbr_spl, prev_drive, prev_gain,
+                                ramps._drive_step, ramps._gain_step);
         return;
     }
     shape_sines(sin_arr, _sub_ptr, nbr_spl, prev_drive, prev_gain, ramps._drive_step,
@@ -266,12 +295,31 @@ void OscSub::shape_block(const float sin_arr[], long nbr_spl, bool osc_1_flag) n
     shape_array(sin_arr, nbr_spl, start_ramps(nbr_spl, osc_1_flag, true));
 }
 
+inline OscSub::Ramps OscSub::measured_ramps(long nbr_spl, float level) const noexcept
+{
+    const bool ana_flag = is_analysing();
+    return ramps_for_level(nbr_spl, ana_flag ? level : 0.f, ana_flag ? 1.f - level : 1.f);
+}
+
 void OscSub::shape_measured(const float sin_arr[], long nbr_spl, float level) noexcept
 {
-    const bool  ana_flag = is_analysing();
-    const Ramps ramps =
-        ramps_for_level(nbr_spl, ana_flag ? level : 0.f, ana_flag ? 1.f - level : 1.f);
-    shape_array(sin_arr, nbr_spl, ramps);
+    shape_array(sin_arr, nbr_spl, measured_ramps(nbr_spl, level));
+}
+
+void OscSub::shape_measured_and_mix(const float sin_arr[], long nbr_spl, float level) noexcept
+{
+    _phasor.normalize();
+    shape_ramped_and_mix(sin_arr, nbr_spl, measured_ramps(nbr_spl, level));
+}
+
+void OscSub::shape_ramped_and_mix(const float sin_arr[], long nbr_spl, const Ramps& ramps) noexcept
+{
+    // A held amp (mix_sub_into_osc_1() at a constant gain) goes into the shaper's loop.
+    const float amp     = _amp;
+    const bool  in_loop = amp == _prev_amp && amp + _prev_amp > 1e-6f && _bus_ptr != nullptr &&
+                         dsp::has_avx2();
+    shape_normalised(sin_arr, nbr_spl, ramps, in_loop ? _osc_1_ptr : nullptr, amp);
+    if (!in_loop) { mix_sub_into_osc_1(nbr_spl); }
 }
 
 void OscSub::rotate_and_shape(long nbr_spl, bool osc_1_flag) noexcept

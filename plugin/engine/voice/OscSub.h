@@ -64,16 +64,26 @@ public:
     const dsp::RmsDetector& use_level_det() const noexcept { return _level_det; }
     bool                 is_analysing() const noexcept { return _brightness >= 0.001f; }
     void shape_measured(const float sin_arr[], long nbr_spl, float level) noexcept;
+    // shape_measured() then mix_sub_into_osc_1(), with the same results.
+    void shape_measured_and_mix(const float sin_arr[], long nbr_spl, float level) noexcept;
 
-    void kill_ramps() noexcept;
-    void clear_buffers() noexcept;
-
-private:
     // The block's drive and gain, reached at its end, and their steps per sample.
     struct Ramps
     {
         float _drive, _gain, _drive_step, _gain_step;
     };
+    // What the ramps start from, for an owner that works out several subs' ramps side by side
+    // with the operations of shape_measured() (drive = base + level x scale, and so on).
+    float get_drive_scale() const noexcept { return _drive_scale; }
+    float get_prev_drive() const noexcept { return _prev_drive; }
+    float get_prev_gain() const noexcept { return _prev_gain; }
+    // shape_measured_and_mix() from those ramps, the phasor normalised by the owner already.
+    void  shape_ramped_and_mix(const float sin_arr[], long nbr_spl, const Ramps& ramps) noexcept;
+
+    void kill_ramps() noexcept;
+    void clear_buffers() noexcept;
+
+private:
     // Measures oscillator 1's level (the fast form in one loop) and sets the ramps from it.
     Ramps start_ramps(long nbr_spl, bool osc_1_flag, bool fast_flag) noexcept;
     Ramps ramps_for_level(long nbr_spl, float level, float base) const noexcept;
@@ -82,8 +92,13 @@ private:
     void  shape_block(const float sin_arr[], long nbr_spl, bool osc_1_flag) noexcept;
     // The same with the rotation in the shaper's loop, for a sub that runs alone.
     void  rotate_and_shape(long nbr_spl, bool osc_1_flag) noexcept;
+    Ramps measured_ramps(long nbr_spl, float level) const noexcept;
     // The ramps and the shaper over a block of sines; the phasor already stands at its end.
     void  shape_array(const float sin_arr[], long nbr_spl, const Ramps& ramps) noexcept;
+    // The same after the phasor's normalisation; with mix_ptr (AVX2 only), the results also
+    // go into it at gain amp.
+    void  shape_normalised(const float sin_arr[], long nbr_spl, const Ramps& ramps,
+                           float mix_ptr[] = nullptr, float amp = 0.f) noexcept;
 
     // In the order a block reads them, the settings last.
     AudioBus*           _bus_ptr     = nullptr;

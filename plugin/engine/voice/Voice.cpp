@@ -537,8 +537,7 @@ void Voice::filter_voice(long nbr_spl) noexcept
 // The fast loops also add the results into the voice sums (the same additions as the mixing
 // kernels) and return true; the plain loop leaves that to the caller.
 template <bool SUB>
-__attribute__((always_inline)) inline bool Voice::apply_vol_env(long         nbr_spl,
-                                                                const float* env_ptr) noexcept
+__attribute__((always_inline)) inline bool Voice::apply_vol_env(long nbr_spl) noexcept
 {
     AudioBus&    bus  = *_bus_ptr;
     float* const l    = _lane._l;
@@ -554,11 +553,8 @@ __attribute__((always_inline)) inline bool Voice::apply_vol_env(long         nbr
         float* const sum_r = bus[AudioBusIdx_SUM_R].data();
         float* const sum_s = bus[AudioBusIdx_SUB_SUM].data();
         alignas(16) float env_arr[AudioBusBuf::size()];
-        if (env_ptr == nullptr)
-        {
-            _env.process_block_per_sample(env_arr, nbr_spl);
-            env_ptr = env_arr;
-        }
+        _env.process_block_per_sample(env_arr, nbr_spl);
+        const float* const env_ptr = env_arr;
         const float  vca    = _vca_cur;
         const __m128 vca_v  = _mm_set1_ps(vca);
         const __m128 step_v = _mm_set1_ps(step);
@@ -614,11 +610,10 @@ __attribute__((always_inline)) inline bool Voice::apply_vol_env(long         nbr
     return false;
 }
 
-void Voice::end_block(long nbr_spl, const float* env_ptr) noexcept
+void Voice::end_block(long nbr_spl) noexcept
 {
     AudioBus&  bus = *_bus_ptr;
-    const bool summed_flag =
-        _sub_on_flag ? apply_vol_env<true>(nbr_spl, env_ptr) : apply_vol_env<false>(nbr_spl, env_ptr);
+    const bool summed_flag = _sub_on_flag ? apply_vol_env<true>(nbr_spl) : apply_vol_env<false>(nbr_spl);
     if (!summed_flag)
     {
         CpuOpt::mix_2_2(bus[AudioBusIdx_SUM_L].data(), bus[AudioBusIdx_SUM_R].data(), _lane._l,
@@ -626,9 +621,7 @@ void Voice::end_block(long nbr_spl, const float* env_ptr) noexcept
         if (_sub_on_flag) { CpuOpt::mix_1_1(bus[AudioBusIdx_SUB_SUM].data(), _lane._s, nbr_spl); }
     }
 
-    if (!_key_on_flag && _env.get_cur_section() == dsp::AdsrRC::Section_OFF) { deactivate(); }
-    _sb_mat_old = _sb_mat;
-    _vca_cur    = _vca_target;
+    finish_block();
 }
 
 float Voice::do_evaluate_activity() noexcept

@@ -232,9 +232,11 @@ private:
         return (nbr_spl > AudioBusBuf::size()) ? long(AudioBusBuf::size()) : nbr_spl;
     }
     void              bind_lane_buffers(const LaneBufs& bufs) noexcept;
-    // Matrix (unless the caller applied it already), noise, sub into the left. Inline: the
-    // quads call it for every voice.
-    void              mix_sources(long nbr_spl, bool mat_done_flag = false) noexcept
+    // Matrix (unless the caller applied it already), noise, sub into the left (unless the
+    // caller shapes the sub afterwards and mixes it then). Inline: the quads call it for every
+    // voice.
+    void              mix_sources(long nbr_spl, bool mat_done_flag = false,
+                                  bool sub_later_flag = false) noexcept
     {
         float* const l = _lane._l;
         float* const r = _lane._r;
@@ -244,13 +246,19 @@ private:
         }
         _noise.filter_block(nbr_spl);
         // The sub buffer holds this voice's sub only when it was generated just now.
-        if (_sub_on_flag) { _sub.mix_sub_into_osc_1(nbr_spl); }
+        if (_sub_on_flag && !sub_later_flag) { _sub.mix_sub_into_osc_1(nbr_spl); }
     }
     void              filter_voice(long nbr_spl) noexcept;
-    // Envelope, VCA, sums, end of note; env_ptr: the envelope's values of the block when the
-    // caller already stepped it (fast loops), else null.
-    void              end_block(long nbr_spl, const float* env_ptr = nullptr) noexcept;
-    template <bool SUB> bool apply_vol_env(long nbr_spl, const float* env_ptr) noexcept;
+    // Envelope, VCA, sums, end of note.
+    void              end_block(long nbr_spl) noexcept;
+    template <bool SUB> bool apply_vol_env(long nbr_spl) noexcept;
+    // end_block() after the sums: end of note, the matrix and VCA reached.
+    void finish_block() noexcept
+    {
+        if (!_key_on_flag && _env.get_cur_section() == dsp::AdsrRC::Section_OFF) { deactivate(); }
+        _sb_mat_old = _sb_mat;
+        _vca_cur    = _vca_target;
+    }
     float                    compute_vca() const noexcept;
     double get_ph_val(PhantomIndex index) const noexcept { return _phantom_arr[index]->get_val(); }
 

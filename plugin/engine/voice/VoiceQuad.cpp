@@ -186,7 +186,14 @@ struct Voice::QuadLane
 {
     static void run(Voice* const voice_arr[], int nbr_voices, long nbr_spl) noexcept;
     // MAT: every voice keeps its balance and spread matrix all block long.
-    template <bool MAT> static void run(Voice* const voice_arr[], int n, long nbr_spl) noexcept;
+    // N: the number of voices when known (a full quad), else 0 and the argument.
+    template <bool MAT, int N>
+    static void run(Voice* const voice_arr[], int nbr_voices, long nbr_spl) noexcept;
+    // The voice filters, then the rest of end_block(); ENV: the envelopes run in lanes from
+    // env_reg_arr beside the filters, SUB: the voices' subs enter the sums.
+    template <bool ENV, bool SUB, int N>
+    static void filter(Voice* const voice_arr[], int nbr_voices, long nbr_spl, const Ptrs& l_ptr,
+                       const Ptrs& r_ptr, const dsp::AdsrRC::RunRegs env_reg_arr[]) noexcept;
 };
 
 void Voice::process_quad(Voice* const voice_arr[], int nbr_voices, long nbr_spl) noexcept
@@ -211,13 +218,19 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
         const __m128 b = _mm_loadu_ps(&voice_arr[j]->_sb_mat.l2l);
         mat_flag       = _mm_movemask_ps(_mm_cmpeq_ps(a, b)) == 0xF;
     }
-    if (mat_flag) { run<true>(voice_arr, n, nbr_spl); }
-    else { run<false>(voice_arr, n, nbr_spl); }
+    if (n == LANES)
+    {
+        if (mat_flag) { run<true, LANES>(voice_arr, n, nbr_spl); }
+        else { run<false, LANES>(voice_arr, n, nbr_spl); }
+    }
+    else if (mat_flag) { run<true, 0>(voice_arr, n, nbr_spl); }
+    else { run<false, 0>(voice_arr, n, nbr_spl); }
 }
 
-template <bool MAT>
-void Voice::QuadLane::run(Voice* const voice_arr[], int n, long nbr_spl) noexcept
+template <bool MAT, int N>
+void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl) noexcept
 {
+    const int n = (N > 0) ? N : nbr_voices;
     constexpr bool mat_flag = MAT;
 
     // Lanes without a voice run on zeros into a scratch buffer and are never stored back.
@@ -346,113 +359,243 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int n, long nbr_spl) noexcep
         dcb.store(dcb_arr, n);
         ana.store(ana_dst_arr, nbr_spl);
         rms.unpack(rms_reg_arr, n);
+        // The subs' levels, drive and gain ramps and the phasors' normalisation in lanes, with
+        // the operations of OscSub::shape_measured() and OscSinCosEuler::normalize().
         alignas(16) float rot_c[LANES], rot_s[LANES];
-        _mm_store_ps(rot_c, rot.c);
-        _mm_store_ps(rot_s, rot.s);
+        alignas(16) OscSub::Ramps ramp_arr[LANES];
+        if (sub_flag)
+        {
+            static_assert(sizeof(OscSub::Ramps) == 4 * sizeof(float) &&
+                              offsetof(OscSub::Ramps, _gain_step) == 3 * sizeof(float),
+                          "drive, gain and their steps, one row per lane");
+            alignas(16) float src[3][LANES]{};
+            for (int j = 0; j < n; ++j)
+            {
+                const OscSub& sub = voice_arr[j]->_sub;
+                src[0][j]         = sub.get_drive_scale();
+                src[1][j]         = sub.get_prev_drive();
+                src[2][j]         = sub.get_prev_gain();
+            }
+            const __m128 one   = _mm_set1_ps(1.f);
+            // Every analysing lane adds the offset on either the even or the odd samples.
+            const __m128 ana_m = _mm_or_ps(mask_arr[0], mask_arr[1]);
+            // float(std::sqrt(det._mem_y)) of the stored detectors.
+            const __m128 level = _mm_movelh_ps(_mm_cvtpd_ps(_mm_sqrt_pd(rms.y1[0])),
+                                               _mm_cvtpd_ps(_mm_sqrt_pd(rms.y1[1])));
+            const __m128 lvl   = _mm_and_ps(ana_m, level);
+            const __m128 base  = _mm_or_ps(_mm_and_ps(ana_m, _mm_sub_ps(one, level)),
+                                           _mm_andnot_ps(ana_m, one));
+            __m128       drive = _mm_add_ps(base, _mm_mul_ps(lvl, _mm_load_ps(src[0])));
+            const __m128 low   = _mm_cmple_ps(drive, one);
+            __m128       gain  = _mm_or_ps(
+                _mm_and_ps(low, _mm_sub_ps(one, _mm_mul_ps(drive, _mm_set1_ps(0.5f)))),
+                _mm_andnot_ps(low, _mm_set1_ps(0.5f)));
+            const __m128 inv_n = _mm_div_ps(one, _mm_set1_ps(float(nbr_spl)));
+            __m128 drive_step  = _mm_mul_ps(_mm_sub_ps(drive, _mm_load_ps(src[1])), inv_n);
+            __m128 gain_step   = _mm_mul_ps(_mm_sub_ps(gain, _mm_load_ps(src[2])), inv_n);
+            _MM_TRANSPOSE4_PS(drive, gain, drive_step, gain_step);
+            _mm_store_ps(&ramp_arr[0]._drive, drive);
+            _mm_store_ps(&ramp_arr[1]._drive, gain);
+            _mm_store_ps(&ramp_arr[2]._drive, drive_step);
+            _mm_store_ps(&ramp_arr[3]._drive, gain_step);
+            const __m128 r = _mm_sqrt_ps(
+                _mm_add_ps(_mm_mul_ps(rot.c, rot.c), _mm_mul_ps(rot.s, rot.s)));
+            _mm_store_ps(rot_c, _mm_div_ps(rot.c, r));
+            _mm_store_ps(rot_s, _mm_div_ps(rot.s, r));
+        }
+        // The noise goes in before the sub is shaped: neither reads what the other writes, and
+        // the sub then enters the left channel after the noise, as in mix_sources().
         for (int j = 0; j < n; ++j)
         {
             Voice& v = *voice_arr[j];
+            v.mix_sources(nbr_spl, mat_flag, true);
             if (!sub_flag) { continue; }
             v._sub.use_phasor().set_pos(rot_c[j], rot_s[j]);
-            float level = 0.f;
-            if (ana_arr[j])
-            {
-                dsp::RmsDetector& det = v._sub.use_level_det();
-                rms_reg_arr[j].store(det);
-                level = float(std::sqrt(det._mem_y));
-            }
-            v._sub.shape_measured(sin_arr[j], nbr_spl, level);
+            if (ana_arr[j]) { rms_reg_arr[j].store(v._sub.use_level_det()); }
+            v._sub.shape_ramped_and_mix(sin_arr[j], nbr_spl, ramp_arr[j]);
         }
     }
 
-    for (int j = 0; j < n; ++j) { voice_arr[j]->mix_sources(nbr_spl, mat_flag); }
-
-    // Voice filters: the left ones in one vector, the right ones in another.
+    // Envelopes side by side where every one stays in its section all block long: the voice
+    // filters' loop then also applies them with the VCA ramps and adds the voices into the
+    // sums, voice after voice as end_block() would.
+    dsp::AdsrRC::RunRegs env_reg_arr[LANES]{};
+    bool                 env_flag = n > 1;
+    for (int j = 0; j < n && env_flag; ++j)
     {
-        dsp::Biquad*       fl_arr[LANES] = {};
-        dsp::Biquad*       fr_arr[LANES] = {};
-        const dsp::Biquad* fl_src[LANES] = {&idle_biquad, &idle_biquad, &idle_biquad, &idle_biquad};
-        const dsp::Biquad* fr_src[LANES] = {&idle_biquad, &idle_biquad, &idle_biquad, &idle_biquad};
+        env_flag = voice_arr[j]->_bus_ptr == voice_arr[0]->_bus_ptr &&
+                   voice_arr[j]->_env.begin_run(nbr_spl, env_reg_arr[j]);
+    }
+    if (!env_flag) { filter<false, false, N>(voice_arr, n, nbr_spl, l_ptr, r_ptr, env_reg_arr); }
+    else if (sub_flag) { filter<true, true, N>(voice_arr, n, nbr_spl, l_ptr, r_ptr, env_reg_arr); }
+    else { filter<true, false, N>(voice_arr, n, nbr_spl, l_ptr, r_ptr, env_reg_arr); }
+}
+
+template <bool ENV, bool SUB, int N>
+void Voice::QuadLane::filter(Voice* const voice_arr[], int nbr_voices, long nbr_spl,
+                             const Ptrs& l_ptr, const Ptrs& r_ptr,
+                             const dsp::AdsrRC::RunRegs env_reg_arr[]) noexcept
+{
+    const int n = (N > 0) ? N : nbr_voices;
+    // Voice filters: the left ones in one vector, the right ones in another.
+    dsp::Biquad*       fl_arr[LANES] = {};
+    dsp::Biquad*       fr_arr[LANES] = {};
+    const dsp::Biquad* fl_src[LANES] = {&idle_biquad, &idle_biquad, &idle_biquad, &idle_biquad};
+    const dsp::Biquad* fr_src[LANES] = {&idle_biquad, &idle_biquad, &idle_biquad, &idle_biquad};
+    for (int j = 0; j < n; ++j)
+    {
+        fl_arr[j] = &voice_arr[j]->_filter_arr[0];
+        fr_arr[j] = &voice_arr[j]->_filter_arr[1];
+        fl_src[j] = fl_arr[j];
+        fr_src[j] = fr_arr[j];
+    }
+    dsp::Biquad::Lanes fl(fl_src);
+    dsp::Biquad::Lanes fr(fr_src);
+
+    // apply_vol_env()'s operations per lane: envelope times the VCA ramp, in lanes; then per
+    // voice its channels (and sub) times that gain, added into the sums in the voices' order.
+    __m128 off = _mm_setzero_ps(), coef = off, asym = off, vca = off, step = off, last = off;
+    float* sum_l = nullptr;
+    float* sum_r = nullptr;
+    float* sum_s = nullptr;
+    float* prod  = nullptr;
+    Ptrs   s_ptr{};
+    if constexpr (ENV)
+    {
+        alignas(16) float reg[5][LANES]{};
         for (int j = 0; j < n; ++j)
         {
-            fl_arr[j] = &voice_arr[j]->_filter_arr[0];
-            fr_arr[j] = &voice_arr[j]->_filter_arr[1];
-            fl_src[j] = fl_arr[j];
-            fr_src[j] = fr_arr[j];
+            const Voice& v = *voice_arr[j];
+            reg[0][j]      = env_reg_arr[j].off;
+            reg[1][j]      = env_reg_arr[j].coef;
+            reg[2][j]      = env_reg_arr[j].asym;
+            reg[3][j]      = v._vca_cur;
+            reg[4][j]      = v._vca_target;
+            s_ptr[j]       = v._lane._s;
         }
-        dsp::Biquad::Lanes fl(fl_src);
-        dsp::Biquad::Lanes fr(fr_src);
-        long        k = 0;
-        for (; k + 4 <= nbr_spl; k += 4)
+        off             = _mm_load_ps(reg[0]);
+        coef            = _mm_load_ps(reg[1]);
+        asym            = _mm_load_ps(reg[2]);
+        vca             = _mm_load_ps(reg[3]);
+        step            = _mm_div_ps(_mm_sub_ps(_mm_load_ps(reg[4]), vca),
+                                     _mm_set1_ps(float(nbr_spl)));
+        AudioBus& bus   = *voice_arr[0]->_bus_ptr;
+        sum_l           = bus[AudioBusIdx_SUM_L].data();
+        sum_r           = bus[AudioBusIdx_SUM_R].data();
+        sum_s           = bus[AudioBusIdx_SUB_SUM].data();
+        prod            = bus[AudioBusIdx_SUB_PROD].data();
+    }
+    const auto gain = [&](long k)
+    {
+        const __m128 e = _mm_add_ps(off, asym);
+        off            = _mm_mul_ps(off, coef);
+        last           = e;
+        return _mm_mul_ps(e, _mm_add_ps(vca, _mm_mul_ps(_mm_set1_ps(float(k)), step)));
+    };
+
+    long k = 0;
+    for (; k + 4 <= nbr_spl; k += 4)
+    {
+        __m128 xl[4], xr[4], g[4];
+        load_group(l_ptr, k, xl);
+        load_group(r_ptr, k, xr);
+        for (int m = 0; m < 4; ++m)
         {
-            __m128 xl[4], xr[4];
-            load_group(l_ptr, k, xl);
-            load_group(r_ptr, k, xr);
-            for (int m = 0; m < 4; ++m)
-            {
-                xl[m] = fl.step(xl[m]);
-                xr[m] = fr.step(xr[m]);
-            }
+            xl[m] = fl.step(xl[m]);
+            xr[m] = fr.step(xr[m]);
+            if constexpr (ENV) { g[m] = gain(k + m); }
+        }
+        if constexpr (!ENV)
+        {
             store_group(l_ptr, k, xl[0], xl[1], xl[2], xl[3]);
             store_group(r_ptr, k, xr[0], xr[1], xr[2], xr[3]);
         }
-        for (; k < nbr_spl; ++k)
+        else
         {
-            store_one(l_ptr, k, fl.step(load_one(l_ptr, k)));
-            store_one(r_ptr, k, fr.step(load_one(r_ptr, k)));
+            _MM_TRANSPOSE4_PS(xl[0], xl[1], xl[2], xl[3]);
+            _MM_TRANSPOSE4_PS(xr[0], xr[1], xr[2], xr[3]);
+            _MM_TRANSPOSE4_PS(g[0], g[1], g[2], g[3]);
+            __m128 sl = _mm_loadu_ps(sum_l + k);
+            __m128 sr = _mm_loadu_ps(sum_r + k);
+            __m128 ss = _mm_setzero_ps();
+            __m128 sp = ss;
+            if constexpr (SUB)
+            {
+                ss = _mm_loadu_ps(sum_s + k);
+                sp = _mm_loadu_ps(prod + k);
+            }
+            for (int j = 0; j < n; ++j)
+            {
+                const __m128 lg = _mm_mul_ps(xl[j], g[j]);
+                const __m128 rg = _mm_mul_ps(xr[j], g[j]);
+                _mm_store_ps(l_ptr[j] + k, lg);
+                _mm_store_ps(r_ptr[j] + k, rg);
+                sl = _mm_add_ps(sl, lg);
+                sr = _mm_add_ps(sr, rg);
+                if constexpr (SUB)
+                {
+                    const __m128 sg = _mm_mul_ps(_mm_loadu_ps(s_ptr[j] + k), g[j]);
+                    _mm_storeu_ps(s_ptr[j] + k, sg);
+                    sp = _mm_mul_ps(sp, _mm_add_ps(_mm_set1_ps(1.f), sg));
+                    ss = _mm_add_ps(ss, sg);
+                }
+            }
+            _mm_storeu_ps(sum_l + k, sl);
+            _mm_storeu_ps(sum_r + k, sr);
+            if constexpr (SUB)
+            {
+                _mm_storeu_ps(sum_s + k, ss);
+                _mm_storeu_ps(prod + k, sp);
+            }
         }
-        fl.store(fl_arr, nbr_spl);
-        fr.store(fr_arr, nbr_spl);
     }
-
-    // Amplitude envelopes side by side where every one stays in its section all block long.
-    alignas(16) float      env_arr[LANES][AudioBusBuf::size()];
-    dsp::AdsrRC::RunRegs   env_reg_arr[LANES]{};
-    bool                   env_flag = n > 1;
-    for (int j = 0; j < n && env_flag; ++j)
+    for (; k < nbr_spl; ++k)
     {
-        env_flag = voice_arr[j]->_env.begin_run(nbr_spl, env_reg_arr[j]);
-    }
-    if (env_flag)
-    {
-        Ptrs env_ptr;
-        for (int j = 0; j < LANES; ++j) { env_ptr[j] = env_arr[j]; }
-        const auto member = [&env_reg_arr](float dsp::AdsrRC::RunRegs::*m)
+        const __m128 yl = fl.step(load_one(l_ptr, k));
+        const __m128 yr = fr.step(load_one(r_ptr, k));
+        if constexpr (!ENV)
         {
-            return _mm_setr_ps(env_reg_arr[0].*m, env_reg_arr[1].*m, env_reg_arr[2].*m,
-                               env_reg_arr[3].*m);
-        };
-        __m128       off  = member(&dsp::AdsrRC::RunRegs::off);
-        const __m128 coef = member(&dsp::AdsrRC::RunRegs::coef);
-        const __m128 asym = member(&dsp::AdsrRC::RunRegs::asym);
-        const auto   one  = [&]
-        {
-            const __m128 val = _mm_add_ps(off, asym);
-            off              = _mm_mul_ps(off, coef);
-            return val;
-        };
-        long k = 0;
-        for (; k + 4 <= nbr_spl; k += 4)
-        {
-            const __m128 v0 = one();
-            const __m128 v1 = one();
-            const __m128 v2 = one();
-            const __m128 v3 = one();
-            store_group(env_ptr, k, v0, v1, v2, v3);
+            store_one(l_ptr, k, yl);
+            store_one(r_ptr, k, yr);
         }
-        for (; k < nbr_spl; ++k) { store_one(env_ptr, k, one()); }
-        alignas(16) float off_arr[LANES];
-        _mm_store_ps(off_arr, off);
-        for (int j = 0; j < n; ++j)
+        else
         {
-            voice_arr[j]->_env.end_run(nbr_spl, off_arr[j], env_arr[j][nbr_spl - 1]);
+            alignas(16) float t[3][LANES];
+            _mm_store_ps(t[0], yl);
+            _mm_store_ps(t[1], yr);
+            _mm_store_ps(t[2], gain(k));
+            for (int j = 0; j < n; ++j)
+            {
+                const float g = t[2][j];
+                l_ptr[j][k]   = t[0][j] * g;
+                r_ptr[j][k]   = t[1][j] * g;
+                sum_l[k] += l_ptr[j][k];
+                sum_r[k] += r_ptr[j][k];
+                if constexpr (SUB)
+                {
+                    s_ptr[j][k] *= g;
+                    prod[k] *= 1.f + s_ptr[j][k];
+                    sum_s[k] += s_ptr[j][k];
+                }
+            }
         }
     }
+    fl.store(fl_arr, nbr_spl);
+    fr.store(fr_arr, nbr_spl);
 
+    alignas(16) float off_arr[LANES];
+    alignas(16) float last_arr[LANES];
+    _mm_store_ps(off_arr, off);
+    _mm_store_ps(last_arr, last);
     for (int j = 0; j < n; ++j)
     {
-        Voice& v    = *voice_arr[j];
+        Voice& v     = *voice_arr[j];
         v._head_flag = false;
-        v.end_block(nbr_spl, env_flag ? env_arr[j] : nullptr);
+        if constexpr (ENV)
+        {
+            v._env.end_run(nbr_spl, off_arr[j], last_arr[j]);
+            v.finish_block();
+        }
+        else { v.end_block(nbr_spl); }
     }
 }

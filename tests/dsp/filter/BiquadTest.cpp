@@ -330,50 +330,57 @@ TEST(Biquad, MemoryHelpersTouchOnlyTheirMemory)
 
 // Four filters with their own coefficients, memories and slot positions, stepped side by side
 // in the lanes and stored back: every filter ends exactly as its own Regs walk leaves it, for odd
-// and even block lengths, and a lane without a destination writes nothing.
+// and even block lengths, with the newest values in mixed slots, all in slot 0 or all in slot 1,
+// and a lane without a destination writes nothing.
 TEST(Biquad, LanesFromFiltersMatchEachFilterAlone)
 {
-    for (const long n : {1L, 6L, 7L})
+    const int pos_arr[][4] = {{0, 0, 1, 1}, {0, 0, 0, 0}, {1, 1, 1, 1}};
+    for (const auto& pos : pos_arr)
     {
-        std::array<dsp::Biquad, 4> f{};
-        for (int j = 0; j < 4; ++j)
+        for (const long n : {1L, 6L, 7L})
         {
-            f[j]          = make_filter(j % 2);
-            f[j]._b[0]    = 0.3f + 0.1f * float(j);
-            f[j]._a[1]    = -0.2f * float(j);
-            f[j]._mem_x[0] = 0.5f - float(j);
-            f[j]._mem_x[1] = 0.25f * float(j);
-            f[j]._mem_y[0] = -0.125f * float(j + 1);
-            f[j]._mem_y[1] = std::numeric_limits<float>::denorm_min() * float(j);
-            f[j]._pos      = j / 2;
-        }
-        const std::array<dsp::Biquad, 4> orig = f;
-        std::array<dsp::Biquad, 4>       ref  = f;
-        const dsp::Biquad* const   src[4] = {&f[0], &f[1], &f[2], &f[3]};
-        dsp::Biquad* const         dst[4] = {&f[0], &f[1], nullptr, &f[3]};
-        dsp::Biquad::Lanes         lanes(src);
-        alignas(16) float          y[4];
-        std::array<float, 4>       ref_y{};
-        std::array<dsp::Biquad::Regs, 4> r{dsp::Biquad::Regs(ref[0]), dsp::Biquad::Regs(ref[1]),
-                                           dsp::Biquad::Regs(ref[2]), dsp::Biquad::Regs(ref[3])};
-        for (long k = 0; k < n; ++k)
-        {
-            const float x = float(k) - 2.5f;
-            _mm_store_ps(y, lanes.step(_mm_setr_ps(x, -x, 2 * x, 0.5f * x)));
-            const float xs[4] = {x, -x, 2 * x, 0.5f * x};
+            std::array<dsp::Biquad, 4> f{};
             for (int j = 0; j < 4; ++j)
             {
-                ref_y[size_t(j)] = r[size_t(j)].step(xs[j]);
-                EXPECT_TRUE(same_bits(y[j], ref_y[size_t(j)])) << n << " " << k << " " << j;
+                f[j]           = make_filter(j % 2);
+                f[j]._b[0]     = 0.3f + 0.1f * float(j);
+                f[j]._a[1]     = -0.2f * float(j);
+                f[j]._mem_x[0] = 0.5f - float(j);
+                f[j]._mem_x[1] = 0.25f * float(j);
+                f[j]._mem_y[0] = -0.125f * float(j + 1);
+                f[j]._mem_y[1] = std::numeric_limits<float>::denorm_min() * float(j);
+                f[j]._pos      = pos[j];
             }
-        }
-        lanes.store(dst, n);
-        for (int j = 0; j < 4; ++j) { r[size_t(j)].store(ref[size_t(j)], n); }
-        ref[2] = orig[2];  // the lane without a destination keeps its filter as it was
-        for (int j = 0; j < 4; ++j)
-        {
-            EXPECT_EQ(std::memcmp(&f[size_t(j)], &ref[size_t(j)], sizeof(dsp::Biquad)), 0)
-                << n << " " << j;
+            const std::array<dsp::Biquad, 4> orig   = f;
+            std::array<dsp::Biquad, 4>       ref    = f;
+            const dsp::Biquad* const         src[4] = {&f[0], &f[1], &f[2], &f[3]};
+            dsp::Biquad* const               dst[4] = {&f[0], &f[1], nullptr, &f[3]};
+            dsp::Biquad::Lanes               lanes(src);
+            alignas(16) float                y[4];
+            std::array<float, 4>             ref_y{};
+            std::array<dsp::Biquad::Regs, 4> r{dsp::Biquad::Regs(ref[0]), dsp::Biquad::Regs(ref[1]),
+                                               dsp::Biquad::Regs(ref[2]),
+                                               dsp::Biquad::Regs(ref[3])};
+            for (long k = 0; k < n; ++k)
+            {
+                const float x = float(k) - 2.5f;
+                _mm_store_ps(y, lanes.step(_mm_setr_ps(x, -x, 2 * x, 0.5f * x)));
+                const float xs[4] = {x, -x, 2 * x, 0.5f * x};
+                for (int j = 0; j < 4; ++j)
+                {
+                    ref_y[size_t(j)] = r[size_t(j)].step(xs[j]);
+                    EXPECT_TRUE(same_bits(y[j], ref_y[size_t(j)]))
+                        << pos[0] << pos[2] << " " << n << " " << k << " " << j;
+                }
+            }
+            lanes.store(dst, n);
+            for (int j = 0; j < 4; ++j) { r[size_t(j)].store(ref[size_t(j)], n); }
+            ref[2] = orig[2];  // the lane without a destination keeps its filter as it was
+            for (int j = 0; j < 4; ++j)
+            {
+                EXPECT_EQ(std::memcmp(&f[size_t(j)], &ref[size_t(j)], sizeof(dsp::Biquad)), 0)
+                    << pos[0] << pos[2] << " " << n << " " << j;
+            }
         }
     }
 }

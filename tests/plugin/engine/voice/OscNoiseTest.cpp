@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <complex>
+#include <functional>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -187,6 +188,57 @@ TEST_F(OscNoiseFixture, QuietNoiseCostsNothingAndAddsNothing)
             }
         }
         EXPECT_EQ(0, _mgr._nbr_req[0] + _mgr._nbr_req[1]) << vol;
+    }
+}
+
+// A noise left silent for blocks sounds again as soon as its gains call for it: after a change
+// of volume, of balance or of colour (the make-up), and when a small volume, silent in its first
+// block, adds up over two.
+TEST_F(OscNoiseFixture, QuietNoiseSoundsOnceItsGainsMove)
+{
+    struct Case
+    {
+        const char*                      name;
+        float                            start_vol;
+        std::function<void(OscNoise& n)> move;
+        int                              silent_blocks;  // after the move, before it sounds
+    };
+    const Case case_arr[] = {
+        {"volume", 0.f, [](OscNoise& n) { n.set_volume(0.8f); }, 0},
+        {"balance", 0.0004f, [](OscNoise& n) { n.set_balance(0.9f); }, 0},
+        {"colour", 0.0004f, [](OscNoise& n) { n.set_color(-0.5f); }, 0},
+        {"small volume", 0.f, [](OscNoise& n) { n.set_volume(0.0006f); }, 1},
+    };
+    const auto heard = [this]
+    {
+        for (long i = 0; i < 64; ++i)
+        {
+            if (_bus[AudioBusIdx_OSC_1][i] != 0.f || _bus[AudioBusIdx_OSC_2][i] != 0.f)
+            {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (const Case& c : case_arr)
+    {
+        _noise.set_balance(0.f);
+        _noise.set_color(0.f);
+        _noise.set_volume(c.start_vol);
+        _noise.kill_ramps();
+        for (int blk = 0; blk < 3; ++blk)
+        {
+            render(64);
+            ASSERT_FALSE(heard()) << c.name << ", block " << blk;
+        }
+        c.move(_noise);
+        for (int blk = 0; blk < c.silent_blocks; ++blk)
+        {
+            render(64);
+            ASSERT_FALSE(heard()) << c.name << ", block " << blk << " after the move";
+        }
+        render(64);
+        EXPECT_TRUE(heard()) << c.name;
     }
 }
 

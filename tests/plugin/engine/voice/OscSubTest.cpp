@@ -356,6 +356,67 @@ TEST(OscSubFastLoops, ShapeMeasuredMatchesThePlainLoop)
     }
 }
 
+// The shaper with the mix into oscillator 1 in its loop gives what the shaper then the mix
+// give, sub and oscillator 1 alike, for every block length, with the amp held, ramping, silent
+// and back, and writes nothing past the block.
+TEST(OscSubFastLoops, ShapeAndMixMatchesTheShapeThenTheMix)
+{
+    CpuOpt::setup();
+    AudioBusStore store_arr[2] = {create_audio_bus_store(), create_audio_bus_store()};
+    OscSub        apart;
+    OscSub        joint;
+    for (OscSub* sub : {&apart, &joint})
+    {
+        sub->set_buffers(store_arr[sub == &joint ? 1 : 0][0]);
+        sub->set_sample_freq(FS);
+        sub->set_osc_freq(87.f);
+        sub->set_brightness(0.6f);
+        sub->clear_buffers();
+    }
+    const long        len_arr[] = {1, 3, 4, 7, 8, 9, 16, 17, 31, 32, 33, 64};
+    const float       amp_arr[] = {1.f, 1.f, 0.5f, 0.5f, 0.5f, 0.f, 0.f, 0.3f, 0.3f};
+    const float       sentinel  = -12345.f;
+    alignas(32) float sin_arr[AudioBusBuf::size()];
+    float             phase = 0.f;
+    for (int blk = 0; blk < 72; ++blk)
+    {
+        const long  n     = len_arr[blk % std::size(len_arr)];
+        const float level = 0.1f * float(blk % 7);
+        for (long i = 0; i < n; ++i)
+        {
+            sin_arr[i] = std::sin(phase);
+            phase += 0.05f;
+        }
+        for (AudioBusStore& store : store_arr)
+        {
+            float* const osc_1 = store[0][AudioBusIdx_OSC_1].data();
+            std::fill(osc_1, osc_1 + AudioBusBuf::size(), sentinel);
+            for (long i = 0; i < n; ++i) { osc_1[i] = 0.25f * float(i % 5) - 0.5f; }
+        }
+        const float amp = amp_arr[blk % std::size(amp_arr)];
+        apart.set_amp(amp);
+        joint.set_amp(amp);
+        apart.shape_measured(sin_arr, n, level);
+        apart.mix_sub_into_osc_1(n);
+        joint.shape_measured_and_mix(sin_arr, n, level);
+
+        for (int idx : {int(AudioBusIdx_OSC_1), int(AudioBusIdx_SUB)})
+        {
+            for (long i = 0; i < n; ++i)
+            {
+                ASSERT_EQ(store_arr[0][0][idx][i], store_arr[1][0][idx][i])
+                    << "block " << blk << ", length " << n << ", sample " << i << ", buffer "
+                    << idx;
+            }
+        }
+        for (long i = n; i < AudioBusBuf::size(); ++i)
+        {
+            ASSERT_EQ(sentinel, store_arr[1][0][AudioBusIdx_OSC_1][i])
+                << "block " << blk << ", length " << n << ", past " << i;
+        }
+    }
+}
+
 // The drive scale is kept while the brightness repeats: a sub told the same brightness block
 // after block renders as one whose scale is worked out afresh every block (it is told another
 // value first), through changes, returns to an earlier value, zero, restarts and either loop.
