@@ -31,6 +31,11 @@ target_link_options(tvx_flags INTERFACE -fno-fast-math)
 # devirtualizes (tests/build/DevirtCanaryTest.cpp holds the shape). Virtual bases are used
 # throughout, so GCC builds go without devirtualization.
 target_compile_options(tvx_flags INTERFACE $<$<CXX_COMPILER_ID:GNU>:-fno-devirtualize>)
+# The test programs' code is templates and inline code that GCC mostly compiles unoptimised; it
+# spent a tenth of that time collecting garbage that it hardly freed. Collecting only past 1 GB of
+# heap leaves the objects byte for byte the same.
+target_compile_options(tvx_flags INTERFACE
+    "$<$<AND:$<COMPILE_LANG_AND_ID:CXX,GNU>,$<BOOL:$<TARGET_PROPERTY:TVX_TEST_PROGRAM>>>:--param=ggc-min-heapsize=1048576>")
 
 # TVX_TEST_CODE_FLAGS: flags for the test programs' own code only (scripts/test's Release and -O2
 # trees try the optimiser on the product's code and compile the tests at -O1 and -O0). A target

@@ -14,6 +14,9 @@ if(NOT CMAKE_UNITY_BUILD)
 endif()
 
 set(TVX_UNITY_BATCH 8 CACHE STRING "Source files per unity batch")
+# The test programs' code compiles without optimisation, where the time goes to the headers and
+# to the inline and template code every batch emits again: larger batches share more of it.
+set(TVX_UNITY_TEST_BATCH 16 CACHE STRING "Source files per unity batch of the test programs")
 set(TVX_UNITY_ALONE "" CACHE STRING "Source files (absolute paths) compiled on their own in a unity build")
 
 # Files whose file-scope helpers share a name with another file of their target.
@@ -47,10 +50,12 @@ set(tvx_unity_alone
     tests/mppi/mpc/ParamMPCTest.cpp
     tests/mppi/mppi_rtas/EditorWindowConcurrencyTest.cpp
     tests/pengui/ctrl/KnobTest.cpp
+    tests/pengui/ctrl/ScrollBarTest.cpp
     tests/pengui/ctrl/SpinTest.cpp
     tests/platform/host/TvxHostTest.cpp
     tests/platform/rtas/HostWindowTest.cpp
     tests/plugin/editor/GuiMasterTest.cpp
+    tests/plugin/editor/GuiTempoTest.cpp
     tests/plugin/editor/browser/SplProcGuiTest.cpp
     tests/plugin/editor/panes/midi/GuiMidiTest.cpp
     tests/plugin/editor/panes/midi/MPCSelListenerTest.cpp
@@ -60,8 +65,10 @@ set(tvx_unity_alone
     tests/plugin/engine/fx/BandTapDelayUnitTest.cpp
     tests/plugin/engine/fx/BandsLinkStageTest.cpp
     tests/plugin/engine/fx/BandsPathStageTest.cpp
+    tests/plugin/engine/fx/EffectChainTest.cpp
     tests/plugin/engine/fx/EffectTest.cpp
     tests/plugin/engine/malv/ZdmMalvAlgoMgrTest.cpp
+    tests/plugin/engine/voice/OscCompressorTest.cpp
     tests/plugin/engine/voice/OscNoiseTest.cpp
     tests/plugin/engine/voice/OscSubTest.cpp
     tests/plugin/engine/voice/ParamPhantomTest.cpp
@@ -75,6 +82,7 @@ set(tvx_unity_alone
     tests/tools/dsprun/BankBuilderTest.cpp
     tests/zd_lib/filter/FilterBreedSvfTest.cpp
     tests/zd_lib/param/ParamVoiceBandTest.cpp
+    tests/zel/zdbg/LogMgrTest.cpp
 )
 # Libraries whose archive members must stay apart: a program that links the host library without
 # a plug-in's entry takes only the members it needs, and a batch would drag in the member that
@@ -108,13 +116,18 @@ foreach(target IN LISTS tvx_unity_targets)
     endif()
     get_target_property(sources ${target} SOURCES)
     get_target_property(source_dir ${target} SOURCE_DIR)
+    get_target_property(test_program ${target} TVX_TEST_PROGRAM)
+    set(batch_size ${TVX_UNITY_BATCH})
+    if(test_program)
+        set(batch_size ${TVX_UNITY_TEST_BATCH})
+    endif()
     set(index 0)
     foreach(source IN LISTS sources)
         if(source MATCHES "\\$<" OR NOT source MATCHES "\\.(cpp|cc|cxx)$")
             continue()
         endif()
         get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${source_dir}")
-        math(EXPR batch "${index} / ${TVX_UNITY_BATCH}")
+        math(EXPR batch "${index} / ${batch_size}")
         math(EXPR index "${index} + 1")
         if(NOT path IN_LIST tvx_unity_alone)
             set_source_files_properties("${path}" TARGET_DIRECTORY ${target}

@@ -25,16 +25,16 @@ constexpr long nrpn_id(int n) { return 99L * 65536 + n; }
 constexpr long rpn_id(int n) { return 101L * 65536 + n; }
 
 // Keeps the persistent key store inside a folder of its own.
-class TempPrefs
+class MidiPrefs
 {
 public:
-    TempPrefs()
+    MidiPrefs()
     {
         char tmpl[] = "/tmp/tvx_midi_prefs_XXXXXX";
         _dir        = mkdtemp(tmpl);
         setenv("XDG_CONFIG_HOME", _dir.c_str(), 1);
     }
-    ~TempPrefs() { std::filesystem::remove_all(_dir); }
+    ~MidiPrefs() { std::filesystem::remove_all(_dir); }
 
 private:
     std::string _dir;
@@ -60,7 +60,7 @@ protected:
         return param;
     }
 
-    TempPrefs                  _prefs;
+    MidiPrefs                  _prefs;
     std::vector<std::string>   _log;
     tvx::test::MidiLogReceiver _client{_log};
     tvx::test::FakeDsp         _dsp{1216};
@@ -380,7 +380,7 @@ TEST_F(MidiMgrFixture, LookupAndLearnDoNotAllocate)
 
 TEST(PersistentMidiSettings, MissingKeysAreWrittenAndStoredValuesRead)
 {
-    TempPrefs                    prefs;
+    MidiPrefs                    prefs;
     mppi::PersistentMidiSettings settings;
     EXPECT_FALSE(settings.init_check());
     settings.init("Tessaron VX");
@@ -427,7 +427,7 @@ TEST_F(MidiMgrFixture, LastControllerMovedWinsEvenWhenLearningFloodsTheQueue)
 
 TEST(MidiMgrConcurrency, AudioLookupsSurviveMainThreadRebinding)
 {
-    TempPrefs                  prefs;
+    MidiPrefs                  prefs;
     std::vector<std::string>   log;
     tvx::test::MidiLogReceiver client(log);
     tvx::test::FakeDsp         dsp(64);

@@ -16,7 +16,7 @@
 namespace
 {
 
-class CountingListener : public mppi::NotifiedInterface
+class AdsrOwnerCounter : public mppi::NotifiedInterface
 {
 public:
     std::atomic<int> _count{0};
@@ -64,7 +64,7 @@ class AdsrModWrapperFixture : public ::testing::Test
 protected:
     tvx::test::PluginInternalDouble _plugin;
     mppi::AdsrModWrapper            _adsr;
-    CountingListener                _owner;
+    AdsrOwnerCounter                _owner;
     mppi::ModSrc                    _trig_src;
     mppi::ModChannel                _trig_chn;
 

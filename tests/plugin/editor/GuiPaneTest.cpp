@@ -22,7 +22,7 @@ namespace tvx::test
 namespace
 {
 
-struct PaneRig
+struct BaseRig
 {
     EditorRig               r;
     GuiPane&                pane = r.data()._effect.use_pane();
@@ -35,7 +35,7 @@ struct PaneRig
 
 TEST(GuiPane, BuildShowsPaneZeroOnItsBackground)
 {
-    PaneRig p;
+    BaseRig p;
     EXPECT_EQ(p.pane.get_shown_pane(), 0);
     EXPECT_EQ(p.pane.use_bkg().get_shown_pane(), 0);
     ASSERT_EQ(p.area.get_nbr_subdivs(), 1);
@@ -56,7 +56,7 @@ TEST(GuiPane, BuildShowsPaneZeroOnItsBackground)
 
 TEST(GuiPane, ShowingTheShownPaneChangesNothing)
 {
-    PaneRig p;
+    BaseRig p;
     // Another picture in the item: a repeated show must not set it back.
     p.l.use_bki(1).set_picture(p.r.gui().get_pic("bkg_58"));
     p.pane.show_pane(0);
@@ -71,7 +71,7 @@ TEST(GuiPane, ShowingTheShownPaneChangesNothing)
 
 TEST(GuiPane, AnotherIndexEmptiesTheAreaAndKeepsTheBackground)
 {
-    PaneRig p;
+    BaseRig p;
     ASSERT_EQ(p.r.open(), 0);
     p.pane.show_pane(1);
     EXPECT_EQ(p.pane.get_shown_pane(), 1);

@@ -24,12 +24,12 @@ namespace
 {
 
 // The pane outlives the editor, so the editor's meta-controls never point at a freed control.
-struct PaneRig
+struct EffectRig
 {
     std::unique_ptr<GuiPaneEffect> _pane_uptr = std::make_unique<GuiPaneEffect>();
     EditorRig                      _r;
 
-    explicit PaneRig(bool init_flag = true)
+    explicit EffectRig(bool init_flag = true)
     {
         _r.gui().use_data()._mod.init(_r.gui());
         if (init_flag) { EXPECT_EQ(0, pane().init(_r.gui())); }
@@ -88,7 +88,7 @@ bool has_mod_panels(ZdmMainParamMgr& mgr)
 
 TEST(GuiPaneEffect, InitBindsEveryBandFromItsBase)
 {
-    PaneRig p;
+    EffectRig p;
     for (int k = 0; k < 4; ++k)
     {
         SCOPED_TRACE(k);
@@ -155,7 +155,7 @@ TEST(GuiPaneEffect, InitBindsEveryBandFromItsBase)
 
 TEST(GuiPaneMixPath, InitBindsTheThreeSerialFlagsPlain)
 {
-    PaneRig         p;
+    EffectRig       p;
     GuiPaneMixPath& path       = p.pane().use_path();
     const char*     name_arr[] = {"Band 12-34", "Band 1-2", "Band 3-4"};
     for (int k = 0; k < 3; ++k)
@@ -176,7 +176,7 @@ TEST(GuiPaneMixPath, InitBindsTheThreeSerialFlagsPlain)
     }
 }
 
-std::vector<float> delay_transparencies(PaneRig& p)
+std::vector<float> delay_transparencies(EffectRig& p)
 {
     std::vector<float> v;
     for (int k = 0; k < 4; ++k)
@@ -188,7 +188,7 @@ std::vector<float> delay_transparencies(PaneRig& p)
 
 TEST(GuiPaneEffect, DelayLinkDimsTheOtherBandsFadersAndLightsEveryLed)
 {
-    PaneRig p;
+    EffectRig p;
     p.pane().notify_delay_link(true);
     EXPECT_EQ((std::vector<float>{1.0f, 0.25f, 0.25f, 0.25f}), delay_transparencies(p));
     for (int k = 0; k < 4; ++k) { EXPECT_EQ(1.0, p.band(k).use_delay_lnk().get_val()) << k; }
@@ -205,7 +205,7 @@ TEST(GuiPaneEffect, DelayLinkDimsTheOtherBandsFadersAndLightsEveryLed)
 
 TEST(GuiPaneEffect, FreqLinkDimsTheOtherBandsCutoffKnobs)
 {
-    PaneRig p;
+    EffectRig p;
     p.pane().notify_freq_link(true);
     for (int k = 0; k < 4; ++k)
     {
@@ -225,7 +225,7 @@ TEST(GuiPaneEffect, FreqLinkDimsTheOtherBandsCutoffKnobs)
 
 TEST(GuiPaneEffect, MonoOutputDimsThePanKnobs)
 {
-    PaneRig p;
+    EffectRig p;
     auto    pan = [&p](int k) -> pengui::Knob& { return p.band(k).use_band_pan().use_ctrl(); };
     p._r.host().set_nbr_chn(2, 1);
     p.pane().notify_band_path_changed();  // the first notification always applies
@@ -246,7 +246,7 @@ TEST(GuiPaneEffect, MonoOutputDimsThePanKnobs)
 
 TEST(GuiPaneEffect, StereoAtTheFirstNotificationLeavesThePansLit)
 {
-    PaneRig p;
+    EffectRig p;
     p._r.host().set_nbr_chn(2, 2);
     p.pane().notify_band_path_changed();
     for (int k = 0; k < 4; ++k)
@@ -268,7 +268,7 @@ TEST(GuiPaneMixPath, RoutingFollowsTheSerialFlags)
         {0, 1, 0, 3},  // only "Band 1-2"
         {1, 0, 0, 5}, {0, 0, 1, 6},
     };
-    PaneRig         p;
+    EffectRig       p;
     GuiPaneMixPath& path = p.pane().use_path();
     for (const Row& r : rows)
     {
@@ -285,7 +285,7 @@ TEST(GuiPaneMixPath, RoutingFollowsTheSerialFlags)
 
 TEST(GuiPaneMixPath, FirstCallAlwaysDrawsThenOnlyChanges)
 {
-    PaneRig         p;
+    EffectRig       p;
     GuiPaneMixPath& path = p.pane().use_path();
     for (int i : {649, 650, 651}) { p.set_param(i, 1); }  // routing 0, the switch's own value
     path.use_path().set_val_auto(0.5, 100);
@@ -307,7 +307,7 @@ std::string lfo_period_unit(ZdmMainParamMgr& mgr)
 
 TEST(GuiPaneEffect, TimeUnitReachesTheNineManagersAndTheDelayNotches)
 {
-    PaneRig        p;
+    EffectRig      p;
     mppi::TimeUnit ms;
     ms.set_unit(mppi::TimeUnit::UnitType_MS);
     p.pane().change_time_unit(ms);
@@ -349,7 +349,7 @@ TEST(GuiPaneEffect, TimeUnitReachesTheNineManagersAndTheDelayNotches)
 
 TEST(GuiPaneEffect, NoteUnitGivesEveryCutoffKnobSemitoneNotches)
 {
-    PaneRig p;
+    EffectRig p;
     for (int k = 0; k < 4; ++k) { p.band(k).use_cutoff().use_listener().build_notch_list(); }
     mppi::FreqUnit notes;
     notes.set_unit(mppi::FreqUnit::Unit_NOTE);
@@ -371,7 +371,7 @@ TEST(GuiPaneEffect, NoteUnitGivesEveryCutoffKnobSemitoneNotches)
 
 TEST(GuiPaneEffectBand, FatnessLabelStyle)
 {
-    PaneRig         p;
+    EffectRig       p;
     pengui::TextBox tb;
     p.band(0).setup_fatness_tb(tb);
     EXPECT_EQ(p._r.gui().get_font(1), tb.use_font());
