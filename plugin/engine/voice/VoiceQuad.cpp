@@ -403,17 +403,19 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
             _mm_store_ps(rot_c, _mm_div_ps(rot.c, r));
             _mm_store_ps(rot_s, _mm_div_ps(rot.s, r));
         }
-        // The noise goes in before the sub is shaped: neither reads what the other writes, and
-        // the sub then enters the left channel after the noise, as in mix_sources().
+        // The noise goes in before the subs are shaped: neither reads what the other writes,
+        // and each sub then enters its left channel after the noise, as in mix_sources().
+        OscSub* sub_arr[LANES];
         for (int j = 0; j < n; ++j)
         {
             Voice& v = *voice_arr[j];
             v.mix_sources(nbr_spl, mat_flag, true);
             if (!sub_flag) { continue; }
+            sub_arr[j] = &v._sub;
             v._sub.use_phasor().set_pos(rot_c[j], rot_s[j]);
             if (ana_arr[j]) { rms_reg_arr[j].store(v._sub.use_level_det()); }
-            v._sub.shape_ramped_and_mix(sin_arr[j], nbr_spl, ramp_arr[j]);
         }
+        if (sub_flag) { OscSub::shape_ramped_and_mix_n(sub_arr, sin_ptr, n, nbr_spl, ramp_arr); }
     }
 
     // Envelopes side by side where every one stays in its section all block long: the voice
