@@ -194,8 +194,9 @@ private:
     void       tick_requests() noexcept;
     // process_block_raw() of the sync wrappers, behind their virtual calls.
     void       render_sync(int* int_ptr, long nbr_spl) noexcept;
-    // pos wrapped into the sample; false when it was inside already.
-    bool       wrap_slave_pos(basic::FixedPoint& pos) const noexcept
+    // pos wrapped into the sample; false when it was inside already. Always in line: a block
+    // asks twice per oscillator.
+    __attribute__((always_inline)) bool wrap_slave_pos(basic::FixedPoint& pos) const noexcept
     {
         const int32_t p = pos.get_int_val();
         if (p >= 0 && p < _len) { return false; }  // the usual case

@@ -56,12 +56,6 @@ inline void store_one(const Ptrs& p, long k, __m128 v) noexcept
 
 inline __m128 pack(const float (&v)[LANES]) noexcept { return _mm_loadu_ps(v); }
 
-// Registers of an idle filter in every lane, for lanes without a voice.
-template <class Regs, class Src> std::array<Regs, LANES> lanes_of(const Src& src) noexcept
-{
-    return {Regs(src), Regs(src), Regs(src), Regs(src)};
-}
-
 // dsp::OnePole::Regs::step in every lane; the filters' coefficients and memories come in by
 // a 4x4 transpose, and only the memories go back.
 struct OnePoleLanes
@@ -112,20 +106,30 @@ struct OnePoleLanes
     }
 };
 
-// dsp::RmsDetector::Regs::step in every lane, in double: lanes 0-1 and 2-3.
+// dsp::RmsDetector::Regs::step in every lane, in double: lanes 0-1 and 2-3. The detectors'
+// coefficients and memories come in two by two, and only the memories go back.
 struct RmsLanes
 {
+    static_assert(offsetof(dsp::RmsDetector, _b) == offsetof(dsp::RmsDetector, _a) + 4 &&
+                      offsetof(dsp::RmsDetector, _mem_y) == offsetof(dsp::RmsDetector, _mem_x) + 8,
+                  "a b, then mx my, read as pairs");
     __m128d a[2], b[2], x1[2], y1[2];
-    explicit RmsLanes(const std::array<dsp::RmsDetector::Regs, LANES>& r) noexcept
+    // Every entry names a detector (an idle one for a lane without work).
+    explicit RmsLanes(const dsp::RmsDetector* const d[LANES]) noexcept
     {
         for (int h = 0; h < 2; ++h)
         {
-            const auto& u = r[2 * h];
-            const auto& w = r[2 * h + 1];
-            a[h]          = _mm_setr_pd(u.a, w.a);
-            b[h]          = _mm_setr_pd(u.b, w.b);
-            x1[h]         = _mm_setr_pd(u.x1, w.x1);
-            y1[h]         = _mm_setr_pd(u.y1, w.y1);
+            const dsp::RmsDetector& u  = *d[2 * h];
+            const dsp::RmsDetector& w  = *d[2 * h + 1];
+            const __m128            ab = _mm_unpacklo_ps(  // ua wa ub wb
+                _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&u._a))),
+                _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&w._a))));
+            a[h]             = _mm_cvtps_pd(ab);
+            b[h]             = _mm_cvtps_pd(_mm_movehl_ps(ab, ab));
+            const __m128d um = _mm_loadu_pd(&u._mem_x);
+            const __m128d wm = _mm_loadu_pd(&w._mem_x);
+            x1[h]            = _mm_unpacklo_pd(um, wm);
+            y1[h]            = _mm_unpackhi_pd(um, wm);
         }
     }
     void step(__m128 x) noexcept
@@ -140,18 +144,19 @@ struct RmsLanes
             y1[h] = y;
         }
     }
-    void unpack(std::array<dsp::RmsDetector::Regs, LANES>& r, int nbr_lanes) const noexcept
+    // The memories back into the detectors; null entries are skipped.
+    void store(dsp::RmsDetector* const d[LANES]) const noexcept
     {
-        alignas(16) double m[2][LANES];
         for (int h = 0; h < 2; ++h)
         {
-            _mm_store_pd(m[0] + 2 * h, x1[h]);
-            _mm_store_pd(m[1] + 2 * h, y1[h]);
-        }
-        for (int j = 0; j < nbr_lanes; ++j)
-        {
-            r[size_t(j)].x1 = m[0][j];
-            r[size_t(j)].y1 = m[1][j];
+            if (d[2 * h] != nullptr)
+            {
+                _mm_storeu_pd(&d[2 * h]->_mem_x, _mm_unpacklo_pd(x1[h], y1[h]));
+            }
+            if (d[2 * h + 1] != nullptr)
+            {
+                _mm_storeu_pd(&d[2 * h + 1]->_mem_x, _mm_unpackhi_pd(x1[h], y1[h]));
+            }
         }
     }
 };
@@ -269,7 +274,8 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
     const dsp::Biquad*  ana_src_arr[LANES] = {&idle_biquad, &idle_biquad, &idle_biquad,
                                               &idle_biquad};
     dsp::Biquad*        ana_dst_arr[LANES] = {};
-    auto                rms_reg_arr        = lanes_of<dsp::RmsDetector::Regs>(idle_det);
+    const dsp::RmsDetector* det_src_arr[LANES] = {&idle_det, &idle_det, &idle_det, &idle_det};
+    dsp::RmsDetector*       det_dst_arr[LANES] = {};
     float               rot_arr[4][LANES]{};
     // Lanes that add the offset on even samples (mask 0) and on odd ones (mask 1): the block
     // loops pair the samples from the filter's slot position on.
@@ -294,7 +300,8 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
             dsp::Biquad& f              = v._sub.use_ana_filter();
             ana_src_arr[j]              = &f;
             ana_dst_arr[j]              = &f;
-            rms_reg_arr[j]              = dsp::RmsDetector::Regs(v._sub.use_level_det());
+            det_src_arr[j]              = &v._sub.use_level_det();
+            det_dst_arr[j]              = &v._sub.use_level_det();
             ofs_mask_arr[f._pos & 1][j] = -1;
         }
     }
@@ -309,7 +316,7 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
         OnePoleLanes       dcb(dcb_src);
         RotationLanes      rot(rot_arr);
         dsp::Biquad::Lanes ana(ana_src_arr);
-        RmsLanes           rms(rms_reg_arr);
+        RmsLanes           rms(det_src_arr);
         const __m128       mask_arr[2] = {
                   _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ofs_mask_arr[0]))),
                   _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ofs_mask_arr[1])))};
@@ -358,7 +365,7 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
         dca.store(dca_arr, n);
         dcb.store(dcb_arr, n);
         ana.store(ana_dst_arr, nbr_spl);
-        rms.unpack(rms_reg_arr, n);
+        rms.store(det_dst_arr);
         // The subs' levels, drive and gain ramps and the phasors' normalisation in lanes, with
         // the operations of OscSub::shape_measured() and OscSinCosEuler::normalize().
         alignas(16) float rot_c[LANES], rot_s[LANES];
@@ -413,7 +420,6 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
             if (!sub_flag) { continue; }
             sub_arr[j] = &v._sub;
             v._sub.use_phasor().set_pos(rot_c[j], rot_s[j]);
-            if (ana_arr[j]) { rms_reg_arr[j].store(v._sub.use_level_det()); }
         }
         if (sub_flag) { OscSub::shape_ramped_and_mix_n(sub_arr, sin_ptr, n, nbr_spl, ramp_arr); }
     }
