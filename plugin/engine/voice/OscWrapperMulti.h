@@ -122,7 +122,20 @@ public:
     // The two halves of process_block_pair(): the players' integers, then the compressors.
     static PairFlags process_block_pair_raw(OscWrapperMulti& a, float* dst_a_ptr,
                                             OscWrapperMulti& b, float* dst_b_ptr,
-                                            long nbr_spl) noexcept;
+                                            long nbr_spl) noexcept
+    {
+        return process_block_pair_raw(a, dst_a_ptr, b, dst_b_ptr, nbr_spl,
+                                      can_take_norm_pair(nbr_spl));
+    }
+    // The part of the pair's test for its quickest form that holds for every voice of a pass,
+    // for a caller that asks it once: then given as norm_pair_flag.
+    static bool can_take_norm_pair(long nbr_spl) noexcept
+    {
+        return nbr_spl >= 8 && FastLoops::is_on() && dsp::has_avx2();
+    }
+    static PairFlags process_block_pair_raw(OscWrapperMulti& a, float* dst_a_ptr,
+                                            OscWrapperMulti& b, float* dst_b_ptr, long nbr_spl,
+                                            bool norm_pair_flag) noexcept;
     static void compress_pair(OscWrapperMulti& a, float* dst_a_ptr, bool a_flag,
                               OscWrapperMulti& b, float* dst_b_ptr, bool b_flag,
                               long nbr_spl) noexcept;
@@ -299,14 +312,15 @@ __attribute__((always_inline)) inline void OscWrapperMulti::end_block(float* dst
 
 __attribute__((always_inline)) inline OscWrapperMulti::PairFlags
 OscWrapperMulti::process_block_pair_raw(OscWrapperMulti& a, float* dst_a_ptr, OscWrapperMulti& b,
-                                        float* dst_b_ptr, long nbr_spl) noexcept
+                                        float* dst_b_ptr, long nbr_spl,
+                                        bool norm_pair_flag) noexcept
 {
     // Both ticks first: neither touches the other oscillator, and the tests that choose the
     // way of rendering are then made once for the pair.
     a.tick_inline(nbr_spl);
     b.tick_inline(nbr_spl);
     // The usual pair of a settled voice: both "Normal" and the AVX2 kernel straight away.
-    if (a.plays_norm() && b.plays_norm() && nbr_spl >= 8 && FastLoops::is_on() && dsp::has_avx2())
+    if (a.plays_norm() && b.plays_norm() && norm_pair_flag)
     {
         a.render_norm<true>(reinterpret_cast<int*>(dst_a_ptr), nbr_spl);
         a.end_block(dst_a_ptr, nbr_spl, true);

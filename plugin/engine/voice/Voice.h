@@ -220,8 +220,9 @@ protected:
 
 private:
     void              tick(long nbr_spl) noexcept;
-    // sub_flag: the owner's is_using_sub(), asked once for all the voices of a pass.
-    bool              process_head(long nbr_spl, bool sub_flag) noexcept;
+    // sub_flag: the owner's is_using_sub(), norm_pair_flag: the oscillators' can_take_norm_pair(),
+    // both asked once for all the voices of a pass.
+    bool              process_head(long nbr_spl, bool sub_flag, bool norm_pair_flag) noexcept;
     // process_voices_fast() over nbr_voices voices from voice_ptr; the number that played. Out
     // of the template, so that each voice's head runs in line.
     static int process_pass(Voice* voice_ptr, int nbr_voices, const LaneSet& lanes,
