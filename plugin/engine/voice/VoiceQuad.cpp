@@ -54,8 +54,6 @@ inline void store_one(const Ptrs& p, long k, __m128 v) noexcept
     for (int j = 0; j < LANES; ++j) { p[j][k] = t[j]; }
 }
 
-inline __m128 pack(const float (&v)[LANES]) noexcept { return _mm_loadu_ps(v); }
-
 // dsp::OnePole::Regs::step in every lane; the filters' coefficients and memories come in by
 // a 4x4 transpose, and only the memories go back.
 struct OnePoleLanes
@@ -165,8 +163,9 @@ struct RmsLanes
 struct RotationLanes
 {
     __m128 c, s, sc, ss;
+    // Rows of cos, sin, step cos and step sin.
     explicit RotationLanes(const float (&v)[4][LANES]) noexcept
-        : c(pack(v[0])), s(pack(v[1])), sc(pack(v[2])), ss(pack(v[3]))
+        : c(_mm_load_ps(v[0])), s(_mm_load_ps(v[1])), sc(_mm_load_ps(v[2])), ss(_mm_load_ps(v[3]))
     {
     }
     __m128 step() noexcept
@@ -276,7 +275,7 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
     dsp::Biquad*        ana_dst_arr[LANES] = {};
     const dsp::RmsDetector* det_src_arr[LANES] = {&idle_det, &idle_det, &idle_det, &idle_det};
     dsp::RmsDetector*       det_dst_arr[LANES] = {};
-    float               rot_arr[4][LANES]{};
+    __m128              rot_st[LANES] = {};  // the phasors' states, zeros without a sub
     // Lanes that add the offset on even samples (mask 0) and on odd ones (mask 1): the block
     // loops pair the samples from the filter's slot position on.
     int32_t ofs_mask_arr[2][LANES]{};
@@ -287,14 +286,7 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
         dcb_arr[j] = &v._osc_arr[1].use_compressor().use_dc_filter();
         dca_src[j] = dca_arr[j];
         dcb_src[j] = dcb_arr[j];
-        if (sub_flag)
-        {
-            const dsp::OscSinCosEuler& ph = v._sub.use_phasor();
-            rot_arr[0][j]                 = ph.get_cos();
-            rot_arr[1][j]                 = ph.get_sin();
-            rot_arr[2][j]                 = ph.get_step_cos();
-            rot_arr[3][j]                 = ph.get_step_sin();
-        }
+        if (sub_flag) { rot_st[j] = v._sub.use_phasor().get_state(); }
         if (ana_arr[j])
         {
             dsp::Biquad& f              = v._sub.use_ana_filter();
@@ -314,6 +306,9 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
     {
         OnePoleLanes       dca(dca_src);
         OnePoleLanes       dcb(dcb_src);
+        alignas(16) float  rot_arr[4][LANES];
+        _MM_TRANSPOSE4_PS(rot_st[0], rot_st[1], rot_st[2], rot_st[3]);
+        for (int i = 0; i < 4; ++i) { _mm_store_ps(rot_arr[i], rot_st[i]); }
         RotationLanes      rot(rot_arr);
         dsp::Biquad::Lanes ana(ana_src_arr);
         RmsLanes           rms(det_src_arr);
