@@ -127,8 +127,8 @@ public:
         return process_block_pair_raw(a, dst_a_ptr, b, dst_b_ptr, nbr_spl,
                                       can_take_norm_pair(nbr_spl));
     }
-    // The part of the pair's test for its quickest form that holds for every voice of a pass,
-    // for a caller that asks it once: then given as norm_pair_flag.
+    // The tests of the pair's quickest form that hold for every voice of a pass, for a caller
+    // that asks them once: then given as norm_pair_flag.
     static bool can_take_norm_pair(long nbr_spl) noexcept
     {
         return nbr_spl >= 8 && FastLoops::is_on() && dsp::has_avx2();
