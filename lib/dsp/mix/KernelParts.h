@@ -363,11 +363,12 @@ struct VLanes
 {
     __m128 g;
     __m128 step4;
-    VLanes(float begin, float step) noexcept
+    VLanes(float begin, float step) noexcept : VLanes(_mm_set1_ps(begin), _mm_set1_ps(step)) {}
+    // From begin and step already in every lane.
+    VLanes(__m128 vb, __m128 vs) noexcept
     {
-        const __m128 vs = _mm_set1_ps(step);
-        g               = _mm_add_ps(_mm_set1_ps(begin), _mm_mul_ps(vs, _mm_load_ps(lane_index)));
-        step4           = _mm_mul_ps(vs, _mm_load_ps(lane_count));
+        g     = _mm_add_ps(vb, _mm_mul_ps(vs, _mm_load_ps(lane_index)));
+        step4 = _mm_mul_ps(vs, _mm_load_ps(lane_count));
     }
     void  next() noexcept { g = _mm_add_ps(g, step4); }
     float lane0() const noexcept { return _mm_cvtss_f32(g); }
@@ -404,10 +405,10 @@ struct VMatRamp
     static constexpr bool on_source = false;
     const StereoLevel&    end;
     VLanes                l2l, l2r, r2l, r2r;
-    // One step per coefficient, (end - begin) * (1 / n) as the scalar matrix ramp forms it.
+    // One step per coefficient, (end - begin) * (1 / n) as the scalar matrix ramp forms it,
+    // the four worked out side by side.
     VMatRamp(const StereoLevel& b, const StereoLevel& e, long n) noexcept
-        : end(e), l2l(b.l2l, (e.l2l - b.l2l) * inv(n)), l2r(b.l2r, (e.l2r - b.l2r) * inv(n)),
-          r2l(b.r2l, (e.r2l - b.r2l) * inv(n)), r2r(b.r2r, (e.r2r - b.r2r) * inv(n))
+        : VMatRamp(e, load(b), _mm_mul_ps(_mm_sub_ps(load(e), load(b)), _mm_set1_ps(inv(n))))
     {
     }
     static float inv(long n) noexcept { return 1.f / static_cast<float>(n); }
@@ -423,6 +424,19 @@ struct VMatRamp
     {
         return std::make_tuple(StereoLevel{l2l.lane0(), l2r.lane0(), r2l.lane0(), r2r.lane0()},
                                std::cref(end));
+    }
+
+private:
+    static_assert(sizeof(StereoLevel) == 4 * sizeof(float), "l2l l2r r2l r2r, one vector");
+    static __m128 load(const StereoLevel& m) noexcept { return _mm_loadu_ps(&m.l2l); }
+    template <int C> static __m128 lane(__m128 v) noexcept
+    {
+        return _mm_shuffle_ps(v, v, _MM_SHUFFLE(C, C, C, C));
+    }
+    VMatRamp(const StereoLevel& e, __m128 b, __m128 step) noexcept
+        : end(e), l2l(lane<0>(b), lane<0>(step)), l2r(lane<1>(b), lane<1>(step)),
+          r2l(lane<2>(b), lane<2>(step)), r2r(lane<3>(b), lane<3>(step))
+    {
     }
 };
 

@@ -29,6 +29,8 @@ public:
     float get_sin() const noexcept { return _sin; }
     float get_step_cos() const noexcept { return _step_cos; }
     float get_step_sin() const noexcept { return _step_sin; }
+    // cos, sin, step cos and step sin in one vector, for owners that turn several side by side.
+    __m128 get_state() const noexcept { return _mm_loadu_ps(&_cos); }
 
     // One sample forward.
     void rotate() noexcept
@@ -54,5 +56,6 @@ private:
     float _step_cos = 1.f;  // cos and sin of the angle per sample
     float _step_sin = 0.f;
 };
+static_assert(sizeof(OscSinCosEulerBase) == 4 * sizeof(float), "the state in one vector");
 
 }  // namespace dsp

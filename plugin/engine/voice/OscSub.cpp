@@ -100,12 +100,12 @@ shape_8(__m256 sv, __m256 fi, __m256 pd_v, __m256 pg_v, __m256 ds_v, __m256 gs_v
 // partial group of eight reads and writes only the block's samples. The sample indices count in
 // float: whole numbers far below 2^24, so adding 8 gives what converting the integer gave.
 // MIX: each result also goes into mix_ptr at gain amp, the operations of the mixing kernel.
+// In line where a caller of its own runs several subs' blocks in one call.
 template <bool MIX>
-__attribute__((target("avx2"))) void shape_sines_avx2(const float sin_arr[], float dst_ptr[],
-                                                      long nbr_spl, float prev_drive,
-                                                      float prev_gain, float drive_step,
-                                                      float gain_step, float mix_ptr[] = nullptr,
-                                                      float amp = 0.f) noexcept
+__attribute__((target("avx2"), always_inline)) inline void
+    shape_sines_avx2_in_line(const float sin_arr[], float dst_ptr[], long nbr_spl,
+                             float prev_drive, float prev_gain, float drive_step,
+                             float gain_step, float mix_ptr[], float amp) noexcept
 {
     const __m256 amp_v = _mm256_set1_ps(amp);
     const __m256 pd_v  = _mm256_set1_ps(prev_drive);
@@ -139,6 +139,17 @@ __attribute__((target("avx2"))) void shape_sines_avx2(const float sin_arr[], flo
             _mm256_maskstore_ps(mix_ptr + i, mask, _mm256_add_ps(d, _mm256_mul_ps(y, amp_v)));
         }
     }
+}
+
+template <bool MIX>
+__attribute__((target("avx2"))) void shape_sines_avx2(const float sin_arr[], float dst_ptr[],
+                                                      long nbr_spl, float prev_drive,
+                                                      float prev_gain, float drive_step,
+                                                      float gain_step, float mix_ptr[] = nullptr,
+                                                      float amp = 0.f) noexcept
+{
+    shape_sines_avx2_in_line<MIX>(sin_arr, dst_ptr, nbr_spl, prev_drive, prev_gain, drive_step,
+                                  gain_step, mix_ptr, amp);
 }
 
 }  // namespace
@@ -320,6 +331,53 @@ void OscSub::shape_ramped_and_mix(const float sin_arr[], long nbr_spl, const Ram
                          dsp::has_avx2();
     shape_normalised(sin_arr, nbr_spl, ramps, in_loop ? _osc_1_ptr : nullptr, amp);
     if (!in_loop) { mix_sub_into_osc_1(nbr_spl); }
+}
+
+void OscSub::shape_ramped_and_mix_n(OscSub* const sub_arr[], const float* const sin_arr[],
+                                    int nbr_subs, long nbr_spl, const Ramps ramp_arr[]) noexcept
+{
+    if (dsp::has_avx2())
+    {
+        shape_ramped_and_mix_avx2(sub_arr, sin_arr, nbr_subs, nbr_spl, ramp_arr);
+        return;
+    }
+    for (int j = 0; j < nbr_subs; ++j)
+    {
+        sub_arr[j]->shape_ramped_and_mix(sin_arr[j], nbr_spl, ramp_arr[j]);
+    }
+}
+
+// shape_ramped_and_mix() of each sub with has_avx2() true, its shaper's loop in line.
+__attribute__((target("avx2"))) void
+    OscSub::shape_ramped_and_mix_avx2(OscSub* const sub_arr[], const float* const sin_arr[],
+                                      int nbr_subs, long nbr_spl, const Ramps ramp_arr[]) noexcept
+{
+    for (int j = 0; j < nbr_subs; ++j)
+    {
+        OscSub&      sub     = *sub_arr[j];
+        const Ramps& ramps   = ramp_arr[j];
+        const float  amp     = sub._amp;
+        const bool   in_loop = amp == sub._prev_amp && amp + sub._prev_amp > 1e-6f &&
+                             sub._bus_ptr != nullptr;
+        float* const mix_ptr    = in_loop ? sub._osc_1_ptr : nullptr;
+        const float  prev_drive = sub._prev_drive;
+        const float  prev_gain  = sub._prev_gain;
+        sub._prev_drive         = ramps._drive;
+        sub._prev_gain          = ramps._gain;
+        if (mix_ptr != nullptr)
+        {
+            shape_sines_avx2_in_line<true>(sin_arr[j], sub._sub_ptr, nbr_spl, prev_drive,
+                                           prev_gain, ramps._drive_step, ramps._gain_step,
+                                           mix_ptr, amp);
+        }
+        else
+        {
+            shape_sines_avx2_in_line<false>(sin_arr[j], sub._sub_ptr, nbr_spl, prev_drive,
+                                            prev_gain, ramps._drive_step, ramps._gain_step,
+                                            nullptr, 0.f);
+        }
+        if (!in_loop) { sub.mix_sub_into_osc_1(nbr_spl); }
+    }
 }
 
 void OscSub::rotate_and_shape(long nbr_spl, bool osc_1_flag) noexcept

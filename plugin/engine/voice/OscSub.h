@@ -79,6 +79,9 @@ public:
     float get_prev_gain() const noexcept { return _prev_gain; }
     // shape_measured_and_mix() from those ramps, the phasor normalised by the owner already.
     void  shape_ramped_and_mix(const float sin_arr[], long nbr_spl, const Ramps& ramps) noexcept;
+    // shape_ramped_and_mix() of nbr_subs subs in turn, each with its sines and ramps, in one call.
+    static void shape_ramped_and_mix_n(OscSub* const sub_arr[], const float* const sin_arr[],
+                                       int nbr_subs, long nbr_spl, const Ramps ramp_arr[]) noexcept;
 
     void kill_ramps() noexcept;
     void clear_buffers() noexcept;
@@ -99,6 +102,9 @@ private:
     // go into it at gain amp.
     void  shape_normalised(const float sin_arr[], long nbr_spl, const Ramps& ramps,
                            float mix_ptr[] = nullptr, float amp = 0.f) noexcept;
+    static void shape_ramped_and_mix_avx2(OscSub* const sub_arr[], const float* const sin_arr[],
+                                          int nbr_subs, long nbr_spl,
+                                          const Ramps ramp_arr[]) noexcept;
 
     // In the order a block reads them, the settings last.
     AudioBus*           _bus_ptr     = nullptr;

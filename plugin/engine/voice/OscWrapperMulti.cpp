@@ -283,13 +283,6 @@ void OscWrapperMulti::check_and_fix_slave_pos() noexcept
     if (wrap_slave_pos(pos)) { _cur_wrapper_ptr->do_set_slave_pos(pos); }
 }
 
-__attribute__((always_inline)) inline void OscWrapperMulti::tick_inline(long nbr_spl) noexcept
-{
-    if (_bound_flag) { _phantom_group.tick(nbr_spl); }
-    // One test for the usual block, where nothing was asked and nothing changed.
-    if ((_req_bits | _flag_word.load(std::memory_order_acquire)) != 0) { tick_requests(); }
-}
-
 void OscWrapperMulti::tick(long nbr_spl) noexcept { tick_inline(nbr_spl); }
 
 void OscWrapperMulti::tick_requests() noexcept
@@ -353,34 +346,6 @@ void OscWrapperMulti::render_sync(int* int_ptr, long nbr_spl) noexcept
     _cur_wrapper_ptr->process_block(int_ptr, nbr_spl);
 }
 
-template <bool AVX2_FLAG>
-__attribute__((always_inline)) inline void OscWrapperMulti::render_norm(int* int_ptr,
-                                                                        long nbr_spl) noexcept
-{
-    // check_and_fix_slave_pos() and the block without virtual calls.
-    basic::FixedPoint pos = _wrapper_norm.get_slave_pos();
-    if (wrap_slave_pos(pos)) { _wrapper_norm.set_slave_pos(pos); }
-    if constexpr (AVX2_FLAG) { _wrapper_norm.render_avx2(int_ptr, nbr_spl); }
-    else { _wrapper_norm.render(int_ptr, nbr_spl); }
-}
-
-__attribute__((always_inline)) inline void OscWrapperMulti::end_block(float* dst_ptr, long nbr_spl,
-                                                                      bool norm_flag) noexcept
-{
-    int first;
-    std::memcpy(&first, dst_ptr, sizeof(first));
-    ++first;
-    std::memcpy(dst_ptr, &first, sizeof(first));
-
-    // 32.32 wrap-around arithmetic, as the players' own positions; the integer part is then
-    // wrapped into the sample as a read position is.
-    const uint64_t adv = uint64_t(_sync_speed.get_raw()) * uint64_t(nbr_spl);
-    _sync_pos += basic::FixedPoint::from_raw(int64_t(adv));
-    wrap_slave_pos(_sync_pos);
-    // "Normal" has no use for the restart position.
-    if (!norm_flag) { _cur_wrapper_ptr->set_sync_pos(_sync_pos); }
-}
-
 __attribute__((always_inline)) inline bool OscWrapperMulti::render_raw(float* dst_ptr,
                                                                        long   nbr_spl) noexcept
 {
@@ -422,28 +387,6 @@ void OscWrapperMulti::process_block_pair(OscWrapperMulti& a, float* dst_a_ptr, b
     a_flag            = f._a;
     b_flag            = f._b;
     compress_pair(a, dst_a_ptr, a_flag, b, dst_b_ptr, b_flag, nbr_spl);
-}
-
-OscWrapperMulti::PairFlags OscWrapperMulti::process_block_pair_raw(OscWrapperMulti& a,
-                                                                   float*           dst_a_ptr,
-                                                                   OscWrapperMulti& b,
-                                                                   float*           dst_b_ptr,
-                                                                   long nbr_spl) noexcept
-{
-    // Both ticks first: neither touches the other oscillator, and the tests that choose the
-    // way of rendering are then made once for the pair.
-    a.tick_inline(nbr_spl);
-    b.tick_inline(nbr_spl);
-    // The usual pair of a settled voice: both "Normal" and the AVX2 kernel straight away.
-    if (a.plays_norm() && b.plays_norm() && nbr_spl >= 8 && FastLoops::is_on() && dsp::has_avx2())
-    {
-        a.render_norm<true>(reinterpret_cast<int*>(dst_a_ptr), nbr_spl);
-        a.end_block(dst_a_ptr, nbr_spl, true);
-        b.render_norm<true>(reinterpret_cast<int*>(dst_b_ptr), nbr_spl);
-        b.end_block(dst_b_ptr, nbr_spl, true);
-        return {true, true};
-    }
-    return render_pair(a, dst_a_ptr, b, dst_b_ptr, nbr_spl);
 }
 
 // Out of line: the usual pair above then keeps nothing for it on the stack.

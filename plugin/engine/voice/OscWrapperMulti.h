@@ -8,10 +8,12 @@
 #include "mppi/core/iface/NotificationFlag.h"
 
 #include "basic/FixedPoint.h"
+#include "dsp/mix/Avx2.h"
 
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 
 class SampleLoadObj;
 
@@ -120,7 +122,20 @@ public:
     // The two halves of process_block_pair(): the players' integers, then the compressors.
     static PairFlags process_block_pair_raw(OscWrapperMulti& a, float* dst_a_ptr,
                                             OscWrapperMulti& b, float* dst_b_ptr,
-                                            long nbr_spl) noexcept;
+                                            long nbr_spl) noexcept
+    {
+        return process_block_pair_raw(a, dst_a_ptr, b, dst_b_ptr, nbr_spl,
+                                      can_take_norm_pair(nbr_spl));
+    }
+    // The tests of the pair's quickest form that hold for every voice of a pass, for a caller
+    // that asks them once: then given as norm_pair_flag.
+    static bool can_take_norm_pair(long nbr_spl) noexcept
+    {
+        return nbr_spl >= 8 && FastLoops::is_on() && dsp::has_avx2();
+    }
+    static PairFlags process_block_pair_raw(OscWrapperMulti& a, float* dst_a_ptr,
+                                            OscWrapperMulti& b, float* dst_b_ptr, long nbr_spl,
+                                            bool norm_pair_flag) noexcept;
     static void compress_pair(OscWrapperMulti& a, float* dst_a_ptr, bool a_flag,
                               OscWrapperMulti& b, float* dst_b_ptr, bool b_flag,
                               long nbr_spl) noexcept;
@@ -192,8 +207,9 @@ private:
     void       tick_requests() noexcept;
     // process_block_raw() of the sync wrappers, behind their virtual calls.
     void       render_sync(int* int_ptr, long nbr_spl) noexcept;
-    // pos wrapped into the sample; false when it was inside already.
-    bool       wrap_slave_pos(basic::FixedPoint& pos) const noexcept
+    // pos wrapped into the sample; false when it was inside already. Always in line: a block
+    // asks twice per oscillator.
+    __attribute__((always_inline)) bool wrap_slave_pos(basic::FixedPoint& pos) const noexcept
     {
         const int32_t p = pos.get_int_val();
         if (p >= 0 && p < _len) { return false; }  // the usual case
@@ -257,3 +273,60 @@ private:
     bool                 _link_speed_active_flag = false;
     const std::array<ParamPhantomBase*, PhantomIndex_NBR_ELT> _phantom_arr;
 };
+
+// In line for the voice's head, which plays the pair every block.
+__attribute__((always_inline)) inline void OscWrapperMulti::tick_inline(long nbr_spl) noexcept
+{
+    if (_bound_flag) { _phantom_group.tick(nbr_spl); }
+    // One test for the usual block, where nothing was asked and nothing changed.
+    if ((_req_bits | _flag_word.load(std::memory_order_acquire)) != 0) { tick_requests(); }
+}
+
+template <bool AVX2_FLAG>
+__attribute__((always_inline)) inline void OscWrapperMulti::render_norm(int* int_ptr,
+                                                                        long nbr_spl) noexcept
+{
+    // check_and_fix_slave_pos() and the block without virtual calls.
+    basic::FixedPoint pos = _wrapper_norm.get_slave_pos();
+    if (wrap_slave_pos(pos)) { _wrapper_norm.set_slave_pos(pos); }
+    if constexpr (AVX2_FLAG) { _wrapper_norm.render_avx2(int_ptr, nbr_spl); }
+    else { _wrapper_norm.render(int_ptr, nbr_spl); }
+}
+
+__attribute__((always_inline)) inline void OscWrapperMulti::end_block(float* dst_ptr, long nbr_spl,
+                                                                      bool norm_flag) noexcept
+{
+    int first;
+    std::memcpy(&first, dst_ptr, sizeof(first));
+    ++first;
+    std::memcpy(dst_ptr, &first, sizeof(first));
+
+    // 32.32 wrap-around arithmetic, as the players' own positions; the integer part is then
+    // wrapped into the sample as a read position is.
+    const uint64_t adv = uint64_t(_sync_speed.get_raw()) * uint64_t(nbr_spl);
+    _sync_pos += basic::FixedPoint::from_raw(int64_t(adv));
+    wrap_slave_pos(_sync_pos);
+    // "Normal" has no use for the restart position.
+    if (!norm_flag) { _cur_wrapper_ptr->set_sync_pos(_sync_pos); }
+}
+
+__attribute__((always_inline)) inline OscWrapperMulti::PairFlags
+OscWrapperMulti::process_block_pair_raw(OscWrapperMulti& a, float* dst_a_ptr, OscWrapperMulti& b,
+                                        float* dst_b_ptr, long nbr_spl,
+                                        bool norm_pair_flag) noexcept
+{
+    // Both ticks first: neither touches the other oscillator, and the tests that choose the
+    // way of rendering are then made once for the pair.
+    a.tick_inline(nbr_spl);
+    b.tick_inline(nbr_spl);
+    // The usual pair of a settled voice: both "Normal" and the AVX2 kernel straight away.
+    if (a.plays_norm() && b.plays_norm() && norm_pair_flag)
+    {
+        a.render_norm<true>(reinterpret_cast<int*>(dst_a_ptr), nbr_spl);
+        a.end_block(dst_a_ptr, nbr_spl, true);
+        b.render_norm<true>(reinterpret_cast<int*>(dst_b_ptr), nbr_spl);
+        b.end_block(dst_b_ptr, nbr_spl, true);
+        return {true, true};
+    }
+    return render_pair(a, dst_a_ptr, b, dst_b_ptr, nbr_spl);
+}

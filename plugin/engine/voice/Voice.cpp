@@ -463,12 +463,10 @@ void Voice::process_block(long nbr_spl) noexcept
     end_block(nbr_spl);
 }
 
-bool Voice::process_head(long nbr_spl) noexcept
-{
-    return process_head(nbr_spl, is_core_using_sub(_core_ptr));
-}
 
-bool Voice::process_head(long nbr_spl, bool sub_flag) noexcept
+// In line in the pass, which runs it for every voice every block.
+__attribute__((always_inline)) inline bool Voice::process_head(long nbr_spl, bool sub_flag,
+                                                               bool norm_pair_flag) noexcept
 {
     _head_flag = nbr_spl > 0 && _bus_ptr != nullptr;
     if (!_head_flag) { return false; }
@@ -477,7 +475,7 @@ bool Voice::process_head(long nbr_spl, bool sub_flag) noexcept
     _sub_on_flag = sub_flag;
     const OscWrapperMulti::PairFlags f =
         OscWrapperMulti::process_block_pair_raw(_osc_arr[0], _lane._l, _osc_arr[1], _lane._r,
-                                                nbr_spl);
+                                                nbr_spl, norm_pair_flag);
     _osc_1_flag = f._a;
     _osc_2_flag = f._b;
     return f._a && f._b &&
@@ -488,6 +486,58 @@ bool Voice::process_head(long nbr_spl, bool sub_flag) noexcept
 bool Voice::is_core_using_sub(const VoiceOwnerInterface* core_ptr) noexcept
 {
     return core_ptr != nullptr && core_ptr->is_using_sub();
+}
+
+bool Voice::process_head(long nbr_spl) noexcept
+{
+    return process_head(nbr_spl, is_core_using_sub(_core_ptr),
+                        OscWrapperMulti::can_take_norm_pair(clamp_len(nbr_spl)));
+}
+
+int Voice::process_pass(Voice* voice_ptr, int nbr_voices, const LaneSet& lanes,
+                        long nbr_spl) noexcept
+{
+    std::array<Voice*, QUAD_SIZE> quad{};
+    int                           nbr_quad   = 0;
+    int                           nbr_played = 0;
+    DesignCaches                  cache;
+    // The voices of a range share their owner, whose answer holds for the whole pass.
+    const VoiceOwnerInterface*    core_ptr   = nullptr;
+    bool                          sub_flag   = false;
+    const bool norm_pair_flag = OscWrapperMulti::can_take_norm_pair(clamp_len(nbr_spl));
+    for (Voice* const end_ptr = voice_ptr + nbr_voices; voice_ptr != end_ptr; ++voice_ptr)
+    {
+        Voice& v = *voice_ptr;
+        if (!v._active_flag) { continue; }  // is_active(), without the virtual call
+        if (v._core_ptr != core_ptr)
+        {
+            core_ptr = v._core_ptr;
+            sub_flag = is_core_using_sub(core_ptr);
+        }
+        v.set_lane_buffers(lanes[size_t(nbr_quad)]);
+        v._design_cache_ptr  = &cache;
+        const bool quad_flag = v.process_head(nbr_spl, sub_flag, norm_pair_flag);
+        v._design_cache_ptr  = nullptr;
+        if (quad_flag)
+        {
+            quad[size_t(nbr_quad)] = &v;
+            ++nbr_quad;
+            if (nbr_quad == QUAD_SIZE)
+            {
+                process_quad(quad.data(), nbr_quad, nbr_spl);
+                nbr_quad = 0;
+            }
+        }
+        else
+        {
+            process_quad(quad.data(), nbr_quad, nbr_spl);
+            nbr_quad = 0;
+            v.process_rest(nbr_spl);
+        }
+        ++nbr_played;
+    }
+    process_quad(quad.data(), nbr_quad, nbr_spl);
+    return nbr_played;
 }
 
 void Voice::process_rest(long nbr_spl) noexcept

@@ -145,7 +145,8 @@ public:
     // The fast loops' pass over the active voices of a range, in its order: each voice on the
     // lane buffers of its place in the quad being gathered; on_voice() after each one started.
     // A voice that cannot join finishes alone after the quad gathered so far, so the voices
-    // reach the sums in their own order either way.
+    // reach the sums in their own order either way. on_voice() once for every voice that
+    // played, after the pass.
     using LaneSet = std::array<LaneBufs, QUAD_SIZE>;
     // Lane 0 on the bus's own buffers (0, 1, 2), lanes 1 to 3 on buffers 0 to 8 of a spare bus.
     static LaneSet make_lanes(AudioBus& bus, AudioBus& spare) noexcept;
@@ -219,8 +220,13 @@ protected:
 
 private:
     void              tick(long nbr_spl) noexcept;
-    // sub_flag: the owner's is_using_sub(), asked once for all the voices of a pass.
-    bool              process_head(long nbr_spl, bool sub_flag) noexcept;
+    // sub_flag: the owner's is_using_sub(), norm_pair_flag: the oscillators' can_take_norm_pair(),
+    // both asked once for all the voices of a pass.
+    bool              process_head(long nbr_spl, bool sub_flag, bool norm_pair_flag) noexcept;
+    // process_voices_fast() over nbr_voices voices from voice_ptr; the number that played. Out
+    // of the template, so that each voice's head runs in line.
+    static int process_pass(Voice* voice_ptr, int nbr_voices, const LaneSet& lanes,
+                            long nbr_spl) noexcept;
     static bool       is_core_using_sub(const VoiceOwnerInterface* core_ptr) noexcept;
     ParamPhantomBase* find_phantom(Category cat, int index) noexcept;  // null outside the tables
     struct QuadLane;  // process_quad()'s loops, with access to the voices' state
@@ -332,41 +338,8 @@ template <class Range, class OnVoice>
 void Voice::process_voices_fast(Range& voices, const LaneSet& lanes, long nbr_spl,
                                 OnVoice&& on_voice) noexcept
 {
-    std::array<Voice*, QUAD_SIZE> quad{};
-    int                           nbr_quad = 0;
-    DesignCaches                  cache;
-    // The voices of a range share their owner, whose answer holds for the whole pass.
-    const VoiceOwnerInterface*    core_ptr = nullptr;
-    bool                          sub_flag = false;
-    for (Voice& v : voices)
+    for (int n = process_pass(voices.data(), int(voices.size()), lanes, nbr_spl); n > 0; --n)
     {
-        if (!v._active_flag) { continue; }  // is_active(), without the virtual call
-        if (v._core_ptr != core_ptr)
-        {
-            core_ptr = v._core_ptr;
-            sub_flag = is_core_using_sub(core_ptr);
-        }
-        v.set_lane_buffers(lanes[size_t(nbr_quad)]);
-        v._design_cache_ptr  = &cache;
-        const bool quad_flag = v.process_head(nbr_spl, sub_flag);
-        v._design_cache_ptr  = nullptr;
-        if (quad_flag)
-        {
-            quad[size_t(nbr_quad)] = &v;
-            ++nbr_quad;
-            if (nbr_quad == QUAD_SIZE)
-            {
-                process_quad(quad.data(), nbr_quad, nbr_spl);
-                nbr_quad = 0;
-            }
-        }
-        else
-        {
-            process_quad(quad.data(), nbr_quad, nbr_spl);
-            nbr_quad = 0;
-            v.process_rest(nbr_spl);
-        }
         on_voice();
     }
-    process_quad(quad.data(), nbr_quad, nbr_spl);
 }

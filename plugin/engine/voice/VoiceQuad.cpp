@@ -54,14 +54,6 @@ inline void store_one(const Ptrs& p, long k, __m128 v) noexcept
     for (int j = 0; j < LANES; ++j) { p[j][k] = t[j]; }
 }
 
-inline __m128 pack(const float (&v)[LANES]) noexcept { return _mm_loadu_ps(v); }
-
-// Registers of an idle filter in every lane, for lanes without a voice.
-template <class Regs, class Src> std::array<Regs, LANES> lanes_of(const Src& src) noexcept
-{
-    return {Regs(src), Regs(src), Regs(src), Regs(src)};
-}
-
 // dsp::OnePole::Regs::step in every lane; the filters' coefficients and memories come in by
 // a 4x4 transpose, and only the memories go back.
 struct OnePoleLanes
@@ -112,20 +104,30 @@ struct OnePoleLanes
     }
 };
 
-// dsp::RmsDetector::Regs::step in every lane, in double: lanes 0-1 and 2-3.
+// dsp::RmsDetector::Regs::step in every lane, in double: lanes 0-1 and 2-3. The detectors'
+// coefficients and memories come in two by two, and only the memories go back.
 struct RmsLanes
 {
+    static_assert(offsetof(dsp::RmsDetector, _b) == offsetof(dsp::RmsDetector, _a) + 4 &&
+                      offsetof(dsp::RmsDetector, _mem_y) == offsetof(dsp::RmsDetector, _mem_x) + 8,
+                  "a b, then mx my, read as pairs");
     __m128d a[2], b[2], x1[2], y1[2];
-    explicit RmsLanes(const std::array<dsp::RmsDetector::Regs, LANES>& r) noexcept
+    // Every entry names a detector (an idle one for a lane without work).
+    explicit RmsLanes(const dsp::RmsDetector* const d[LANES]) noexcept
     {
         for (int h = 0; h < 2; ++h)
         {
-            const auto& u = r[2 * h];
-            const auto& w = r[2 * h + 1];
-            a[h]          = _mm_setr_pd(u.a, w.a);
-            b[h]          = _mm_setr_pd(u.b, w.b);
-            x1[h]         = _mm_setr_pd(u.x1, w.x1);
-            y1[h]         = _mm_setr_pd(u.y1, w.y1);
+            const dsp::RmsDetector& u  = *d[2 * h];
+            const dsp::RmsDetector& w  = *d[2 * h + 1];
+            const __m128            ab = _mm_unpacklo_ps(  // ua wa ub wb
+                _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&u._a))),
+                _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&w._a))));
+            a[h]             = _mm_cvtps_pd(ab);
+            b[h]             = _mm_cvtps_pd(_mm_movehl_ps(ab, ab));
+            const __m128d um = _mm_loadu_pd(&u._mem_x);
+            const __m128d wm = _mm_loadu_pd(&w._mem_x);
+            x1[h]            = _mm_unpacklo_pd(um, wm);
+            y1[h]            = _mm_unpackhi_pd(um, wm);
         }
     }
     void step(__m128 x) noexcept
@@ -140,18 +142,19 @@ struct RmsLanes
             y1[h] = y;
         }
     }
-    void unpack(std::array<dsp::RmsDetector::Regs, LANES>& r, int nbr_lanes) const noexcept
+    // The memories back into the detectors; null entries are skipped.
+    void store(dsp::RmsDetector* const d[LANES]) const noexcept
     {
-        alignas(16) double m[2][LANES];
         for (int h = 0; h < 2; ++h)
         {
-            _mm_store_pd(m[0] + 2 * h, x1[h]);
-            _mm_store_pd(m[1] + 2 * h, y1[h]);
-        }
-        for (int j = 0; j < nbr_lanes; ++j)
-        {
-            r[size_t(j)].x1 = m[0][j];
-            r[size_t(j)].y1 = m[1][j];
+            if (d[2 * h] != nullptr)
+            {
+                _mm_storeu_pd(&d[2 * h]->_mem_x, _mm_unpacklo_pd(x1[h], y1[h]));
+            }
+            if (d[2 * h + 1] != nullptr)
+            {
+                _mm_storeu_pd(&d[2 * h + 1]->_mem_x, _mm_unpackhi_pd(x1[h], y1[h]));
+            }
         }
     }
 };
@@ -160,8 +163,9 @@ struct RmsLanes
 struct RotationLanes
 {
     __m128 c, s, sc, ss;
+    // Rows of cos, sin, step cos and step sin.
     explicit RotationLanes(const float (&v)[4][LANES]) noexcept
-        : c(pack(v[0])), s(pack(v[1])), sc(pack(v[2])), ss(pack(v[3]))
+        : c(_mm_load_ps(v[0])), s(_mm_load_ps(v[1])), sc(_mm_load_ps(v[2])), ss(_mm_load_ps(v[3]))
     {
     }
     __m128 step() noexcept
@@ -269,8 +273,9 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
     const dsp::Biquad*  ana_src_arr[LANES] = {&idle_biquad, &idle_biquad, &idle_biquad,
                                               &idle_biquad};
     dsp::Biquad*        ana_dst_arr[LANES] = {};
-    auto                rms_reg_arr        = lanes_of<dsp::RmsDetector::Regs>(idle_det);
-    float               rot_arr[4][LANES]{};
+    const dsp::RmsDetector* det_src_arr[LANES] = {&idle_det, &idle_det, &idle_det, &idle_det};
+    dsp::RmsDetector*       det_dst_arr[LANES] = {};
+    __m128              rot_st[LANES] = {};  // the phasors' states, zeros without a sub
     // Lanes that add the offset on even samples (mask 0) and on odd ones (mask 1): the block
     // loops pair the samples from the filter's slot position on.
     int32_t ofs_mask_arr[2][LANES]{};
@@ -281,20 +286,14 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
         dcb_arr[j] = &v._osc_arr[1].use_compressor().use_dc_filter();
         dca_src[j] = dca_arr[j];
         dcb_src[j] = dcb_arr[j];
-        if (sub_flag)
-        {
-            const dsp::OscSinCosEuler& ph = v._sub.use_phasor();
-            rot_arr[0][j]                 = ph.get_cos();
-            rot_arr[1][j]                 = ph.get_sin();
-            rot_arr[2][j]                 = ph.get_step_cos();
-            rot_arr[3][j]                 = ph.get_step_sin();
-        }
+        if (sub_flag) { rot_st[j] = v._sub.use_phasor().get_state(); }
         if (ana_arr[j])
         {
             dsp::Biquad& f              = v._sub.use_ana_filter();
             ana_src_arr[j]              = &f;
             ana_dst_arr[j]              = &f;
-            rms_reg_arr[j]              = dsp::RmsDetector::Regs(v._sub.use_level_det());
+            det_src_arr[j]              = &v._sub.use_level_det();
+            det_dst_arr[j]              = &v._sub.use_level_det();
             ofs_mask_arr[f._pos & 1][j] = -1;
         }
     }
@@ -307,9 +306,12 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
     {
         OnePoleLanes       dca(dca_src);
         OnePoleLanes       dcb(dcb_src);
+        alignas(16) float  rot_arr[4][LANES];
+        _MM_TRANSPOSE4_PS(rot_st[0], rot_st[1], rot_st[2], rot_st[3]);
+        for (int i = 0; i < 4; ++i) { _mm_store_ps(rot_arr[i], rot_st[i]); }
         RotationLanes      rot(rot_arr);
         dsp::Biquad::Lanes ana(ana_src_arr);
-        RmsLanes           rms(rms_reg_arr);
+        RmsLanes           rms(det_src_arr);
         const __m128       mask_arr[2] = {
                   _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ofs_mask_arr[0]))),
                   _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ofs_mask_arr[1])))};
@@ -358,7 +360,7 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
         dca.store(dca_arr, n);
         dcb.store(dcb_arr, n);
         ana.store(ana_dst_arr, nbr_spl);
-        rms.unpack(rms_reg_arr, n);
+        rms.store(det_dst_arr);
         // The subs' levels, drive and gain ramps and the phasors' normalisation in lanes, with
         // the operations of OscSub::shape_measured() and OscSinCosEuler::normalize().
         alignas(16) float rot_c[LANES], rot_s[LANES];
@@ -403,17 +405,18 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
             _mm_store_ps(rot_c, _mm_div_ps(rot.c, r));
             _mm_store_ps(rot_s, _mm_div_ps(rot.s, r));
         }
-        // The noise goes in before the sub is shaped: neither reads what the other writes, and
-        // the sub then enters the left channel after the noise, as in mix_sources().
+        // The noise goes in before the subs are shaped: neither reads what the other writes,
+        // and each sub then enters its left channel after the noise, as in mix_sources().
+        OscSub* sub_arr[LANES];
         for (int j = 0; j < n; ++j)
         {
             Voice& v = *voice_arr[j];
             v.mix_sources(nbr_spl, mat_flag, true);
             if (!sub_flag) { continue; }
+            sub_arr[j] = &v._sub;
             v._sub.use_phasor().set_pos(rot_c[j], rot_s[j]);
-            if (ana_arr[j]) { rms_reg_arr[j].store(v._sub.use_level_det()); }
-            v._sub.shape_ramped_and_mix(sin_arr[j], nbr_spl, ramp_arr[j]);
         }
+        if (sub_flag) { OscSub::shape_ramped_and_mix_n(sub_arr, sin_ptr, n, nbr_spl, ramp_arr); }
     }
 
     // Envelopes side by side where every one stays in its section all block long: the voice

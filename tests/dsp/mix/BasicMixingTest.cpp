@@ -467,6 +467,66 @@ TEST(MixKernelAutoMatrix, RampsWhenAnyOneCoefficientMoves)
     EXPECT_TRUE(MixBufs::same_bits(got, want));
 }
 
+// The SSE matrix ramps, bit for bit: lane m of a group starts at begin + step m and moves on
+// by 4 step per group, step = (end - begin) (1 / n) for each coefficient; the frames past the
+// last group ramp as the scalar kernel does from where the lanes stopped to the end.
+TEST(MixKernelSseMatrixRamp, EveryFrameHasTheLanesCoefficients)
+{
+    const auto expected = [](MixBufs& e, long n, bool add)
+    {
+        const float* b   = &kM0.l2l;
+        const float* f   = &kM1.l2l;
+        float        c[4][4];  // coefficient, lane
+        float        step4[4];
+        for (int q = 0; q < 4; ++q)
+        {
+            const float step = (f[q] - b[q]) * (1.f / float(n));
+            step4[q]         = step * 4.f;
+            for (int m = 0; m < 4; ++m) { c[q][m] = b[q] + step * float(m); }
+        }
+        const auto put = [&](long k, float l2l, float l2r, float r2l, float r2r)
+        {
+            const float l = e.s0()[k];
+            const float r = e.s1()[k];
+            const float x = l * l2l + r * r2l;
+            const float y = l * l2r + r * r2r;
+            e.d0()[k]     = add ? e.d0()[k] + x : x;
+            e.d1()[k]     = add ? e.d1()[k] + y : y;
+        };
+        long k = 0;
+        for (; k + 4 <= n; k += 4)
+        {
+            for (int m = 0; m < 4; ++m) { put(k + m, c[0][m], c[1][m], c[2][m], c[3][m]); }
+            for (int q = 0; q < 4; ++q)
+            {
+                for (int m = 0; m < 4; ++m) { c[q][m] += step4[q]; }
+            }
+        }
+        if (k == n) { return; }
+        float       m_arr[4] = {c[0][0], c[1][0], c[2][0], c[3][0]};
+        float       s_arr[4];
+        const float inv = 1.f / float(n - k);
+        for (int q = 0; q < 4; ++q) { s_arr[q] = (f[q] - m_arr[q]) * inv; }
+        for (; k < n; ++k)
+        {
+            put(k, m_arr[0], m_arr[1], m_arr[2], m_arr[3]);
+            for (int q = 0; q < 4; ++q) { m_arr[q] += s_arr[q]; }
+        }
+    };
+    for (long n : kLengths)
+    {
+        if (n <= 0) { continue; }
+        SCOPED_TRACE("n = " + std::to_string(n));
+        MixBufs got_c, want_c, got_m, want_m;
+        Sse::copy_mat_2_2_vlr(got_c.d0(), got_c.d1(), got_c.s0(), got_c.s1(), n, kM0, kM1);
+        expected(want_c, n, false);
+        EXPECT_TRUE(MixBufs::same_bits(got_c, want_c));
+        Sse::mix_mat_2_2_vlr(got_m.d0(), got_m.d1(), got_m.s0(), got_m.s1(), n, kM0, kM1);
+        expected(want_m, n, true);
+        EXPECT_TRUE(MixBufs::same_bits(got_m, want_m));
+    }
+}
+
 TEST(MixKernelAutoSpread, RampsWhenOnlyTheRightGainMoves)
 {
     MixBufs got, want, flat;

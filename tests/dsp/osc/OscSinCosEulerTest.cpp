@@ -65,3 +65,17 @@ TEST(OscSinCosEulerBase, ClearReturnsToAngleZeroAndKeepsTheStep)
     EXPECT_EQ(osc.get_sin(), 0.f);
     EXPECT_EQ(osc.get_step_sin(), static_cast<float>(std::sin(std::numbers::pi / 8192)));
 }
+
+TEST(OscSinCosEulerBase, StateVectorHoldsPositionThenStep)
+{
+    dsp::OscSinCosEulerBase osc;
+    osc.set_step(0.3);
+    osc.set_pos(0.6f, -0.8f);
+    alignas(16) float v[4];
+    _mm_store_ps(v, osc.get_state());
+    EXPECT_EQ(v[0], osc.get_cos());
+    EXPECT_EQ(v[1], osc.get_sin());
+    EXPECT_EQ(v[2], osc.get_step_cos());
+    EXPECT_EQ(v[3], osc.get_step_sin());
+    EXPECT_EQ(v[1], -0.8f);
+}

@@ -417,6 +417,81 @@ TEST(OscSubFastLoops, ShapeAndMixMatchesTheShapeThenTheMix)
     }
 }
 
+// Several subs shaped and mixed in one call give what each one's own call gives, sub and
+// oscillator 1 alike, block after block (the ramps' ends carry over), with each sub's amp held,
+// ramping or silent on its own and each with its own sines and ramps.
+TEST(OscSubFastLoops, ShapeAndMixOfSeveralMatchesEachOnItsOwn)
+{
+    CpuOpt::setup();
+    constexpr int NBR_SUBS     = 3;  // each on a bus of its own
+    AudioBusStore store_arr[2] = {AudioBusStore(NBR_SUBS), AudioBusStore(NBR_SUBS)};
+    OscSub        sub_arr[2][NBR_SUBS];
+    for (int m = 0; m < 2; ++m)
+    {
+        for (int j = 0; j < NBR_SUBS; ++j)
+        {
+            OscSub& sub = sub_arr[m][j];
+            sub.set_buffers(store_arr[m][j]);
+            sub.set_sample_freq(FS);
+            sub.set_osc_freq(87.f + 31.f * float(j));
+            sub.set_brightness(0.2f * float(j + 1));
+            sub.clear_buffers();
+        }
+    }
+    const long        len_arr[] = {1, 7, 8, 9, 16, 31, 32, 33, 64};
+    const float       amp_arr[] = {1.f, 1.f, 0.5f, 0.5f, 0.f, 0.f, 0.3f, 0.3f, 0.3f, 1e-7f};
+    const float       sentinel  = -12345.f;
+    alignas(32) float sin_arr[NBR_SUBS][AudioBusBuf::size()];
+    for (int blk = 0; blk < 80; ++blk)
+    {
+        const long    n = len_arr[blk % std::size(len_arr)];
+        OscSub::Ramps ramp_arr[NBR_SUBS];
+        const float*  sin_ptr[NBR_SUBS];
+        OscSub*       joint[NBR_SUBS];
+        for (int j = 0; j < NBR_SUBS; ++j)
+        {
+            for (long i = 0; i < n; ++i)
+            {
+                sin_arr[j][i] = std::sin(0.05f * float(blk * 64 + i) * float(j + 1));
+            }
+            sin_ptr[j]        = sin_arr[j];
+            joint[j]          = &sub_arr[1][j];
+            const float drive = 0.6f + 0.1f * float((blk + j) % 7);
+            ramp_arr[j]       = {drive, 1.f - drive / 2, 0.01f * float(j), -0.002f * float(blk % 3)};
+            for (int m = 0; m < 2; ++m)
+            {
+                float* const osc_1 = store_arr[m][j][AudioBusIdx_OSC_1].data();
+                std::fill(osc_1, osc_1 + AudioBusBuf::size(), sentinel);
+                for (long i = 0; i < n; ++i) { osc_1[i] = 0.25f * float((i + j) % 5) - 0.5f; }
+                sub_arr[m][j].set_amp(amp_arr[(blk + 3 * j) % std::size(amp_arr)]);
+            }
+        }
+        for (int j = 0; j < NBR_SUBS; ++j)
+        {
+            sub_arr[0][j].shape_ramped_and_mix(sin_arr[j], n, ramp_arr[j]);
+        }
+        OscSub::shape_ramped_and_mix_n(joint, sin_ptr, NBR_SUBS, n, ramp_arr);
+
+        for (int j = 0; j < NBR_SUBS; ++j)
+        {
+            for (int idx : {int(AudioBusIdx_OSC_1), int(AudioBusIdx_SUB)})
+            {
+                for (long i = 0; i < n; ++i)
+                {
+                    ASSERT_EQ(store_arr[0][j][idx][i], store_arr[1][j][idx][i])
+                        << "block " << blk << ", sub " << j << ", length " << n << ", sample "
+                        << i << ", buffer " << idx;
+                }
+            }
+            for (long i = n; i < AudioBusBuf::size(); ++i)
+            {
+                ASSERT_EQ(sentinel, store_arr[1][j][AudioBusIdx_OSC_1][i])
+                    << "block " << blk << ", sub " << j << ", past " << i;
+            }
+        }
+    }
+}
+
 // The drive scale is kept while the brightness repeats: a sub told the same brightness block
 // after block renders as one whose scale is worked out afresh every block (it is told another
 // value first), through changes, returns to an earlier value, zero, restarts and either loop.

@@ -644,6 +644,7 @@ TEST_P(VoiceQuad, MatchesEachVoiceAloneThroughThePlainLoops)
                       0)
                 << "block " << b << ", voice " << v;
             ASSERT_EQ(ps.use_ana_filter()._pos, fs.use_ana_filter()._pos);
+            ASSERT_EQ(ps.use_level_det()._mem_x, fs.use_level_det()._mem_x);
             ASSERT_EQ(ps.use_level_det()._mem_y, fs.use_level_det()._mem_y);
         }
     }
