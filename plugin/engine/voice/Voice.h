@@ -143,10 +143,9 @@ public:
     static void process_quad(Voice* const voice_arr[], int nbr_voices, long nbr_spl) noexcept;
 
     // The fast loops' pass over the active voices of a range, in its order: each voice on the
-    // lane buffers of its place in the quad being gathered; on_voice() after each one started.
-    // A voice that cannot join finishes alone after the quad gathered so far, so the voices
-    // reach the sums in their own order either way. on_voice() once for every voice that
-    // played, after the pass.
+    // lane buffers of its place in the quad being gathered. A voice that cannot join finishes
+    // alone after the quad gathered so far, so the voices reach the sums in their own order
+    // either way. on_voice() once for every voice that played, after the pass.
     using LaneSet = std::array<LaneBufs, QUAD_SIZE>;
     // Lane 0 on the bus's own buffers (0, 1, 2), lanes 1 to 3 on buffers 0 to 8 of a spare bus.
     static LaneSet make_lanes(AudioBus& bus, AudioBus& spare) noexcept;
