@@ -269,20 +269,26 @@ __attribute__((always_inline)) inline void
     }
 }
 
+// The fast loops' pass: both designs through the shared caches. Inline: the tick runs it
+// for every voice whose cutoff moves.
+__attribute__((always_inline)) inline void Voice::design_cutoff(float f0,
+                                                                DesignCaches& cache) noexcept
+{
+    // An envelope or LFO notifies every sub-block, often with the value it had.
+    if (f0 != _filter_arr[0]._f0)
+    {
+        _filter_arr[0]._f0 = f0;
+        _filter_arr[0].update_eq(cache._filter, _filter_arr[1]);
+    }
+    set_sub_filter_freq(f0, cache._sub);
+}
+
 void Voice::update_filter_cutoff() noexcept
 {
     const float f0 = float(get_ph_val(PhantomIndex_CUTOFF));
-    // The fast loops' pass: both designs through the shared caches, in line.
     if (_design_cache_ptr != nullptr && FastLoops::is_on())
     {
-        DesignCaches& cache = *_design_cache_ptr;
-        // An envelope or LFO notifies every sub-block, often with the value it had.
-        if (f0 != _filter_arr[0]._f0)
-        {
-            _filter_arr[0]._f0 = f0;
-            _filter_arr[0].update_eq(cache._filter, _filter_arr[1]);
-        }
-        set_sub_filter_freq(f0, cache._sub);
+        design_cutoff(f0, *_design_cache_ptr);
         return;
     }
     if (!FastLoops::is_on() || f0 != _filter_arr[0]._f0)
@@ -400,7 +406,14 @@ __attribute__((always_inline)) inline void Voice::tick(long nbr_spl) noexcept
                                      : 0)
     {
         auto take = [changed](PhantomIndex i) { return (changed & (uint32_t(1) << i)) != 0; };
-        if (take(PhantomIndex_CUTOFF)) { update_filter_cutoff(); }
+        if (take(PhantomIndex_CUTOFF))
+        {
+            if (_design_cache_ptr != nullptr && FastLoops::is_on())
+            {
+                design_cutoff(float(get_ph_val(PhantomIndex_CUTOFF)), *_design_cache_ptr);
+            }
+            else { update_filter_cutoff(); }
+        }
         if (take(PhantomIndex_RESO)) { update_filter_reso(); }
         if (take(PhantomIndex_SUB_BRIGHTNESS)) { update_sub_brightness(); }
         if (take(PhantomIndex_SUB_GAIN)) { update_sub_gain(); }

@@ -263,6 +263,7 @@ private:
     double get_ph_val(PhantomIndex index) const noexcept { return _phantom_arr[index]->get_val(); }
 
     struct DesignCaches;
+    void design_cutoff(float f0, DesignCaches& cache) noexcept;
 
     // What every block reads and writes comes first and together, so that a voice's own
     // stages touch few cache lines (a voice's state does not stay in L1 between its blocks);
