@@ -406,25 +406,42 @@ __attribute__((always_inline)) inline void Voice::tick(long nbr_spl) noexcept
                                      : 0)
     {
         auto take = [changed](PhantomIndex i) { return (changed & (uint32_t(1) << i)) != 0; };
-        if (take(PhantomIndex_CUTOFF))
+        // A run of copies at a time: mostly one or two bits are set. The reactions of different
+        // runs touch different state; within one the order stays.
+        auto take_any = [changed](PhantomIndex first, PhantomIndex last)
+        { return (changed & ((uint32_t(2) << last) - (uint32_t(1) << first))) != 0; };
+        if (take_any(PhantomIndex_CUTOFF, PhantomIndex_SUB_BRIGHTNESS))
         {
-            if (_design_cache_ptr != nullptr && FastLoops::is_on())
+            if (take(PhantomIndex_CUTOFF))
             {
-                design_cutoff(float(get_ph_val(PhantomIndex_CUTOFF)), *_design_cache_ptr);
+                // The cache is there only in the fast loops' pass.
+                if (_design_cache_ptr != nullptr)
+                {
+                    design_cutoff(float(get_ph_val(PhantomIndex_CUTOFF)), *_design_cache_ptr);
+                }
+                else { update_filter_cutoff(); }
             }
-            else { update_filter_cutoff(); }
+            if (take(PhantomIndex_RESO)) { update_filter_reso(); }
+            if (take(PhantomIndex_SUB_BRIGHTNESS)) { update_sub_brightness(); }
         }
-        if (take(PhantomIndex_RESO)) { update_filter_reso(); }
-        if (take(PhantomIndex_SUB_BRIGHTNESS)) { update_sub_brightness(); }
-        if (take(PhantomIndex_SUB_GAIN)) { update_sub_gain(); }
-        if (take(PhantomIndex_SUB_COARSE)) { update_sub_transp_coarse(); }
-        if (take(PhantomIndex_SUB_FINE)) { update_sub_transp_fine(); }
-        if (take(PhantomIndex_SPREAD)) { update_sb_matrix(); }
-        if (take(PhantomIndex_OSC_BAL)) { update_osc_bal(); }
-        if (take(PhantomIndex_NOISE_GAIN)) { update_noise_gain(); }
-        if (take(PhantomIndex_NOISE_COLOR)) { update_noise_color(); }
-        if (take(PhantomIndex_NOISE_BAL)) { update_noise_bal(); }
-        if (take(PhantomIndex_VCA)) { update_vca(); }
+        if (take_any(PhantomIndex_SUB_GAIN, PhantomIndex_SUB_FINE))
+        {
+            if (take(PhantomIndex_SUB_GAIN)) { update_sub_gain(); }
+            if (take(PhantomIndex_SUB_COARSE)) { update_sub_transp_coarse(); }
+            if (take(PhantomIndex_SUB_FINE)) { update_sub_transp_fine(); }
+        }
+        if (take_any(PhantomIndex_NOISE_GAIN, PhantomIndex_NOISE_BAL))
+        {
+            if (take(PhantomIndex_NOISE_GAIN)) { update_noise_gain(); }
+            if (take(PhantomIndex_NOISE_COLOR)) { update_noise_color(); }
+            if (take(PhantomIndex_NOISE_BAL)) { update_noise_bal(); }
+        }
+        if (take_any(PhantomIndex_SPREAD, PhantomIndex_VCA))
+        {
+            if (take(PhantomIndex_SPREAD)) { update_sb_matrix(); }
+            if (take(PhantomIndex_OSC_BAL)) { update_osc_bal(); }
+            if (take(PhantomIndex_VCA)) { update_vca(); }
+        }
     }
 
     if (_fresh_start_flag)
