@@ -562,6 +562,8 @@ public:
     void bind(const std::array<ParamPhantomBase*, N>& phantom_arr)  // [main] masters set
     {
         end_lfo_share();
+        _nbr_follow = 0;
+        _nbr_lagged = 0;
         _nbr_steady = 0;
         _epoch_ptr = (N > 0) ? phantom_arr[0]->get_master()->get_snap_epoch() : nullptr;
         for (int i = 0; i < N; ++i)
@@ -611,32 +613,34 @@ private:
             return;
         }
         // tick_copies() would only step the steady copies: without the look at the others,
-        // through their list. The LFO share's steps are counted once for its members.
-        // (Without members the restart only sets the length.)
+        // through their list, a kind at a time. The LFO share's steps are counted once for its
+        // members. (Without members the restart only sets the length.)
         if (nbr_spl != _lag._spl || _lag._count >= ParamPhantomBase::LFO_LAG_MAX)
         {
             restart_lfo_share(nbr_spl);
         }
-        // The list changes only in tick_copies() and bind().
-        const int nbr_steady = _nbr_steady;
-        for (int k = 0; k < nbr_steady; ++k)
+        int k = 0;
+        for (; k < _nbr_follow; ++k)
         {
-            const Steady&     st = _steady_arr[k];
-            ParamPhantomBase& ph = *st._phantom_ptr;
-            if (st._kind == Kind_OWN) { ph.tick_steady(nbr_spl); }
-            // A copy touched meanwhile (the flag is down) may no longer follow: it leaves.
-            else if (!_watch_flag)
-            {
-                ph.leave_lfo_share();
-                ph.tick_steady(nbr_spl);
-            }
+            ParamPhantomBase& ph = *_steady_arr[k];
+            if (!_watch_flag) { tick_left(ph, nbr_spl); }
             else
             {
                 _lag._pos = k;
-                if (st._kind == Kind_FOLLOW) { ph.tick_follow_lagged(); }
-                else { ph.tick_steady<true>(nbr_spl); }
+                ph.tick_follow_lagged();
             }
         }
+        for (; k < _nbr_lagged; ++k)
+        {
+            ParamPhantomBase& ph = *_steady_arr[k];
+            if (!_watch_flag) { tick_left(ph, nbr_spl); }
+            else
+            {
+                _lag._pos = k;
+                ph.tick_steady<true>(nbr_spl);
+            }
+        }
+        for (; k < _nbr_steady; ++k) { _steady_arr[k]->tick_steady(nbr_spl); }
         ++_lag._count;
         _lag._pos = -1;
         // A copy touched during the ticks (through a listener) has lowered the flag.
@@ -645,6 +649,14 @@ private:
             _settled_mask = 0;
             _steady_mask  = 0;
         }
+    }
+
+    // A member of the LFO share touched meanwhile (the flag is down) may no longer follow: it
+    // leaves and takes its own step.
+    static void tick_left(ParamPhantomBase& ph, long nbr_spl) noexcept
+    {
+        ph.leave_lfo_share();
+        ph.tick_steady(nbr_spl);
     }
 
     void tick_steady(int i, long nbr_spl) noexcept
@@ -728,27 +740,40 @@ private:
         _settled_mask = _watch_flag ? mask : 0;
         _steady_mask  = _watch_flag ? steady : 0;
         _follow_mask  = 0;
-        _nbr_steady   = 0;
+        // Those that follow alone first, then those with their envelope, then the others.
+        _nbr_steady = 0;
         for (uint32_t f = _steady_mask; f != 0; f &= f - 1)
         {
-            const int         i    = std::countr_zero(f);
-            const uint32_t    bit  = uint32_t(1) << i;
-            ParamPhantomBase& ph   = *_slot_arr[i]._phantom_ptr;
-            Kind              kind = Kind_OWN;
+            const int         i  = std::countr_zero(f);
+            ParamPhantomBase& ph = *_slot_arr[i]._phantom_ptr;
             if (ph.follows_alone())
             {
-                _follow_mask |= bit;
-                kind = Kind_FOLLOW;
+                _follow_mask |= uint32_t(1) << i;
+                join_steady(ph, i);
             }
-            else if (ph.defers_lfo()) { kind = Kind_LAGGED; }
-            if (kind != Kind_OWN)
-            {
-                ph.join_lfo_share(_lag, _nbr_steady);
-                _lag_mask |= bit;
-            }
-            _steady_arr[_nbr_steady] = {&ph, kind};
+        }
+        _nbr_follow = _nbr_steady;
+        for (uint32_t f = _steady_mask & ~_follow_mask; f != 0; f &= f - 1)
+        {
+            const int         i  = std::countr_zero(f);
+            ParamPhantomBase& ph = *_slot_arr[i]._phantom_ptr;
+            if (ph.defers_lfo()) { join_steady(ph, i); }
+        }
+        _nbr_lagged = _nbr_steady;
+        for (uint32_t f = _steady_mask & ~_lag_mask; f != 0; f &= f - 1)
+        {
+            _steady_arr[_nbr_steady] = _slot_arr[std::countr_zero(f)]._phantom_ptr;
             ++_nbr_steady;
         }
+    }
+
+    // Copy i into the steady list, as a member of the LFO share.
+    void join_steady(ParamPhantomBase& ph, int i) noexcept
+    {
+        ph.join_lfo_share(_lag, _nbr_steady);
+        _lag_mask |= uint32_t(1) << i;
+        _steady_arr[_nbr_steady] = &ph;
+        ++_nbr_steady;
     }
 
     // The members' steps owed by the share into their own deferrals; the count starts again
@@ -787,32 +812,23 @@ private:
         uint32_t                              _wakes       = 0;
     };
 
-    // A steady copy's step: its own one (tick_steady()), or as a member of the LFO share,
-    // following alone (tick_follow_lagged()) or with its envelope (tick_steady<true>()).
-    enum Kind : uint8_t
-    {
-        Kind_OWN,
-        Kind_FOLLOW,
-        Kind_LAGGED
-    };
-    struct Steady
-    {
-        ParamPhantomBase* _phantom_ptr = nullptr;
-        Kind              _kind        = Kind_OWN;
-    };
-
     static constexpr uint32_t NO_EPOCH = 1;
 
-    const uint32_t*       _epoch_ptr       = nullptr;
-    const uint32_t*       _quiet_epoch_ptr = &NO_EPOCH;  // _epoch_ptr, or NO_EPOCH without one
-    uint32_t              _epoch           = 0;
-    uint32_t              _settled_mask    = 0;
-    uint32_t              _steady_mask     = 0;  // unsettled copies that is_steady() after a tick
-    uint32_t              _follow_mask     = 0;  // the steady ones that follows_alone()
-    bool                  _watch_flag      = true;
-    int                   _nbr_steady      = 0;  // the steady copies, in index order
-    std::array<Steady, N> _steady_arr{};
-    uint32_t              _lag_mask        = 0;  // the members of the LFO share
-    LfoLagShare           _lag;
-    std::array<Slot, N>   _slot_arr{};
+    const uint32_t* _epoch_ptr       = nullptr;
+    const uint32_t* _quiet_epoch_ptr = &NO_EPOCH;  // _epoch_ptr, or NO_EPOCH without one
+    uint32_t        _epoch           = 0;
+    uint32_t        _settled_mask    = 0;
+    uint32_t        _steady_mask     = 0;  // unsettled copies that is_steady() after a tick
+    uint32_t        _follow_mask     = 0;  // the steady ones that follows_alone()
+    bool            _watch_flag      = true;
+    // The steady copies: [0, _nbr_follow) follow alone (tick_follow_lagged()), up to
+    // _nbr_lagged with their envelope (tick_steady<true>()), both members of the LFO share;
+    // the others take their own steps. Each kind in index order.
+    int                              _nbr_follow = 0;
+    int                              _nbr_lagged = 0;
+    int                              _nbr_steady = 0;
+    std::array<ParamPhantomBase*, N> _steady_arr{};
+    uint32_t                         _lag_mask = 0;  // the members of the LFO share
+    LfoLagShare                      _lag;
+    std::array<Slot, N>              _slot_arr{};
 };
