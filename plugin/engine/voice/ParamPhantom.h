@@ -159,7 +159,8 @@ public:
         float lfo = 0.f;
         if (_lfo_depth > 0.f)
         {
-            lfo = lfo_term();
+            // A member of the share follows the master's LFO.
+            lfo = LAGGED ? _master_ptr->use_lfo().get_raw_val() : lfo_term();
             moved_flag |= !(lfo == _last_lfo);
         }
         if (moved_flag) { take_terms(lfo, env); }

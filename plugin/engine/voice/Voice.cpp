@@ -361,6 +361,8 @@ void Voice::update_osc_bal() noexcept
     const float v = float(get_ph_val(PhantomIndex_OSC_BAL));
     if (v >= 0) { _bal_mat = {1.f - v, v, 0.f, 1.f}; }
     else { _bal_mat = {1.f, 0.f, -v, 1.f + v}; }
+    const auto& b = _bal_mat;
+    _bal_diff     = {b[2] - b[0], b[3] - b[1], -(b[2] - b[0]), -(b[3] - b[1])};
     update_sb_matrix();
 }
 
