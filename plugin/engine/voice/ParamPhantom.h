@@ -29,6 +29,17 @@ class TimeUnit;
 
 class FullZdmParamBase;
 
+// LFO steps that a copy group owes its steady copies following the master's LFO, counted once
+// for all of them instead of in each copy (see ParamPhantomGroup). A member owes _count steps
+// of _spl samples, one more when its place in the group's steady list is at most _pos (it was
+// stepped in the running block), less those it has taken already.
+struct LfoLagShare
+{
+    uint32_t _count = 0;
+    int      _pos   = -1;
+    long     _spl   = 0;
+};
+
 // Per-voice copy of a full parameter, its master: reads the master's value and its LFO and
 // envelope settings, but runs its own LFO, envelope and smoother and reads its own voice's MIDI
 // modulation, so each note gets its own modulated value. The value is recomputed only when
@@ -39,8 +50,9 @@ class ParamPhantomBase : public mppi::TempoParamBase,
                          public mppi::NotifierInterface
 {
 public:
-    static constexpr float ACTIVE_THRESHOLD = 0.001f;
-    static constexpr float RESYNC_OFF       = 0.99f;  // from here on the master's LFO is shared
+    static constexpr float    ACTIVE_THRESHOLD = 0.001f;
+    static constexpr float    RESYNC_OFF       = 0.99f;  // from here on the master's LFO is shared
+    static constexpr uint32_t LFO_LAG_MAX      = 64;     // deferred LFO steps taken at the latest
 
     ParamPhantomBase()                                   = default;
     ParamPhantomBase(const ParamPhantomBase&)            = delete;
@@ -132,10 +144,11 @@ public:
     // The fast loops' tick() of a copy found steady after its last tick, while nothing but its
     // ticks touched it and its master's value and count stayed: the envelope and the LFO step,
     // and the value is computed again when either term moved.
-    void tick_steady(long nbr_spl)
+    // LAGGED: a member of its group's LFO share (defers_lfo()), whose step the group counts.
+    template <bool LAGGED = false> void tick_steady(long nbr_spl)
     {
         if (_adsr_active_flag) { _env.skip_block_by_section(nbr_spl); }
-        if (_lfo_running_flag) { step_lfo_fast(nbr_spl); }
+        if (!LAGGED && _lfo_running_flag) { step_lfo_fast(nbr_spl); }
         bool  moved_flag = false;
         float env        = 0.f;
         if (_adsr_active_flag)
@@ -146,7 +159,8 @@ public:
         float lfo = 0.f;
         if (_lfo_depth > 0.f)
         {
-            lfo = lfo_term();
+            // A member of the share follows the master's LFO.
+            lfo = LAGGED ? _master_ptr->use_lfo().get_raw_val() : lfo_term();
             moved_flag |= !(lfo == _last_lfo);
         }
         if (moved_flag) { take_terms(lfo, env); }
@@ -162,8 +176,53 @@ public:
     void tick_follow(long nbr_spl)
     {
         defer_lfo_step(nbr_spl);
+        tick_follow_lagged();
+    }
+    // tick_follow() of a member of its group's LFO share: the group counts the step.
+    void tick_follow_lagged()
+    {
         const float lfo = _master_ptr->use_lfo().get_raw_val();
         if (!(lfo == _last_lfo)) { take_terms(lfo, 0.f); }
+    }
+    // True when a steady tick only defers the own LFO's step: it runs and the master's LFO is
+    // followed. Only a touch from outside changes that.
+    bool defers_lfo() const noexcept { return _lfo_running_flag && _follow_flag; }
+    // The group's LFO share: while a member, the copy's deferred steps are counted there, and
+    // anything that uses the own LFO takes them first. pos: the copy's place in the group's
+    // steady list; the copy owes none of the share's steps counted so far.
+    void join_lfo_share(const LfoLagShare& share, int pos) noexcept
+    {
+        _lag_share_ptr = &share;
+        _lag_pos       = pos;
+        _lag_taken     = share._count;
+    }
+    // The share's steps owed to this copy into its own deferral, the membership kept.
+    void take_lfo_share() const noexcept
+    {
+        const LfoLagShare& share = *_lag_share_ptr;
+        const uint32_t     owed  = share._count + ((_lag_pos <= share._pos) ? 1 : 0) - _lag_taken;
+        if (owed == 0) { return; }
+        _lag_taken += owed;
+        if (share._spl != _lfo_lag_spl)
+        {
+            if (_lfo_lag_count != 0) { pay_lfo_lag(); }
+            _lfo_lag_spl = share._spl;
+        }
+        _lfo_lag_count += owed;
+        if (_lfo_lag_count >= LFO_LAG_MAX) { pay_lfo_lag(); }
+    }
+    // The share's steps taken, the count started again: the group sets its count to 0 after.
+    void restart_lfo_share() noexcept
+    {
+        if (_lag_share_ptr == nullptr) { return; }
+        take_lfo_share();
+        _lag_taken = 0;
+    }
+    void leave_lfo_share() noexcept
+    {
+        if (_lag_share_ptr == nullptr) { return; }
+        take_lfo_share();
+        _lag_share_ptr = nullptr;
     }
     // An LFO term that a tick may change: the master's LFO when followed, unless the master
     // sleeps (whoever relies on that watches its wake count); the copy's own one stands still
@@ -246,7 +305,8 @@ protected:
             defer_lfo_step(nbr_spl);
             return;
         }
-        catch_up_lfo();
+        // Not a member of a share: only the steady steps of a follower are counted there.
+        catch_up_own_lfo();
         _lfo.tick(nbr_spl);
     }
     void defer_lfo_step(long nbr_spl) noexcept
@@ -288,6 +348,11 @@ protected:
     // Takes the deferred LFO steps: before every use of _lfo but step_lfo().
     void catch_up_lfo() const noexcept
     {
+        if (_lag_share_ptr != nullptr) { take_lfo_share(); }
+        catch_up_own_lfo();
+    }
+    void catch_up_own_lfo() const noexcept
+    {
         if (_lfo_lag_count != 0) { pay_lfo_lag(); }
     }
 
@@ -316,7 +381,11 @@ protected:
     dsp::ParamInertia _inertia;
     // LFO steps of _lfo_lag_spl samples owed to _lfo (see step_lfo()).
     mutable uint32_t _lfo_lag_count = 0;
-    long             _lfo_lag_spl   = 0;
+    mutable long     _lfo_lag_spl   = 0;
+    // The group's share while a member (see join_lfo_share()), else null.
+    const LfoLagShare* _lag_share_ptr = nullptr;
+    int                _lag_pos       = 0;
+    mutable uint32_t   _lag_taken     = 0;
     float            _velo          = 1.f;
     float            _velo_sens     = 0.f;
     float            _env_scale     = 1.f;  // (_velo - 1) * _velo_sens + 1
@@ -334,8 +403,6 @@ protected:
     mutable dsp::LfoModule _lfo;  // mutable for the deferred steps only
 
 private:
-    static constexpr uint32_t LFO_LAG_MAX = 64;
-
     void pay_lfo_lag() const noexcept;
     void finish_step();  // envelope and LFO contributions, then the value when dirty
     void tick_full(long nbr_spl);
@@ -495,6 +562,10 @@ template <int N> class ParamPhantomGroup
 public:
     void bind(const std::array<ParamPhantomBase*, N>& phantom_arr)  // [main] masters set
     {
+        end_lfo_share();
+        _nbr_follow = 0;
+        _nbr_lagged = 0;
+        _nbr_steady = 0;
         _epoch_ptr = (N > 0) ? phantom_arr[0]->get_master()->get_snap_epoch() : nullptr;
         for (int i = 0; i < N; ++i)
         {
@@ -542,17 +613,51 @@ private:
             tick_copies(nbr_spl);
             return;
         }
-        // tick_copies() would only step the steady copies: without the look at the others.
-        for (uint32_t todo = _steady_mask; todo != 0; todo &= todo - 1)
+        // tick_copies() would only step the steady copies: without the look at the others,
+        // through their list, a kind at a time. The LFO share's steps are counted once for its
+        // members. (Without members the restart only sets the length.)
+        if (nbr_spl != _lag._spl || _lag._count >= ParamPhantomBase::LFO_LAG_MAX)
         {
-            tick_steady(std::countr_zero(todo), nbr_spl);
+            restart_lfo_share(nbr_spl);
         }
+        int k = 0;
+        for (; k < _nbr_follow; ++k)
+        {
+            ParamPhantomBase& ph = *_steady_arr[k];
+            if (!_watch_flag) { tick_left(ph, nbr_spl); }
+            else
+            {
+                _lag._pos = k;
+                ph.tick_follow_lagged();
+            }
+        }
+        for (; k < _nbr_lagged; ++k)
+        {
+            ParamPhantomBase& ph = *_steady_arr[k];
+            if (!_watch_flag) { tick_left(ph, nbr_spl); }
+            else
+            {
+                _lag._pos = k;
+                ph.tick_steady<true>(nbr_spl);
+            }
+        }
+        for (; k < _nbr_steady; ++k) { _steady_arr[k]->tick_steady(nbr_spl); }
+        ++_lag._count;
+        _lag._pos = -1;
         // A copy touched during the ticks (through a listener) has lowered the flag.
         if (!_watch_flag)
         {
             _settled_mask = 0;
             _steady_mask  = 0;
         }
+    }
+
+    // A member of the LFO share touched meanwhile (the flag is down) may no longer follow: it
+    // leaves and takes its own step.
+    static void tick_left(ParamPhantomBase& ph, long nbr_spl) noexcept
+    {
+        ph.leave_lfo_share();
+        ph.tick_steady(nbr_spl);
     }
 
     void tick_steady(int i, long nbr_spl) noexcept
@@ -565,6 +670,7 @@ private:
 
     [[gnu::noinline]] void tick_copies(long nbr_spl) noexcept
     {
+        end_lfo_share();
         if (!FastLoops::is_on())
         {
             _settled_mask = 0;
@@ -635,11 +741,64 @@ private:
         _settled_mask = _watch_flag ? mask : 0;
         _steady_mask  = _watch_flag ? steady : 0;
         _follow_mask  = 0;
+        // Those that follow alone first, then those with their envelope, then the others.
+        _nbr_steady = 0;
         for (uint32_t f = _steady_mask; f != 0; f &= f - 1)
         {
-            const int i = std::countr_zero(f);
-            if (_slot_arr[i]._phantom_ptr->follows_alone()) { _follow_mask |= uint32_t(1) << i; }
+            const int         i  = std::countr_zero(f);
+            ParamPhantomBase& ph = *_slot_arr[i]._phantom_ptr;
+            if (ph.follows_alone())
+            {
+                _follow_mask |= uint32_t(1) << i;
+                join_steady(ph, i);
+            }
         }
+        _nbr_follow = _nbr_steady;
+        for (uint32_t f = _steady_mask & ~_follow_mask; f != 0; f &= f - 1)
+        {
+            const int         i  = std::countr_zero(f);
+            ParamPhantomBase& ph = *_slot_arr[i]._phantom_ptr;
+            if (ph.defers_lfo()) { join_steady(ph, i); }
+        }
+        _nbr_lagged = _nbr_steady;
+        for (uint32_t f = _steady_mask & ~_lag_mask; f != 0; f &= f - 1)
+        {
+            _steady_arr[_nbr_steady] = _slot_arr[std::countr_zero(f)]._phantom_ptr;
+            ++_nbr_steady;
+        }
+    }
+
+    // Copy i into the steady list, as a member of the LFO share.
+    void join_steady(ParamPhantomBase& ph, int i) noexcept
+    {
+        ph.join_lfo_share(_lag, _nbr_steady);
+        _lag_mask |= uint32_t(1) << i;
+        _steady_arr[_nbr_steady] = &ph;
+        ++_nbr_steady;
+    }
+
+    // The members' steps owed by the share into their own deferrals; the count starts again
+    // for blocks of nbr_spl samples.
+    void restart_lfo_share(long nbr_spl) noexcept
+    {
+        for (uint32_t m = _lag_mask; m != 0; m &= m - 1)
+        {
+            _slot_arr[std::countr_zero(m)]._phantom_ptr->restart_lfo_share();
+        }
+        _lag._count = 0;
+        _lag._spl   = nbr_spl;
+    }
+    // The members leave the share, their steps taken: before anything but the steady path
+    // ticks them.
+    void end_lfo_share() noexcept
+    {
+        for (uint32_t m = _lag_mask; m != 0; m &= m - 1)
+        {
+            _slot_arr[std::countr_zero(m)]._phantom_ptr->leave_lfo_share();
+        }
+        _lag_mask   = 0;
+        _lag._count = 0;
+        _lag._pos   = -1;
     }
 
     // What the tick reads for one copy, together: a copy's tick touches one line or two here.
@@ -656,12 +815,21 @@ private:
 
     static constexpr uint32_t NO_EPOCH = 1;
 
-    const uint32_t*     _epoch_ptr       = nullptr;
-    const uint32_t*     _quiet_epoch_ptr = &NO_EPOCH;  // _epoch_ptr, or NO_EPOCH without one
-    uint32_t            _epoch           = 0;
-    uint32_t            _settled_mask = 0;
-    uint32_t            _steady_mask  = 0;  // unsettled copies that is_steady() after their tick
-    uint32_t            _follow_mask  = 0;  // the steady ones that follows_alone()
-    bool                _watch_flag   = true;
-    std::array<Slot, N> _slot_arr{};
+    const uint32_t* _epoch_ptr       = nullptr;
+    const uint32_t* _quiet_epoch_ptr = &NO_EPOCH;  // _epoch_ptr, or NO_EPOCH without one
+    uint32_t        _epoch           = 0;
+    uint32_t        _settled_mask    = 0;
+    uint32_t        _steady_mask     = 0;  // unsettled copies that is_steady() after a tick
+    uint32_t        _follow_mask     = 0;  // the steady ones that follows_alone()
+    bool            _watch_flag      = true;
+    // The steady copies: [0, _nbr_follow) follow alone (tick_follow_lagged()), up to
+    // _nbr_lagged with their envelope (tick_steady<true>()), both members of the LFO share;
+    // the others take their own steps. Each kind in index order.
+    int                              _nbr_follow = 0;
+    int                              _nbr_lagged = 0;
+    int                              _nbr_steady = 0;
+    std::array<ParamPhantomBase*, N> _steady_arr{};
+    uint32_t                         _lag_mask = 0;  // the members of the LFO share
+    LfoLagShare                      _lag;
+    std::array<Slot, N>              _slot_arr{};
 };

@@ -269,20 +269,26 @@ __attribute__((always_inline)) inline void
     }
 }
 
+// The fast loops' pass: both designs through the shared caches. Inline: the tick runs it
+// for every voice whose cutoff moves.
+__attribute__((always_inline)) inline void Voice::design_cutoff(float f0,
+                                                                DesignCaches& cache) noexcept
+{
+    // An envelope or LFO notifies every sub-block, often with the value it had.
+    if (f0 != _filter_arr[0]._f0)
+    {
+        _filter_arr[0]._f0 = f0;
+        _filter_arr[0].update_eq(cache._filter, _filter_arr[1]);
+    }
+    set_sub_filter_freq(f0, cache._sub);
+}
+
 void Voice::update_filter_cutoff() noexcept
 {
     const float f0 = float(get_ph_val(PhantomIndex_CUTOFF));
-    // The fast loops' pass: both designs through the shared caches, in line.
     if (_design_cache_ptr != nullptr && FastLoops::is_on())
     {
-        DesignCaches& cache = *_design_cache_ptr;
-        // An envelope or LFO notifies every sub-block, often with the value it had.
-        if (f0 != _filter_arr[0]._f0)
-        {
-            _filter_arr[0]._f0 = f0;
-            _filter_arr[0].update_eq(cache._filter, _filter_arr[1]);
-        }
-        set_sub_filter_freq(f0, cache._sub);
+        design_cutoff(f0, *_design_cache_ptr);
         return;
     }
     if (!FastLoops::is_on() || f0 != _filter_arr[0]._f0)
@@ -355,6 +361,8 @@ void Voice::update_osc_bal() noexcept
     const float v = float(get_ph_val(PhantomIndex_OSC_BAL));
     if (v >= 0) { _bal_mat = {1.f - v, v, 0.f, 1.f}; }
     else { _bal_mat = {1.f, 0.f, -v, 1.f + v}; }
+    const auto& b = _bal_mat;
+    _bal_diff     = {b[2] - b[0], b[3] - b[1], -(b[2] - b[0]), -(b[3] - b[1])};
     update_sb_matrix();
 }
 
@@ -400,18 +408,42 @@ __attribute__((always_inline)) inline void Voice::tick(long nbr_spl) noexcept
                                      : 0)
     {
         auto take = [changed](PhantomIndex i) { return (changed & (uint32_t(1) << i)) != 0; };
-        if (take(PhantomIndex_CUTOFF)) { update_filter_cutoff(); }
-        if (take(PhantomIndex_RESO)) { update_filter_reso(); }
-        if (take(PhantomIndex_SUB_BRIGHTNESS)) { update_sub_brightness(); }
-        if (take(PhantomIndex_SUB_GAIN)) { update_sub_gain(); }
-        if (take(PhantomIndex_SUB_COARSE)) { update_sub_transp_coarse(); }
-        if (take(PhantomIndex_SUB_FINE)) { update_sub_transp_fine(); }
-        if (take(PhantomIndex_SPREAD)) { update_sb_matrix(); }
-        if (take(PhantomIndex_OSC_BAL)) { update_osc_bal(); }
-        if (take(PhantomIndex_NOISE_GAIN)) { update_noise_gain(); }
-        if (take(PhantomIndex_NOISE_COLOR)) { update_noise_color(); }
-        if (take(PhantomIndex_NOISE_BAL)) { update_noise_bal(); }
-        if (take(PhantomIndex_VCA)) { update_vca(); }
+        // A run of copies at a time: mostly one or two bits are set. The reactions of different
+        // runs touch different state; within one the order stays.
+        auto take_any = [changed](PhantomIndex first, PhantomIndex last)
+        { return (changed & ((uint32_t(2) << last) - (uint32_t(1) << first))) != 0; };
+        if (take_any(PhantomIndex_CUTOFF, PhantomIndex_SUB_BRIGHTNESS))
+        {
+            if (take(PhantomIndex_CUTOFF))
+            {
+                // The cache is there only in the fast loops' pass.
+                if (_design_cache_ptr != nullptr)
+                {
+                    design_cutoff(float(get_ph_val(PhantomIndex_CUTOFF)), *_design_cache_ptr);
+                }
+                else { update_filter_cutoff(); }
+            }
+            if (take(PhantomIndex_RESO)) { update_filter_reso(); }
+            if (take(PhantomIndex_SUB_BRIGHTNESS)) { update_sub_brightness(); }
+        }
+        if (take_any(PhantomIndex_SUB_GAIN, PhantomIndex_SUB_FINE))
+        {
+            if (take(PhantomIndex_SUB_GAIN)) { update_sub_gain(); }
+            if (take(PhantomIndex_SUB_COARSE)) { update_sub_transp_coarse(); }
+            if (take(PhantomIndex_SUB_FINE)) { update_sub_transp_fine(); }
+        }
+        if (take_any(PhantomIndex_NOISE_GAIN, PhantomIndex_NOISE_BAL))
+        {
+            if (take(PhantomIndex_NOISE_GAIN)) { update_noise_gain(); }
+            if (take(PhantomIndex_NOISE_COLOR)) { update_noise_color(); }
+            if (take(PhantomIndex_NOISE_BAL)) { update_noise_bal(); }
+        }
+        if (take_any(PhantomIndex_SPREAD, PhantomIndex_VCA))
+        {
+            if (take(PhantomIndex_SPREAD)) { update_sb_matrix(); }
+            if (take(PhantomIndex_OSC_BAL)) { update_osc_bal(); }
+            if (take(PhantomIndex_VCA)) { update_vca(); }
+        }
     }
 
     if (_fresh_start_flag)

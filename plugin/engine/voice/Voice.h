@@ -184,12 +184,14 @@ public:
     void update_osc_bal() noexcept;
     void update_sb_matrix() noexcept
     {
+        // b[2] - s (b[2] - b[0]) is b[2] + s (b[0] - b[2]), bit for bit.
         const float s = float(get_ph_val(PhantomIndex_SPREAD));
         const auto& b = _bal_mat;
-        _sb_mat.l2l   = b[0] + s * (b[2] - b[0]);
-        _sb_mat.l2r   = b[1] + s * (b[3] - b[1]);
-        _sb_mat.r2l   = b[2] - s * (b[2] - b[0]);
-        _sb_mat.r2r   = b[3] - s * (b[3] - b[1]);
+        const auto& d = _bal_diff;
+        _sb_mat.l2l   = b[0] + s * d[0];
+        _sb_mat.l2r   = b[1] + s * d[1];
+        _sb_mat.r2l   = b[2] + s * d[2];
+        _sb_mat.r2r   = b[3] + s * d[3];
     }
     void update_vca() noexcept;
     void update_pitch() noexcept;
@@ -268,6 +270,7 @@ private:
     double get_ph_val(PhantomIndex index) const noexcept { return _phantom_arr[index]->get_val(); }
 
     struct DesignCaches;
+    void design_cutoff(float f0, DesignCaches& cache) noexcept;
 
     // What every block reads and writes comes first and together, so that a voice's own
     // stages touch few cache lines (a voice's state does not stay in L1 between its blocks);
@@ -293,6 +296,7 @@ private:
     float                        _vca_cur    = 1.f;
     std::atomic<uint32_t>        _changed_mask{0};  // bit i: copy i changed since the last tick
     std::array<float, 4>         _bal_mat{1.f, 0.f, 0.f, 1.f};
+    std::array<float, 4>         _bal_diff{-1.f, 1.f, 1.f, -1.f};  // b2 - b0, b3 - b1, negated
     dsp::AdsrRC                  _env;
     OscNoise                     _noise;  // last: a silent noise reads only its first line
     float                        _sub_coarse_ratio = 1.f;

@@ -1248,6 +1248,122 @@ TEST_P(ParamPhantomGroupSteady, GroupSteadyCopiesGiveTheValuesOfCopiesTickedAlon
     EXPECT_EQ(_grouped[0].use_env().get_val(), _alone[0].use_env().get_val());
 }
 
+// A group counts the deferred LFO steps of its steady copies that follow the master's LFO once
+// for all of them. Whenever a copy's own LFO is read - from outside between two blocks, by a
+// listener of the other copy in the middle of the group's tick (before or after its own step),
+// after a touch in the middle of the tick, or after a switch to its own LFO - it has taken every
+// step, as in a copy stepped at each block by the plain loops. Followers alone and with their
+// envelope; runs of one length longer than the deferral's bound, and a change of length.
+class ParamPhantomGroupLfoShare : public ParamPhantomGroupFixture,
+                                  public ::testing::WithParamInterface<double>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ParamPhantomGroupLfoShare, ::testing::Values(0.0, 0.5),
+                         [](const auto& info)
+                         { return (info.param > 0) ? std::string("WithEnvelope") : "Alone"; });
+
+TEST_P(ParamPhantomGroupLfoShare, SharedStepsAreAllTakenBeforeAnyUse)
+{
+    uint32_t epoch = 0;
+    set_up_group(&epoch);
+    // Copy k's listener reads the other copy's phase while copy k is notified (during the
+    // group's tick, between the two copies' steps); the same for the copies ticked alone.
+    class Reader : public mppi::NotifiedInterface
+    {
+    public:
+        std::function<void()> _fnc;
+        void                  notify(mppi::NotifierInterface&) override
+        {
+            if (_fnc) { _fnc(); }
+        }
+    };
+    std::array<Reader, 4>             reader_arr;  // grouped 0, 1, alone 0, 1
+    std::array<std::vector<float>, 4> read_arr;
+    std::array<ParamPhantomBase*, 4>  ph_arr = {&_grouped[0], &_grouped[1], &_alone[0], &_alone[1]};
+    bool                              read_flag  = false;
+    bool                              touch_flag = false;
+    for (int j = 0; j < 4; ++j)
+    {
+        ParamPhantomBase& other = *ph_arr[j ^ 1];
+        reader_arr[j]._fnc      = [&, j, &other = other]
+        {
+            if (read_flag) { read_arr[j].push_back(other.get_cur_phase()); }
+            if (touch_flag) { other.set_phase(0.25f); }
+        };
+        ph_arr[j]->set_notified(&reader_arr[j]);
+    }
+    lfo().use_depth()->set_val_nat(0.6);
+    lfo().use_period()->set_val_nat(0.5);
+    lfo().use_wf()->set_val_nat(1);
+    lfo().use_resync()->set_val_nat(0.99);
+    adsr().use_amount()->set_val_nat(GetParam());
+    adsr().use_attack()->set_val_nat(0.2);
+    adsr().use_decay()->set_val_nat(0.5);
+    adsr().use_sus_lvl()->set_val_nat(0.6);
+    adsr().use_sus_time()->set_val_nat(4.0);
+    for_both(
+        [](ParamPhantomBase& ph)
+        {
+            ph.lfo_notified();
+            ph.adsr_notified();
+            ph.set_phase(0.1f);
+            ph.note_on(ph.get_voice(), 0.9f);
+        });
+    ASSERT_TRUE(_grouped[0].is_following_master_lfo());
+    int nbr_read = 0;
+    for (int n = 0; n < 420; ++n)
+    {
+        const long len = (n < 300) ? 16 : 17;
+        read_flag      = (n == 90 || n == 91 || n == 200 || n == 330);
+        touch_flag     = (n == 250);
+        _master->tick(len);
+        {
+            FastLoops::Scope scope(true);
+            _group.tick(len);
+        }
+        {
+            FastLoops::Scope scope(false);
+            for (auto& ph : _alone) { ph.tick(len); }
+        }
+        read_flag  = false;
+        touch_flag = false;
+        if (n == 150 || n == 151 || n == 310)
+        {
+            // Read from outside, no touch: the copy stays steady.
+            for (int k = 0; k < 2; ++k)
+            {
+                FastLoops::Scope scope(true);
+                ASSERT_EQ(_grouped[k].get_cur_phase(), _alone[k].get_cur_phase())
+                    << "block " << n << ", copy " << k;
+                ++nbr_read;
+            }
+        }
+        for (int k = 0; k < 2; ++k)
+        {
+            ASSERT_EQ(_grouped[k].get_val(), _alone[k].get_val())
+                << "block " << n << ", copy " << k;
+        }
+        if (n == 380)
+        {
+            // The own LFO from here on: its value shows every step taken.
+            lfo().use_resync()->set_val_nat(0.4);
+            for_both([](ParamPhantomBase& ph) { ph.lfo_notified(); });
+        }
+    }
+    for (int k = 0; k < 2; ++k)
+    {
+        ASSERT_EQ(read_arr[k].size(), read_arr[k + 2].size()) << "copy " << k;
+        for (size_t i = 0; i < read_arr[k].size(); ++i)
+        {
+            EXPECT_EQ(read_arr[k][i], read_arr[k + 2][i]) << "copy " << k << ", reading " << i;
+        }
+        nbr_read += int(read_arr[k].size());
+        EXPECT_EQ(_grouped[k].get_cur_phase(), _alone[k].get_cur_phase()) << "copy " << k;
+    }
+    EXPECT_GE(nbr_read, 6 + 2 * 4);
+}
+
 // A copy following the master's LFO still steps its own one, which the fast loops defer: read
 // through the phase, the LFO's value or a switch to the own LFO, it has taken every step, as in
 // a copy stepped at each block by the plain loops. Block lengths of one run, changing lengths
