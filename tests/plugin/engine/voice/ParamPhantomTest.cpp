@@ -32,6 +32,8 @@
 #include <typeinfo>
 #include <vector>
 
+namespace param_phantom_test
+{
 namespace
 {
 
@@ -1465,3 +1467,4 @@ TEST_F(ParamPhantomConcurrency, SettingsWrittenWhileCopiesRead)
 }
 
 }  // namespace
+}  // namespace param_phantom_test
