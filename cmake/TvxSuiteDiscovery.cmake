@@ -86,4 +86,9 @@ foreach(tvx_name tvx_filter IN ZIP_LISTS tvx_names tvx_filters)
     set_tests_properties("${tvx_prefix}${tvx_name}" PROPERTIES
                          ENVIRONMENT "${tvx_environment}" TIMEOUT "${tvx_timeout}"
                          LABELS "${tvx_labels}")
+    if(tvx_per_case)
+        # Where CTest knows no times yet, the slow programs start first: one of them started last
+        # would run on while the other cores stand idle.
+        set_tests_properties("${tvx_prefix}${tvx_name}" PROPERTIES COST 1000)
+    endif()
 endforeach()
