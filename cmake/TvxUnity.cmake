@@ -4,7 +4,8 @@
 # then recompiles one file.
 #
 # Two files of one batch must not define a helper of the same name at file scope (an anonymous
-# namespace does not keep them apart there). A file that does compiles on its own: it is listed
+# namespace does not keep them apart there). A test file keeps such helpers in a namespace named
+# after it, so it stays in its batch. Any other file that does compiles on its own: it is listed
 # below, or in TVX_UNITY_ALONE, which scripts/test fills with the files of a batch that failed to
 # compile, so CI stays green and its log names them; TVX_UNITY_OFF likewise names libraries
 # whose batches broke a link. A batch is numbered by the place of its files
@@ -35,54 +36,7 @@ set(tvx_unity_alone
     plugin/engine/fx/BandTapDelayUnit.cpp
     plugin/engine/fx/BandsPathStage.cpp
     plugin/presets/codec/ZdmPresetCodec.cpp
-    tests/dsp/delay/InterpFncPeriodicTest.cpp
-    tests/dsp/dyn/AdsrRCTest.cpp
-    tests/dsp/fft/FFTRealTest.cpp
-    tests/dsp/osc/OscSampleSyncTest.cpp
-    tests/mppi/core/prog/VtpbFileOpTest.cpp
-    tests/mppi/gui/MCGroupMgrTest.cpp
-    tests/mppi/hp/HPMetaControlTest.cpp
-    tests/mppi/malv/MalvParamMgrTest.cpp
-    tests/mppi/mod/LfoModWrapperTest.cpp
-    tests/mppi/mod/MidiModParamTest.cpp
-    tests/mppi/mpc/MPCMgrTest.cpp
-    tests/mppi/mpc/MPCPresetConfTest.cpp
-    tests/mppi/mpc/ParamMPCTest.cpp
-    tests/mppi/mppi_rtas/EditorWindowConcurrencyTest.cpp
-    tests/pengui/ctrl/KnobTest.cpp
-    tests/pengui/ctrl/ScrollBarTest.cpp
-    tests/pengui/ctrl/SpinTest.cpp
-    tests/platform/host/TvxHostTest.cpp
-    tests/platform/rtas/HostWindowTest.cpp
-    tests/plugin/editor/GuiMasterTest.cpp
-    tests/plugin/editor/GuiTempoTest.cpp
-    tests/plugin/editor/browser/SplProcGuiTest.cpp
-    tests/plugin/editor/panes/midi/GuiMidiTest.cpp
-    tests/plugin/editor/panes/midi/MPCSelListenerTest.cpp
-    tests/plugin/engine/fx/BandDryWetUnitTest.cpp
-    tests/plugin/engine/fx/BandStageTest.cpp
-    tests/plugin/engine/fx/BandStereoLevelUnitTest.cpp
-    tests/plugin/engine/fx/BandTapDelayUnitTest.cpp
-    tests/plugin/engine/fx/BandsLinkStageTest.cpp
-    tests/plugin/engine/fx/BandsPathStageTest.cpp
-    tests/plugin/engine/fx/EffectChainTest.cpp
-    tests/plugin/engine/fx/EffectTest.cpp
-    tests/plugin/engine/malv/ZdmMalvAlgoMgrTest.cpp
-    tests/plugin/engine/voice/OscCompressorTest.cpp
-    tests/plugin/engine/voice/OscNoiseTest.cpp
-    tests/plugin/engine/voice/OscSubTest.cpp
-    tests/plugin/engine/voice/ParamPhantomTest.cpp
-    tests/plugin/engine/voice/ParamTempoTest.cpp
-    tests/plugin/engine/voice/SynthCoreTest.cpp
-    tests/plugin/engine/voice/VoiceTest.cpp
-    tests/plugin/presets/mgr/ZdmDspPresetStLdTest.cpp
-    tests/resources/banks/FastLoopsFactoryTest.cpp
-    tests/resources/installer/InstallerResourcesTest.cpp
     tests/support/LockCount.cpp
-    tests/tools/dsprun/BankBuilderTest.cpp
-    tests/zd_lib/filter/FilterBreedSvfTest.cpp
-    tests/zd_lib/param/ParamVoiceBandTest.cpp
-    tests/zel/zdbg/LogMgrTest.cpp
 )
 # Libraries whose archive members must stay apart: a program that links the host library without
 # a plug-in's entry takes only the members it needs, and a batch would drag in the member that

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <numbers>
 
+namespace interp_fnc_periodic_test
+{
 namespace
 {
 
@@ -49,3 +51,5 @@ TEST(InterpFncPeriodic, SineWithinATenThousandthAndWrapping)
     EXPECT_EQ(SinTable::get_val(-0.5), SinTable::get_val(15.5));
     EXPECT_EQ(SinTable::get_val(20.25), SinTable::get_val(4.25));
 }
+
+}  // namespace interp_fnc_periodic_test

@@ -8,6 +8,8 @@
 
 using dsp::AdsrRC;
 
+namespace adsr_rc_test
+{
 namespace
 {
 
@@ -333,3 +335,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+}  // namespace adsr_rc_test

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace fft_real_test
+{
 namespace
 {
 
@@ -129,3 +131,4 @@ TEST(FFTReal, RefusesLengthsThatAreNoPowerOfTwo)
 }
 
 }  // namespace
+}  // namespace fft_real_test

@@ -18,6 +18,8 @@ using tvx::test::SampleFixture;
 using tvx::test::base_pitch;
 using tvx::test::master_for_period;
 
+namespace osc_sample_sync_test
+{
 namespace
 {
 
@@ -329,3 +331,5 @@ INSTANTIATE_TEST_SUITE_P(Dsp, OscSampleSyncOffset,
                                            OffsetCase{"Period113p77", 113.77, 0},
                                            OffsetCase{"SlowerSlave", 57.41, -30000}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace osc_sample_sync_test

@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+namespace mc_group_mgr_test
+{
 namespace
 {
 
@@ -335,3 +337,4 @@ TEST(ParamMidiCmd, MainPanelSelectsTheGroupAndNeverDeselectsIt)
 }
 
 }  // namespace
+}  // namespace mc_group_mgr_test

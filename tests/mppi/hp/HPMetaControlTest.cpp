@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+namespace hp_meta_control_test
+{
 namespace
 {
 
@@ -171,3 +173,4 @@ TEST(HPMasterMgr, ConstructorAndAccessors)
 }
 
 }  // namespace
+}  // namespace hp_meta_control_test

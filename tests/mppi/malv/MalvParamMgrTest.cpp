@@ -17,6 +17,8 @@
 #include <string>
 #include <thread>
 
+namespace malv_param_mgr_test
+{
 namespace
 {
 
@@ -401,3 +403,4 @@ TEST(MalvDspPart, FailedInitKeepsNothing)
 }
 
 }  // namespace
+}  // namespace malv_param_mgr_test

@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+namespace lfo_mod_wrapper_test
+{
 namespace
 {
 
@@ -397,3 +399,4 @@ TEST(LfoModWrapperConcurrency, SettingsWrittenWhileTicking)
 }
 
 }  // namespace
+}  // namespace lfo_mod_wrapper_test

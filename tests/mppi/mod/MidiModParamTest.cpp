@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+namespace midi_mod_param_test
+{
 namespace
 {
 
@@ -388,3 +390,4 @@ TEST(MidiModParamConcurrency, ChangesAndReadsOnSeveralThreads)
 }
 
 }  // namespace
+}  // namespace midi_mod_param_test

@@ -13,6 +13,8 @@
 #include <limits>
 #include <thread>
 
+namespace mpc_mgr_test
+{
 namespace
 {
 
@@ -343,3 +345,4 @@ TEST_F(MPCMgrConcurrency, WritesWhileAudioAppliesAndModulates)
 }
 
 }  // namespace
+}  // namespace mpc_mgr_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace mpc_preset_conf_test
+{
 namespace
 {
 
@@ -24,3 +26,4 @@ TEST(MPCPresetConf, CountsPresetsAndRecordsUpToTheirEndMarks)
 }
 
 }  // namespace
+}  // namespace mpc_preset_conf_test

@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace param_mpc_test
+{
 namespace
 {
 
@@ -161,3 +163,4 @@ TEST_F(ParamMPCPresetNbrTest, ScansNamesThenNumbers)
 }
 
 }  // namespace
+}  // namespace param_mpc_test

@@ -50,6 +50,8 @@
 
 extern char** environ;
 
+namespace editor_window_concurrency_test
+{
 namespace
 {
 
@@ -1057,3 +1059,4 @@ TEST_F(EditorWindowConcurrency, WindowManagerCloseQuits)
 }
 
 }  // namespace
+}  // namespace editor_window_concurrency_test

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace pengui::test
+namespace pengui::test::knob_test
 {
 namespace
 {
@@ -608,4 +608,4 @@ INSTANTIATE_TEST_SUITE_P(Rows, KnobScript, ::testing::ValuesIn(script_rows),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace pengui::test
+}  // namespace pengui::test::knob_test

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace pengui::test
+namespace pengui::test::scroll_bar_test
 {
 namespace
 {
@@ -587,4 +587,4 @@ TEST_F(ScrollBarFixture, SettersInvalidateTheBar)
 }
 
 }  // namespace
-}  // namespace pengui::test
+}  // namespace pengui::test::scroll_bar_test

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace pengui::test
+namespace pengui::test::spin_test
 {
 namespace
 {
@@ -346,4 +346,4 @@ TEST_F(SpinTest, DestroyedDuringRepeatLeavesNothingBehind)
 }
 
 }  // namespace
-}  // namespace pengui::test
+}  // namespace pengui::test::spin_test

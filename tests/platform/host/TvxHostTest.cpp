@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+namespace tvx_host_test
+{
 namespace
 {
 
@@ -506,3 +508,4 @@ TEST(TestSynthBundle, ExportsOnlyTheEntry)
 }
 
 }  // namespace
+}  // namespace tvx_host_test

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace host_window_test
+{
 namespace
 {
 
@@ -132,3 +134,4 @@ TEST(CNoResourceView, BuildsOnlyWellFormedDescriptorsOfKnownViews)
 }
 
 }  // namespace
+}  // namespace host_window_test

@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-namespace tvx::test
+namespace tvx::test::gui_master_test
 {
 namespace
 {
@@ -458,4 +458,4 @@ TEST(GuiMaster, ClipLedLatchesWhileOpenAndClosingClearsIt)
 }
 
 }  // namespace
-}  // namespace tvx::test
+}  // namespace tvx::test::gui_master_test

@@ -19,7 +19,7 @@
 #include <limits>
 #include <string>
 
-namespace tvx::test
+namespace tvx::test::gui_tempo_test
 {
 namespace
 {
@@ -259,4 +259,4 @@ TEST(GuiTempo, UnitTogglesAsFramework)
 }
 
 }  // namespace
-}  // namespace tvx::test
+}  // namespace tvx::test::gui_tempo_test

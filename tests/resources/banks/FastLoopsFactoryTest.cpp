@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+namespace fast_loops_factory_test
+{
 namespace
 {
 
@@ -96,3 +98,4 @@ INSTANTIATE_TEST_SUITE_P(Banks, FastLoopsFactory, ::testing::ValuesIn(bank_name_
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
+}  // namespace fast_loops_factory_test

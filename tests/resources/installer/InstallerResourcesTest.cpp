@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace installer_resources_test
+{
 namespace
 {
 
@@ -317,3 +319,4 @@ TEST(ScriptRuleCheck, FindsEachKindOfBreak)
 }
 
 }  // namespace
+}  // namespace installer_resources_test

@@ -13,6 +13,8 @@
 #include <memory>
 #include <string>
 
+namespace bank_builder_test
+{
 namespace
 {
 
@@ -189,3 +191,4 @@ INSTANTIATE_TEST_SUITE_P(Cases, BankBuilderBad, ::testing::ValuesIn(bad_case_arr
                          [](const auto& info) { return std::string(info.param._label); });
 
 }  // namespace
+}  // namespace bank_builder_test

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace filter_breed_svf_test
+{
 namespace
 {
 
@@ -149,3 +151,4 @@ TEST(FilterBreedSvf, ClearZeroesStateAndEndsTheGainRamp)
 }
 
 }  // namespace
+}  // namespace filter_breed_svf_test

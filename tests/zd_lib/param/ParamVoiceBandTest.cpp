@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+namespace param_voice_band_test
+{
 namespace
 {
 
@@ -394,3 +396,4 @@ TEST(ParamVoiceBand, OneStateThroughEveryBase)
 }
 
 }  // namespace
+}  // namespace param_voice_band_test

@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+namespace log_mgr_test
+{
 namespace
 {
 
@@ -212,3 +214,4 @@ TEST(LogMgr, EscapeSlashDoublesEverySlash)
 }
 
 }  // namespace
+}  // namespace log_mgr_test

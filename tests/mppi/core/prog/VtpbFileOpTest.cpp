@@ -11,12 +11,15 @@
 
 #include <csignal>
 #include <cstring>
+#include <dirent.h>
 #include <functional>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <vector>
 
+namespace vtpb_file_op_test
+{
 namespace
 {
 
@@ -127,8 +130,6 @@ protected:
 };
 
 }  // namespace
-
-#include <dirent.h>
 
 std::vector<std::string> VtpbFileOpFixture::list_dir() const
 {
@@ -387,3 +388,5 @@ TEST(VtpbFileOp, CheckHeaderGivesTheImageAndItsLength)
     header._magic[0] = 'v';
     EXPECT_EQ(VtpbFileOp::check_header(&header, data_ptr, len), -1010);
 }
+
+}  // namespace vtpb_file_op_test

@@ -15,7 +15,7 @@
 #include <cstring>
 #include <fstream>
 
-namespace tvx::test
+namespace tvx::test::spl_proc_gui_test
 {
 namespace
 {
@@ -521,4 +521,4 @@ TEST(SplLightClick, SecondaryClickRemovesTheSample)
 }
 
 }  // namespace
-}  // namespace tvx::test
+}  // namespace tvx::test::spl_proc_gui_test

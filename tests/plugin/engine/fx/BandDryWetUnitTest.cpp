@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+namespace band_dry_wet_unit_test
+{
 namespace
 {
 
@@ -220,3 +222,4 @@ TEST(BandDryWetUnitConcurrency, MeterSwitchedAndReadWhileProcessing)
 }
 
 }  // namespace
+}  // namespace band_dry_wet_unit_test

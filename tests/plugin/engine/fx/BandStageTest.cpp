@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+namespace band_stage_test
+{
 namespace
 {
 
@@ -238,3 +240,4 @@ TEST(BandStageConcurrency, MetersAndParametersFromTheEditorThread)
 }
 
 }  // namespace
+}  // namespace band_stage_test

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace band_stereo_level_unit_test
+{
 namespace
 {
 
@@ -195,3 +197,4 @@ TEST_F(BandStereoLevelUnitTest, ProcessingAllocatesNothing)
 }
 
 }  // namespace
+}  // namespace band_stereo_level_unit_test

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace band_tap_delay_unit_test
+{
 namespace
 {
 
@@ -331,3 +333,4 @@ TEST_F(BandTapDelayUnitTest, TempoChangeMovesTheDelayInSamples)
 }
 
 }  // namespace
+}  // namespace band_tap_delay_unit_test

@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace bands_link_stage_test
+{
 namespace
 {
 
@@ -162,3 +164,4 @@ TEST_F(BandsLinkStageTest, DefaultStateRefreshesTheDelayLinkOnlyAtTheNextTick)
 }
 
 }  // namespace
+}  // namespace bands_link_stage_test

@@ -10,6 +10,8 @@
 #include <string>
 #include <thread>
 
+namespace bands_path_stage_test
+{
 namespace
 {
 
@@ -195,3 +197,4 @@ TEST_F(BandsPathStageConcurrency, TablesStayWhole)
 }
 
 }  // namespace
+}  // namespace bands_path_stage_test

@@ -31,6 +31,8 @@
 #include <typeinfo>
 #include <vector>
 
+namespace effect_chain_test
+{
 namespace
 {
 
@@ -306,3 +308,4 @@ TEST(EffectChainConcurrency, BlockPathAllocatesNothingWhileParametersChange)
 }
 
 }  // namespace
+}  // namespace effect_chain_test

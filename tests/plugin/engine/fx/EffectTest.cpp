@@ -15,6 +15,8 @@
 #include <typeinfo>
 #include <vector>
 
+namespace effect_test
+{
 namespace
 {
 
@@ -286,3 +288,4 @@ TEST_F(EffectTest, MonoGivesEqualPeaks)
 }
 
 }  // namespace
+}  // namespace effect_test

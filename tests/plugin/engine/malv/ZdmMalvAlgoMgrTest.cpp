@@ -21,6 +21,8 @@
 #include <utility>
 #include <vector>
 
+namespace zdm_malv_algo_mgr_test
+{
 namespace
 {
 
@@ -468,3 +470,4 @@ TEST_F(ZdmMalvAlgoMgrDsp, EveryModesKeysWheelAndTicksAllocateNothing)
 }
 
 }  // namespace
+}  // namespace zdm_malv_algo_mgr_test

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <numbers>
 
+namespace osc_compressor_test
+{
 namespace
 {
 
@@ -326,3 +328,4 @@ TEST_F(OscCompressorFixture, ProcessingTakesNoMemory)
 }
 
 }  // namespace
+}  // namespace osc_compressor_test

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace osc_noise_test
+{
 namespace
 {
 
@@ -335,3 +337,4 @@ TEST_F(OscNoiseFixture, RenderingTakesNoMemory)
 }
 
 }  // namespace
+}  // namespace osc_noise_test

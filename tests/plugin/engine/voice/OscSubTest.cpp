@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+namespace osc_sub_test
+{
 namespace
 {
 
@@ -623,3 +625,4 @@ TEST(OscSubConcurrency, TwoSubsBuiltAtOnceShareOneTable)
 }
 
 }  // namespace
+}  // namespace osc_sub_test

@@ -32,6 +32,8 @@
 #include <typeinfo>
 #include <vector>
 
+namespace param_phantom_test
+{
 namespace
 {
 
@@ -1581,3 +1583,4 @@ TEST_F(ParamPhantomConcurrency, SettingsWrittenWhileCopiesRead)
 }
 
 }  // namespace
+}  // namespace param_phantom_test

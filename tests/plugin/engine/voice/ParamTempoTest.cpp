@@ -5,6 +5,8 @@
 
 #include <atomic>
 
+namespace param_tempo_test
+{
 namespace
 {
 
@@ -84,3 +86,4 @@ TEST_F(ParamTempoFixture, HostTempoOverridesWrites)
 }
 
 }  // namespace
+}  // namespace param_tempo_test

@@ -31,6 +31,8 @@
 #include <utility>
 #include <vector>
 
+namespace synth_core_test
+{
 namespace
 {
 
@@ -953,3 +955,4 @@ TEST_F(SynthCoreConcurrency, LfoAndEnvelopeWritesWhileTickingAllArrive)
 }
 
 }  // namespace
+}  // namespace synth_core_test

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace voice_test
+{
 namespace
 {
 
@@ -658,3 +660,4 @@ INSTANTIATE_TEST_SUITE_P(Voice, VoiceQuad, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Sub" : "NoSub"; });
 
 }  // namespace
+}  // namespace voice_test

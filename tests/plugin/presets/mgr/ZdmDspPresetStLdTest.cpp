@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace zdm_dsp_preset_st_ld_test
+{
 namespace
 {
 
@@ -285,3 +287,4 @@ TEST_F(ZdmDspPresetStLdTest, NonFiniteValuesTakeTheDefaultOthersAreClamped)
 }
 
 }  // namespace
+}  // namespace zdm_dsp_preset_st_ld_test

@@ -27,7 +27,7 @@
 #include <typeinfo>
 #include <vector>
 
-namespace tvx::test
+namespace tvx::test::gui_midi_test
 {
 namespace
 {
@@ -418,4 +418,4 @@ TEST(GuiMidi, AnInitialisedAndBuiltPaneTearsDownWithTheEditor)
 }
 
 }  // namespace
-}  // namespace tvx::test
+}  // namespace tvx::test::gui_midi_test

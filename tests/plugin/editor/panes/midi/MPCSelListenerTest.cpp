@@ -10,7 +10,7 @@
 #include <typeinfo>
 #include <vector>
 
-namespace tvx::test
+namespace tvx::test::mpc_sel_listener_test
 {
 namespace
 {
@@ -226,4 +226,4 @@ TEST(MPCSelListener, EntriesLiveUntilTheNextMenuIsBuilt)
 }
 
 }  // namespace
-}  // namespace tvx::test
+}  // namespace tvx::test::mpc_sel_listener_test
