@@ -111,6 +111,8 @@ void FullZdmParamBase::tick_awake(long nbr_spl) noexcept
         // the epoch at every tick, so it never sleeps.
         _asleep_flag = !zel::conc::take_flag(_wake_flag, std::memory_order_acq_rel) &&
                        _snap_val == _snap_val;
+        // Copies found steady on this LFO look again, and settle.
+        if (_asleep_flag && _snap_epoch_ptr != nullptr) { ++*_snap_epoch_ptr; }
         return;
     }
     _lfo.tick(int(nbr_spl));

@@ -114,7 +114,8 @@ public:
     }
     const uint32_t* get_snap_epoch() const noexcept { return _snap_epoch_ptr; }
     // While asleep the master's ticks step nothing, so its LFO's output stands still. The wake
-    // count moves each time a sleep ends, and with it the epoch. [audio]
+    // count moves each time a sleep ends, and with it the epoch; the epoch moves too when a
+    // sleep begins. [audio]
     bool     is_asleep() const noexcept { return _asleep_flag; }
     uint32_t get_wake_count() const noexcept { return _wake_count; }
 

@@ -551,8 +551,8 @@ extern template class ParamPhantomMod<ParModMulExp<100, 12>>;
 // value and count are read before the copy reads them, so a change made meanwhile is seen at
 // the next tick.
 // When all masters share a snapshot epoch, the group reads their snapshots instead, and while
-// the epoch stays it looks at the unsettled copies only; of those, a copy found steady whose own
-// envelope or LFO runs takes tick_steady(). The masters must then tick before the group in
+// the epoch stays it looks at the unsettled copies only; of those, a copy found steady (its
+// envelope or an LFO moves it) takes tick_steady(). The masters must then tick before the group in
 // every block.
 template <int N> class ParamPhantomGroup
 {
@@ -729,13 +729,11 @@ private:
             ph.tick(nbr_spl, slot._param_ptr, val, count);
             mask &= ~bit;
             steady &= ~bit;
+            // An unsettled copy found steady is moved by its envelope or an LFO alone (its own,
+            // or the master's followed below the running threshold of its own), as
+            // tick_steady() steps them.
             if (ph.is_settled(slot._param_ptr, val, count)) { mask |= bit; }
-            // A copy moved by its master's LFO alone settles when the master sleeps: it keeps
-            // the full look.
-            else if (snap_flag && ph.runs_own_mod() && ph.is_steady(slot._param_ptr, val, count))
-            {
-                steady |= bit;
-            }
+            else if (snap_flag && ph.is_steady(slot._param_ptr, val, count)) { steady |= bit; }
         }
         // A copy touched during the ticks (through a listener) has lowered the flag.
         _settled_mask = _watch_flag ? mask : 0;

@@ -299,8 +299,8 @@ protected:
 };
 
 // The snapshot is what the tick read; the epoch moves once per tick that found the value or
-// the MIDI change count moved, once more when the tick ended a sleep, and never else: grouped
-// copies skip their masters while it stays.
+// the MIDI change count moved, once more when the tick ended a sleep, once more when it began
+// one, and never else: grouped copies skip their masters while it stays.
 TEST_F(FullZdmModFixture, SnapshotEpochMovesWithValueOrCount)
 {
     ParamSptr param = make_param<ParamOscSubBrightness>(0.0);
@@ -346,19 +346,25 @@ TEST_F(FullZdmModFixture, SnapshotEpochMovesWithValueOrCount)
         {"LFO running", [] {}, 0, 0},
         {"envelope amount", [&] { full->use_adsr().use_amount()->set_val_nat(0.5); }, 0, 0},
     };
+    uint32_t nbr_sleeps = 0;
     for (const Step& st : step_arr)
     {
         const uint32_t before       = epoch;
         const uint32_t wakes_before = full->get_wake_count();
+        const bool     asleep_flag  = full->is_asleep();
         st.change();
         full->tick(64);
-        // A master woken from a sleep moves the epoch too.
-        const uint32_t wakes = full->get_wake_count() - wakes_before;
+        // A master woken from a sleep moves the epoch too, and one falling asleep (a tick that
+        // neither ran nor woke keeps sleeping).
+        const uint32_t wakes  = full->get_wake_count() - wakes_before;
+        const uint32_t sleeps = (full->is_asleep() && !(asleep_flag && wakes == 0)) ? 1 : 0;
+        nbr_sleeps += sleeps;
         EXPECT_EQ(wakes, st.wakes) << st.name;
-        EXPECT_EQ(epoch - before, st.moves + wakes) << st.name;
+        EXPECT_EQ(epoch - before, st.moves + wakes + sleeps) << st.name;
         EXPECT_EQ(full->get_snap_val(), param->get_val()) << st.name;
         EXPECT_EQ(full->get_snap_count(), midi.get_mod_count()) << st.name;
     }
+    EXPECT_GT(nbr_sleeps, 1u);
 }
 
 // A NaN value never equals its snapshot: the epoch moves at every tick while it stays, so the
@@ -379,7 +385,8 @@ TEST_F(FullZdmModFixture, NanValueMovesEpochAtEveryTick)
     before = epoch;
     param->set_val(0.5f);
     for (int n = 0; n < 6; ++n) { full->tick(64); }
-    EXPECT_EQ(epoch - before, 1u);
+    EXPECT_EQ(epoch - before, 1u + 1u);  // the value, then the sleep
+    EXPECT_TRUE(full->is_asleep());
     EXPECT_EQ(full->get_snap_val(), 0.5f);
 }
 

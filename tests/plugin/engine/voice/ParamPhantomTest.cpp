@@ -1165,8 +1165,8 @@ TEST_F(ParamPhantomGroupFixture, GroupLfoCopiesGiveTheValuesOfCopiesTickedAlone)
     EXPECT_GT(nbr_moved, int(step_arr.size()) * 3);  // most blocks moved the value
 }
 
-// Copies whose own envelope and LFO run, or which follow the master's LFO alone, take the
-// group's steady step while no master moves: through every envelope section, blocks of changing
+// Copies whose own envelope and LFO run, or which follow the master's LFO alone (also with a
+// depth too small for their own LFO to run), take the group's steady step while no master moves: through every envelope section, blocks of changing
 // lengths, a note off, the master's LFO left and taken again, and MIDI and value writes between
 // them, each copy of the group keeps the value a copy ticked on its own (plain loops) gives, and
 // is notified whenever that value moved.
@@ -1175,6 +1175,7 @@ struct SteadyCase
     const char* name;
     double      resync;
     double      adsr_amount;
+    double      lfo_depth;  // ACTIVE_THRESHOLD: the master's LFO runs, the copy's own stands still
 };
 
 class ParamPhantomGroupSteady : public ParamPhantomGroupFixture,
@@ -1183,8 +1184,9 @@ class ParamPhantomGroupSteady : public ParamPhantomGroupFixture,
 };
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ParamPhantomGroupSteady,
-                         ::testing::Values(SteadyCase{"OwnEnvelopeAndLfo", 0.3, 0.5},
-                                           SteadyCase{"MasterLfoAlone", 0.99, 0.0}),
+                         ::testing::Values(SteadyCase{"OwnEnvelopeAndLfo", 0.3, 0.5, 0.6},
+                                           SteadyCase{"MasterLfoAlone", 0.99, 0.0, 0.6},
+                                           SteadyCase{"MasterLfoOwnStill", 0.99, 0.0, 0.001}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_P(ParamPhantomGroupSteady, GroupSteadyCopiesGiveTheValuesOfCopiesTickedAlone)
@@ -1193,7 +1195,7 @@ TEST_P(ParamPhantomGroupSteady, GroupSteadyCopiesGiveTheValuesOfCopiesTickedAlon
     set_up_group(&epoch);
     std::array<CountingListener, 2> heard;
     for (int k = 0; k < 2; ++k) { _grouped[k].set_notified(&heard[k]); }
-    lfo().use_depth()->set_val_nat(0.6);
+    lfo().use_depth()->set_val_nat(GetParam().lfo_depth);
     lfo().use_period()->set_val_nat(0.25);
     lfo().use_resync()->set_val_nat(GetParam().resync);
     auto resync_set = [this](double v)
@@ -1214,6 +1216,8 @@ TEST_P(ParamPhantomGroupSteady, GroupSteadyCopiesGiveTheValuesOfCopiesTickedAlon
             ph.adsr_notified();
             ph.note_on(ph.get_voice(), 0.9f);
         });
+    ASSERT_EQ(_grouped[0].is_lfo_running(),
+              GetParam().lfo_depth > ParamPhantomBase::ACTIVE_THRESHOLD);
     const std::array<long, 5> len_arr = {16, 16, 17, 64, 16};
     int                       nbr_moved = 0;
     for (int n = 0; n < 400; ++n)
