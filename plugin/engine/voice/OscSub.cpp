@@ -326,10 +326,8 @@ void OscSub::shape_measured_and_mix(const float sin_arr[], long nbr_spl, float l
 void OscSub::shape_ramped_and_mix(const float sin_arr[], long nbr_spl, const Ramps& ramps) noexcept
 {
     // A held amp (mix_sub_into_osc_1() at a constant gain) goes into the shaper's loop.
-    const float amp     = _amp;
-    const bool  in_loop = amp == _prev_amp && amp + _prev_amp > 1e-6f && _bus_ptr != nullptr &&
-                         dsp::has_avx2();
-    shape_normalised(sin_arr, nbr_spl, ramps, in_loop ? _osc_1_ptr : nullptr, amp);
+    const bool in_loop = mixes_in_shaper() && dsp::has_avx2();
+    shape_normalised(sin_arr, nbr_spl, ramps, in_loop ? _osc_1_ptr : nullptr, _amp);
     if (!in_loop) { mix_sub_into_osc_1(nbr_spl); }
 }
 
@@ -357,8 +355,7 @@ __attribute__((target("avx2"))) void
         OscSub&      sub     = *sub_arr[j];
         const Ramps& ramps   = ramp_arr[j];
         const float  amp     = sub._amp;
-        const bool   in_loop = amp == sub._prev_amp && amp + sub._prev_amp > 1e-6f &&
-                             sub._bus_ptr != nullptr;
+        const bool   in_loop = sub.mixes_in_shaper();
         float* const mix_ptr    = in_loop ? sub._osc_1_ptr : nullptr;
         const float  prev_drive = sub._prev_drive;
         const float  prev_gain  = sub._prev_gain;

@@ -102,6 +102,12 @@ private:
     // go into it at gain amp.
     void  shape_normalised(const float sin_arr[], long nbr_spl, const Ramps& ramps,
                            float mix_ptr[] = nullptr, float amp = 0.f) noexcept;
+    // The amp held over the block (mix_sub_into_osc_1() at a constant gain) and a bus to mix
+    // into: the AVX2 shaper can add the sub into oscillator 1 in its loop.
+    bool mixes_in_shaper() const noexcept
+    {
+        return _amp == _prev_amp && _amp + _prev_amp > 1e-6f && _bus_ptr != nullptr;
+    }
     static void shape_ramped_and_mix_avx2(OscSub* const sub_arr[], const float* const sin_arr[],
                                           int nbr_subs, long nbr_spl,
                                           const Ramps ramp_arr[]) noexcept;

@@ -232,7 +232,6 @@ public:
         return _lfo_depth > 0.f &&
                (_lfo_running_flag || (_follow_flag && !_master_ptr->is_asleep()));
     }
-    bool runs_own_mod() const noexcept { return _adsr_active_flag || _lfo_running_flag; }
     // A flag this copy lowers whenever something but its tick changes its state. [main] binding
     void set_settle_watch(bool* flag_ptr) noexcept { _settle_watch_ptr = flag_ptr; }
     // A count this copy moves whenever it forgets the stamps of its last readings of the

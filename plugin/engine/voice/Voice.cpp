@@ -495,7 +495,6 @@ void Voice::process_block(long nbr_spl) noexcept
     end_block(nbr_spl);
 }
 
-
 // In line in the pass, which runs it for every voice every block.
 __attribute__((always_inline)) inline bool Voice::process_head(long nbr_spl, bool sub_flag,
                                                                bool norm_pair_flag) noexcept
