@@ -399,21 +399,13 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
     {
         for (int j = 0; j < n; ++j) { voice_arr[j]->touch_lanes(); }
     }
-    bool             ana_flag = false;
-    bool             ana_arr[LANES]{};
-    if (keep != Keep_NONE)
+    // Bit j: lane j's sub analyses.
+    int ana_bits = (keep != Keep_NONE) ? st->ana_bits : 0;
+    for (int j = 0; j < n && sub_flag && keep == Keep_NONE; ++j)
     {
-        for (int j = 0; j < n; ++j) { ana_arr[j] = ((st->ana_bits >> j) & 1) != 0; }
-        ana_flag = st->ana_bits != 0;
+        ana_bits |= int(voice_arr[j]->_sub.is_analysing()) << j;
     }
-    else
-    {
-        for (int j = 0; j < n && sub_flag; ++j)
-        {
-            ana_arr[j] = voice_arr[j]->_sub.is_analysing();
-            ana_flag   = ana_flag || ana_arr[j];
-        }
-    }
+    const bool ana_flag = ana_bits != 0;
 
     // Oscillators' DC filters, sub rotation and analysis.
     dsp::OnePole*       dca_arr[LANES]     = {};
@@ -429,8 +421,8 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
     dsp::RmsDetector*       det_dst_arr[LANES] = {};
     __m128              rot_st[LANES] = {};  // the phasors' states, zeros without a sub
     const bool          rot_kept      = keep != Keep_NONE && sub_flag;
-    int32_t             ana_mask_arr[LANES]{};
-    for (int j = 0; j < n; ++j)
+    // A quad that holds all its state gathers nothing.
+    for (int j = 0; j < n && keep != Keep_ALL; ++j)
     {
         Voice& v   = *voice_arr[j];
         dca_arr[j] = &v._osc_arr[0].use_compressor().use_dc_filter();
@@ -438,14 +430,13 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
         dca_src[j] = dca_arr[j];
         dcb_src[j] = dcb_arr[j];
         if (sub_flag && !rot_kept) { rot_st[j] = v._sub.use_phasor().get_state(); }
-        if (ana_arr[j])
+        if (((ana_bits >> j) & 1) != 0)
         {
-            dsp::Biquad& f  = v._sub.use_ana_filter();
-            ana_src_arr[j]  = &f;
-            ana_dst_arr[j]  = &f;
-            det_src_arr[j]  = &v._sub.use_level_det();
-            det_dst_arr[j]  = &v._sub.use_level_det();
-            ana_mask_arr[j] = -1;
+            dsp::Biquad& f = v._sub.use_ana_filter();
+            ana_src_arr[j] = &f;
+            ana_dst_arr[j] = &f;
+            det_src_arr[j] = &v._sub.use_level_det();
+            det_dst_arr[j] = &v._sub.use_level_det();
         }
     }
     __m128 mat[LANES] = {};  // l2l, l2r, r2l, r2r of every lane
@@ -472,8 +463,9 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
         RmsLanes           rms = (keep != Keep_NONE) ? st->rms : RmsLanes(det_src_arr);
         // Lanes that add the offset on even samples (mask 0) and on odd ones (mask 1): the
         // block loops pair the samples from the filter's slot position on.
-        const __m128 ana_m =
-            _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ana_mask_arr)));
+        alignas(16) int32_t ana_mask_arr[LANES];
+        for (int j = 0; j < LANES; ++j) { ana_mask_arr[j] = -((ana_bits >> j) & 1); }
+        const __m128 ana_m = _mm_load_ps(reinterpret_cast<const float*>(ana_mask_arr));
         const __m128 odd_m = _mm_castsi128_ps(
             _mm_cmpeq_epi32(_mm_and_si128(ana.pos, _mm_set1_epi32(1)), _mm_set1_epi32(1)));
         const __m128 mask_arr[2] = {_mm_andnot_ps(odd_m, ana_m), _mm_and_ps(odd_m, ana_m)};
@@ -530,7 +522,7 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
         else
         {
             st->sub_flag = sub_flag;
-            st->ana_bits = uint8_t(_mm_movemask_ps(ana_m));
+            st->ana_bits = uint8_t(ana_bits);
             st->dca      = dca;
             st->dcb      = dcb;
             if (sub_flag)
