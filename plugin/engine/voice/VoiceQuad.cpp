@@ -246,6 +246,30 @@ dsp::Biquad::Lanes with_memories(dsp::Biquad::Lanes l, const dsp::Biquad::Lanes&
     return l;
 }
 
+// A held state whose designs did not change takes only the memories its loops left (and the
+// biquads' slots after nbr_spl samples).
+void hold_memories(OnePoleLanes& st, const OnePoleLanes& l) noexcept
+{
+    st.x1 = l.x1;
+    st.y1 = l.y1;
+}
+void hold_memories(RmsLanes& st, const RmsLanes& l) noexcept
+{
+    for (int h = 0; h < 2; ++h)
+    {
+        st.x1[h] = l.x1[h];
+        st.y1[h] = l.y1[h];
+    }
+}
+void hold_memories(dsp::Biquad::Lanes& st, const dsp::Biquad::Lanes& l, long nbr_spl) noexcept
+{
+    st.x1  = l.x1;
+    st.x2  = l.x2;
+    st.y1  = l.y1;
+    st.y2  = l.y2;
+    st.pos = l.pos_after(nbr_spl);
+}
+
 }  // namespace
 
 struct Voice::QuadLane
@@ -523,14 +547,20 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
         {
             st->sub_flag = sub_flag;
             st->ana_bits = uint8_t(ana_bits);
-            st->dca      = dca;
-            st->dcb      = dcb;
-            if (sub_flag)
+            if (keep == Keep_NONE)
             {
-                st->rms     = rms;
-                st->ana     = ana;
-                st->ana.pos = ana.pos_after(nbr_spl);
+                st->dca = dca;
+                st->dcb = dcb;
+                st->rms = rms;
             }
+            else
+            {
+                hold_memories(st->dca, dca);
+                hold_memories(st->dcb, dcb);
+                hold_memories(st->rms, rms);
+            }
+            if (keep != Keep_ALL) { st->ana = ana; }
+            hold_memories(st->ana, ana, nbr_spl);
         }
         // The subs' levels, drive and gain ramps and the phasors' normalisation in lanes, with
         // the operations of OscSub::shape_measured() and OscSinCosEuler::normalize().
@@ -577,7 +607,7 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
             _mm_store_ps(rot_s, s);
             if constexpr (N == LANES)
             {
-                st->rot   = rot;
+                if (keep == Keep_NONE) { st->rot = rot; }
                 st->rot.c = c;
                 st->rot.s = s;
             }
@@ -781,10 +811,13 @@ void Voice::QuadLane::filter(Voice* const voice_arr[], int nbr_voices, long nbr_
     }
     else
     {
-        st->fl     = fl;
-        st->fl.pos = fl.pos_after(nbr_spl);
-        st->fr     = fr;
-        st->fr.pos = fr.pos_after(nbr_spl);
+        if (keep != Keep_ALL)
+        {
+            st->fl = fl;
+            st->fr = fr;
+        }
+        hold_memories(st->fl, fl, nbr_spl);
+        hold_memories(st->fr, fr, nbr_spl);
     }
 
     alignas(16) float off_arr[LANES];
