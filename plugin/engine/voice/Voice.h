@@ -284,12 +284,12 @@ private:
     float                    compute_vca() const noexcept;
     // A full quad holds the newest memories of its voices' filters, DC filters and sub in its
     // lanes from one block to the next. Whatever else reads or writes them first takes them
-    // back (touch_lanes()); new designs of the voice and analysis filters only move a stamp.
+    // back (touch_lanes()); new designs of the voice and analysis filters only raise a flag.
     void touch_lanes() noexcept
     {
-        if (_held_ptr != nullptr) { release_lanes(); }
+        if (_held_key != 0) { release_lanes(); }
     }
-    void touch_designs() noexcept { ++_design_stamp; }
+    void touch_designs() noexcept { _designs_moved_flag = true; }
     void release_lanes() noexcept;  // VoiceQuad.cpp
     double get_ph_val(PhantomIndex index) const noexcept { return _phantom_arr[index]->get_val(); }
 
@@ -319,9 +319,8 @@ private:
     float                        _vca_target = 1.f;
     float                        _vca_cur    = 1.f;
     std::atomic<uint32_t>        _changed_mask{0};  // bit i: copy i changed since the last tick
-    void*                        _held_ptr     = nullptr;  // the quad's state holding this voice
-    int                          _held_lane    = 0;
-    uint32_t                     _design_stamp = 0;  // touch_designs()
+    uintptr_t                    _held_key = 0;  // the holding quad's state and lane; 0: none
+    bool                         _designs_moved_flag = false;  // touch_designs() since held
     std::array<float, 4>         _bal_mat{1.f, 0.f, 0.f, 1.f};
     std::array<float, 4>         _bal_diff{-1.f, 1.f, 1.f, -1.f};  // b2 - b0, b3 - b1, negated
     dsp::AdsrRC                  _env;

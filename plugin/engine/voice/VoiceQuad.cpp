@@ -188,14 +188,13 @@ const dsp::Biquad      idle_biquad;
 const dsp::RmsDetector idle_det;
 
 // What a full quad holds in its first voice from one block to the next: the registers its
-// loops left, in place of storing them back. A voice whose _held_ptr names the state is held
-// in lane _held_lane: its own filters' memories are old until release_lanes() stores that lane
-// back. The rows are what gathering the stored state would give, so a quad of the same voices
-// in the same lanes goes on from them; new designs since (the stamps) come from the voices.
-struct QuadState
+// loops left, in place of storing them back. A voice whose _held_key names the state and a lane
+// is held there: its own filters' memories are old until release_lanes() stores that lane back.
+// The rows are what gathering the stored state would give, so a quad of the same voices in the
+// same lanes goes on from them; new designs since (_designs_moved_flag) come from the voices.
+struct alignas(16) QuadState
 {
     Voice*             voice_arr[LANES];
-    uint32_t           design_stamp[LANES];
     bool               sub_flag;  // the rotation, analysis and detectors are held too
     uint8_t            ana_bits;  // bit j: lane j's sub analyses
     OnePoleLanes       dca;
@@ -274,6 +273,15 @@ void hold_memories(dsp::Biquad::Lanes& st, const dsp::Biquad::Lanes& l, long nbr
 
 struct Voice::QuadLane
 {
+    // The state and the lane in one word: the state is aligned to 16 bytes.
+    static uintptr_t key_of(const QuadState& st, int lane) noexcept
+    {
+        return reinterpret_cast<uintptr_t>(&st) | uintptr_t(lane);
+    }
+    static QuadState* state_of_key(uintptr_t key) noexcept
+    {
+        return reinterpret_cast<QuadState*>(key & ~uintptr_t(15));
+    }
     static QuadState& state_of(Voice& v) noexcept
     {
         static_assert(sizeof(QuadState) <= QUAD_STATE_SIZE && alignof(QuadState) <= 16,
@@ -284,15 +292,15 @@ struct Voice::QuadLane
     // every voice of the quad and every voice st still holds takes its state back.
     static Keep take(QuadState& st, Voice* const voice_arr[], bool sub_flag) noexcept
     {
-        bool held_flag    = st.sub_flag == sub_flag;
-        bool designs_flag = true;
+        bool held_flag  = st.sub_flag == sub_flag;
+        bool moved_flag = false;
         for (int j = 0; j < LANES; ++j)
         {
             const Voice& v = *voice_arr[j];
-            held_flag      = held_flag & (v._held_ptr == &st) & (v._held_lane == j);
-            designs_flag   = designs_flag & (st.design_stamp[j] == v._design_stamp);
+            held_flag      = held_flag & (v._held_key == key_of(st, j));
+            moved_flag     = moved_flag | v._designs_moved_flag;
         }
-        if (held_flag) { return designs_flag ? Keep_ALL : Keep_BUT_DESIGNS; }
+        if (held_flag) { return moved_flag ? Keep_BUT_DESIGNS : Keep_ALL; }
         release_all(st, voice_arr);
         return Keep_NONE;
     }
@@ -302,11 +310,10 @@ struct Voice::QuadLane
     {
         for (int j = 0; j < LANES; ++j)
         {
-            Voice& v           = *voice_arr[j];
-            v._held_ptr        = &st;
-            v._held_lane       = j;
-            st.voice_arr[j]    = &v;
-            st.design_stamp[j] = v._design_stamp;
+            Voice& v              = *voice_arr[j];
+            v._held_key           = key_of(st, j);
+            v._designs_moved_flag = false;
+            st.voice_arr[j]       = &v;
         }
     }
     static void run(Voice* const voice_arr[], int nbr_voices, long nbr_spl) noexcept;
@@ -327,16 +334,16 @@ void Voice::QuadLane::release_all(QuadState& st, Voice* const voice_arr[]) noexc
 {
     for (Voice* v : st.voice_arr)
     {
-        if (v != nullptr && v->_held_ptr == &st) { v->release_lanes(); }
+        if (v != nullptr && state_of_key(v->_held_key) == &st) { v->release_lanes(); }
     }
     for (int j = 0; j < LANES; ++j) { voice_arr[j]->touch_lanes(); }
 }
 
 void Voice::release_lanes() noexcept
 {
-    const QuadState& st = *static_cast<const QuadState*>(_held_ptr);
-    const int        j  = _held_lane;
-    _held_ptr           = nullptr;
+    const QuadState& st = *QuadLane::state_of_key(_held_key);
+    const int        j  = int(_held_key & 3);
+    _held_key           = 0;
     for (int k = 0; k < 2; ++k)
     {
         const OnePoleLanes& l = (k == 0) ? st.dca : st.dcb;
