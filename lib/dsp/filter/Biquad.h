@@ -172,13 +172,18 @@ public:
             const __m128 ofs = _mm_add_ps(b0x, _mm_set1_ps(ANTI_DENORMAL));
             return finish(_mm_or_ps(_mm_and_ps(ofs_mask, ofs), _mm_andnot_ps(ofs_mask, b0x)), x);
         }
+        // The filters' _pos as store() leaves them after nbr_spl samples.
+        __m128i pos_after(long nbr_spl) const noexcept
+        {
+            return _mm_and_si128(_mm_add_epi32(pos, _mm_set1_epi32(int(nbr_spl & 1))),
+                                 _mm_set1_epi32(1));
+        }
         // The memories back into the filters as Regs::store() leaves them after nbr_spl
         // samples; null entries are skipped.
         __attribute__((always_inline)) void store(Biquad* const f[4],
                                                   long nbr_spl) const noexcept
         {
-            const __m128i p     = _mm_and_si128(_mm_add_epi32(pos, _mm_set1_epi32(int(nbr_spl & 1))),
-                                                _mm_set1_epi32(1));
+            const __m128i p     = pos_after(nbr_spl);
             const __m128  first = slot_0_mask(p);
             Lanes         slots = *this;
             if (_mm_movemask_ps(first) != 0xF) { slots.swap_where_not(first); }

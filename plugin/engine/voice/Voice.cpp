@@ -78,6 +78,7 @@ void Voice::init_phantom_params(mppi::PluginInternal& pi, FullZdmParamBase** osc
 
 void Voice::set_sample_freq(float fs) noexcept
 {
+    touch_lanes();
     _sample_freq = fs;
     for (OscWrapperMulti& osc : _osc_arr) { osc.set_sample_freq(fs); }
     _sub.set_sample_freq(fs);
@@ -97,36 +98,43 @@ void Voice::set_steptable(const OscWrapperSync::StepTable& table) noexcept
 
 void Voice::set_sample_data(int osc, const SampleLoadObj& spl) noexcept
 {
+    touch_lanes();
     if (is_osc(osc)) { _osc_arr[osc].set_sample_data(spl); }
 }
 
 void Voice::remove_sample_data(int osc) noexcept
 {
+    touch_lanes();
     if (is_osc(osc)) { _osc_arr[osc].remove_sample_data(); }
 }
 
 void Voice::set_loop(int osc, bool loop_flag) noexcept
 {
+    touch_lanes();
     if (is_osc(osc)) { _osc_arr[osc].set_loop(loop_flag); }
 }
 
 void Voice::set_autogain(int osc, double amount) noexcept
 {
+    touch_lanes();
     if (is_osc(osc)) { _osc_arr[osc].set_autogain(amount); }
 }
 
 void Voice::set_playback_mode(int osc, int mode) noexcept
 {
+    touch_lanes();
     if (is_osc(osc)) { _osc_arr[osc].set_playback_mode(mode); }
 }
 
 void Voice::set_sync_style(int osc, int style) noexcept
 {
+    touch_lanes();
     if (is_osc(osc)) { _osc_arr[osc].set_sync_style(style); }
 }
 
 void Voice::set_filter_type(int mode) noexcept
 {
+    touch_lanes();
     if (mode < 0 || mode >= FilterMode_NBR_ELT) { return; }
     _filter_arr[0]._type = filter_type_of[mode];
     _filter_arr[0].update_eq();
@@ -135,6 +143,7 @@ void Voice::set_filter_type(int mode) noexcept
 
 void Voice::set_sub_filter_type(int mode) noexcept
 {
+    touch_lanes();
     if (mode < 0 || mode >= FilterMode_NBR_ELT) { return; }
     _sub.set_filter_type(filter_type_of[mode]);
 }
@@ -144,6 +153,7 @@ void Voice::set_noise_stereo(bool flag) noexcept { _noise.set_stereo(flag); }
 void Voice::set_note_on(int group, int note, float pitch, float glide_time, float velo,
                         bool retrigger_flag) noexcept
 {
+    touch_lanes();
     _group_id = group;
     _note_id  = note;
     _velo     = velo;
@@ -203,6 +213,7 @@ void Voice::set_note_on(int group, int note, float pitch, float glide_time, floa
 
 void Voice::set_note_off(float /*velo*/) noexcept
 {
+    touch_lanes();
     _key_on_flag = false;
     _env.note_off();
     if (_bound_flag)
@@ -266,6 +277,7 @@ __attribute__((always_inline)) inline void
     {
         ana._f0 = f0;
         ana.update_eq(cache);
+        touch_designs();
     }
 }
 
@@ -279,6 +291,7 @@ __attribute__((always_inline)) inline void Voice::design_cutoff(float f0,
     {
         _filter_arr[0]._f0 = f0;
         _filter_arr[0].update_eq(cache._filter, _filter_arr[1]);
+        touch_designs();
     }
     set_sub_filter_freq(f0, cache._sub);
 }
@@ -297,6 +310,7 @@ void Voice::update_filter_cutoff() noexcept
         design_filter();
     }
     _sub.set_filter_freq(f0);
+    touch_designs();
 }
 
 void Voice::update_filter_reso() noexcept
@@ -311,6 +325,7 @@ void Voice::update_filter_reso() noexcept
 // The fast loops share one design among the voices of a block that ask for the same one.
 void Voice::design_filter() noexcept
 {
+    touch_designs();
     if (_design_cache_ptr != nullptr && FastLoops::is_on())
     {
         _filter_arr[0].update_eq(_design_cache_ptr->_filter, _filter_arr[1]);
@@ -336,6 +351,7 @@ void Voice::update_sub_transp_fine() noexcept
 
 void Voice::update_sub_osc_freq() noexcept
 {
+    touch_lanes();
     _sub.set_osc_freq(_note_freq * _sub_coarse_ratio * _sub_fine_ratio);
 }
 
@@ -485,6 +501,7 @@ void Voice::process_block(long nbr_spl) noexcept
     }
     if (nbr_spl <= 0 || _bus_ptr == nullptr) { return; }
     nbr_spl = clamp_len(nbr_spl);
+    touch_lanes();
     tick(nbr_spl);
     _sub_on_flag = is_core_using_sub(_core_ptr);
     _osc_1_flag  = _osc_arr[0].process_block(_lane._l, nbr_spl);
@@ -575,6 +592,7 @@ void Voice::process_rest(long nbr_spl) noexcept
 {
     if (!_head_flag) { return; }
     _head_flag            = false;
+    touch_lanes();
     nbr_spl               = clamp_len(nbr_spl);
     float* const     l    = _lane._l;
     float* const     r    = _lane._r;
@@ -715,6 +733,7 @@ void Voice::copy_filter_to_right() noexcept { _filter_arr[0].copy_design_to(_fil
 
 void Voice::clear_buffers() noexcept
 {
+    touch_lanes();
     for (OscWrapperMulti& osc : _osc_arr) { osc.clear_buffers(); }
     _sub.clear_buffers();
     _noise.clear_buffers();
@@ -727,6 +746,7 @@ void Voice::clear_buffers() noexcept
 
 void Voice::clear_buffers_filters() noexcept
 {
+    touch_lanes();
     for (dsp::Filter2p& f : _filter_arr) { f.clear_buffers(); }
     _noise.clear_buffers();
 }

@@ -171,7 +171,9 @@ public:
     // In line, as the reactions below: every voice's tick may run them.
     void update_sub_brightness() noexcept
     {
+        const bool ana_flag = _sub.is_analysing();
         _sub.set_brightness(float(get_ph_val(PhantomIndex_SUB_BRIGHTNESS)));
+        if (_sub.is_analysing() != ana_flag) { touch_lanes(); }
     }
     void update_sub_gain() noexcept;
     void update_sub_transp_coarse() noexcept;
@@ -201,11 +203,24 @@ public:
 
     // Read-outs for the owner's checks and the editor's displays.
     ParamPhantomBase&        use_phantom(Category cat, int index) noexcept;
-    const OscWrapperMulti&   use_osc(int osc) const noexcept { return _osc_arr[osc]; }
+    // The state a quad may hold comes back first.
+    const OscWrapperMulti& use_osc(int osc) const noexcept
+    {
+        const_cast<Voice*>(this)->touch_lanes();
+        return _osc_arr[osc];
+    }
     const OscNoise&          use_noise() const noexcept { return _noise; }
-    const OscSub&            use_sub() const noexcept { return _sub; }
+    const OscSub& use_sub() const noexcept
+    {
+        const_cast<Voice*>(this)->touch_lanes();
+        return _sub;
+    }
     const dsp::AdsrRC&       use_env() const noexcept { return _env; }
-    const dsp::Filter2p&     use_filter(int chn) const noexcept { return _filter_arr[chn]; }
+    const dsp::Filter2p& use_filter(int chn) const noexcept
+    {
+        const_cast<Voice*>(this)->touch_lanes();
+        return _filter_arr[chn];
+    }
     const dsp::ParamInertia& use_glide() const noexcept { return _glide; }
     const dsp::StereoLevel&  get_stereo_matrix() const noexcept { return _sb_mat; }
     const dsp::StereoLevel&  get_prev_stereo_matrix() const noexcept { return _sb_mat_old; }
@@ -267,6 +282,15 @@ private:
         _vca_cur    = _vca_target;
     }
     float                    compute_vca() const noexcept;
+    // A full quad holds the newest memories of its voices' filters, DC filters and sub in its
+    // lanes from one block to the next. Whatever else reads or writes them first takes them
+    // back (touch_lanes()); new designs of the voice and analysis filters only raise a flag.
+    void touch_lanes() noexcept
+    {
+        if (_held_key != 0) { release_lanes(); }
+    }
+    void touch_designs() noexcept { _designs_moved_flag = true; }
+    void release_lanes() noexcept;  // VoiceQuad.cpp
     double get_ph_val(PhantomIndex index) const noexcept { return _phantom_arr[index]->get_val(); }
 
     struct DesignCaches;
@@ -295,6 +319,8 @@ private:
     float                        _vca_target = 1.f;
     float                        _vca_cur    = 1.f;
     std::atomic<uint32_t>        _changed_mask{0};  // bit i: copy i changed since the last tick
+    uintptr_t                    _held_key = 0;  // the holding quad's state and lane; 0: none
+    bool                         _designs_moved_flag = false;  // touch_designs() since held
     std::array<float, 4>         _bal_mat{1.f, 0.f, 0.f, 1.f};
     std::array<float, 4>         _bal_diff{-1.f, 1.f, 1.f, -1.f};  // b2 - b0, b3 - b1, negated
     dsp::AdsrRC                  _env;
@@ -328,6 +354,11 @@ private:
     ParamPhantomAdditive<1, 1>                                      _ph_spread;
     ParamPhantomAdditive<1, 1>                                      _ph_osc_bal;
     ParamPhantomVca                                                 _ph_vca;
+
+    // The lanes of the full quad this voice leads, kept by its loops between blocks (see
+    // VoiceQuad.cpp); zeros hold no voice.
+    static constexpr size_t QUAD_STATE_SIZE = 1024;
+    alignas(16) std::array<unsigned char, QUAD_STATE_SIZE> _quad_state{};
 
     // The designs shared by the voices of process_voices_fast()'s pass, during process_head().
     struct DesignCaches

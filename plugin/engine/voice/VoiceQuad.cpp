@@ -3,6 +3,8 @@
 // filters in another. Each lane does the operations of the one-voice loops it stands for, in
 // the same order, so every voice gets the samples it would get alone. The rest of the block
 // (shaper, matrix, noise, envelope and the sums) runs voice by voice in the owner's order.
+// A full quad holds its lanes' memories between blocks instead of storing them back and
+// gathering them again (QuadState below).
 #include "engine/voice/Voice.h"
 
 #include "dsp/mix/Denormal.h"
@@ -13,6 +15,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <new>
 
 namespace
 {
@@ -184,21 +187,187 @@ const dsp::OnePole     idle_one_pole;
 const dsp::Biquad      idle_biquad;
 const dsp::RmsDetector idle_det;
 
+// What a full quad holds in its first voice from one block to the next: the registers its
+// loops left, in place of storing them back. A voice whose _held_key names the state and a lane
+// is held there: its own filters' memories are old until release_lanes() stores that lane back.
+// The rows are what gathering the stored state would give, so a quad of the same voices in the
+// same lanes goes on from them; new designs since (_designs_moved_flag) come from the voices.
+struct alignas(16) QuadState
+{
+    Voice*             voice_arr[LANES];
+    bool               sub_flag;  // the rotation, analysis and detectors are held too
+    uint8_t            ana_bits;  // bit j: lane j's sub analyses
+    OnePoleLanes       dca;
+    OnePoleLanes       dcb;
+    RotationLanes      rot;  // with the turn normalised
+    RmsLanes           rms;
+    dsp::Biquad::Lanes ana;  // pos: the filters' slots after the block
+    dsp::Biquad::Lanes fl;
+    dsp::Biquad::Lanes fr;
+};
+
+// How much of a quad's state it holds: none, all but the biquads' designs, all.
+enum Keep
+{
+    Keep_NONE = 0,
+    Keep_BUT_DESIGNS,
+    Keep_ALL
+};
+
+float lane_of(__m128 v, int j) noexcept
+{
+    alignas(16) float t[LANES];
+    _mm_store_ps(t, v);
+    return t[j];
+}
+
+// Biquad::Lanes::store() of lane j alone.
+void store_lane(const dsp::Biquad::Lanes& l, int j, dsp::Biquad& f) noexcept
+{
+    alignas(16) int32_t p_arr[LANES];
+    _mm_store_si128(reinterpret_cast<__m128i*>(p_arr), l.pos);
+    const int p     = p_arr[j];
+    f._mem_x[p]     = lane_of(l.x1, j);
+    f._mem_x[1 - p] = lane_of(l.x2, j);
+    f._mem_y[p]     = lane_of(l.y1, j);
+    f._mem_y[1 - p] = lane_of(l.y2, j);
+    f._pos          = p;
+}
+
+// The designs of f in l, its memories and slots from m.
+dsp::Biquad::Lanes with_memories(dsp::Biquad::Lanes l, const dsp::Biquad::Lanes& m) noexcept
+{
+    l.x1  = m.x1;
+    l.x2  = m.x2;
+    l.y1  = m.y1;
+    l.y2  = m.y2;
+    l.pos = m.pos;
+    return l;
+}
+
+// A held state whose designs did not change takes only the memories its loops left (and the
+// biquads' slots after nbr_spl samples).
+void hold_memories(OnePoleLanes& st, const OnePoleLanes& l) noexcept
+{
+    st.x1 = l.x1;
+    st.y1 = l.y1;
+}
+void hold_memories(RmsLanes& st, const RmsLanes& l) noexcept
+{
+    for (int h = 0; h < 2; ++h)
+    {
+        st.x1[h] = l.x1[h];
+        st.y1[h] = l.y1[h];
+    }
+}
+void hold_memories(dsp::Biquad::Lanes& st, const dsp::Biquad::Lanes& l, long nbr_spl) noexcept
+{
+    st.x1  = l.x1;
+    st.x2  = l.x2;
+    st.y1  = l.y1;
+    st.y2  = l.y2;
+    st.pos = l.pos_after(nbr_spl);
+}
+
 }  // namespace
 
 struct Voice::QuadLane
 {
+    // The state and the lane in one word: the state is aligned to 16 bytes.
+    static uintptr_t key_of(const QuadState& st, int lane) noexcept
+    {
+        return reinterpret_cast<uintptr_t>(&st) | uintptr_t(lane);
+    }
+    static QuadState* state_of_key(uintptr_t key) noexcept
+    {
+        return reinterpret_cast<QuadState*>(key & ~uintptr_t(15));
+    }
+    static QuadState& state_of(Voice& v) noexcept
+    {
+        static_assert(sizeof(QuadState) <= QUAD_STATE_SIZE && alignof(QuadState) <= 16,
+                      "the voice's room for it");
+        return *std::launder(reinterpret_cast<QuadState*>(v._quad_state.data()));
+    }
+    // What st holds of a full quad's voices; where it is not all of them in their lanes,
+    // every voice of the quad and every voice st still holds takes its state back.
+    static Keep take(QuadState& st, Voice* const voice_arr[], bool sub_flag) noexcept
+    {
+        bool held_flag  = st.sub_flag == sub_flag;
+        bool moved_flag = false;
+        for (int j = 0; j < LANES; ++j)
+        {
+            const Voice& v = *voice_arr[j];
+            held_flag      = held_flag & (v._held_key == key_of(st, j));
+            moved_flag     = moved_flag | v._designs_moved_flag;
+        }
+        if (held_flag) { return moved_flag ? Keep_BUT_DESIGNS : Keep_ALL; }
+        release_all(st, voice_arr);
+        return Keep_NONE;
+    }
+    static void release_all(QuadState& st, Voice* const voice_arr[]) noexcept;
+    // The voices of st hold from now on; they were stored back or released before.
+    static void hold(QuadState& st, Voice* const voice_arr[]) noexcept
+    {
+        for (int j = 0; j < LANES; ++j)
+        {
+            Voice& v              = *voice_arr[j];
+            v._held_key           = key_of(st, j);
+            v._designs_moved_flag = false;
+            st.voice_arr[j]       = &v;
+        }
+    }
     static void run(Voice* const voice_arr[], int nbr_voices, long nbr_spl) noexcept;
     // MAT: every voice keeps its balance and spread matrix all block long.
     // N: the number of voices when known (a full quad), else 0 and the argument.
     template <bool MAT, int N>
     static void run(Voice* const voice_arr[], int nbr_voices, long nbr_spl) noexcept;
     // The voice filters, then the rest of end_block(); ENV: the envelopes run in lanes from
-    // env_reg_arr beside the filters, SUB: the voices' subs enter the sums.
+    // env_reg_arr beside the filters, SUB: the voices' subs enter the sums. A full quad takes
+    // and keeps its filters' registers in st as keep says.
     template <bool ENV, bool SUB, int N>
     static void filter(Voice* const voice_arr[], int nbr_voices, long nbr_spl, const Ptrs& l_ptr,
-                       const Ptrs& r_ptr, const dsp::AdsrRC::RunRegs env_reg_arr[]) noexcept;
+                       const Ptrs& r_ptr, const dsp::AdsrRC::RunRegs env_reg_arr[],
+                       QuadState* st, Keep keep) noexcept;
 };
+
+void Voice::QuadLane::release_all(QuadState& st, Voice* const voice_arr[]) noexcept
+{
+    for (Voice* v : st.voice_arr)
+    {
+        if (v != nullptr && state_of_key(v->_held_key) == &st) { v->release_lanes(); }
+    }
+    for (int j = 0; j < LANES; ++j) { voice_arr[j]->touch_lanes(); }
+}
+
+void Voice::release_lanes() noexcept
+{
+    const QuadState& st = *QuadLane::state_of_key(_held_key);
+    const int        j  = int(_held_key & 3);
+    _held_key           = 0;
+    for (int k = 0; k < 2; ++k)
+    {
+        const OnePoleLanes& l = (k == 0) ? st.dca : st.dcb;
+        dsp::OnePole&       f = _osc_arr[k].use_compressor().use_dc_filter();
+        f._mem_x              = lane_of(l.x1, j);
+        f._mem_y              = lane_of(l.y1, j);
+    }
+    if (st.sub_flag)
+    {
+        _sub.use_phasor().set_pos(lane_of(st.rot.c, j), lane_of(st.rot.s, j));
+        if (((st.ana_bits >> j) & 1) != 0)
+        {
+            store_lane(st.ana, j, _sub.use_ana_filter());
+            alignas(16) double m[2][2];
+            _mm_store_pd(m[0], st.rms.x1[j >> 1]);
+            _mm_store_pd(m[1], st.rms.y1[j >> 1]);
+            dsp::RmsDetector& d = _sub.use_level_det();
+            d._mem_x            = m[0][j & 1];
+            d._mem_y            = m[1][j & 1];
+        }
+    }
+    store_lane(st.fl, j, _filter_arr[0]);
+    store_lane(st.fr, j, _filter_arr[1]);
+}
 
 void Voice::process_quad(Voice* const voice_arr[], int nbr_voices, long nbr_spl) noexcept
 {
@@ -254,14 +423,20 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
         sin_ptr[j] = sin_arr[j];
     }
 
-    const bool sub_flag = voice_arr[0]->_sub_on_flag;
-    bool       ana_flag = false;
-    bool       ana_arr[LANES]{};
-    for (int j = 0; j < n && sub_flag; ++j)
+    const bool       sub_flag = voice_arr[0]->_sub_on_flag;
+    QuadState* const st       = (N == LANES) ? &state_of(*voice_arr[0]) : nullptr;
+    const Keep       keep     = (N == LANES) ? take(*st, voice_arr, sub_flag) : Keep_NONE;
+    if constexpr (N != LANES)
     {
-        ana_arr[j] = voice_arr[j]->_sub.is_analysing();
-        ana_flag   = ana_flag || ana_arr[j];
+        for (int j = 0; j < n; ++j) { voice_arr[j]->touch_lanes(); }
     }
+    // Bit j: lane j's sub analyses.
+    int ana_bits = (keep != Keep_NONE) ? st->ana_bits : 0;
+    for (int j = 0; j < n && sub_flag && keep == Keep_NONE; ++j)
+    {
+        ana_bits |= int(voice_arr[j]->_sub.is_analysing()) << j;
+    }
+    const bool ana_flag = ana_bits != 0;
 
     // Oscillators' DC filters, sub rotation and analysis.
     dsp::OnePole*       dca_arr[LANES]     = {};
@@ -276,25 +451,23 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
     const dsp::RmsDetector* det_src_arr[LANES] = {&idle_det, &idle_det, &idle_det, &idle_det};
     dsp::RmsDetector*       det_dst_arr[LANES] = {};
     __m128              rot_st[LANES] = {};  // the phasors' states, zeros without a sub
-    // Lanes that add the offset on even samples (mask 0) and on odd ones (mask 1): the block
-    // loops pair the samples from the filter's slot position on.
-    int32_t ofs_mask_arr[2][LANES]{};
-    for (int j = 0; j < n; ++j)
+    const bool          rot_kept      = keep != Keep_NONE && sub_flag;
+    // A quad that holds all its state gathers nothing.
+    for (int j = 0; j < n && keep != Keep_ALL; ++j)
     {
         Voice& v   = *voice_arr[j];
         dca_arr[j] = &v._osc_arr[0].use_compressor().use_dc_filter();
         dcb_arr[j] = &v._osc_arr[1].use_compressor().use_dc_filter();
         dca_src[j] = dca_arr[j];
         dcb_src[j] = dcb_arr[j];
-        if (sub_flag) { rot_st[j] = v._sub.use_phasor().get_state(); }
-        if (ana_arr[j])
+        if (sub_flag && !rot_kept) { rot_st[j] = v._sub.use_phasor().get_state(); }
+        if (((ana_bits >> j) & 1) != 0)
         {
-            dsp::Biquad& f              = v._sub.use_ana_filter();
-            ana_src_arr[j]              = &f;
-            ana_dst_arr[j]              = &f;
-            det_src_arr[j]              = &v._sub.use_level_det();
-            det_dst_arr[j]              = &v._sub.use_level_det();
-            ofs_mask_arr[f._pos & 1][j] = -1;
+            dsp::Biquad& f = v._sub.use_ana_filter();
+            ana_src_arr[j] = &f;
+            ana_dst_arr[j] = &f;
+            det_src_arr[j] = &v._sub.use_level_det();
+            det_dst_arr[j] = &v._sub.use_level_det();
         }
     }
     __m128 mat[LANES] = {};  // l2l, l2r, r2l, r2r of every lane
@@ -304,17 +477,29 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
         _MM_TRANSPOSE4_PS(mat[0], mat[1], mat[2], mat[3]);
     }
     {
-        OnePoleLanes       dca(dca_src);
-        OnePoleLanes       dcb(dcb_src);
-        alignas(16) float  rot_arr[4][LANES];
-        _MM_TRANSPOSE4_PS(rot_st[0], rot_st[1], rot_st[2], rot_st[3]);
-        for (int i = 0; i < 4; ++i) { _mm_store_ps(rot_arr[i], rot_st[i]); }
-        RotationLanes      rot(rot_arr);
-        dsp::Biquad::Lanes ana(ana_src_arr);
-        RmsLanes           rms(det_src_arr);
-        const __m128       mask_arr[2] = {
-                  _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ofs_mask_arr[0]))),
-                  _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ofs_mask_arr[1])))};
+        const auto make_rot = [&rot_st]()
+        {
+            alignas(16) float rot_arr[4][LANES];
+            _MM_TRANSPOSE4_PS(rot_st[0], rot_st[1], rot_st[2], rot_st[3]);
+            for (int i = 0; i < 4; ++i) { _mm_store_ps(rot_arr[i], rot_st[i]); }
+            return RotationLanes(rot_arr);
+        };
+        OnePoleLanes       dca = (keep != Keep_NONE) ? st->dca : OnePoleLanes(dca_src);
+        OnePoleLanes       dcb = (keep != Keep_NONE) ? st->dcb : OnePoleLanes(dcb_src);
+        RotationLanes      rot = rot_kept ? st->rot : make_rot();
+        dsp::Biquad::Lanes ana = (keep == Keep_ALL) ? st->ana
+                                 : (keep == Keep_BUT_DESIGNS)
+                                     ? with_memories(dsp::Biquad::Lanes(ana_src_arr), st->ana)
+                                     : dsp::Biquad::Lanes(ana_src_arr);
+        RmsLanes           rms = (keep != Keep_NONE) ? st->rms : RmsLanes(det_src_arr);
+        // Lanes that add the offset on even samples (mask 0) and on odd ones (mask 1): the
+        // block loops pair the samples from the filter's slot position on.
+        alignas(16) int32_t ana_mask_arr[LANES];
+        for (int j = 0; j < LANES; ++j) { ana_mask_arr[j] = -((ana_bits >> j) & 1); }
+        const __m128 ana_m = _mm_load_ps(reinterpret_cast<const float*>(ana_mask_arr));
+        const __m128 odd_m = _mm_castsi128_ps(
+            _mm_cmpeq_epi32(_mm_and_si128(ana.pos, _mm_set1_epi32(1)), _mm_set1_epi32(1)));
+        const __m128 mask_arr[2] = {_mm_andnot_ps(odd_m, ana_m), _mm_and_ps(odd_m, ana_m)};
         const __m128 scale = _mm_set1_ps(1.f / 16384);
         const long   last  = nbr_spl - 1;
         // One sample k of every lane: integers in, DC-filtered (and matrixed) floats out; the
@@ -357,10 +542,33 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
             store_one(r_ptr, k, yb);
             if (sub_flag) { store_one(sin_ptr, k, sv); }
         }
-        dca.store(dca_arr, n);
-        dcb.store(dcb_arr, n);
-        ana.store(ana_dst_arr, nbr_spl);
-        rms.store(det_dst_arr);
+        // A full quad holds its registers instead of storing them back.
+        if constexpr (N != LANES)
+        {
+            dca.store(dca_arr, n);
+            dcb.store(dcb_arr, n);
+            ana.store(ana_dst_arr, nbr_spl);
+            rms.store(det_dst_arr);
+        }
+        else
+        {
+            st->sub_flag = sub_flag;
+            st->ana_bits = uint8_t(ana_bits);
+            if (keep == Keep_NONE)
+            {
+                st->dca = dca;
+                st->dcb = dcb;
+                st->rms = rms;
+            }
+            else
+            {
+                hold_memories(st->dca, dca);
+                hold_memories(st->dcb, dcb);
+                hold_memories(st->rms, rms);
+            }
+            if (keep != Keep_ALL) { st->ana = ana; }
+            hold_memories(st->ana, ana, nbr_spl);
+        }
         // The subs' levels, drive and gain ramps and the phasors' normalisation in lanes, with
         // the operations of OscSub::shape_measured() and OscSinCosEuler::normalize().
         alignas(16) float rot_c[LANES], rot_s[LANES];
@@ -379,8 +587,6 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
                 src[2][j]         = sub.get_prev_gain();
             }
             const __m128 one   = _mm_set1_ps(1.f);
-            // Every analysing lane adds the offset on either the even or the odd samples.
-            const __m128 ana_m = _mm_or_ps(mask_arr[0], mask_arr[1]);
             // float(std::sqrt(det._mem_y)) of the stored detectors.
             const __m128 level = _mm_movelh_ps(_mm_cvtpd_ps(_mm_sqrt_pd(rms.y1[0])),
                                                _mm_cvtpd_ps(_mm_sqrt_pd(rms.y1[1])));
@@ -402,8 +608,16 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
             _mm_store_ps(&ramp_arr[3]._drive, gain_step);
             const __m128 r = _mm_sqrt_ps(
                 _mm_add_ps(_mm_mul_ps(rot.c, rot.c), _mm_mul_ps(rot.s, rot.s)));
-            _mm_store_ps(rot_c, _mm_div_ps(rot.c, r));
-            _mm_store_ps(rot_s, _mm_div_ps(rot.s, r));
+            const __m128 c = _mm_div_ps(rot.c, r);
+            const __m128 s = _mm_div_ps(rot.s, r);
+            _mm_store_ps(rot_c, c);
+            _mm_store_ps(rot_s, s);
+            if constexpr (N == LANES)
+            {
+                if (keep == Keep_NONE) { st->rot = rot; }
+                st->rot.c = c;
+                st->rot.s = s;
+            }
         }
         // The noise goes in before the subs are shaped: neither reads what the other writes,
         // and each sub then enters its left channel after the noise, as in mix_sources().
@@ -414,7 +628,7 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
             v.mix_sources(nbr_spl, mat_flag, true);
             if (!sub_flag) { continue; }
             sub_arr[j] = &v._sub;
-            v._sub.use_phasor().set_pos(rot_c[j], rot_s[j]);
+            if constexpr (N != LANES) { v._sub.use_phasor().set_pos(rot_c[j], rot_s[j]); }
         }
         if (sub_flag) { OscSub::shape_ramped_and_mix_n(sub_arr, sin_ptr, n, nbr_spl, ramp_arr); }
     }
@@ -429,15 +643,22 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
         env_flag = voice_arr[j]->_bus_ptr == voice_arr[0]->_bus_ptr &&
                    voice_arr[j]->_env.begin_run(nbr_spl, env_reg_arr[j]);
     }
-    if (!env_flag) { filter<false, false, N>(voice_arr, n, nbr_spl, l_ptr, r_ptr, env_reg_arr); }
-    else if (sub_flag) { filter<true, true, N>(voice_arr, n, nbr_spl, l_ptr, r_ptr, env_reg_arr); }
-    else { filter<true, false, N>(voice_arr, n, nbr_spl, l_ptr, r_ptr, env_reg_arr); }
+    if (!env_flag)
+    {
+        filter<false, false, N>(voice_arr, n, nbr_spl, l_ptr, r_ptr, env_reg_arr, st, keep);
+    }
+    else if (sub_flag)
+    {
+        filter<true, true, N>(voice_arr, n, nbr_spl, l_ptr, r_ptr, env_reg_arr, st, keep);
+    }
+    else { filter<true, false, N>(voice_arr, n, nbr_spl, l_ptr, r_ptr, env_reg_arr, st, keep); }
 }
 
 template <bool ENV, bool SUB, int N>
 void Voice::QuadLane::filter(Voice* const voice_arr[], int nbr_voices, long nbr_spl,
                              const Ptrs& l_ptr, const Ptrs& r_ptr,
-                             const dsp::AdsrRC::RunRegs env_reg_arr[]) noexcept
+                             const dsp::AdsrRC::RunRegs env_reg_arr[], QuadState* st,
+                             Keep keep) noexcept
 {
     const int n = (N > 0) ? N : nbr_voices;
     // Voice filters: the left ones in one vector, the right ones in another.
@@ -452,8 +673,15 @@ void Voice::QuadLane::filter(Voice* const voice_arr[], int nbr_voices, long nbr_
         fl_src[j] = fl_arr[j];
         fr_src[j] = fr_arr[j];
     }
-    dsp::Biquad::Lanes fl(fl_src);
-    dsp::Biquad::Lanes fr(fr_src);
+    const Keep         kept = (N == LANES) ? keep : Keep_NONE;
+    dsp::Biquad::Lanes fl   = (kept == Keep_ALL) ? st->fl
+                              : (kept == Keep_BUT_DESIGNS)
+                                  ? with_memories(dsp::Biquad::Lanes(fl_src), st->fl)
+                                  : dsp::Biquad::Lanes(fl_src);
+    dsp::Biquad::Lanes fr   = (kept == Keep_ALL) ? st->fr
+                              : (kept == Keep_BUT_DESIGNS)
+                                  ? with_memories(dsp::Biquad::Lanes(fr_src), st->fr)
+                                  : dsp::Biquad::Lanes(fr_src);
 
     // apply_vol_env()'s operations per lane: envelope times the VCA ramp, in lanes; then per
     // voice its channels (and sub) times that gain, added into the sums in the voices' order.
@@ -583,8 +811,21 @@ void Voice::QuadLane::filter(Voice* const voice_arr[], int nbr_voices, long nbr_
             }
         }
     }
-    fl.store(fl_arr, nbr_spl);
-    fr.store(fr_arr, nbr_spl);
+    if constexpr (N != LANES)
+    {
+        fl.store(fl_arr, nbr_spl);
+        fr.store(fr_arr, nbr_spl);
+    }
+    else
+    {
+        if (keep != Keep_ALL)
+        {
+            st->fl = fl;
+            st->fr = fr;
+        }
+        hold_memories(st->fl, fl, nbr_spl);
+        hold_memories(st->fr, fr, nbr_spl);
+    }
 
     alignas(16) float off_arr[LANES];
     alignas(16) float last_arr[LANES];
@@ -601,4 +842,5 @@ void Voice::QuadLane::filter(Voice* const voice_arr[], int nbr_voices, long nbr_
         }
         else { v.end_block(nbr_spl); }
     }
+    if constexpr (N == LANES) { hold(*st, voice_arr); }
 }

@@ -63,6 +63,34 @@ protected:
         }
     }
 
+    // Both oscillators loaded, the sub (when sub_flag), its analysis and some noise and
+    // resonance, as the quads' comparisons start.
+    void load_for_quads(VoiceRigDouble& rig, bool sub_flag)
+    {
+        load(rig, true);
+        rig._sub_flag = sub_flag;
+        rig.masters().set(VI::PhantomIndex_SUB_BRIGHTNESS, 0.5);
+        rig.masters().set(VI::PhantomIndex_SUB_GAIN, 0.5);
+        rig.masters().set(VI::PhantomIndex_NOISE_GAIN, 0.25);
+        rig.masters().set(VI::PhantomIndex_RESO, 3.0);
+    }
+    // The voice sums of the last block, n samples, the same bit for bit.
+    static ::testing::AssertionResult same_sums(VoiceRigDouble& a, VoiceRigDouble& b, long n)
+    {
+        for (int bus_idx : {AudioBusIdx_SUM_L, AudioBusIdx_SUM_R, AudioBusIdx_SUB_SUM,
+                            AudioBusIdx_SUB_PROD})
+        {
+            const float* p = a.bus()[bus_idx].data();
+            const float* q = b.bus()[bus_idx].data();
+            if (!std::equal(p, p + n, q))
+            {
+                return ::testing::AssertionFailure()
+                       << "bus " << bus_idx << ", " << n << " samples";
+            }
+        }
+        return ::testing::AssertionSuccess();
+    }
+
     // One block of voice 0 alone; buses 0 and 1 hold its channels afterwards.
     void voice_block(VoiceRigDouble& rig, Voice& v, long n = BLK)
     {
@@ -576,12 +604,7 @@ TEST_P(VoiceQuad, MatchesEachVoiceAloneThroughThePlainLoops)
     VoiceRigDouble& fast = _rig;
     for (VoiceRigDouble* rig : {&plain, &fast})
     {
-        load(*rig, true);
-        rig->_sub_flag = GetParam();
-        rig->masters().set(VI::PhantomIndex_SUB_BRIGHTNESS, 0.5);
-        rig->masters().set(VI::PhantomIndex_SUB_GAIN, 0.5);
-        rig->masters().set(VI::PhantomIndex_NOISE_GAIN, 0.25);
-        rig->masters().set(VI::PhantomIndex_RESO, 3.0);
+        load_for_quads(*rig, GetParam());
         rig->use_voice(3).set_noise_stereo(true);
     }
     const long len_arr[] = {5, 64, 3, 1, 37, AudioBusBuf::size(), 2, 64, 17, 4, 63, 8, 6, 7};
@@ -611,14 +634,7 @@ TEST_P(VoiceQuad, MatchesEachVoiceAloneThroughThePlainLoops)
         const size_t before = guard.get_count();
         fast.render_quads(n);
         alloc_count += guard.get_count() - before;
-        for (int bus_idx : {AudioBusIdx_SUM_L, AudioBusIdx_SUM_R, AudioBusIdx_SUB_SUM,
-                            AudioBusIdx_SUB_PROD})
-        {
-            const float* p = plain.bus()[bus_idx].data();
-            const float* f = fast.bus()[bus_idx].data();
-            ASSERT_TRUE(std::equal(p, p + n, f))
-                << "block " << b << " (" << n << " samples), bus " << bus_idx;
-        }
+        ASSERT_TRUE(same_sums(plain, fast, n)) << "block " << b;
         // The sub's analysis state too, and every filter's design (shared among the quads'
         // voices where they ask for the same one).
         auto same_design = [](const dsp::Filter2p& x, const dsp::Filter2p& y)
@@ -658,6 +674,160 @@ TEST_P(VoiceQuad, MatchesEachVoiceAloneThroughThePlainLoops)
 
 INSTANTIATE_TEST_SUITE_P(Voice, VoiceQuad, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Sub" : "NoSub"; });
+
+// A full quad holds its voices' filter, DC filter and sub memories in its lanes from one block
+// to the next. Whatever else writes them between blocks must reach the next block: each case
+// does it twice (k = 0, then 1) between blocks of changing lengths, in both rigs alike, and the
+// quads' sums stay those of each voice alone through the plain loops. Nothing reads the voices'
+// state between blocks here, which would take it back from the quad.
+struct HoldCase
+{
+    const char* name;
+    void (*write)(VoiceRigDouble& rig, int k);
+};
+
+void PrintTo(const HoldCase& c, std::ostream* os) { *os << c.name; }
+
+class VoiceQuadHold : public VoiceFixture, public ::testing::WithParamInterface<HoldCase>
+{
+};
+
+TEST_P(VoiceQuadHold, WritesBetweenBlocksReachTheQuad)
+{
+    VoiceRigDouble  plain;
+    VoiceRigDouble& fast = _rig;
+    for (VoiceRigDouble* rig : {&plain, &fast})
+    {
+        load_for_quads(*rig, true);
+        for (int v = 0; v < VoiceRigDouble::NBR_VOICES; ++v) { rig->note_on(v, 0, 48 + 5 * v); }
+    }
+    const long len_arr[] = {64, 32, 17, 5, 64, 1, 33, AudioBusBuf::size(), 64, 2, 31, 64};
+    for (int b = 0; b < 36; ++b)
+    {
+        const long n = len_arr[size_t(b) % std::size(len_arr)];
+        if (b == 12 || b == 24)
+        {
+            for (VoiceRigDouble* rig : {&plain, &fast}) { GetParam().write(*rig, b / 24); }
+        }
+        {
+            FastLoops::Scope scope(false);
+            plain.render(n);
+        }
+        fast.render_quads(n);
+        ASSERT_TRUE(same_sums(plain, fast, n)) << "block " << b;
+    }
+    // The state given back at last is the plain loops' too.
+    for (int v = 0; v < VoiceRigDouble::NBR_VOICES; ++v)
+    {
+        const Voice& pv = plain.use_voice(v);
+        const Voice& fv = fast.use_voice(v);
+        for (int c = 0; c < 2; ++c)
+        {
+            EXPECT_EQ(std::memcmp(pv.use_filter(c)._mem_y, fv.use_filter(c)._mem_y,
+                                  sizeof(pv.use_filter(c)._mem_y)),
+                      0)
+                << "voice " << v;
+            EXPECT_EQ(pv.use_filter(c)._pos, fv.use_filter(c)._pos) << "voice " << v;
+        }
+        EXPECT_EQ(pv.use_sub().use_level_det()._mem_y, fv.use_sub().use_level_det()._mem_y)
+            << "voice " << v;
+        EXPECT_EQ(std::memcmp(pv.use_sub().use_ana_filter()._mem_y,
+                              fv.use_sub().use_ana_filter()._mem_y,
+                              sizeof(pv.use_sub().use_ana_filter()._mem_y)),
+                  0)
+            << "voice " << v;
+    }
+}
+
+const HoldCase hold_cases[] = {
+    {"NoteOnOverAPlayingVoice", [](VoiceRigDouble& r, int k) { r.note_on(1, 0, 60 + k); }},
+    {"ClearBuffers", [](VoiceRigDouble& r, int k) { r.use_voice(2 - k).clear_buffers(); }},
+    {"ClearFilters",
+     [](VoiceRigDouble& r, int k) { r.use_voice(1 + k).clear_buffers_filters(); }},
+    {"CutoffMoves",
+     [](VoiceRigDouble& r, int k)
+     { r.masters().set(VI::PhantomIndex_CUTOFF, (k == 0) ? 2500.0 : 400.0); }},
+    {"ResonanceMoves",
+     [](VoiceRigDouble& r, int k)
+     { r.masters().set(VI::PhantomIndex_RESO, (k == 0) ? 1.0 : 6.0); }},
+    {"FilterType",
+     [](VoiceRigDouble& r, int k)
+     { r.use_voice(3).set_filter_type((k == 0) ? Voice::FilterMode_BAND_PASS : 0); }},
+    {"AnalysisOffAndOn",
+     [](VoiceRigDouble& r, int k)
+     { r.masters().set(VI::PhantomIndex_SUB_BRIGHTNESS, (k == 0) ? 0.0 : 0.5); }},
+    {"SubTransposed",
+     [](VoiceRigDouble& r, int k)
+     { r.masters().set(VI::PhantomIndex_SUB_COARSE, (k == 0) ? 7.0 : -5.0); }},
+    {"PitchBend",
+     [](VoiceRigDouble& r, int k) { r.use_voice(0).set_pitch_bend((k == 0) ? 2.f : -1.f); }},
+    {"SubOffAndOn", [](VoiceRigDouble& r, int k) { r._sub_flag = k != 0; }},
+    // With auto-gain the voice finishes alone, the others in a quad of three, and back.
+    {"VoiceLeavesAndRejoins",
+     [](VoiceRigDouble& r, int k) { r.use_voice(1).set_autogain(0, (k == 0) ? 0.7 : 0.0); }},
+    {"BlockThroughThePlainLoops",
+     [](VoiceRigDouble& r, int k)
+     {
+         FastLoops::Scope scope(false);
+         r.render(7 + k);
+     }},
+    {"SampleRate",
+     [](VoiceRigDouble& r, int k)
+     {
+         for (int v = 0; v < VoiceRigDouble::NBR_VOICES; ++v)
+         {
+             r.use_voice(v).set_sample_freq((k == 0) ? 48000.f : FS);
+         }
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Voice, VoiceQuadHold, ::testing::ValuesIn(hold_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The same four voices in other lanes, or led by another voice, from block to block: a rig whose
+// quads hold their state against one whose voices give it back after every block (reading it
+// does), in the same lane orders, so that the sums add up in the same order.
+TEST_F(VoiceFixture, QuadsOfTheSameVoicesInOtherLanesStartFromTheirState)
+{
+    VoiceRigDouble  held;
+    VoiceRigDouble& given_back = _rig;
+    for (VoiceRigDouble* rig : {&held, &given_back})
+    {
+        load_for_quads(*rig, true);
+        for (int v = 0; v < VoiceRigDouble::NBR_VOICES; ++v) { rig->note_on(v, 0, 48 + 5 * v); }
+    }
+    AudioBusStore spare = create_audio_bus_store();
+    const int     order_arr[][Voice::QUAD_SIZE] = {{0, 1, 2, 3}, {0, 1, 2, 3}, {0, 2, 1, 3},
+                                                   {0, 1, 2, 3}, {1, 0, 2, 3}, {1, 0, 2, 3},
+                                                   {0, 1, 2, 3}, {3, 2, 1, 0}, {0, 1, 2, 3}};
+    const long    len_arr[] = {64, 17, 32, 5, 64, 33};
+    for (int b = 0; b < 27; ++b)
+    {
+        const long n     = len_arr[size_t(b) % std::size(len_arr)];
+        const int* order = order_arr[size_t(b) % std::size(order_arr)];
+        for (VoiceRigDouble* rig : {&held, &given_back})
+        {
+            const Voice::LaneSet lanes = Voice::make_lanes(rig->bus(), spare[0]);
+            Voice*               quad[Voice::QUAD_SIZE];
+            rig->new_sub_block();
+            rig->mixer().process_block_start(n);
+            for (int j = 0; j < Voice::QUAD_SIZE; ++j)
+            {
+                quad[j] = &rig->use_voice(order[j]);
+                quad[j]->set_lane_buffers(lanes[size_t(j)]);
+                ASSERT_TRUE(quad[j]->process_head(n)) << "block " << b;
+            }
+            Voice::process_quad(quad, Voice::QUAD_SIZE, n);
+            for (int j = 0; j < Voice::QUAD_SIZE; ++j) { rig->mixer().process_block_voice(); }
+            rig->mixer().process_block_end();
+        }
+        for (int v = 0; v < VoiceRigDouble::NBR_VOICES; ++v)
+        {
+            (void)given_back.use_voice(v).use_sub();
+        }
+        ASSERT_TRUE(same_sums(held, given_back, n)) << "block " << b;
+    }
+}
 
 }  // namespace
 }  // namespace voice_test
