@@ -366,15 +366,6 @@ void Voice::update_osc_bal() noexcept
     update_sb_matrix();
 }
 
-float Voice::compute_vca() const noexcept
-{
-    const double vca    = get_ph_val(PhantomIndex_VCA);
-    const double amount = _ph_vca.get_amount();
-    return float(vca * (amount * (double(_velo_sq) - 1) + 1));
-}
-
-void Voice::update_vca() noexcept { _vca_target = compute_vca(); }
-
 void Voice::update_pitch() noexcept
 {
     const float p = float(_glide.get_val()) + _pitch_bend;
@@ -382,6 +373,22 @@ void Voice::update_pitch() noexcept
     // Exact, unlike the gains: the sub must stay in tune with the sample oscillators.
     _note_freq = float(std::exp2((double(p) + double(NOTE_FREQ_OFFSET)) / 12));
     update_sub_osc_freq();
+}
+
+// tick()'s reactions to the copies that seldom move, in index order, after those to the copies
+// that LFOs move every block: where the two share state (the filter's design, the matrix) that
+// is their index order too.
+void Voice::react_seldom(uint32_t changed) noexcept
+{
+    auto take = [changed](PhantomIndex i) { return (changed & (uint32_t(1) << i)) != 0; };
+    if (take(PhantomIndex_RESO)) { update_filter_reso(); }
+    if (take(PhantomIndex_SUB_GAIN)) { update_sub_gain(); }
+    if (take(PhantomIndex_SUB_COARSE)) { update_sub_transp_coarse(); }
+    if (take(PhantomIndex_SUB_FINE)) { update_sub_transp_fine(); }
+    if (take(PhantomIndex_NOISE_GAIN)) { update_noise_gain(); }
+    if (take(PhantomIndex_NOISE_COLOR)) { update_noise_color(); }
+    if (take(PhantomIndex_NOISE_BAL)) { update_noise_bal(); }
+    if (take(PhantomIndex_OSC_BAL)) { update_osc_bal(); }
 }
 
 // Inline: the fast loops' head ticks every voice every block.
@@ -408,42 +415,24 @@ __attribute__((always_inline)) inline void Voice::tick(long nbr_spl) noexcept
                                      : 0)
     {
         auto take = [changed](PhantomIndex i) { return (changed & (uint32_t(1) << i)) != 0; };
-        // A run of copies at a time: mostly one or two bits are set. The reactions of different
-        // runs touch different state; within one the order stays.
-        auto take_any = [changed](PhantomIndex first, PhantomIndex last)
-        { return (changed & ((uint32_t(2) << last) - (uint32_t(1) << first))) != 0; };
-        if (take_any(PhantomIndex_CUTOFF, PhantomIndex_SUB_BRIGHTNESS))
+        // The copies that LFOs move every block each on its own test, the others behind one.
+        if (take(PhantomIndex_CUTOFF))
         {
-            if (take(PhantomIndex_CUTOFF))
+            // The cache is there only in the fast loops' pass.
+            if (_design_cache_ptr != nullptr)
             {
-                // The cache is there only in the fast loops' pass.
-                if (_design_cache_ptr != nullptr)
-                {
-                    design_cutoff(float(get_ph_val(PhantomIndex_CUTOFF)), *_design_cache_ptr);
-                }
-                else { update_filter_cutoff(); }
+                design_cutoff(float(get_ph_val(PhantomIndex_CUTOFF)), *_design_cache_ptr);
             }
-            if (take(PhantomIndex_RESO)) { update_filter_reso(); }
-            if (take(PhantomIndex_SUB_BRIGHTNESS)) { update_sub_brightness(); }
+            else { update_filter_cutoff(); }
         }
-        if (take_any(PhantomIndex_SUB_GAIN, PhantomIndex_SUB_FINE))
-        {
-            if (take(PhantomIndex_SUB_GAIN)) { update_sub_gain(); }
-            if (take(PhantomIndex_SUB_COARSE)) { update_sub_transp_coarse(); }
-            if (take(PhantomIndex_SUB_FINE)) { update_sub_transp_fine(); }
-        }
-        if (take_any(PhantomIndex_NOISE_GAIN, PhantomIndex_NOISE_BAL))
-        {
-            if (take(PhantomIndex_NOISE_GAIN)) { update_noise_gain(); }
-            if (take(PhantomIndex_NOISE_COLOR)) { update_noise_color(); }
-            if (take(PhantomIndex_NOISE_BAL)) { update_noise_bal(); }
-        }
-        if (take_any(PhantomIndex_SPREAD, PhantomIndex_VCA))
-        {
-            if (take(PhantomIndex_SPREAD)) { update_sb_matrix(); }
-            if (take(PhantomIndex_OSC_BAL)) { update_osc_bal(); }
-            if (take(PhantomIndex_VCA)) { update_vca(); }
-        }
+        if (take(PhantomIndex_SUB_BRIGHTNESS)) { update_sub_brightness(); }
+        if (take(PhantomIndex_SPREAD)) { update_sb_matrix(); }
+        if (take(PhantomIndex_VCA)) { update_vca(); }
+        constexpr uint32_t OFTEN = (uint32_t(1) << PhantomIndex_CUTOFF) |
+                                   (uint32_t(1) << PhantomIndex_SUB_BRIGHTNESS) |
+                                   (uint32_t(1) << PhantomIndex_SPREAD) |
+                                   (uint32_t(1) << PhantomIndex_VCA);
+        if ((changed & ~OFTEN) != 0) { react_seldom(changed); }
     }
 
     if (_fresh_start_flag)
