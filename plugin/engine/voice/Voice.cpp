@@ -391,22 +391,10 @@ void Voice::react_seldom(uint32_t changed) noexcept
     if (take(PhantomIndex_OSC_BAL)) { update_osc_bal(); }
 }
 
-// Inline: the fast loops' head ticks every voice every block.
-__attribute__((always_inline)) inline void Voice::tick(long nbr_spl) noexcept
+// The reactions to the copies that changed since the last tick. Inline: the tick runs it for
+// every voice every block.
+__attribute__((always_inline)) inline void Voice::react_to_changes() noexcept
 {
-    if (_glide.is_ramping())
-    {
-        _glide.tick(nbr_spl);
-        update_pitch();
-    }
-    if (!_bound_flag) { return; }
-
-    _phantom_group.tick_in_line(nbr_spl);
-    if (_fresh_start_flag)
-    {
-        for (ParamPhantomBase* ph : _phantom_arr) { ph->kill_ramps(); }
-    }
-
     // Taken before the values are read: a change that lands later stays for the next tick. The
     // plain load spares a still voice the locked exchange; a bit set after it waits a tick, as
     // one set after the exchange would.
@@ -434,14 +422,37 @@ __attribute__((always_inline)) inline void Voice::tick(long nbr_spl) noexcept
                                    (uint32_t(1) << PhantomIndex_VCA);
         if ((changed & ~OFTEN) != 0) { react_seldom(changed); }
     }
+}
 
+// tick() of a note's first block: the ramps start at their targets. Out of line, so that the
+// usual tick tests the flag once.
+void Voice::tick_fresh(long nbr_spl) noexcept
+{
+    _phantom_group.tick(nbr_spl);
+    for (ParamPhantomBase* ph : _phantom_arr) { ph->kill_ramps(); }
+    react_to_changes();
+    _fresh_start_flag = false;
+    _sub.kill_ramps();
+    _noise.kill_ramps();
+    _vca_cur = _vca_target;
+}
+
+// Inline: the fast loops' head ticks every voice every block.
+__attribute__((always_inline)) inline void Voice::tick(long nbr_spl) noexcept
+{
+    if (_glide.is_ramping())
+    {
+        _glide.tick(nbr_spl);
+        update_pitch();
+    }
+    if (!_bound_flag) { return; }
     if (_fresh_start_flag)
     {
-        _fresh_start_flag = false;
-        _sub.kill_ramps();
-        _noise.kill_ramps();
-        _vca_cur = _vca_target;
+        tick_fresh(nbr_spl);
+        return;
     }
+    _phantom_group.tick_in_line(nbr_spl);
+    react_to_changes();
 }
 
 void Voice::bind_lane_buffers(const LaneBufs& bufs) noexcept
