@@ -44,7 +44,7 @@ public:
     // The state skip_block() leaves, section by section with the state in locals; a section
     // that holds its level (step 0) costs one addition. Inline for a block that ends inside the
     // section, the common case.
-    void skip_block_by_section(long nbr_spl) noexcept
+    __attribute__((always_inline)) void skip_block_by_section(long nbr_spl) noexcept
     {
         if (nbr_spl > 0 && nbr_spl < long(_remaining))
         {
@@ -79,15 +79,16 @@ private:
     // the step rounded to a multiple of u (unless it lies half-way), so the m sums are one
     // exact product. The rounded step and the binade's ends of the last such product serve
     // the next ones with the same step in that binade.
-    double add_steps(long m) noexcept
+    // In line up to the last run's product, the common case; a new run out of line.
+    __attribute__((always_inline)) double add_steps(long m) noexcept
     {
         const double level = _level;
         const double step  = _step;
         if (step == 0.0) { return level + step; }  // adding 0 again changes nothing
         const uint64_t exp_bits = std::bit_cast<uint64_t>(level) & EXP_MASK;
-        const double   a        = std::abs(level);
         if (exp_bits == _run._exp_bits && std::bit_cast<uint64_t>(step) == _run._step_bits)
         {
+            const double a    = std::abs(level);
             const double last = level + double(m) * _run._rstep;
             const double b    = std::abs(last);
             if (b >= _run._lo && b <= _run._hi && a >= _run._lo && a <= _run._hi &&
@@ -96,6 +97,14 @@ private:
                 return last;
             }
         }
+        return add_steps_new_run(m);
+    }
+    [[gnu::noinline]] double add_steps_new_run(long m) noexcept
+    {
+        const double   level    = _level;
+        const double   step     = _step;
+        const uint64_t exp_bits = std::bit_cast<uint64_t>(level) & EXP_MASK;
+        const double   a        = std::abs(level);
         if (exp_bits > MIN_EXP_BITS && exp_bits < EXP_MASK)
         {
             const double low   = std::bit_cast<double>(exp_bits);  // 2^e

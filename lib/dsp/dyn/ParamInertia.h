@@ -1,5 +1,8 @@
 #pragma once
 
+#include <bit>
+#include <cstdint>
+
 namespace dsp
 {
 
@@ -17,7 +20,8 @@ public:
 
     double get_val() const noexcept { return _val; }
     float  get_target() const noexcept { return _target; }
-    bool   is_ramping() const noexcept { return _step != 0; }
+    // _step != 0 (NaN too) by the bits, in one test: every voice asks every block.
+    bool   is_ramping() const noexcept { return (std::bit_cast<uint64_t>(_step) << 1) != 0; }
 
 private:
     float  _inertia_time = 0.1f;

@@ -289,15 +289,6 @@ void ParamPhantomVca::update_adsr() noexcept
     _dirty_flag  = true;
 }
 
-double ParamPhantomVca::compute_val(float base, float lfo, float /*env*/)
-{
-    const float  m = lfo * _lfo_depth + _midi_mod;
-    const double v =
-        _master_ptr->use_voice_base_map().map_exp2(_master_ptr->use_param(), base, 4 * m);
-    if (!(v >= 0)) { return 0; }
-    return std::min(v, MAX_VAL);
-}
-
 double ParamPhantomSyncSpd::shape(double x) noexcept { return (std::pow(256.0, x) - 1) / 255; }
 
 double ParamPhantomSyncSpd::compute_val(float base, float lfo, float env)

@@ -15,6 +15,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <type_traits>
 
 namespace dsp
 {
@@ -145,7 +146,14 @@ public:
     // ticks touched it and its master's value and count stayed: the envelope and the LFO step,
     // and the value is computed again when either term moved.
     // LAGGED: a member of its group's LFO share (defers_lfo()), whose step the group counts.
-    template <bool LAGGED = false> void tick_steady(long nbr_spl)
+    template <bool LAGGED = false> __attribute__((always_inline)) void tick_steady(long nbr_spl)
+    {
+        tick_steady_by<LAGGED>(nbr_spl, [this](float l, float e) { take_terms(l, e); });
+    }
+    // tick_steady() and tick_follow_lagged() with take(lfo, env) for take_terms(): a kind's own,
+    // without the dispatch, where the caller knows the kind.
+    template <bool LAGGED, class Take>
+    __attribute__((always_inline)) void tick_steady_by(long nbr_spl, Take&& take)
     {
         if (_adsr_active_flag) { _env.skip_block_by_section(nbr_spl); }
         if (!LAGGED && _lfo_running_flag) { step_lfo_fast(nbr_spl); }
@@ -163,13 +171,19 @@ public:
             lfo = LAGGED ? _master_ptr->use_lfo().get_raw_val() : lfo_term();
             moved_flag |= !(lfo == _last_lfo);
         }
-        if (moved_flag) { take_terms(lfo, env); }
+        if (moved_flag) { take(lfo, env); }
     }
     // True when tick_steady() comes down to tick_follow(): no envelope, and a running LFO of
     // positive depth that follows the master's. Only a touch from outside changes that.
     bool follows_alone() const noexcept
     {
         return !_adsr_active_flag && _lfo_running_flag && _follow_flag && _lfo_depth > 0.f;
+    }
+    // True when tick_steady() comes down to tick_follow_lagged(): no envelope, the own LFO
+    // stopped and the master's followed at a positive depth.
+    bool reads_master_lfo_alone() const noexcept
+    {
+        return !_adsr_active_flag && !_lfo_running_flag && _follow_flag && _lfo_depth > 0.f;
     }
     // tick_steady() of a copy that follows_alone(): the deferred LFO step, then the value when
     // the master's LFO moved.
@@ -181,9 +195,15 @@ public:
     // tick_follow() of a member of its group's LFO share: the group counts the step.
     void tick_follow_lagged()
     {
-        const float lfo = _master_ptr->use_lfo().get_raw_val();
-        if (!(lfo == _last_lfo)) { take_terms(lfo, 0.f); }
+        tick_follow_lagged_by([this](float l, float e) { take_terms(l, e); });
     }
+    template <class Take> __attribute__((always_inline)) void tick_follow_lagged_by(Take&& take)
+    {
+        const float lfo = _master_ptr->use_lfo().get_raw_val();
+        if (!(lfo == _last_lfo)) { take(lfo, 0.f); }
+    }
+    // A kind's number when its ParamPhantomMod names one (KIND), else 0.
+    uint8_t get_kind() const noexcept { return _kind; }
     // True when a steady tick only defers the own LFO's step: it runs and the master's LFO is
     // followed. Only a touch from outside changes that.
     bool defers_lfo() const noexcept { return _lfo_running_flag && _follow_flag; }
@@ -376,6 +396,7 @@ protected:
     bool              _follow_flag      = true;
     bool              _lfo_running_flag = false;
     bool              _adsr_active_flag = false;
+    uint8_t           _kind             = 0;  // see get_kind()
     int               _voice            = -1;
     dsp::ParamInertia _inertia;
     // LFO steps of _lfo_lag_spl samples owed to _lfo (see step_lfo()).
@@ -453,12 +474,32 @@ private:
 template <class Modifier> class ParamPhantomMod : public ParamPhantomBase
 {
 public:
+    // The kinds whose values the groups compute without the dispatch (those that LFOs move
+    // most in the voices), numbered from 1.
+    static constexpr uint8_t KIND = std::is_same_v<Modifier, ParModAdditive<1, 1>>    ? 1
+                                    : std::is_same_v<Modifier, ParModMulExp<100, 12>> ? 2
+                                                                                      : 0;
+
+    ParamPhantomMod() { _kind = KIND; }
+
     void   set_master_param_post() override;
     double get_min_val() const noexcept { return _modifier._min_val; }
     double get_max_val() const noexcept { return _modifier._max_val; }
 
+    // tick_follow_lagged() and tick_steady<true>() of a copy of this kind, in line.
+    __attribute__((always_inline)) void tick_follow_lagged_direct()
+    {
+        tick_follow_lagged_by([this](float l, float e) { ParamPhantomMod::take_terms(l, e); });
+    }
+    __attribute__((always_inline)) void tick_steady_lagged_direct(long nbr_spl)
+    {
+        tick_steady_by<true>(nbr_spl,
+                             [this](float l, float e) { ParamPhantomMod::take_terms(l, e); });
+    }
+
 protected:
-    void take_terms(float lfo, float env) override
+    // Final: the direct steps above stand for the dispatch.
+    __attribute__((always_inline)) void take_terms(float lfo, float env) final
     {
         take_terms_by(lfo, env, [this](float b, float l, float e)
                       { return ParamPhantomMod::compute_val(b, l, e); });
@@ -514,9 +555,23 @@ public:
     double get_amount() const noexcept { return _velo_amount; }
 
 protected:
-    double compute_val(float base, float lfo, float env) override;
+    // The value without the second dispatch: a master LFO moves it every block.
+    void take_terms(float lfo, float env) override
+    {
+        take_terms_by(lfo, env, [this](float b, float l, float) { return compute(b, l); });
+    }
+    double compute_val(float base, float lfo, float /*env*/) override { return compute(base, lfo); }
 
 private:
+    double compute(float base, float lfo) const noexcept
+    {
+        const float  m = lfo * _lfo_depth + _midi_mod;
+        const double v =
+            _master_ptr->use_voice_base_map().map_exp2(_master_ptr->use_param(), base, 4 * m);
+        if (!(v >= 0)) { return 0; }
+        return std::min(v, MAX_VAL);
+    }
+
     double       _velo_amount = 0;
     dsp::AdsrRC* _env_rc_ptr  = nullptr;
 };
@@ -595,8 +650,13 @@ public:
     // move every block.
     __attribute__((always_inline)) void tick_in_line(long nbr_spl) noexcept
     {
-        if (_settled_mask == ALL && is_quiet()) { return; }
-        tick_steady_copies(nbr_spl);
+        // The quiet test once: with every copy settled the steady list is empty.
+        if ((_settled_mask | _steady_mask) != ALL || !is_quiet())
+        {
+            tick_copies(nbr_spl);
+            return;
+        }
+        if (_settled_mask != ALL) { tick_steady_list(nbr_spl); }
     }
 
 private:
@@ -612,9 +672,13 @@ private:
             tick_copies(nbr_spl);
             return;
         }
-        // tick_copies() would only step the steady copies: without the look at the others,
-        // through their list, a kind at a time. The LFO share's steps are counted once for its
-        // members. (Without members the restart only sets the length.)
+        tick_steady_list(nbr_spl);
+    }
+    // tick_copies() would only step the steady copies: without the look at the others, through
+    // their list, a kind at a time. The LFO share's steps are counted once for its members.
+    // (Without members the restart only sets the length.)
+    __attribute__((always_inline)) void tick_steady_list(long nbr_spl) noexcept
+    {
         if (nbr_spl != _lag._spl || _lag._count >= ParamPhantomBase::LFO_LAG_MAX)
         {
             restart_lfo_share(nbr_spl);
@@ -627,7 +691,11 @@ private:
             else
             {
                 _lag._pos = k;
-                ph.tick_follow_lagged();
+                if (ph.get_kind() == FollowKind::KIND)
+                {
+                    static_cast<FollowKind&>(ph).tick_follow_lagged_direct();
+                }
+                else { ph.tick_follow_lagged(); }
             }
         }
         for (; k < _nbr_lagged; ++k)
@@ -637,7 +705,11 @@ private:
             else
             {
                 _lag._pos = k;
-                ph.tick_steady<true>(nbr_spl);
+                if (ph.get_kind() == EnvKind::KIND)
+                {
+                    static_cast<EnvKind&>(ph).tick_steady_lagged_direct(nbr_spl);
+                }
+                else { ph.tick_steady<true>(nbr_spl); }
             }
         }
         for (; k < _nbr_steady; ++k) { _steady_arr[k]->tick_steady(nbr_spl); }
@@ -738,8 +810,10 @@ private:
         _settled_mask = _watch_flag ? mask : 0;
         _steady_mask  = _watch_flag ? steady : 0;
         _follow_mask  = 0;
-        // Those that follow alone first, then those with their envelope, then the others.
-        _nbr_steady = 0;
+        // Those that follow alone first (with those that read the master's LFO alone, outside
+        // the share), then those with their envelope, then the others.
+        _nbr_steady      = 0;
+        uint32_t readers = 0;
         for (uint32_t f = _steady_mask; f != 0; f &= f - 1)
         {
             const int         i  = std::countr_zero(f);
@@ -749,16 +823,22 @@ private:
                 _follow_mask |= uint32_t(1) << i;
                 join_steady(ph, i);
             }
+            else if (ph.reads_master_lfo_alone())
+            {
+                readers |= uint32_t(1) << i;
+                _steady_arr[_nbr_steady] = &ph;
+                ++_nbr_steady;
+            }
         }
         _nbr_follow = _nbr_steady;
-        for (uint32_t f = _steady_mask & ~_follow_mask; f != 0; f &= f - 1)
+        for (uint32_t f = _steady_mask & ~(_follow_mask | readers); f != 0; f &= f - 1)
         {
             const int         i  = std::countr_zero(f);
             ParamPhantomBase& ph = *_slot_arr[i]._phantom_ptr;
             if (ph.defers_lfo()) { join_steady(ph, i); }
         }
         _nbr_lagged = _nbr_steady;
-        for (uint32_t f = _steady_mask & ~_lag_mask; f != 0; f &= f - 1)
+        for (uint32_t f = _steady_mask & ~(_lag_mask | readers); f != 0; f &= f - 1)
         {
             _steady_arr[_nbr_steady] = _slot_arr[std::countr_zero(f)]._phantom_ptr;
             ++_nbr_steady;
@@ -798,6 +878,11 @@ private:
         _lag._pos   = -1;
     }
 
+    // The kinds stepped without the dispatch of their values: the sub's brightness and the
+    // spread following an LFO, the cutoff with its envelope.
+    using FollowKind = ParamPhantomMod<ParModAdditive<1, 1>>;
+    using EnvKind    = ParamPhantomMod<ParModMulExp<100, 12>>;
+
     // What the tick reads for one copy, together: a copy's tick touches one line or two here.
     struct Slot
     {
@@ -819,9 +904,10 @@ private:
     uint32_t        _steady_mask     = 0;  // unsettled copies that is_steady() after a tick
     uint32_t        _follow_mask     = 0;  // the steady ones that follows_alone()
     bool            _watch_flag      = true;
-    // The steady copies: [0, _nbr_follow) follow alone (tick_follow_lagged()), up to
-    // _nbr_lagged with their envelope (tick_steady<true>()), both members of the LFO share;
-    // the others take their own steps. Each kind in index order.
+    // The steady copies: [0, _nbr_follow) follow alone or read the master's LFO alone
+    // (tick_follow_lagged()), up to _nbr_lagged with their envelope (tick_steady<true>()), the
+    // followers of both members of the LFO share; the others take their own steps. Each kind in
+    // index order.
     int                              _nbr_follow = 0;
     int                              _nbr_lagged = 0;
     int                              _nbr_steady = 0;

@@ -382,15 +382,6 @@ void Voice::update_osc_bal() noexcept
     update_sb_matrix();
 }
 
-float Voice::compute_vca() const noexcept
-{
-    const double vca    = get_ph_val(PhantomIndex_VCA);
-    const double amount = _ph_vca.get_amount();
-    return float(vca * (amount * (double(_velo_sq) - 1) + 1));
-}
-
-void Voice::update_vca() noexcept { _vca_target = compute_vca(); }
-
 void Voice::update_pitch() noexcept
 {
     const float p = float(_glide.get_val()) + _pitch_bend;
@@ -398,6 +389,68 @@ void Voice::update_pitch() noexcept
     // Exact, unlike the gains: the sub must stay in tune with the sample oscillators.
     _note_freq = float(std::exp2((double(p) + double(NOTE_FREQ_OFFSET)) / 12));
     update_sub_osc_freq();
+}
+
+// tick()'s reactions to the copies that seldom move, in index order, after those to the copies
+// that LFOs move every block: where the two share state (the filter's design, the matrix) that
+// is their index order too.
+void Voice::react_seldom(uint32_t changed) noexcept
+{
+    auto take = [changed](PhantomIndex i) { return (changed & (uint32_t(1) << i)) != 0; };
+    if (take(PhantomIndex_RESO)) { update_filter_reso(); }
+    if (take(PhantomIndex_SUB_GAIN)) { update_sub_gain(); }
+    if (take(PhantomIndex_SUB_COARSE)) { update_sub_transp_coarse(); }
+    if (take(PhantomIndex_SUB_FINE)) { update_sub_transp_fine(); }
+    if (take(PhantomIndex_NOISE_GAIN)) { update_noise_gain(); }
+    if (take(PhantomIndex_NOISE_COLOR)) { update_noise_color(); }
+    if (take(PhantomIndex_NOISE_BAL)) { update_noise_bal(); }
+    if (take(PhantomIndex_OSC_BAL)) { update_osc_bal(); }
+}
+
+// The reactions to the copies that changed since the last tick. Inline: the tick runs it for
+// every voice every block.
+__attribute__((always_inline)) inline void Voice::react_to_changes() noexcept
+{
+    // Taken before the values are read: a change that lands later stays for the next tick. The
+    // plain load spares a still voice the locked exchange; a bit set after it waits a tick, as
+    // one set after the exchange would.
+    if (const uint32_t changed = (_changed_mask.load(std::memory_order_relaxed) != 0)
+                                     ? _changed_mask.exchange(0, std::memory_order_acq_rel)
+                                     : 0)
+    {
+        auto take = [changed](PhantomIndex i) { return (changed & (uint32_t(1) << i)) != 0; };
+        // The copies that LFOs move every block each on its own test, the others behind one.
+        if (take(PhantomIndex_CUTOFF))
+        {
+            // The cache is there only in the fast loops' pass.
+            if (_design_cache_ptr != nullptr)
+            {
+                design_cutoff(float(get_ph_val(PhantomIndex_CUTOFF)), *_design_cache_ptr);
+            }
+            else { update_filter_cutoff(); }
+        }
+        if (take(PhantomIndex_SUB_BRIGHTNESS)) { update_sub_brightness(); }
+        if (take(PhantomIndex_SPREAD)) { update_sb_matrix(); }
+        if (take(PhantomIndex_VCA)) { update_vca(); }
+        constexpr uint32_t OFTEN = (uint32_t(1) << PhantomIndex_CUTOFF) |
+                                   (uint32_t(1) << PhantomIndex_SUB_BRIGHTNESS) |
+                                   (uint32_t(1) << PhantomIndex_SPREAD) |
+                                   (uint32_t(1) << PhantomIndex_VCA);
+        if ((changed & ~OFTEN) != 0) { react_seldom(changed); }
+    }
+}
+
+// tick() of a note's first block: the ramps start at their targets. Out of line, so that the
+// usual tick tests the flag once.
+void Voice::tick_fresh(long nbr_spl) noexcept
+{
+    _phantom_group.tick(nbr_spl);
+    for (ParamPhantomBase* ph : _phantom_arr) { ph->kill_ramps(); }
+    react_to_changes();
+    _fresh_start_flag = false;
+    _sub.kill_ramps();
+    _noise.kill_ramps();
+    _vca_cur = _vca_target;
 }
 
 // Inline: the fast loops' head ticks every voice every block.
@@ -409,66 +462,13 @@ __attribute__((always_inline)) inline void Voice::tick(long nbr_spl) noexcept
         update_pitch();
     }
     if (!_bound_flag) { return; }
-
+    if (_fresh_start_flag)
+    {
+        tick_fresh(nbr_spl);
+        return;
+    }
     _phantom_group.tick_in_line(nbr_spl);
-    if (_fresh_start_flag)
-    {
-        for (ParamPhantomBase* ph : _phantom_arr) { ph->kill_ramps(); }
-    }
-
-    // Taken before the values are read: a change that lands later stays for the next tick. The
-    // plain load spares a still voice the locked exchange; a bit set after it waits a tick, as
-    // one set after the exchange would.
-    if (const uint32_t changed = (_changed_mask.load(std::memory_order_relaxed) != 0)
-                                     ? _changed_mask.exchange(0, std::memory_order_acq_rel)
-                                     : 0)
-    {
-        auto take = [changed](PhantomIndex i) { return (changed & (uint32_t(1) << i)) != 0; };
-        // A run of copies at a time: mostly one or two bits are set. The reactions of different
-        // runs touch different state; within one the order stays.
-        auto take_any = [changed](PhantomIndex first, PhantomIndex last)
-        { return (changed & ((uint32_t(2) << last) - (uint32_t(1) << first))) != 0; };
-        if (take_any(PhantomIndex_CUTOFF, PhantomIndex_SUB_BRIGHTNESS))
-        {
-            if (take(PhantomIndex_CUTOFF))
-            {
-                // The cache is there only in the fast loops' pass.
-                if (_design_cache_ptr != nullptr)
-                {
-                    design_cutoff(float(get_ph_val(PhantomIndex_CUTOFF)), *_design_cache_ptr);
-                }
-                else { update_filter_cutoff(); }
-            }
-            if (take(PhantomIndex_RESO)) { update_filter_reso(); }
-            if (take(PhantomIndex_SUB_BRIGHTNESS)) { update_sub_brightness(); }
-        }
-        if (take_any(PhantomIndex_SUB_GAIN, PhantomIndex_SUB_FINE))
-        {
-            if (take(PhantomIndex_SUB_GAIN)) { update_sub_gain(); }
-            if (take(PhantomIndex_SUB_COARSE)) { update_sub_transp_coarse(); }
-            if (take(PhantomIndex_SUB_FINE)) { update_sub_transp_fine(); }
-        }
-        if (take_any(PhantomIndex_NOISE_GAIN, PhantomIndex_NOISE_BAL))
-        {
-            if (take(PhantomIndex_NOISE_GAIN)) { update_noise_gain(); }
-            if (take(PhantomIndex_NOISE_COLOR)) { update_noise_color(); }
-            if (take(PhantomIndex_NOISE_BAL)) { update_noise_bal(); }
-        }
-        if (take_any(PhantomIndex_SPREAD, PhantomIndex_VCA))
-        {
-            if (take(PhantomIndex_SPREAD)) { update_sb_matrix(); }
-            if (take(PhantomIndex_OSC_BAL)) { update_osc_bal(); }
-            if (take(PhantomIndex_VCA)) { update_vca(); }
-        }
-    }
-
-    if (_fresh_start_flag)
-    {
-        _fresh_start_flag = false;
-        _sub.kill_ramps();
-        _noise.kill_ramps();
-        _vca_cur = _vca_target;
-    }
+    react_to_changes();
 }
 
 void Voice::bind_lane_buffers(const LaneBufs& bufs) noexcept

@@ -195,7 +195,7 @@ public:
         _sb_mat.r2l   = b[2] + s * d[2];
         _sb_mat.r2r   = b[3] + s * d[3];
     }
-    void update_vca() noexcept;
+    void update_vca() noexcept { _vca_target = compute_vca(); }
     void update_pitch() noexcept;
 
     void clear_buffers() noexcept;
@@ -236,6 +236,9 @@ protected:
 
 private:
     void              tick(long nbr_spl) noexcept;
+    void              tick_fresh(long nbr_spl) noexcept;
+    void              react_to_changes() noexcept;
+    void              react_seldom(uint32_t changed) noexcept;  // the rarer ones
     // sub_flag: the owner's is_using_sub(), norm_pair_flag: the oscillators' can_take_norm_pair(),
     // both asked once for all the voices of a pass.
     bool              process_head(long nbr_spl, bool sub_flag, bool norm_pair_flag) noexcept;
@@ -281,7 +284,12 @@ private:
         _sb_mat_old = _sb_mat;
         _vca_cur    = _vca_target;
     }
-    float                    compute_vca() const noexcept;
+    float compute_vca() const noexcept
+    {
+        const double vca    = get_ph_val(PhantomIndex_VCA);
+        const double amount = _ph_vca.get_amount();
+        return float(vca * (amount * (double(_velo_sq) - 1) + 1));
+    }
     // A full quad holds the newest memories of its voices' filters, DC filters and sub in its
     // lanes from one block to the next. Whatever else reads or writes them first takes them
     // back (touch_lanes()); new designs of the voice and analysis filters only raise a flag.

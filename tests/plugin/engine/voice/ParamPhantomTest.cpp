@@ -1166,11 +1166,11 @@ TEST_F(ParamPhantomGroupFixture, GroupLfoCopiesGiveTheValuesOfCopiesTickedAlone)
 }
 
 // Copies whose own envelope and LFO run, or which follow the master's LFO alone (also with a
-// depth too small for their own LFO to run), take the group's steady step while no master
-// moves: through every envelope section, blocks of changing lengths, a note off, the master's
-// LFO left and taken again, and MIDI and value writes between them, each copy of the group
-// keeps the value a copy ticked on its own (plain loops) gives, and is notified whenever that
-// value moved.
+// depth too small for their own LFO to run) or with their own envelope, take the group's steady
+// step while no master moves: through every envelope section, blocks of changing lengths, a
+// note off, the master's LFO left and taken again, and MIDI and value writes between them, each
+// copy of the group keeps the value a copy ticked on its own (plain loops) gives, and is
+// notified whenever that value moved.
 struct SteadyCase
 {
     const char* name;
@@ -1187,7 +1187,8 @@ class ParamPhantomGroupSteady : public ParamPhantomGroupFixture,
 INSTANTIATE_TEST_SUITE_P(Kinds, ParamPhantomGroupSteady,
                          ::testing::Values(SteadyCase{"OwnEnvelopeAndLfo", 0.3, 0.5, 0.6},
                                            SteadyCase{"MasterLfoAlone", 0.99, 0.0, 0.6},
-                                           SteadyCase{"MasterLfoOwnStill", 0.99, 0.0, 0.001}),
+                                           SteadyCase{"MasterLfoOwnStill", 0.99, 0.0, 0.001},
+                                           SteadyCase{"MasterLfoOwnEnvelope", 0.99, 0.5, 0.6}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_P(ParamPhantomGroupSteady, GroupSteadyCopiesGiveTheValuesOfCopiesTickedAlone)
