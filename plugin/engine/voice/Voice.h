@@ -286,7 +286,7 @@ private:
     }
     float compute_vca() const noexcept
     {
-        const double vca    = get_ph_val(PhantomIndex_VCA);
+        const double vca    = _ph_vca.get_val();  // _phantom_arr's, without the pointer
         const double amount = _ph_vca.get_amount();
         return float(vca * (amount * (double(_velo_sq) - 1) + 1));
     }

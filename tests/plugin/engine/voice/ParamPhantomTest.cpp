@@ -440,6 +440,54 @@ TEST_F(ParamPhantomFixture, VcaCachedBaseGivesTheValuesOfMappingEveryTime)
     }
 }
 
+// A VCA copy that reads its master's LFO alone (its own depth at the running threshold, as in
+// the voices), in a group that leaves the bits to its owner: block by block the value of a copy
+// ticked alone (plain loops), and its bit whenever the value moved.
+TEST_F(ParamPhantomFixture, VcaInAGroupLeavingTheBitsGivesTheValuesOfTheCopyAlone)
+{
+    uint32_t epoch = 0;
+    auto&    full  = dynamic_cast<FullZdmParam<ParModAdditive<1, 1>>&>(
+        make_master<ParModAdditive<1, 1>>(make_param<ParamVoiceVol>(1.0)));
+    full.set_poly_mode(true);
+    full.set_snap_epoch(&epoch);
+    lfo().use_depth()->set_val_nat(ParamPhantomBase::ACTIVE_THRESHOLD);
+    lfo().use_period()->set_val_nat(0.25);
+    lfo().use_resync()->set_val_nat(0.99);
+    ParamPhantomVca       grouped, alone;
+    std::atomic<uint32_t> word{0};
+    mppi::NotificationBit bit;
+    bit.bind(word, 4);
+    for (ParamPhantomVca* ph : {&grouped, &alone})
+    {
+        bind(*ph);
+        ph->lfo_notified();
+        ph->note_on(3, 1.f);
+    }
+    grouped.set_notified(&bit);
+    ParamPhantomGroup<1> group;
+    group.bind({&grouped}, &word);
+    int nbr_left = 0;  // blocks whose bit the group left to the caller
+    for (int n = 0; n < 200; ++n)
+    {
+        const double prev = grouped.get_val();
+        _master->tick(16);
+        uint32_t left = 0;
+        {
+            FastLoops::Scope scope(true);
+            left = group.tick_in_line(16);
+        }
+        {
+            FastLoops::Scope scope(false);
+            alone.tick(16);
+        }
+        nbr_left += (left != 0) ? 1 : 0;
+        const uint32_t bits = left | word.exchange(0);
+        ASSERT_EQ(grouped.get_val(), alone.get_val()) << "block " << n;
+        if (grouped.get_val() != prev) { ASSERT_EQ(bits, 4u) << "block " << n; }
+    }
+    EXPECT_GT(nbr_left, 150);  // the LFO moved the value in most blocks
+}
+
 struct VeloCase
 {
     float  velo;
