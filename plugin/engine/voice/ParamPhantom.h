@@ -514,6 +514,24 @@ public:
     double get_min_val() const noexcept { return _modifier._min_val; }
     double get_max_val() const noexcept { return _modifier._max_val; }
 
+    // While a copy of an additive kind stays steady, so does its base: the group keeps the
+    // base's natural value when it lists the copy, for tick_follow_lagged_kept().
+    void keep_steady_base() noexcept
+        requires requires(const Modifier& md) { md.modulate_mapped(0.0, 0.f); }
+    {
+        _kept_base = _modifier._param_ptr->denormalize_val(float(_inertia.get_val()));
+    }
+    // tick_follow_lagged_direct() on the base kept since the copy was listed steady.
+    template <class Told> __attribute__((always_inline)) void tick_follow_lagged_kept(Told&& told)
+    {
+        tick_follow_lagged_by(
+            [this, &told](float l, float e)
+            {
+                set_terms_by(l, e, [this](float, float lfo, float env)
+                             { return _modifier.modulate_mapped(_kept_base, mod_sum(lfo, env)); });
+                told();
+            });
+    }
     // tick_follow_lagged() and tick_steady<true>() of a copy of this kind, in line; then
     // told(), which tells the listener or stands for it.
     template <class Told> __attribute__((always_inline)) void tick_follow_lagged_direct(Told&& told)
@@ -544,7 +562,7 @@ protected:
     }
     double compute_val(float base, float lfo, float env) override
     {
-        const float m = (lfo * _lfo_depth + env * _adsr_amount) + _midi_mod;
+        const float m = mod_sum(lfo, env);
         // A product kept by the master serves the copies of all voices.
         if constexpr (requires { _modifier.modulate(base, m, _master_ptr->use_voice_base_map()); })
         {
@@ -554,7 +572,13 @@ protected:
     }
 
 private:
+    float mod_sum(float lfo, float env) const noexcept
+    {
+        return (lfo * _lfo_depth + env * _adsr_amount) + _midi_mod;
+    }
+
     Modifier _modifier;
+    double   _kept_base = 0.0;  // see keep_steady_base()
 };
 
 // Adds the modulation in natural units, A/B per unit (semitones for the coarse transpositions).
@@ -774,7 +798,8 @@ private:
 
     // tick_steady_list() where every steady copy tells the bound word: the copies' bits that
     // their new values would raise, returned instead. No listener runs, so nothing touches a
-    // copy or reads its LFO during the steps: no watch test, no place in the share.
+    // copy or reads its LFO during the steps: no watch test, no place in the share. Nothing
+    // but a touch or a master's move (which end the list) changes a listed copy's base.
     __attribute__((always_inline)) uint32_t tick_steady_list_told(long nbr_spl) noexcept
     {
         if (nbr_spl != _lag._spl || _lag._count >= ParamPhantomBase::LFO_LAG_MAX)
@@ -789,7 +814,7 @@ private:
             auto              tell = [&told, &ph] { told |= ph.get_notified_bits(); };
             if (ph.get_kind() == FollowKind::KIND)
             {
-                static_cast<FollowKind&>(ph).tick_follow_lagged_direct(tell);
+                static_cast<FollowKind&>(ph).tick_follow_lagged_kept(tell);
             }
             else { ph.tick_follow_lagged_told(tell); }
         }
@@ -936,6 +961,15 @@ private:
         for (int k = 0; k < _nbr_steady; ++k)
         {
             _told_flag &= _steady_arr[k]->get_notified_word() == _told_word;
+        }
+        // The told steps of the followers of this kind add to their kept bases.
+        for (int k = 0; k < _nbr_follow && _told_flag; ++k)
+        {
+            ParamPhantomBase& ph = *_steady_arr[k];
+            if (ph.get_kind() == FollowKind::KIND)
+            {
+                static_cast<FollowKind&>(ph).keep_steady_base();
+            }
         }
     }
 

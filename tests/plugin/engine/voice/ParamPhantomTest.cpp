@@ -1253,7 +1253,7 @@ protected:
                 ph.note_on(ph.get_voice(), 0.9f);
             });
     }
-    // Before block n: note off, the own LFO and back to the master's, MIDI, a value, a note.
+    // Before block n: note off, the own LFO and back to the master's, MIDI, values, a note.
     template <class All> void touch_at(int n, All&& all)
     {
         if (n == 20) { all([](ParamPhantomBase& ph) { ph.note_off(); }); }
@@ -1263,7 +1263,7 @@ protected:
             all([](ParamPhantomBase& ph) { ph.lfo_notified(); });
         }
         if (n == 200) { midi_write(2, 0.4f); }
-        if (n == 260) { _param->set_val(0.3f); }
+        if (n == 260 || n == 320) { _param->set_val((n == 260) ? 0.3f : 0.7f); }
         if (n == 280) { all([](ParamPhantomBase& ph) { ph.note_on(ph.get_voice(), 0.5f); }); }
     }
 };
