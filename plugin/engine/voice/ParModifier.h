@@ -30,7 +30,12 @@ template <int A, int B> struct ParModAdditive : ParModBase
 {
     double modulate(float u, float m) const noexcept
     {
-        return clamp(_param_ptr->denormalize_val(u) + double(m) * (double(A) / B));
+        return modulate_mapped(_param_ptr->denormalize_val(u), m);
+    }
+    // modulate() with u's natural value v mapped already.
+    double modulate_mapped(double v, float m) const noexcept
+    {
+        return clamp(v + double(m) * (double(A) / B));
     }
 };
 

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <type_traits>
@@ -202,6 +203,28 @@ public:
         const float lfo = _master_ptr->use_lfo().get_raw_val();
         if (!(lfo == _last_lfo)) { take(lfo, 0.f); }
     }
+    // tick_steady<LAGGED>() and tick_follow_lagged() with told() after a new value instead of
+    // the listener's notice: for a group that raises the copy's bits itself.
+    template <bool LAGGED, class Told>
+    __attribute__((always_inline)) void tick_steady_told(long nbr_spl, Told&& told)
+    {
+        tick_steady_by<LAGGED>(nbr_spl,
+                               [this, &told](float l, float e)
+                               {
+                                   set_terms(l, e);
+                                   told();
+                               });
+    }
+    template <class Told> __attribute__((always_inline)) void tick_follow_lagged_told(Told&& told)
+    {
+        tick_follow_lagged_by(
+            [this, &told](float l, float e)
+            {
+                set_terms(l, e);
+                told();
+            });
+    }
+    void tell_listener() { notify_listener(); }
     // A kind's number when its ParamPhantomMod names one (KIND), else 0.
     uint8_t get_kind() const noexcept { return _kind; }
     // True when a steady tick only defers the own LFO's step: it runs and the master's LFO is
@@ -351,18 +374,23 @@ protected:
         return _follow_flag ? _master_ptr->use_lfo().get_raw_val() : _lfo.get_val() * _lfo_sign;
     }
     // The value from these terms, told to the listener.
-    virtual void take_terms(float lfo, float env)
+    void take_terms(float lfo, float env)
     {
-        take_terms_by(lfo, env, [this](float b, float l, float e) { return compute_val(b, l, e); });
+        set_terms(lfo, env);
+        notify_listener();
     }
-    // The same through compute(base, lfo, env): a kind's compute_val() without the dispatch.
-    template <class Compute> void take_terms_by(float lfo, float env, Compute&& compute)
+    // The same, the listener not told: for a group that raises the copy's bits itself.
+    virtual void set_terms(float lfo, float env)
+    {
+        set_terms_by(lfo, env, [this](float b, float l, float e) { return compute_val(b, l, e); });
+    }
+    // set_terms() through compute(base, lfo, env): a kind's compute_val() without the dispatch.
+    template <class Compute> void set_terms_by(float lfo, float env, Compute&& compute)
     {
         _dirty_flag = false;
         _last_env   = env;
         _last_lfo   = lfo;
         _val        = compute(float(_inertia.get_val()), lfo, env);
-        notify_listener();
     }
     // Takes the deferred LFO steps: before every use of _lfo but step_lfo().
     void catch_up_lfo() const noexcept
@@ -486,27 +514,55 @@ public:
     double get_min_val() const noexcept { return _modifier._min_val; }
     double get_max_val() const noexcept { return _modifier._max_val; }
 
-    // tick_follow_lagged() and tick_steady<true>() of a copy of this kind, in line.
-    __attribute__((always_inline)) void tick_follow_lagged_direct()
+    // While a copy of an additive kind stays steady, so does its base: the group keeps the
+    // base's natural value when it lists the copy, for tick_follow_lagged_kept().
+    void keep_steady_base() noexcept
+        requires requires(const Modifier& md) { md.modulate_mapped(0.0, 0.f); }
     {
-        tick_follow_lagged_by([this](float l, float e) { ParamPhantomMod::take_terms(l, e); });
+        _kept_base = _modifier._param_ptr->denormalize_val(float(_inertia.get_val()));
     }
-    __attribute__((always_inline)) void tick_steady_lagged_direct(long nbr_spl)
+    // tick_follow_lagged_direct() on the base kept since the copy was listed steady.
+    template <class Told> __attribute__((always_inline)) void tick_follow_lagged_kept(Told&& told)
+    {
+        tick_follow_lagged_by(
+            [this, &told](float l, float e)
+            {
+                set_terms_by(l, e, [this](float, float lfo, float env)
+                             { return _modifier.modulate_mapped(_kept_base, mod_sum(lfo, env)); });
+                told();
+            });
+    }
+    // tick_follow_lagged() and tick_steady<true>() of a copy of this kind, in line; then
+    // told(), which tells the listener or stands for it.
+    template <class Told> __attribute__((always_inline)) void tick_follow_lagged_direct(Told&& told)
+    {
+        tick_follow_lagged_by(
+            [this, &told](float l, float e)
+            {
+                ParamPhantomMod::set_terms(l, e);
+                told();
+            });
+    }
+    template <class Told>
+    __attribute__((always_inline)) void tick_steady_lagged_direct(long nbr_spl, Told&& told)
     {
         tick_steady_by<true>(nbr_spl,
-                             [this](float l, float e) { ParamPhantomMod::take_terms(l, e); });
+                             [this, &told](float l, float e)
+                             {
+                                 ParamPhantomMod::set_terms(l, e);
+                                 told();
+                             });
     }
-
 protected:
     // Final: the direct steps above stand for the dispatch.
-    __attribute__((always_inline)) void take_terms(float lfo, float env) final
+    __attribute__((always_inline)) void set_terms(float lfo, float env) final
     {
-        take_terms_by(lfo, env, [this](float b, float l, float e)
-                      { return ParamPhantomMod::compute_val(b, l, e); });
+        set_terms_by(lfo, env, [this](float b, float l, float e)
+                     { return ParamPhantomMod::compute_val(b, l, e); });
     }
     double compute_val(float base, float lfo, float env) override
     {
-        const float m = (lfo * _lfo_depth + env * _adsr_amount) + _midi_mod;
+        const float m = mod_sum(lfo, env);
         // A product kept by the master serves the copies of all voices.
         if constexpr (requires { _modifier.modulate(base, m, _master_ptr->use_voice_base_map()); })
         {
@@ -516,7 +572,13 @@ protected:
     }
 
 private:
+    float mod_sum(float lfo, float env) const noexcept
+    {
+        return (lfo * _lfo_depth + env * _adsr_amount) + _midi_mod;
+    }
+
     Modifier _modifier;
+    double   _kept_base = 0.0;  // see keep_steady_base()
 };
 
 // Adds the modulation in natural units, A/B per unit (semitones for the coarse transpositions).
@@ -556,9 +618,9 @@ public:
 
 protected:
     // The value without the second dispatch: a master LFO moves it every block.
-    void take_terms(float lfo, float env) override
+    void set_terms(float lfo, float env) override
     {
-        take_terms_by(lfo, env, [this](float b, float l, float) { return compute(b, l); });
+        set_terms_by(lfo, env, [this](float b, float l, float) { return compute(b, l); });
     }
     double compute_val(float base, float lfo, float /*env*/) override { return compute(base, lfo); }
 
@@ -614,13 +676,18 @@ template <int N> class ParamPhantomGroup
     static constexpr uint32_t ALL = (N == 32) ? ~uint32_t(0) : (uint32_t(1) << N) - 1;
 
 public:
-    void bind(const std::array<ParamPhantomBase*, N>& phantom_arr)  // [main] masters set
+    // told_word: the bit word of the owner's listeners, which tick_in_line()'s caller consumes;
+    // null when there is none. [main] masters and listeners set
+    void bind(const std::array<ParamPhantomBase*, N>& phantom_arr,
+              const std::atomic<uint32_t>*            told_word = nullptr)
     {
         end_lfo_share();
+        _told_word  = told_word;
+        _told_flag  = false;
         _nbr_follow = 0;
         _nbr_lagged = 0;
         _nbr_steady = 0;
-        _epoch_ptr = (N > 0) ? phantom_arr[0]->get_master()->get_snap_epoch() : nullptr;
+        _epoch_ptr  = (N > 0) ? phantom_arr[0]->get_master()->get_snap_epoch() : nullptr;
         for (int i = 0; i < N; ++i)
         {
             Slot&             slot   = _slot_arr[i];
@@ -647,16 +714,20 @@ public:
         tick_some(nbr_spl);
     }
     // tick() with the steps of the steady copies in line too, for an owner whose copies mostly
-    // move every block.
-    __attribute__((always_inline)) void tick_in_line(long nbr_spl) noexcept
+    // move every block. Returns the bits of the bound word that the copies' notices would have
+    // raised but that it left to the caller, who takes them with the word's own before it reads
+    // any copy: where every steady copy tells that word, their notices are those bits.
+    __attribute__((always_inline)) uint32_t tick_in_line(long nbr_spl) noexcept
     {
         // The quiet test once: with every copy settled the steady list is empty.
         if ((_settled_mask | _steady_mask) != ALL || !is_quiet())
         {
             tick_copies(nbr_spl);
-            return;
+            return 0;
         }
+        if (_told_flag) { return tick_steady_list_told(nbr_spl); }
         if (_settled_mask != ALL) { tick_steady_list(nbr_spl); }
+        return 0;
     }
 
 private:
@@ -693,7 +764,8 @@ private:
                 _lag._pos = k;
                 if (ph.get_kind() == FollowKind::KIND)
                 {
-                    static_cast<FollowKind&>(ph).tick_follow_lagged_direct();
+                    static_cast<FollowKind&>(ph).tick_follow_lagged_direct(
+                        [&ph] { ph.tell_listener(); });
                 }
                 else { ph.tick_follow_lagged(); }
             }
@@ -707,7 +779,8 @@ private:
                 _lag._pos = k;
                 if (ph.get_kind() == EnvKind::KIND)
                 {
-                    static_cast<EnvKind&>(ph).tick_steady_lagged_direct(nbr_spl);
+                    static_cast<EnvKind&>(ph).tick_steady_lagged_direct(
+                        nbr_spl, [&ph] { ph.tell_listener(); });
                 }
                 else { ph.tick_steady<true>(nbr_spl); }
             }
@@ -721,6 +794,47 @@ private:
             _settled_mask = 0;
             _steady_mask  = 0;
         }
+    }
+
+    // tick_steady_list() where every steady copy tells the bound word: the copies' bits that
+    // their new values would raise, returned instead. No listener runs, so nothing touches a
+    // copy or reads its LFO during the steps: no watch test, no place in the share. Nothing
+    // but a touch or a master's move (which end the list) changes a listed copy's base.
+    __attribute__((always_inline)) uint32_t tick_steady_list_told(long nbr_spl) noexcept
+    {
+        if (nbr_spl != _lag._spl || _lag._count >= ParamPhantomBase::LFO_LAG_MAX)
+        {
+            restart_lfo_share(nbr_spl);
+        }
+        uint32_t told = 0;
+        int      k    = 0;
+        for (; k < _nbr_follow; ++k)
+        {
+            ParamPhantomBase& ph   = *_steady_arr[k];
+            auto              tell = [&told, &ph] { told |= ph.get_notified_bits(); };
+            if (ph.get_kind() == FollowKind::KIND)
+            {
+                static_cast<FollowKind&>(ph).tick_follow_lagged_kept(tell);
+            }
+            else { ph.tick_follow_lagged_told(tell); }
+        }
+        for (; k < _nbr_lagged; ++k)
+        {
+            ParamPhantomBase& ph   = *_steady_arr[k];
+            auto              tell = [&told, &ph] { told |= ph.get_notified_bits(); };
+            if (ph.get_kind() == EnvKind::KIND)
+            {
+                static_cast<EnvKind&>(ph).tick_steady_lagged_direct(nbr_spl, tell);
+            }
+            else { ph.tick_steady_told<true>(nbr_spl, tell); }
+        }
+        for (; k < _nbr_steady; ++k)
+        {
+            ParamPhantomBase& ph = *_steady_arr[k];
+            ph.tick_steady_told<false>(nbr_spl, [&told, &ph] { told |= ph.get_notified_bits(); });
+        }
+        ++_lag._count;
+        return told;
     }
 
     // A member of the LFO share touched meanwhile (the flag is down) may no longer follow: it
@@ -843,6 +957,20 @@ private:
             _steady_arr[_nbr_steady] = _slot_arr[std::countr_zero(f)]._phantom_ptr;
             ++_nbr_steady;
         }
+        _told_flag = _told_word != nullptr && _nbr_steady > 0;
+        for (int k = 0; k < _nbr_steady; ++k)
+        {
+            _told_flag &= _steady_arr[k]->get_notified_word() == _told_word;
+        }
+        // The told steps of the followers of this kind add to their kept bases.
+        for (int k = 0; k < _nbr_follow && _told_flag; ++k)
+        {
+            ParamPhantomBase& ph = *_steady_arr[k];
+            if (ph.get_kind() == FollowKind::KIND)
+            {
+                static_cast<FollowKind&>(ph).keep_steady_base();
+            }
+        }
     }
 
     // Copy i into the steady list, as a member of the LFO share.
@@ -904,6 +1032,10 @@ private:
     uint32_t        _steady_mask     = 0;  // unsettled copies that is_steady() after a tick
     uint32_t        _follow_mask     = 0;  // the steady ones that follows_alone()
     bool            _watch_flag      = true;
+    // The bound word of the owner's listeners (see bind()), and whether every steady copy tells
+    // it: the steady steps then return the bits (tick_steady_list_told()).
+    const std::atomic<uint32_t>* _told_word = nullptr;
+    bool                         _told_flag = false;
     // The steady copies: [0, _nbr_follow) follow alone or read the master's LFO alone
     // (tick_follow_lagged()), up to _nbr_lagged with their envelope (tick_steady<true>()), the
     // followers of both members of the LFO share; the others take their own steps. Each kind in

@@ -69,7 +69,7 @@ void Voice::init_phantom_params(mppi::PluginInternal& pi, FullZdmParamBase** osc
         _phantom_arr[i]->set_master_param(*voice[i], unit);
     }
     for (ParamPhantomBase* ph : _phantom_arr) { pi.register_tempo(*ph); }
-    _phantom_group.bind(_phantom_arr);
+    _phantom_group.bind(_phantom_arr, &_changed_mask);
     _bound_flag = true;
     // Defined modulator state before the first tick.
     for (ParamPhantomBase* ph : _phantom_arr) { ph->clear_buffers(); }
@@ -407,16 +407,17 @@ void Voice::react_seldom(uint32_t changed) noexcept
     if (take(PhantomIndex_OSC_BAL)) { update_osc_bal(); }
 }
 
-// The reactions to the copies that changed since the last tick. Inline: the tick runs it for
-// every voice every block.
-__attribute__((always_inline)) inline void Voice::react_to_changes() noexcept
+// The reactions to the copies that changed since the last tick, told: the bits the copy group
+// left to this tick. Inline: the tick runs it for every voice every block.
+__attribute__((always_inline)) inline void Voice::react_to_changes(uint32_t told) noexcept
 {
     // Taken before the values are read: a change that lands later stays for the next tick. The
     // plain load spares a still voice the locked exchange; a bit set after it waits a tick, as
     // one set after the exchange would.
-    if (const uint32_t changed = (_changed_mask.load(std::memory_order_relaxed) != 0)
-                                     ? _changed_mask.exchange(0, std::memory_order_acq_rel)
-                                     : 0)
+    if (const uint32_t changed =
+            told | ((_changed_mask.load(std::memory_order_relaxed) != 0)
+                        ? _changed_mask.exchange(0, std::memory_order_acq_rel)
+                        : 0))
     {
         auto take = [changed](PhantomIndex i) { return (changed & (uint32_t(1) << i)) != 0; };
         // The copies that LFOs move every block each on its own test, the others behind one.
@@ -467,8 +468,7 @@ __attribute__((always_inline)) inline void Voice::tick(long nbr_spl) noexcept
         tick_fresh(nbr_spl);
         return;
     }
-    _phantom_group.tick_in_line(nbr_spl);
-    react_to_changes();
+    react_to_changes(_phantom_group.tick_in_line(nbr_spl));
 }
 
 void Voice::bind_lane_buffers(const LaneBufs& bufs) noexcept

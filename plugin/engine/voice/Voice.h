@@ -237,7 +237,7 @@ protected:
 private:
     void              tick(long nbr_spl) noexcept;
     void              tick_fresh(long nbr_spl) noexcept;
-    void              react_to_changes() noexcept;
+    void              react_to_changes(uint32_t told = 0) noexcept;
     void              react_seldom(uint32_t changed) noexcept;  // the rarer ones
     // sub_flag: the owner's is_using_sub(), norm_pair_flag: the oscillators' can_take_norm_pair(),
     // both asked once for all the voices of a pass.
@@ -286,7 +286,7 @@ private:
     }
     float compute_vca() const noexcept
     {
-        const double vca    = get_ph_val(PhantomIndex_VCA);
+        const double vca    = _ph_vca.get_val();  // _phantom_arr's, without the pointer
         const double amount = _ph_vca.get_amount();
         return float(vca * (amount * (double(_velo_sq) - 1) + 1));
     }

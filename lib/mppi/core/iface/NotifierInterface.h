@@ -20,6 +20,10 @@ public:
         _word_ptr     = (notified_ptr != nullptr) ? notified_ptr->get_bit_word(_bits) : nullptr;
     }
     NotifiedInterface* get_notified() const noexcept { return _notified_ptr; }
+    // The receiver's bit word and bits, when it names one (else null): an owner that consumes
+    // the word may raise the bits itself.
+    const std::atomic<uint32_t>* get_notified_word() const noexcept { return _word_ptr; }
+    uint32_t                     get_notified_bits() const noexcept { return _bits; }
 
 protected:
     // Tells the receiver, when there is one, that this object changed.

@@ -8,6 +8,7 @@
 #include "engine/voice/ParamOsc.h"
 #include "engine/voice/ParamTempo.h"
 #include "engine/voice/ParamVoice.h"
+#include "mppi/core/iface/NotificationFlag.h"
 #include "mppi/mod/LfoWfShape.h"
 #include "mppi/mod/ModChannel.h"
 #include "mppi/mod/ModSrc.h"
@@ -437,6 +438,54 @@ TEST_F(ParamPhantomFixture, VcaCachedBaseGivesTheValuesOfMappingEveryTime)
         EXPECT_EQ(std::bit_cast<uint64_t>(val), std::bit_cast<uint64_t>(ref))
             << in.copy << " " << in.base << " " << in.lfo;
     }
+}
+
+// A VCA copy that reads its master's LFO alone (its own depth at the running threshold, as in
+// the voices), in a group that leaves the bits to its owner: block by block the value of a copy
+// ticked alone (plain loops), and its bit whenever the value moved.
+TEST_F(ParamPhantomFixture, VcaInAGroupLeavingTheBitsGivesTheValuesOfTheCopyAlone)
+{
+    uint32_t epoch = 0;
+    auto&    full  = dynamic_cast<FullZdmParam<ParModAdditive<1, 1>>&>(
+        make_master<ParModAdditive<1, 1>>(make_param<ParamVoiceVol>(1.0)));
+    full.set_poly_mode(true);
+    full.set_snap_epoch(&epoch);
+    lfo().use_depth()->set_val_nat(ParamPhantomBase::ACTIVE_THRESHOLD);
+    lfo().use_period()->set_val_nat(0.25);
+    lfo().use_resync()->set_val_nat(0.99);
+    ParamPhantomVca       grouped, alone;
+    std::atomic<uint32_t> word{0};
+    mppi::NotificationBit bit;
+    bit.bind(word, 4);
+    for (ParamPhantomVca* ph : {&grouped, &alone})
+    {
+        bind(*ph);
+        ph->lfo_notified();
+        ph->note_on(3, 1.f);
+    }
+    grouped.set_notified(&bit);
+    ParamPhantomGroup<1> group;
+    group.bind({&grouped}, &word);
+    int nbr_left = 0;  // blocks whose bit the group left to the caller
+    for (int n = 0; n < 200; ++n)
+    {
+        const double prev = grouped.get_val();
+        _master->tick(16);
+        uint32_t left = 0;
+        {
+            FastLoops::Scope scope(true);
+            left = group.tick_in_line(16);
+        }
+        {
+            FastLoops::Scope scope(false);
+            alone.tick(16);
+        }
+        nbr_left += (left != 0) ? 1 : 0;
+        const uint32_t bits = left | word.exchange(0);
+        ASSERT_EQ(grouped.get_val(), alone.get_val()) << "block " << n;
+        if (grouped.get_val() != prev) { ASSERT_EQ(bits, 4u) << "block " << n; }
+    }
+    EXPECT_GT(nbr_left, 150);  // the LFO moved the value in most blocks
 }
 
 struct VeloCase
@@ -1182,6 +1231,41 @@ struct SteadyCase
 class ParamPhantomGroupSteady : public ParamPhantomGroupFixture,
                                 public ::testing::WithParamInterface<SteadyCase>
 {
+protected:
+    // The case's LFO and envelope on the master, read by every copy all() gives, each of which
+    // then starts its note.
+    template <class All> void set_up_modulation(All&& all)
+    {
+        lfo().use_depth()->set_val_nat(GetParam().lfo_depth);
+        lfo().use_period()->set_val_nat(0.25);
+        lfo().use_resync()->set_val_nat(GetParam().resync);
+        adsr().use_amount()->set_val_nat(GetParam().adsr_amount);
+        adsr().use_attack()->set_val_nat(0.2);
+        adsr().use_decay()->set_val_nat(0.5);
+        adsr().use_sus_lvl()->set_val_nat(0.6);
+        adsr().use_sus_time()->set_val_nat(1.0);
+        adsr().use_release()->set_val_nat(0.5);
+        all(
+            [](ParamPhantomBase& ph)
+            {
+                ph.lfo_notified();
+                ph.adsr_notified();
+                ph.note_on(ph.get_voice(), 0.9f);
+            });
+    }
+    // Before block n: note off, the own LFO and back to the master's, MIDI, values, a note.
+    template <class All> void touch_at(int n, All&& all)
+    {
+        if (n == 20) { all([](ParamPhantomBase& ph) { ph.note_off(); }); }
+        if (n == 150 || n == 180)
+        {
+            lfo().use_resync()->set_val_nat((n == 150) ? 0.3 : 0.99);
+            all([](ParamPhantomBase& ph) { ph.lfo_notified(); });
+        }
+        if (n == 200) { midi_write(2, 0.4f); }
+        if (n == 260 || n == 320) { _param->set_val((n == 260) ? 0.3f : 0.7f); }
+        if (n == 280) { all([](ParamPhantomBase& ph) { ph.note_on(ph.get_voice(), 0.5f); }); }
+    }
 };
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ParamPhantomGroupSteady,
@@ -1197,39 +1281,15 @@ TEST_P(ParamPhantomGroupSteady, GroupSteadyCopiesGiveTheValuesOfCopiesTickedAlon
     set_up_group(&epoch);
     std::array<CountingListener, 2> heard;
     for (int k = 0; k < 2; ++k) { _grouped[k].set_notified(&heard[k]); }
-    lfo().use_depth()->set_val_nat(GetParam().lfo_depth);
-    lfo().use_period()->set_val_nat(0.25);
-    lfo().use_resync()->set_val_nat(GetParam().resync);
-    auto resync_set = [this](double v)
-    {
-        lfo().use_resync()->set_val_nat(v);
-        for_both([](ParamPhantomBase& ph) { ph.lfo_notified(); });
-    };
-    adsr().use_amount()->set_val_nat(GetParam().adsr_amount);
-    adsr().use_attack()->set_val_nat(0.2);
-    adsr().use_decay()->set_val_nat(0.5);
-    adsr().use_sus_lvl()->set_val_nat(0.6);
-    adsr().use_sus_time()->set_val_nat(1.0);
-    adsr().use_release()->set_val_nat(0.5);
-    for_both(
-        [](ParamPhantomBase& ph)
-        {
-            ph.lfo_notified();
-            ph.adsr_notified();
-            ph.note_on(ph.get_voice(), 0.9f);
-        });
+    auto both = [this](auto&& fnc) { for_both(fnc); };
+    set_up_modulation(both);
     ASSERT_EQ(_grouped[0].is_lfo_running(),
               GetParam().lfo_depth > ParamPhantomBase::ACTIVE_THRESHOLD);
     const std::array<long, 5> len_arr = {16, 16, 17, 64, 16};
     int                       nbr_moved = 0;
     for (int n = 0; n < 400; ++n)
     {
-        if (n == 20) { for_both([](ParamPhantomBase& ph) { ph.note_off(); }); }
-        if (n == 150) { resync_set(0.3); }
-        if (n == 180) { resync_set(0.99); }
-        if (n == 200) { midi_write(2, 0.4f); }
-        if (n == 260) { _param->set_val(0.3f); }
-        if (n == 280) { for_both([](ParamPhantomBase& ph) { ph.note_on(ph.get_voice(), 0.5f); }); }
+        touch_at(n, both);
         const long            len = len_arr[n % len_arr.size()];
         std::array<double, 2> prev{_grouped[0].get_val(), _grouped[1].get_val()};
         for (auto& h : heard) { h._count = 0; }
@@ -1254,6 +1314,64 @@ TEST_P(ParamPhantomGroupSteady, GroupSteadyCopiesGiveTheValuesOfCopiesTickedAlon
     }
     EXPECT_GT(nbr_moved, 600);  // the envelope and the LFO moved the values in most blocks
     EXPECT_EQ(_grouped[0].use_env().get_val(), _alone[0].use_env().get_val());
+}
+
+// A group bound to the bit word its copies tell leaves their steady steps' bits to the caller of
+// tick_in_line(). Those bits with the word's own must be, block by block, the bits that the
+// notices of a group bound without the word raise, and the values those of copies ticked alone.
+TEST_P(ParamPhantomGroupSteady, GroupLeavingTheBitsToItsOwnerGivesTheNoticesBits)
+{
+    uint32_t epoch = 0;
+    set_up_group(&epoch);
+    std::array<ParamPhantomAdditive<1, 1>, 2> plain;
+    ParamPhantomGroup<2>                      plain_group;
+    std::atomic<uint32_t>                     word{0};
+    std::atomic<uint32_t>                     plain_word{0};
+    std::array<mppi::NotificationBit, 2>      bit_arr, plain_bit_arr;
+    for (int k = 0; k < 2; ++k)
+    {
+        bind(plain[k]);
+        plain[k].set_inertia_time(0.01f);
+        plain[k].note_on(_grouped[k].get_voice(), 1.f);
+        bit_arr[k].bind(word, uint32_t(1) << k);
+        plain_bit_arr[k].bind(plain_word, uint32_t(1) << k);
+        _grouped[k].set_notified(&bit_arr[k]);
+        plain[k].set_notified(&plain_bit_arr[k]);
+    }
+    _group.bind({&_grouped[0], &_grouped[1]}, &word);
+    plain_group.bind({&plain[0], &plain[1]});
+    auto all = [&](auto&& fnc)
+    {
+        for_both(fnc);
+        for (auto& ph : plain) { fnc(ph); }
+    };
+    set_up_modulation(all);
+    const std::array<long, 5> len_arr  = {16, 16, 17, 64, 16};
+    int                       nbr_left = 0;  // blocks whose bits the group left to the caller
+    for (int n = 0; n < 400; ++n)
+    {
+        touch_at(n, all);
+        const long len = len_arr[n % len_arr.size()];
+        _master->tick(len);
+        uint32_t left = 0;
+        {
+            FastLoops::Scope scope(true);
+            left = _group.tick_in_line(len);
+            plain_group.tick_in_line(len);
+        }
+        {
+            FastLoops::Scope scope(false);
+            for (auto& ph : _alone) { ph.tick(len); }
+        }
+        nbr_left += (left != 0) ? 1 : 0;
+        ASSERT_EQ(left | word.exchange(0), plain_word.exchange(0)) << "block " << n;
+        for (int k = 0; k < 2; ++k)
+        {
+            ASSERT_EQ(_grouped[k].get_val(), _alone[k].get_val()) << "block " << n << ", copy " << k;
+            ASSERT_EQ(plain[k].get_val(), _alone[k].get_val()) << "block " << n << ", copy " << k;
+        }
+    }
+    EXPECT_GT(nbr_left, 200);  // the steady steps' bits went to the caller in most blocks
 }
 
 // A group counts the deferred LFO steps of its steady copies that follow the master's LFO once
