@@ -652,6 +652,11 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
         filter<true, true, N>(voice_arr, n, nbr_spl, l_ptr, r_ptr, env_reg_arr, st, keep);
     }
     else { filter<true, false, N>(voice_arr, n, nbr_spl, l_ptr, r_ptr, env_reg_arr, st, keep); }
+    // A quad that kept all it held holds the same voices in the same lanes, none of them moved.
+    if constexpr (N == LANES)
+    {
+        if (keep != Keep_ALL) { hold(*st, voice_arr); }
+    }
 }
 
 template <bool ENV, bool SUB, int N>
@@ -842,5 +847,4 @@ void Voice::QuadLane::filter(Voice* const voice_arr[], int nbr_voices, long nbr_
         }
         else { v.end_block(nbr_spl); }
     }
-    if constexpr (N == LANES) { hold(*st, voice_arr); }
 }
