@@ -698,22 +698,31 @@ void Voice::QuadLane::filter(Voice* const voice_arr[], int nbr_voices, long nbr_
     Ptrs   s_ptr{};
     if constexpr (ENV)
     {
-        alignas(16) float reg[5][LANES]{};
+        // The envelopes' registers, off coef asym lane after lane, turned into one vector each.
+        static_assert(sizeof(dsp::AdsrRC::RunRegs) == 3 * sizeof(float),
+                      "off, coef, asym of the four lanes in three vectors");
+        const float* const e  = &env_reg_arr[0].off;
+        const __m128       e0 = _mm_loadu_ps(e);      // o0 c0 a0 o1
+        const __m128       e1 = _mm_loadu_ps(e + 4);  // c1 a1 o2 c2
+        const __m128       e2 = _mm_loadu_ps(e + 8);  // a2 o3 c3 a3
+        off  = _mm_shuffle_ps(e0, _mm_shuffle_ps(e1, e2, _MM_SHUFFLE(1, 1, 2, 2)),
+                              _MM_SHUFFLE(2, 0, 3, 0));
+        coef = _mm_shuffle_ps(_mm_shuffle_ps(e0, e1, _MM_SHUFFLE(0, 0, 1, 1)),
+                              _mm_shuffle_ps(e1, e2, _MM_SHUFFLE(2, 2, 3, 3)),
+                              _MM_SHUFFLE(2, 0, 2, 0));
+        asym = _mm_shuffle_ps(_mm_shuffle_ps(e0, e1, _MM_SHUFFLE(1, 1, 2, 2)),
+                              _mm_shuffle_ps(e2, e2, _MM_SHUFFLE(3, 3, 0, 0)),
+                              _MM_SHUFFLE(2, 0, 2, 0));
+        alignas(16) float reg[2][LANES]{};
         for (int j = 0; j < n; ++j)
         {
             const Voice& v = *voice_arr[j];
-            reg[0][j]      = env_reg_arr[j].off;
-            reg[1][j]      = env_reg_arr[j].coef;
-            reg[2][j]      = env_reg_arr[j].asym;
-            reg[3][j]      = v._vca_cur;
-            reg[4][j]      = v._vca_target;
+            reg[0][j]      = v._vca_cur;
+            reg[1][j]      = v._vca_target;
             s_ptr[j]       = v._lane._s;
         }
-        off             = _mm_load_ps(reg[0]);
-        coef            = _mm_load_ps(reg[1]);
-        asym            = _mm_load_ps(reg[2]);
-        vca             = _mm_load_ps(reg[3]);
-        step            = _mm_div_ps(_mm_sub_ps(_mm_load_ps(reg[4]), vca),
+        vca             = _mm_load_ps(reg[0]);
+        step            = _mm_div_ps(_mm_sub_ps(_mm_load_ps(reg[1]), vca),
                                      _mm_set1_ps(float(nbr_spl)));
         AudioBus& bus   = *voice_arr[0]->_bus_ptr;
         sum_l           = bus[AudioBusIdx_SUM_L].data();
