@@ -417,6 +417,7 @@ void OscSub::mix_sub_into_osc_1(long nbr_spl) noexcept
     const float amp      = _amp;
     const float prev_amp = _prev_amp;
     _prev_amp            = amp;
+    update_in_shaper_flag();
     if (amp + prev_amp > 1e-6f && _bus_ptr != nullptr)
     {
         CpuOpt::mix_1_1_vlrauto(_osc_1_ptr, _sub_ptr, nbr_spl, prev_amp, amp);
