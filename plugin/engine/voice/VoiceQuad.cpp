@@ -845,6 +845,8 @@ void Voice::QuadLane::filter(Voice* const voice_arr[], int nbr_voices, long nbr_
     alignas(16) float last_arr[LANES];
     _mm_store_ps(off_arr, off);
     _mm_store_ps(last_arr, last);
+    // Each voice's value then comes in by one load, not as a lane moved out of a register.
+    __asm__("" : "+m"(off_arr), "+m"(last_arr));
     for (int j = 0; j < n; ++j)
     {
         Voice& v     = *voice_arr[j];
