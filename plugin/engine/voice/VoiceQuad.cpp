@@ -384,19 +384,25 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
     // operations of copy_mat_2_2_v. The analysis still reads the DC filters' outputs. Each
     // form of the block is a function of its own, so the other form costs it nothing.
     static_assert(sizeof(dsp::StereoLevel) == 4 * sizeof(float), "one row per matrix");
-    bool mat_flag = true;
-    for (int j = 0; j < n && mat_flag; ++j)
+    const auto same_mat = [voice_arr](int j)
     {
         const __m128 a = _mm_loadu_ps(&voice_arr[j]->_sb_mat_old.l2l);
         const __m128 b = _mm_loadu_ps(&voice_arr[j]->_sb_mat.l2l);
-        mat_flag       = _mm_movemask_ps(_mm_cmpeq_ps(a, b)) == 0xF;
-    }
+        return _mm_movemask_ps(_mm_cmpeq_ps(a, b)) == 0xF;
+    };
     if (n == LANES)
     {
-        if (mat_flag) { run<true, LANES>(voice_arr, n, nbr_spl); }
+        // The four voices written out: no loop counter, and the first difference still ends it.
+        if (same_mat(0) && same_mat(1) && same_mat(2) && same_mat(3))
+        {
+            run<true, LANES>(voice_arr, n, nbr_spl);
+        }
         else { run<false, LANES>(voice_arr, n, nbr_spl); }
+        return;
     }
-    else if (mat_flag) { run<true, 0>(voice_arr, n, nbr_spl); }
+    bool mat_flag = true;
+    for (int j = 0; j < n && mat_flag; ++j) { mat_flag = same_mat(j); }
+    if (mat_flag) { run<true, 0>(voice_arr, n, nbr_spl); }
     else { run<false, 0>(voice_arr, n, nbr_spl); }
 }
 
