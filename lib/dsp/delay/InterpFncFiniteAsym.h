@@ -60,16 +60,17 @@ public:
 
     // process_sample() on eight values in AVX2, each lane with the same operations and
     // results; only where the processor has AVX2, for tables of at most eight segments. The
-    // table and end values are read as laid out by init_coef(), one register each, straight
-    // from memory: a short run of calls pays no set-up and no spill of a preloaded table.
+    // table, end values and bounds are read as laid out in memory, one register each: a short
+    // run of calls pays no set-up and no spill of a preloaded table.
     __attribute__((target("avx2"))) static __m256 process_8(__m256 x) noexcept
     {
         static_assert(NBR_SEG <= 8, "one segment per lane of a register");
-        const __m256  one    = _mm256_set1_ps(1.f);
-        const __m256  t      = _mm256_add_ps(x, _mm256_set1_ps(float(1 - LO)));
+        const __m256  one    = _mm256_load_ps(_bound_lanes[0]);
+        const __m256  t      = _mm256_add_ps(x, _mm256_load_ps(_bound_lanes[1]));
         const __m256  out_lo = _mm256_cmp_ps(t, one, _CMP_NGE_UQ);  // true for NaN
-        const __m256  above  = _mm256_cmp_ps(t, _mm256_set1_ps(float(NBR_SEG + 1)), _CMP_GE_OQ);
-        const __m256  t_seg = _mm256_min_ps(_mm256_max_ps(t, one), _mm256_set1_ps(float(NBR_SEG)));
+        const __m256  above  = _mm256_cmp_ps(t, _mm256_load_ps(_bound_lanes[2]), _CMP_GE_OQ);
+        const __m256  t_seg =
+            _mm256_min_ps(_mm256_max_ps(t, one), _mm256_load_ps(_bound_lanes[3]));
         const __m256i seg   = _mm256_sub_epi32(_mm256_cvttps_epi32(t_seg), _mm256_set1_epi32(1));
         const __m256  c0    = _mm256_permutevar8x32_ps(_mm256_load_ps(_coef_lanes[0]), seg);
         const __m256  c1    = _mm256_permutevar8x32_ps(_mm256_load_ps(_coef_lanes[1]), seg);
@@ -85,6 +86,16 @@ public:
     static inline float _coef[NBR_SEG][4] = {};
     alignas(32) static inline float _coef_lanes[4][8] = {};  // _coef transposed, zero-padded
     alignas(32) static inline float _val_lanes[2][8]  = {};  // F(LO), F(HI) in every lane
+    // 1, 1 - LO, NBR_SEG + 1 and NBR_SEG in every lane. Not const: the compiler then reads them
+    // where they are used instead of holding them in registers across the caller's loops.
+    alignas(32) static inline float _bound_lanes[4][8] = {
+        {1.f, 1.f, 1.f, 1.f, 1.f, 1.f, 1.f, 1.f},
+        {float(1 - LO), float(1 - LO), float(1 - LO), float(1 - LO), float(1 - LO),
+         float(1 - LO), float(1 - LO), float(1 - LO)},
+        {float(NBR_SEG + 1), float(NBR_SEG + 1), float(NBR_SEG + 1), float(NBR_SEG + 1),
+         float(NBR_SEG + 1), float(NBR_SEG + 1), float(NBR_SEG + 1), float(NBR_SEG + 1)},
+        {float(NBR_SEG), float(NBR_SEG), float(NBR_SEG), float(NBR_SEG), float(NBR_SEG),
+         float(NBR_SEG), float(NBR_SEG), float(NBR_SEG)}};
     static inline float _val_minus_inf    = 0.f;  // F(LO)
     static inline float _val_plus_inf     = 0.f;  // F(HI)
     static inline bool  _coef_init_flag   = false;

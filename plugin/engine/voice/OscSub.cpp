@@ -96,33 +96,59 @@ shape_8(__m256 sv, __m256 fi, __m256 pd_v, __m256 pg_v, __m256 ds_v, __m256 gs_v
     return _mm256_mul_ps(_mm256_sub_ps(OscSub::Shaper::process_8(x), _mm256_set1_ps(0.5f)), g);
 }
 
-// shape_sines() eight samples at a time in AVX2, each lane with the same operations; the last,
-// partial group of eight reads and writes only the block's samples. The sample indices count in
-// float: whole numbers far below 2^24, so adding 8 gives what converting the integer gave.
-// MIX: each result also goes into mix_ptr at gain amp, the operations of the mixing kernel.
-// In line where a caller of its own runs several subs' blocks in one call.
-template <bool MIX>
-__attribute__((target("avx2"), always_inline)) inline void
-    shape_sines_avx2_in_line(const float sin_arr[], float dst_ptr[], long nbr_spl,
-                             float prev_drive, float prev_gain, float drive_step,
-                             float gain_step, float mix_ptr[], float amp) noexcept
+// One sub's block for the AVX2 shaper: its sines, its output, where its results also go at
+// gain amp (MIX), and its ramps.
+struct ShapeJob
 {
-    const __m256 amp_v = _mm256_set1_ps(amp);
-    const __m256 pd_v  = _mm256_set1_ps(prev_drive);
-    const __m256 pg_v  = _mm256_set1_ps(prev_gain);
-    const __m256 ds_v  = _mm256_set1_ps(drive_step);
-    const __m256 gs_v  = _mm256_set1_ps(gain_step);
-    __m256       fi    = _mm256_setr_ps(0.f, 1.f, 2.f, 3.f, 4.f, 5.f, 6.f, 7.f);
-    const long   end_8 = nbr_spl & ~7L;  // negative with nbr_spl: no loop, no last group
-    long         i     = 0;
+    const float* sin_ptr;
+    float*       dst_ptr;
+    float*       mix_ptr;
+    float        amp;
+    float        prev_drive, prev_gain, drive_step, gain_step;
+};
+
+// shape_sines() of K subs eight samples at a time in AVX2, each lane with the same operations;
+// the last, partial group of eight reads and writes only the block's samples. The sample
+// indices count in float: whole numbers far below 2^24, so adding 8 gives what converting the
+// integer gave. MIX: each result also goes into its mix_ptr at gain amp, the operations of the
+// mixing kernel. Several subs in one loop share its set-up and its count. In line where a
+// caller of its own runs several subs' blocks in one call.
+template <bool MIX, int K>
+__attribute__((target("avx2"), always_inline)) inline void
+    shape_sines_avx2_in_line(const ShapeJob (&job_arr)[K], long nbr_spl) noexcept
+{
+    // In registers, not read again through the jobs after each store.
+    const float* sin_arr[K];
+    float*       dst_arr[K];
+    float*       mix_arr[K];
+    __m256       amp_v[K], pd_v[K], pg_v[K], ds_v[K], gs_v[K];
+    for (int q = 0; q < K; ++q)
+    {
+        const ShapeJob& job = job_arr[q];
+        sin_arr[q]          = job.sin_ptr;
+        dst_arr[q]          = job.dst_ptr;
+        mix_arr[q]          = job.mix_ptr;
+        amp_v[q]            = _mm256_set1_ps(job.amp);
+        pd_v[q]             = _mm256_set1_ps(job.prev_drive);
+        pg_v[q]             = _mm256_set1_ps(job.prev_gain);
+        ds_v[q]             = _mm256_set1_ps(job.drive_step);
+        gs_v[q]             = _mm256_set1_ps(job.gain_step);
+    }
+    __m256     fi    = _mm256_setr_ps(0.f, 1.f, 2.f, 3.f, 4.f, 5.f, 6.f, 7.f);
+    const long end_8 = nbr_spl & ~7L;  // negative with nbr_spl: no loop, no last group
+    long       i     = 0;
     for (; i < end_8; i += 8)
     {
-        const __m256 y = shape_8(_mm256_loadu_ps(sin_arr + i), fi, pd_v, pg_v, ds_v, gs_v);
-        _mm256_storeu_ps(dst_ptr + i, y);
-        if constexpr (MIX)
+        for (int q = 0; q < K; ++q)
         {
-            const __m256 d = _mm256_loadu_ps(mix_ptr + i);
-            _mm256_storeu_ps(mix_ptr + i, _mm256_add_ps(d, _mm256_mul_ps(y, amp_v)));
+            const __m256 y =
+                shape_8(_mm256_loadu_ps(sin_arr[q] + i), fi, pd_v[q], pg_v[q], ds_v[q], gs_v[q]);
+            _mm256_storeu_ps(dst_arr[q] + i, y);
+            if constexpr (MIX)
+            {
+                const __m256 d = _mm256_loadu_ps(mix_arr[q] + i);
+                _mm256_storeu_ps(mix_arr[q] + i, _mm256_add_ps(d, _mm256_mul_ps(y, amp_v[q])));
+            }
         }
         fi = _mm256_add_ps(fi, _mm256_set1_ps(8.f));
     }
@@ -130,13 +156,17 @@ __attribute__((target("avx2"), always_inline)) inline void
     {
         const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(int32_t(nbr_spl - i)),
                                                 _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-        const __m256  sv   = _mm256_maskload_ps(sin_arr + i, mask);
-        const __m256  y    = shape_8(sv, fi, pd_v, pg_v, ds_v, gs_v);
-        _mm256_maskstore_ps(dst_ptr + i, mask, y);
-        if constexpr (MIX)
+        for (int q = 0; q < K; ++q)
         {
-            const __m256 d = _mm256_maskload_ps(mix_ptr + i, mask);
-            _mm256_maskstore_ps(mix_ptr + i, mask, _mm256_add_ps(d, _mm256_mul_ps(y, amp_v)));
+            const __m256 sv = _mm256_maskload_ps(sin_arr[q] + i, mask);
+            const __m256 y  = shape_8(sv, fi, pd_v[q], pg_v[q], ds_v[q], gs_v[q]);
+            _mm256_maskstore_ps(dst_arr[q] + i, mask, y);
+            if constexpr (MIX)
+            {
+                const __m256 d = _mm256_maskload_ps(mix_arr[q] + i, mask);
+                _mm256_maskstore_ps(mix_arr[q] + i, mask,
+                                    _mm256_add_ps(d, _mm256_mul_ps(y, amp_v[q])));
+            }
         }
     }
 }
@@ -148,8 +178,9 @@ __attribute__((target("avx2"))) void shape_sines_avx2(const float sin_arr[], flo
                                                       float gain_step, float mix_ptr[] = nullptr,
                                                       float amp = 0.f) noexcept
 {
-    shape_sines_avx2_in_line<MIX>(sin_arr, dst_ptr, nbr_spl, prev_drive, prev_gain, drive_step,
-                                  gain_step, mix_ptr, amp);
+    const ShapeJob job_arr[1] = {
+        {sin_arr, dst_ptr, mix_ptr, amp, prev_drive, prev_gain, drive_step, gain_step}};
+    shape_sines_avx2_in_line<MIX>(job_arr, nbr_spl);
 }
 
 }  // namespace
@@ -345,35 +376,43 @@ void OscSub::shape_ramped_and_mix_n(OscSub* const sub_arr[], const float* const 
     }
 }
 
-// shape_ramped_and_mix() of each sub with has_avx2() true, its shaper's loop in line.
+// shape_ramped_and_mix() of each sub with has_avx2() true, its shaper's loop in line; two subs
+// in a row that both mix in the loop, or both not, share one loop.
 __attribute__((target("avx2"))) void
     OscSub::shape_ramped_and_mix_avx2(OscSub* const sub_arr[], const float* const sin_arr[],
                                       int nbr_subs, long nbr_spl, const Ramps ramp_arr[]) noexcept
 {
-    for (int j = 0; j < nbr_subs; ++j)
+    const auto job_of = [&](int j, bool in_loop)
     {
-        OscSub&      sub     = *sub_arr[j];
-        const Ramps& ramps   = ramp_arr[j];
-        const float  amp     = sub._amp;
-        const bool   in_loop = sub.mixes_in_shaper();
-        float* const mix_ptr    = in_loop ? sub._osc_1_ptr : nullptr;
-        const float  prev_drive = sub._prev_drive;
-        const float  prev_gain  = sub._prev_gain;
-        sub._prev_drive         = ramps._drive;
-        sub._prev_gain          = ramps._gain;
-        if (mix_ptr != nullptr)
+        OscSub&        sub   = *sub_arr[j];
+        const Ramps&   ramps = ramp_arr[j];
+        const ShapeJob job{sin_arr[j],        sub._sub_ptr,    in_loop ? sub._osc_1_ptr : nullptr,
+                           sub._amp,          sub._prev_drive, sub._prev_gain,
+                           ramps._drive_step, ramps._gain_step};
+        sub._prev_drive = ramps._drive;
+        sub._prev_gain  = ramps._gain;
+        return job;
+    };
+    int j = 0;
+    while (j < nbr_subs)
+    {
+        const bool in_loop = sub_arr[j]->mixes_in_shaper();
+        const int  k =
+            (j + 1 < nbr_subs && sub_arr[j + 1]->mixes_in_shaper() == in_loop) ? 2 : 1;
+        if (k == 2)
         {
-            shape_sines_avx2_in_line<true>(sin_arr[j], sub._sub_ptr, nbr_spl, prev_drive,
-                                           prev_gain, ramps._drive_step, ramps._gain_step,
-                                           mix_ptr, amp);
+            const ShapeJob job_arr[2] = {job_of(j, in_loop), job_of(j + 1, in_loop)};
+            if (in_loop) { shape_sines_avx2_in_line<true>(job_arr, nbr_spl); }
+            else { shape_sines_avx2_in_line<false>(job_arr, nbr_spl); }
         }
         else
         {
-            shape_sines_avx2_in_line<false>(sin_arr[j], sub._sub_ptr, nbr_spl, prev_drive,
-                                            prev_gain, ramps._drive_step, ramps._gain_step,
-                                            nullptr, 0.f);
+            const ShapeJob job_arr[1] = {job_of(j, in_loop)};
+            if (in_loop) { shape_sines_avx2_in_line<true>(job_arr, nbr_spl); }
+            else { shape_sines_avx2_in_line<false>(job_arr, nbr_spl); }
         }
-        if (!in_loop) { sub.mix_sub_into_osc_1(nbr_spl); }
+        for (int q = 0; q < k && !in_loop; ++q) { sub_arr[j + q]->mix_sub_into_osc_1(nbr_spl); }
+        j += k;
     }
 }
 
@@ -417,6 +456,7 @@ void OscSub::mix_sub_into_osc_1(long nbr_spl) noexcept
     const float amp      = _amp;
     const float prev_amp = _prev_amp;
     _prev_amp            = amp;
+    update_in_shaper_flag();
     if (amp + prev_amp > 1e-6f && _bus_ptr != nullptr)
     {
         CpuOpt::mix_1_1_vlrauto(_osc_1_ptr, _sub_ptr, nbr_spl, prev_amp, amp);

@@ -31,6 +31,7 @@ public:
     {
         _bus_ptr = &bus;
         set_lane_buffers(bus[AudioBusIdx_OSC_1].data(), bus[AudioBusIdx_SUB].data());
+        update_in_shaper_flag();
     }
     void set_lane_buffers(float* osc_1_ptr, float* sub_ptr) noexcept
     {
@@ -41,7 +42,11 @@ public:
     void set_osc_freq(float hz) noexcept;
     // The drive scale it implies is shared, lock-free, with the sub told the same value last.
     void set_brightness(float b) noexcept;
-    void set_amp(float a) noexcept { _amp = a; }
+    void set_amp(float a) noexcept
+    {
+        _amp = a;
+        update_in_shaper_flag();
+    }
     void set_filter_freq(float hz) noexcept;
     void set_filter_type(dsp::Filter2p::Type type) noexcept;
 
@@ -86,7 +91,17 @@ public:
     void kill_ramps() noexcept;
     void clear_buffers() noexcept;
 
+    // The amp held over the block (mix_sub_into_osc_1() at a constant gain) and a bus to mix
+    // into: the AVX2 shaper can add the sub into oscillator 1 in its loop.
+    bool mixes_in_shaper() const noexcept { return _in_shaper_flag; }
+
 private:
+    // Kept by the three writers of what mixes_in_shaper() reads, so that the shaper of every
+    // block reads one flag.
+    void update_in_shaper_flag() noexcept
+    {
+        _in_shaper_flag = _amp == _prev_amp && _amp + _prev_amp > 1e-6f && _bus_ptr != nullptr;
+    }
     // Measures oscillator 1's level (the fast form in one loop) and sets the ramps from it.
     Ramps start_ramps(long nbr_spl, bool osc_1_flag, bool fast_flag) noexcept;
     Ramps ramps_for_level(long nbr_spl, float level, float base) const noexcept;
@@ -102,26 +117,21 @@ private:
     // go into it at gain amp.
     void  shape_normalised(const float sin_arr[], long nbr_spl, const Ramps& ramps,
                            float mix_ptr[] = nullptr, float amp = 0.f) noexcept;
-    // The amp held over the block (mix_sub_into_osc_1() at a constant gain) and a bus to mix
-    // into: the AVX2 shaper can add the sub into oscillator 1 in its loop.
-    bool mixes_in_shaper() const noexcept
-    {
-        return _amp == _prev_amp && _amp + _prev_amp > 1e-6f && _bus_ptr != nullptr;
-    }
     static void shape_ramped_and_mix_avx2(OscSub* const sub_arr[], const float* const sin_arr[],
                                           int nbr_subs, long nbr_spl,
                                           const Ramps ramp_arr[]) noexcept;
 
     // In the order a block reads them, the settings last.
-    AudioBus*           _bus_ptr     = nullptr;
-    float*              _osc_1_ptr   = nullptr;
-    float*              _sub_ptr     = nullptr;
-    float               _brightness  = 0.f;  // drive amount, normally 0..1
-    float               _drive_scale = 1.f;  // fast_exp2(6 * _brightness)
-    float               _amp         = 1.f;  // gain of the copy added to the left channel
-    float               _prev_amp    = 1.f;
-    float               _prev_drive  = 1.f;
-    float               _prev_gain   = 1.f;
+    AudioBus*           _bus_ptr        = nullptr;
+    float*              _osc_1_ptr      = nullptr;
+    float*              _sub_ptr        = nullptr;
+    float               _brightness     = 0.f;  // drive amount, normally 0..1
+    float               _drive_scale    = 1.f;  // fast_exp2(6 * _brightness)
+    float               _amp            = 1.f;  // gain of the copy added to the left channel
+    float               _prev_amp       = 1.f;
+    float               _prev_drive     = 1.f;
+    float               _prev_gain      = 1.f;
+    bool                _in_shaper_flag = false;  // mixes_in_shaper(), without a bus
     dsp::OscSinCosEuler _phasor;
     dsp::RmsDetector    _level_det;
     dsp::Filter2p       _ana_filter;  // band in which oscillator 1's level is measured

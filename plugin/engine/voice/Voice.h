@@ -14,6 +14,8 @@
 #include "mppi/core/iface/NotificationFlag.h"
 #include "mppi/voice/SVoiceEvalInterface.h"
 
+#include <emmintrin.h>
+
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -125,11 +127,13 @@ public:
     };
     void set_lane_buffers(const LaneBufs& bufs) noexcept
     {
-        // A voice mostly keeps its place in the quads from block to block.
-        if (bufs._l != _lane._l || bufs._r != _lane._r || bufs._s != _lane._s)
-        {
-            bind_lane_buffers(bufs);
-        }
+        // A voice mostly keeps its place in the quads from block to block. The first two
+        // pointers in one compare.
+        static_assert(sizeof(LaneBufs) == 3 * sizeof(float*), "three pointers");
+        const __m128i lr =
+            _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&bufs._l)),
+                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(&_lane._l)));
+        if (_mm_movemask_epi8(lr) != 0xFFFF || bufs._s != _lane._s) { bind_lane_buffers(bufs); }
     }
 
     // process_block() of the fast loops in stages, so that the owner can run the recursions of

@@ -384,19 +384,25 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
     // operations of copy_mat_2_2_v. The analysis still reads the DC filters' outputs. Each
     // form of the block is a function of its own, so the other form costs it nothing.
     static_assert(sizeof(dsp::StereoLevel) == 4 * sizeof(float), "one row per matrix");
-    bool mat_flag = true;
-    for (int j = 0; j < n && mat_flag; ++j)
+    const auto same_mat = [voice_arr](int j)
     {
         const __m128 a = _mm_loadu_ps(&voice_arr[j]->_sb_mat_old.l2l);
         const __m128 b = _mm_loadu_ps(&voice_arr[j]->_sb_mat.l2l);
-        mat_flag       = _mm_movemask_ps(_mm_cmpeq_ps(a, b)) == 0xF;
-    }
+        return _mm_movemask_ps(_mm_cmpeq_ps(a, b)) == 0xF;
+    };
     if (n == LANES)
     {
-        if (mat_flag) { run<true, LANES>(voice_arr, n, nbr_spl); }
+        // The four voices written out: no loop counter, and the first difference still ends it.
+        if (same_mat(0) && same_mat(1) && same_mat(2) && same_mat(3))
+        {
+            run<true, LANES>(voice_arr, n, nbr_spl);
+        }
         else { run<false, LANES>(voice_arr, n, nbr_spl); }
+        return;
     }
-    else if (mat_flag) { run<true, 0>(voice_arr, n, nbr_spl); }
+    bool mat_flag = true;
+    for (int j = 0; j < n && mat_flag; ++j) { mat_flag = same_mat(j); }
+    if (mat_flag) { run<true, 0>(voice_arr, n, nbr_spl); }
     else { run<false, 0>(voice_arr, n, nbr_spl); }
 }
 
@@ -652,6 +658,11 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
         filter<true, true, N>(voice_arr, n, nbr_spl, l_ptr, r_ptr, env_reg_arr, st, keep);
     }
     else { filter<true, false, N>(voice_arr, n, nbr_spl, l_ptr, r_ptr, env_reg_arr, st, keep); }
+    // A quad that kept all it held holds the same voices in the same lanes, none of them moved.
+    if constexpr (N == LANES)
+    {
+        if (keep != Keep_ALL) { hold(*st, voice_arr); }
+    }
 }
 
 template <bool ENV, bool SUB, int N>
@@ -693,22 +704,31 @@ void Voice::QuadLane::filter(Voice* const voice_arr[], int nbr_voices, long nbr_
     Ptrs   s_ptr{};
     if constexpr (ENV)
     {
-        alignas(16) float reg[5][LANES]{};
+        // The envelopes' registers, off coef asym lane after lane, turned into one vector each.
+        static_assert(sizeof(dsp::AdsrRC::RunRegs) == 3 * sizeof(float),
+                      "off, coef, asym of the four lanes in three vectors");
+        const float* const e  = &env_reg_arr[0].off;
+        const __m128       e0 = _mm_loadu_ps(e);      // o0 c0 a0 o1
+        const __m128       e1 = _mm_loadu_ps(e + 4);  // c1 a1 o2 c2
+        const __m128       e2 = _mm_loadu_ps(e + 8);  // a2 o3 c3 a3
+        off  = _mm_shuffle_ps(e0, _mm_shuffle_ps(e1, e2, _MM_SHUFFLE(1, 1, 2, 2)),
+                              _MM_SHUFFLE(2, 0, 3, 0));
+        coef = _mm_shuffle_ps(_mm_shuffle_ps(e0, e1, _MM_SHUFFLE(0, 0, 1, 1)),
+                              _mm_shuffle_ps(e1, e2, _MM_SHUFFLE(2, 2, 3, 3)),
+                              _MM_SHUFFLE(2, 0, 2, 0));
+        asym = _mm_shuffle_ps(_mm_shuffle_ps(e0, e1, _MM_SHUFFLE(1, 1, 2, 2)),
+                              _mm_shuffle_ps(e2, e2, _MM_SHUFFLE(3, 3, 0, 0)),
+                              _MM_SHUFFLE(2, 0, 2, 0));
+        alignas(16) float reg[2][LANES]{};
         for (int j = 0; j < n; ++j)
         {
             const Voice& v = *voice_arr[j];
-            reg[0][j]      = env_reg_arr[j].off;
-            reg[1][j]      = env_reg_arr[j].coef;
-            reg[2][j]      = env_reg_arr[j].asym;
-            reg[3][j]      = v._vca_cur;
-            reg[4][j]      = v._vca_target;
+            reg[0][j]      = v._vca_cur;
+            reg[1][j]      = v._vca_target;
             s_ptr[j]       = v._lane._s;
         }
-        off             = _mm_load_ps(reg[0]);
-        coef            = _mm_load_ps(reg[1]);
-        asym            = _mm_load_ps(reg[2]);
-        vca             = _mm_load_ps(reg[3]);
-        step            = _mm_div_ps(_mm_sub_ps(_mm_load_ps(reg[4]), vca),
+        vca             = _mm_load_ps(reg[0]);
+        step            = _mm_div_ps(_mm_sub_ps(_mm_load_ps(reg[1]), vca),
                                      _mm_set1_ps(float(nbr_spl)));
         AudioBus& bus   = *voice_arr[0]->_bus_ptr;
         sum_l           = bus[AudioBusIdx_SUM_L].data();
@@ -831,6 +851,8 @@ void Voice::QuadLane::filter(Voice* const voice_arr[], int nbr_voices, long nbr_
     alignas(16) float last_arr[LANES];
     _mm_store_ps(off_arr, off);
     _mm_store_ps(last_arr, last);
+    // Each voice's value then comes in by one load, not as a lane moved out of a register.
+    __asm__("" : "+m"(off_arr), "+m"(last_arr));
     for (int j = 0; j < n; ++j)
     {
         Voice& v     = *voice_arr[j];
@@ -842,5 +864,4 @@ void Voice::QuadLane::filter(Voice* const voice_arr[], int nbr_voices, long nbr_
         }
         else { v.end_block(nbr_spl); }
     }
-    if constexpr (N == LANES) { hold(*st, voice_arr); }
 }

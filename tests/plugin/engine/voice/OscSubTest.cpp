@@ -235,6 +235,50 @@ TEST_F(OscSubFixture, MixIntoOscillatorOneRampsTheAmpAndSkipsSilence)
     for (long i = 0; i < 64; ++i) { ASSERT_EQ(0.25f, _bus[AudioBusIdx_OSC_1][i]) << i; }
 }
 
+// The shaper's loop takes the mix exactly while the amp holds and a bus is there: after every
+// writer of the amp, the previous amp and the bus, the answer is the one those values give.
+TEST(OscSubMixInShaper, FollowsTheAmpThePreviousAmpAndTheBus)
+{
+    AudioBusStore store(1);
+    OscSub        sub;
+    enum Op
+    {
+        SET_AMP,
+        MIX,
+        SET_BUS
+    };
+    struct Step
+    {
+        const char* name;
+        Op          op;
+        float       amp;
+        bool        in_shaper;
+    };
+    const Step step_arr[] = {
+        {"no bus yet", SET_AMP, 1.f, false},
+        {"on a bus, amp held at 1", SET_BUS, 0.f, true},
+        {"amp moves", SET_AMP, 0.5f, false},
+        {"the mix ramps to it", MIX, 0.f, true},
+        {"same amp told again", SET_AMP, 0.5f, true},
+        {"amp moves to silence", SET_AMP, 0.f, false},
+        {"the mix ramps to silence", MIX, 0.f, false},
+        {"silence held", MIX, 0.f, false},
+        {"amp back", SET_AMP, 0.25f, false},
+        {"the mix ramps up", MIX, 0.f, true},
+        {"a bus again", SET_BUS, 0.f, true},
+    };
+    for (const Step& step : step_arr)
+    {
+        switch (step.op)
+        {
+        case SET_AMP: sub.set_amp(step.amp); break;
+        case MIX: sub.mix_sub_into_osc_1(8); break;
+        case SET_BUS: sub.set_buffers(store[0]); break;
+        }
+        EXPECT_EQ(step.in_shaper, sub.mixes_in_shaper()) << step.name;
+    }
+}
+
 TEST_F(OscSubFixture, RenderingTakesNoMemory)
 {
     _sub.set_brightness(0.7f);
