@@ -59,15 +59,13 @@ void ConvolverFFT::set_lengths(long imp_len, long fft_len)
     _block_len = fft_len - imp_len + 1;
 }
 
-void ConvolverFFT::process() noexcept
+void ConvolverFFT::multiply_spectra() noexcept
 {
-    if (!is_valid()) { return; }
     const long n    = _fft_len;
     const long half = n >> 1;
     float*     x    = _work_buf.data();
     _fft_sptr->do_fft(x, _input_buf.data());
-    float* in = _input_buf.data();
-    std::copy(in + n - _offset, in + n, in);
+    skip_block();
 
     const float* h = _imp_spec.data();
     x[0] *= h[0];
@@ -80,7 +78,33 @@ void ConvolverFFT::process() noexcept
         x[k]           = h[k] * xr - h[half + k] * xi;
         x[half + k]    = h[k] * xi + h[half + k] * xr;
     }
-    _fft_sptr->do_ifft(x, _output_buf.data());
+}
+
+void ConvolverFFT::process() noexcept
+{
+    if (!is_valid()) { return; }
+    multiply_spectra();
+    _fft_sptr->do_ifft(_work_buf.data(), _output_buf.data());
+}
+
+void ConvolverFFT::process_odd(float dst_ptr[]) noexcept
+{
+    if (!is_valid()) { return; }
+    if (_offset * 2 != _fft_len || _fft_len < 16)
+    {
+        process();
+        const float* out = get_output_buffer();
+        for (long j = 0; j < _block_len / 2; ++j) { dst_ptr[j] = out[2 * j + 1]; }
+        return;
+    }
+    multiply_spectra();
+    _fft_sptr->do_ifft_upper_odd(_work_buf.data(), dst_ptr);
+}
+
+void ConvolverFFT::skip_block() noexcept
+{
+    float* in = _input_buf.data();
+    std::copy(in + _fft_len - _offset, in + _fft_len, in);
 }
 
 void ConvolverFFT::clear_buffers() noexcept

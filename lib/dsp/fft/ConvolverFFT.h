@@ -32,10 +32,22 @@ public:
     float* get_output_buffer() const noexcept { return _output_buf.data() + _offset; }
 
     void process() noexcept;
-    void clear_buffers() noexcept;  // history and block
+    // Like process(), but gives only the odd outputs, dst[j] = output[2 j + 1] for
+    // 0 <= j < B / 2 (B even), the same values; with the history L - 1 = N / 2 only that part of
+    // the inverse transform is computed. dst is outside the convolver's buffers.
+    void process_odd(float dst_ptr[]) noexcept;
+    // Takes the block as history as process() does, for a caller who knows the output already.
+    void skip_block() noexcept;
+    // History and block: the N samples the next output depends on, and nothing else does.
+    const float* get_window() const noexcept { return _input_buf.data(); }
+    long         get_fft_len() const noexcept { return _fft_len; }
+    void         clear_buffers() noexcept;  // history and block
 
 private:
     void set_lengths(long imp_len, long fft_len);
+    // Spectrum of history and block times the impulse's, into _work_buf; takes the block as
+    // history.
+    void multiply_spectra() noexcept;
 
     basic::SharedPtr<Fft>          _fft_sptr;
     basic::DynArray<float>         _imp_spec;    // FFT of the padded impulse, times 1/N

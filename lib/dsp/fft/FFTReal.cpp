@@ -133,11 +133,55 @@ template <class T> void FFTReal<T>::do_ifft(const T src_ptr[], T dst_ptr[]) cons
     int        j        = 0;
     for (int pass = _nbr_bits - 1; pass >= 3; --pass, ++j)
     {
-        pass_rest_inv(pass, target(j), cur_ptr);
+        pass_rest_inv(pass, target(j), cur_ptr, _len);
         cur_ptr = target(j);
     }
-    pass_second_inv(target(j), cur_ptr);
+    pass_second_inv(target(j), cur_ptr, _len);
     pass_first_inv(dst_ptr, target(j));
+}
+
+// After the first inverse pass the two halves never mix again, and the last pass sends the
+// upper half to the odd samples; the upper ones among these come from every other
+// butterfly output. The passes ping-pong between the halves of the work buffer.
+template <class T> void FFTReal<T>::do_ifft_upper_odd(const T src_ptr[], T dst_ptr[]) const noexcept
+{
+    const long half = _len >> 1;
+    T* const   lo   = _buffer.data();
+    T* const   hi   = lo + half;
+    run_pass(
+        _nbr_bits - 1, lo, src_ptr, _len,
+        [](T* s, const T* t, long d, long h)
+        {
+            s[d]     = t[0] - t[d];
+            s[d + h] = 2 * t[d + h];
+        },
+        [](T* s, const T* t, long d, long h, long i, T c, T w)
+        {
+            const T v2   = t[i] - t[d - i];
+            const T u2   = t[d + i] + t[2 * d - i];
+            s[d + i]     = v2 * c + u2 * w;
+            s[d + h + i] = u2 * c - v2 * w;
+        });
+    const T* cur_ptr = hi;
+    for (int pass = _nbr_bits - 2; pass >= 3; --pass)
+    {
+        T* const nxt_ptr = (cur_ptr == hi) ? lo : hi;
+        pass_rest_inv(pass, nxt_ptr, cur_ptr, half);
+        cur_ptr = nxt_ptr;
+    }
+    T* const last_ptr = (cur_ptr == hi) ? lo : hi;
+    pass_second_inv(last_ptr, cur_ptr, half);
+
+    // pass_first_inv on the upper half, the values that land on odd indices >= N/2.
+    const long* br = _br_lut.data() + half;
+    for (long i = 0; i < half; i += 4)
+    {
+        const T* t                       = last_ptr + i;
+        const T  ab                      = t[0] + t[2];
+        const T  cd                      = t[0] - t[2];
+        dst_ptr[(br[i + 1] - half) >> 1] = ab - 2 * t[1];
+        dst_ptr[(br[i + 3] - half) >> 1] = cd - 2 * t[3];
+    }
 }
 
 template <class T> void FFTReal<T>::pass_first(T dst_ptr[], const T src_ptr[]) const noexcept
@@ -191,10 +235,11 @@ template <class T> void FFTReal<T>::pass_second(T dst_ptr[], const T src_ptr[]) 
     }
 }
 
-template <class T> void FFTReal<T>::pass_second_inv(T dst_ptr[], const T src_ptr[]) const noexcept
+template <class T>
+void FFTReal<T>::pass_second_inv(T dst_ptr[], const T src_ptr[], long len) const noexcept
 {
     const T sq2_2 = T(0.70710677);
-    for (long i = 0; i < _len; i += 8)
+    for (long i = 0; i < len; i += 8)
     {
         const T* t = src_ptr + i;
         T*       s = dst_ptr + i;
@@ -215,12 +260,12 @@ template <class T> void FFTReal<T>::pass_second_inv(T dst_ptr[], const T src_ptr
 // each block of 2d, twid(i, c, w) the others, with c = cos(i pi / d) and w = sin(i pi / d).
 template <class T>
 template <class Edge, class Twid>
-void FFTReal<T>::run_pass(int pass, T dst_ptr[], const T src_ptr[], Edge edge,
+void FFTReal<T>::run_pass(int pass, T dst_ptr[], const T src_ptr[], long len, Edge edge,
                           Twid twid) const noexcept
 {
     const long d = 1L << pass;
     const long h = d >> 1;
-    for (long blk = 0; blk < _len; blk += 2 * d)
+    for (long blk = 0; blk < len; blk += 2 * d)
     {
         const T* s = src_ptr + blk;
         T*       t = dst_ptr + blk;
@@ -249,7 +294,7 @@ template <class T>
 void FFTReal<T>::pass_rest(int pass, T dst_ptr[], const T src_ptr[]) const noexcept
 {
     run_pass(
-        pass, dst_ptr, src_ptr,
+        pass, dst_ptr, src_ptr, _len,
         [](T* t, const T* s, long d, long h)
         {
             t[0]     = s[0] + s[d];
@@ -270,10 +315,10 @@ void FFTReal<T>::pass_rest(int pass, T dst_ptr[], const T src_ptr[]) const noexc
 
 // Exact inverse of pass_rest, times 2.
 template <class T>
-void FFTReal<T>::pass_rest_inv(int pass, T dst_ptr[], const T src_ptr[]) const noexcept
+void FFTReal<T>::pass_rest_inv(int pass, T dst_ptr[], const T src_ptr[], long len) const noexcept
 {
     run_pass(
-        pass, dst_ptr, src_ptr,
+        pass, dst_ptr, src_ptr, len,
         [](T* s, const T* t, long d, long h)
         {
             s[0]     = t[0] + t[d];

@@ -1,10 +1,11 @@
 #include "dsp/osc/SampleMipMapper.h"
 
-#include "dsp/osc/SampleData.h"
 #include "dsp/fft/WindowMaker.h"
+#include "dsp/osc/SampleData.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace dsp
@@ -44,7 +45,12 @@ template <class SD> void SampleMipMapper<SD>::make_filter()
     float imp[NBR_TAPS];
     for (int i = 0; i < NBR_TAPS; ++i) { imp[i] = static_cast<float>(sinc[i] * win[i] * 0.5); }
 
-    for (Stage& s : _stage_arr) { s.conv.set_impulse(NBR_TAPS, imp); }
+    for (Stage& s : _stage_arr)
+    {
+        s.conv.set_impulse(NBR_TAPS, imp);
+        s.memo_win.resize(size_t(MEMO_SIZE * s.conv.get_fft_len()));
+        s.memo_out.resize(size_t(MEMO_SIZE * (s.conv.get_block_len() / 2)));
+    }
     _block_len = _stage_arr[0].conv.get_block_len();
 }
 
@@ -55,13 +61,37 @@ template <class SD> long SampleMipMapper<SD>::prepare_buffers()
     {
         Stage& s = _stage_arr[k];
         s.conv.clear_buffers();
-        s.pos  = pos;
-        s.fill = 0;
-        s.lo   = -SD::GUARD_BEFORE;
-        s.hi   = _data_ptr->get_len(k) + SD::GUARD_AFTER;
-        pos    = (pos >> 1) - 32;  // the filter delays by 64 input samples
+        s.memo_nbr  = 0;
+        s.memo_next = 0;
+        s.pos       = pos;
+        s.fill      = 0;
+        s.lo        = -SD::GUARD_BEFORE;
+        s.hi        = _data_ptr->get_len(k) + SD::GUARD_AFTER;
+        pos         = (pos >> 1) - 32;  // the filter delays by 64 input samples
     }
     return (_data_ptr->get_len(SD::NBR_LEVELS - 1) + 595) * _block_len;
+}
+
+template <class SD> void SampleMipMapper<SD>::filter_block(Stage& s, float dst_ptr[])
+{
+    const long   n   = s.conv.get_fft_len();
+    const long   m   = _block_len / 2;
+    const float* win = s.conv.get_window();
+    for (int r = 0; r < s.memo_nbr; ++r)
+    {
+        // Bit for bit: the transforms give the same output for the same bits.
+        if (std::memcmp(s.memo_win.data() + r * n, win, size_t(n) * sizeof(float)) == 0)
+        {
+            std::copy_n(s.memo_out.data() + r * m, m, dst_ptr);
+            s.conv.skip_block();
+            return;
+        }
+    }
+    std::copy_n(win, n, s.memo_win.data() + s.memo_next * n);
+    s.conv.process_odd(dst_ptr);
+    std::copy_n(dst_ptr, m, s.memo_out.data() + s.memo_next * m);
+    s.memo_next = (s.memo_next + 1) % MEMO_SIZE;
+    s.memo_nbr  = std::min(s.memo_nbr + 1, MEMO_SIZE);
 }
 
 template <class SD> void SampleMipMapper<SD>::store_data_into_tables(int stage)
@@ -114,12 +144,9 @@ int SampleMipMapper<SD>::build_mipmaps(SD& data, SampleProviderInterface& provid
             if (s.fill < _block_len && !last_flag) { break; }
             if (s.fill > 0) { store_data_into_tables(k); }
             s.pos += s.fill;
-            s.fill = 0;
-            s.conv.process();
-            Stage&       nxt = _stage_arr[k + 1];
-            const float* out = s.conv.get_output_buffer();
-            float*       in  = nxt.conv.get_input_buffer() + nxt.fill;
-            for (long j = 0; j < half; ++j) { in[j] = out[2 * j + 1]; }
+            s.fill     = 0;
+            Stage& nxt = _stage_arr[k + 1];
+            filter_block(s, nxt.conv.get_input_buffer() + nxt.fill);
             nxt.fill += half;
         }
         Stage& sl = _stage_arr[last];

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -72,6 +74,42 @@ INSTANTIATE_TEST_SUITE_P(Dsp, ConvolverFFTLen,
                                            LenCase{"MipFilter", 129, 256, 128},
                                            LenCase{"JustAbove", 130, 512, 383}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// process_odd() and skip_block() against process() on a twin convolver, bit for bit: with the
+// mip filter (partial inverse) and with lengths that take the whole one.
+TEST_P(ConvolverFFTLen, OddOutputsAndSkippedBlocksMatchProcessBits)
+{
+    const LenCase& c = GetParam();
+    if (c.block_len < 2) { GTEST_SKIP() << "no odd output in a block of 1"; }
+    const std::vector<float> h = noise(c.imp_len, 11);
+    dsp::ConvolverFFT        whole(c.imp_len, h.data());
+    dsp::ConvolverFFT        odd(c.imp_len, h.data());
+    const long               b = c.block_len;
+    const std::vector<float> x = noise(b * 6, 12);
+    std::vector<float>       part(size_t(b / 2) + 1);
+    for (long blk = 0; blk < 6; ++blk)
+    {
+        std::copy_n(x.begin() + blk * b, b, whole.get_input_buffer());
+        std::copy_n(x.begin() + blk * b, b, odd.get_input_buffer());
+        ASSERT_TRUE(
+            std::equal(whole.get_window(), whole.get_window() + c.fft_len, odd.get_window()));
+        whole.process();
+        if (blk == 2)
+        {
+            odd.skip_block();
+            continue;
+        }
+        part.back() = 42.f;
+        odd.process_odd(part.data());
+        ASSERT_EQ(part.back(), 42.f);
+        for (long j = 0; j < b / 2; ++j)
+        {
+            ASSERT_EQ(std::bit_cast<uint32_t>(part[size_t(j)]),
+                      std::bit_cast<uint32_t>(whole.get_output_buffer()[2 * j + 1]))
+                << blk << " " << j;
+        }
+    }
+}
 
 TEST(ConvolverFFT, InvalidUntilImpulse)
 {

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <random>
 #include <stdexcept>
@@ -98,6 +100,26 @@ TEST_P(FFTRealLen, UnitImpulseIsFlat)
     fft.do_fft(spectrum.data(), x.data());
     for (long k = 0; k <= len / 2; ++k) { ASSERT_EQ(spectrum[size_t(k)], 1.f) << k; }
     for (long k = len / 2 + 1; k < len; ++k) { ASSERT_EQ(spectrum[size_t(k)], 0.f) << k; }
+}
+
+// The partial inverse computes the odd upper samples with the same operations as the whole one.
+TEST_P(FFTRealLen, UpperOddInverseIsTheWholeOnesBits)
+{
+    const long len = GetParam();
+    if (len < 16) { GTEST_SKIP() << "the partial inverse needs N >= 16"; }
+    const dsp::FFTReal<float> fft(len);
+    const std::vector<float>  spectrum = noise(len, unsigned(len) + 2);
+    std::vector<float>        whole(static_cast<size_t>(len));
+    std::vector<float>        part(static_cast<size_t>(len / 4) + 1, 42.f);
+    fft.do_ifft(spectrum.data(), whole.data());
+    fft.do_ifft_upper_odd(spectrum.data(), part.data());
+    for (long j = 0; j < len / 4; ++j)
+    {
+        ASSERT_EQ(std::bit_cast<uint32_t>(part[size_t(j)]),
+                  std::bit_cast<uint32_t>(whole[size_t(len / 2 + 2 * j + 1)]))
+            << j;
+    }
+    EXPECT_EQ(part[size_t(len / 4)], 42.f);  // nothing written past the end
 }
 
 INSTANTIATE_TEST_SUITE_P(Dsp, FFTRealLen,
