@@ -1,11 +1,110 @@
 #include "dsp/fft/FFTReal.h"
 
+#include <emmintrin.h>
+
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
+#include <type_traits>
 
 namespace dsp
 {
+
+namespace
+{
+
+// Access to the values of a butterfly pass, one at a time or four neighbours at a time: fwd()
+// and put() at p, p + 1, ..., rev() and put_rev() at p, p - 1, ... The same expression then
+// serves both, each lane doing what the scalar form does for its index (SSE2 arithmetic is that
+// of the scalar code: no fused operations), so the results are the same bits.
+template <class T> struct ScalarLanes
+{
+    static T    fwd(const T* p) noexcept { return *p; }
+    static T    rev(const T* p) noexcept { return *p; }
+    static void put(T* p, T x) noexcept { *p = x; }
+    static void put_rev(T* p, T x) noexcept { *p = x; }
+};
+
+struct F4
+{
+    __m128    v;
+    friend F4 operator+(F4 a, F4 b) noexcept { return {_mm_add_ps(a.v, b.v)}; }
+    friend F4 operator-(F4 a, F4 b) noexcept { return {_mm_sub_ps(a.v, b.v)}; }
+    friend F4 operator*(F4 a, F4 b) noexcept { return {_mm_mul_ps(a.v, b.v)}; }
+};
+
+struct SseLanes
+{
+    static __m128 reverse(__m128 x) noexcept
+    {
+        return _mm_shuffle_ps(x, x, _MM_SHUFFLE(0, 1, 2, 3));
+    }
+    static F4   fwd(const float* p) noexcept { return {_mm_loadu_ps(p)}; }
+    static F4   rev(const float* p) noexcept { return {reverse(_mm_loadu_ps(p - 3))}; }
+    static void put(float* p, F4 x) noexcept { _mm_storeu_ps(p, x.v); }
+    static void put_rev(float* p, F4 x) noexcept { _mm_storeu_ps(p - 3, reverse(x.v)); }
+};
+
+// The twiddled butterflies of the forward pass and of its inverse (times 2) at index i; the
+// inverse can leave out its lower outputs (s[i], s[h + i]).
+template <class L, class T, class V>
+[[gnu::always_inline]] inline void twid_fwd(T* t, const T* s, long d, long h, long i, V c,
+                                            V w) noexcept
+{
+    const V a  = L::fwd(s + d + i);
+    const V b  = L::fwd(s + d + h + i);
+    const V v  = a * c - b * w;
+    const V u  = a * w + b * c;
+    const V si = L::fwd(s + i);
+    const V sh = L::fwd(s + h + i);
+    L::put(t + i, si + v);
+    L::put_rev(t + d - i, si - v);
+    L::put(t + d + i, u + sh);
+    L::put_rev(t + 2 * d - i, u - sh);
+}
+
+template <bool LOWER, class L, class T, class V>
+[[gnu::always_inline]] inline void twid_inv(T* s, const T* t, long d, long h, long i, V c,
+                                            V w) noexcept
+{
+    const V ti  = L::fwd(t + i);
+    const V tdi = L::rev(t + d - i);
+    const V tp  = L::fwd(t + d + i);
+    const V t2  = L::rev(t + 2 * d - i);
+    const V v2  = ti - tdi;
+    const V u2  = tp + t2;
+    if constexpr (LOWER)
+    {
+        L::put(s + i, ti + tdi);
+        L::put(s + h + i, tp - t2);
+    }
+    L::put(s + d + i, v2 * c + u2 * w);
+    L::put(s + d + h + i, u2 * c - v2 * w);
+}
+
+// The twiddled butterflies as run_pass() calls them, four at a time where the type allows.
+template <bool LOWER> struct TwidInv
+{
+    template <class L, class T, class V>
+    [[gnu::always_inline]] void operator()(L, T* s, const T* t, long d, long h, long i, V c,
+                                           V w) const noexcept
+    {
+        twid_inv<LOWER, L>(s, t, d, h, i, c, w);
+    }
+};
+
+struct TwidFwd
+{
+    template <class L, class T, class V>
+    [[gnu::always_inline]] void operator()(L, T* t, const T* s, long d, long h, long i, V c,
+                                           V w) const noexcept
+    {
+        twid_fwd<L>(t, s, d, h, i, c, w);
+    }
+};
+
+}  // namespace
 
 template <class T> FFTReal<T>::FFTReal(long len) : _len(len)
 {
@@ -155,13 +254,7 @@ template <class T> void FFTReal<T>::do_ifft_upper_odd(const T src_ptr[], T dst_p
             s[d]     = t[0] - t[d];
             s[d + h] = 2 * t[d + h];
         },
-        [](T* s, const T* t, long d, long h, long i, T c, T w)
-        {
-            const T v2   = t[i] - t[d - i];
-            const T u2   = t[d + i] + t[2 * d - i];
-            s[d + i]     = v2 * c + u2 * w;
-            s[d + h + i] = u2 * c - v2 * w;
-        });
+        TwidInv<false>{});
     const T* cur_ptr = hi;
     for (int pass = _nbr_bits - 2; pass >= 3; --pass)
     {
@@ -257,7 +350,8 @@ void FFTReal<T>::pass_second_inv(T dst_ptr[], const T src_ptr[], long len) const
 }
 
 // One butterfly pass with half-block d = 2^pass: edge() handles the four untwiddled values of
-// each block of 2d, twid(i, c, w) the others, with c = cos(i pi / d) and w = sin(i pi / d).
+// each block of 2d, twid(lanes, i, c, w) the others, with c = cos(i pi / d) and
+// w = sin(i pi / d), by four from the table where it can.
 template <class T>
 template <class Edge, class Twid>
 void FFTReal<T>::run_pass(int pass, T dst_ptr[], const T src_ptr[], long len, Edge edge,
@@ -273,7 +367,24 @@ void FFTReal<T>::run_pass(int pass, T dst_ptr[], const T src_ptr[], long len, Ed
         if (pass <= TRIGO_BD_LIMIT)
         {
             const T* lut = _trigo_lut.data() + (h - 4);
-            for (long i = 1; i < h; ++i) { twid(t, s, d, h, i, lut[i], lut[h - i]); }
+            long     i   = 1;
+            if constexpr (std::is_same_v<T, float>)
+            {
+                // Indices 1 .. h - 1 by four, the last four overlapping the group before:
+                // those values are written twice, the same.
+                if (h >= 8)
+                {
+                    for (;; i += 4)
+                    {
+                        i = std::min(i, h - 4);
+                        twid(SseLanes{}, t, s, d, h, i, SseLanes::fwd(lut + i),
+                             SseLanes::rev(lut + h - i));
+                        if (i == h - 4) { break; }
+                    }
+                    continue;
+                }
+            }
+            for (; i < h; ++i) { twid(ScalarLanes<T>{}, t, s, d, h, i, lut[i], lut[h - i]); }
         }
         else
         {
@@ -284,7 +395,7 @@ void FFTReal<T>::run_pass(int pass, T dst_ptr[], const T src_ptr[], long len, Ed
             for (long i = 1; i < h; ++i)
             {
                 osc.rotate();
-                twid(t, s, d, h, i, T(osc.get_cos()), T(osc.get_sin()));
+                twid(ScalarLanes<T>{}, t, s, d, h, i, T(osc.get_cos()), T(osc.get_sin()));
             }
         }
     }
@@ -302,15 +413,7 @@ void FFTReal<T>::pass_rest(int pass, T dst_ptr[], const T src_ptr[]) const noexc
             t[h]     = s[h];
             t[d + h] = s[d + h];
         },
-        [](T* t, const T* s, long d, long h, long i, T c, T w)
-        {
-            const T v    = s[d + i] * c - s[d + h + i] * w;
-            const T u    = s[d + i] * w + s[d + h + i] * c;
-            t[i]         = s[i] + v;
-            t[d - i]     = s[i] - v;
-            t[d + i]     = u + s[h + i];
-            t[2 * d - i] = u - s[h + i];
-        });
+        TwidFwd{});
 }
 
 // Exact inverse of pass_rest, times 2.
@@ -326,15 +429,7 @@ void FFTReal<T>::pass_rest_inv(int pass, T dst_ptr[], const T src_ptr[], long le
             s[h]     = 2 * t[h];
             s[d + h] = 2 * t[d + h];
         },
-        [](T* s, const T* t, long d, long h, long i, T c, T w)
-        {
-            const T v2   = t[i] - t[d - i];
-            const T u2   = t[d + i] + t[2 * d - i];
-            s[i]         = t[i] + t[d - i];
-            s[h + i]     = t[d + i] - t[2 * d - i];
-            s[d + i]     = v2 * c + u2 * w;
-            s[d + h + i] = u2 * c - v2 * w;
-        });
+        TwidInv<true>{});
 }
 
 template class FFTReal<float>;

@@ -144,6 +144,59 @@ TEST(FFTReal, SineLandsInItsBin)
     EXPECT_NEAR(spectrum[5], 0.f, 1e-4);
 }
 
+// The transforms keep the bits of their first, scalar form: FNV-1a hashes of the outputs for a
+// fixed integer-made signal, taken from that form (with gcc and clang alike). Covers the table
+// passes by four and the oscillator passes above 4096.
+TEST(FFTReal, TransformsKeepTheirFirstFormsBits)
+{
+    const auto fnv = [](const std::vector<float>& v)
+    {
+        uint64_t h = 1469598103934665603ull;
+        for (const float x : v)
+        {
+            const uint32_t b = std::bit_cast<uint32_t>(x);
+            for (int k = 0; k < 4; ++k)
+            {
+                h ^= (b >> (8 * k)) & 0xffu;
+                h *= 1099511628211ull;
+            }
+        }
+        return h;
+    };
+    struct Case
+    {
+        long     len;
+        uint64_t fwd;
+        uint64_t inv;
+    };
+    const Case cases[] = {
+        {16L, 0x0c6ed2b26548d302ull, 0xf505080631418680ull},
+        {32L, 0xa43c6c0d65d51111ull, 0x9914d066044be2adull},
+        {256L, 0xfef42d1b27eb5c52ull, 0x3e3569293c9fc9adull},
+        {1024L, 0xbaa8603f03f1fc9aull, 0x3bef632fa6d447b4ull},
+        {8192L, 0xe1c6c7c344e87a4bull, 0x49d80e8e035403b3ull},
+        {16384L, 0xdcc179a9ad3c8984ull, 0x5ed705818eb7ec1bull},
+        {32768L, 0xa6dc8c37a042ecedull, 0xe2edd5fcde7d019dull},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<float> x(static_cast<size_t>(c.len));
+        uint32_t           seed = uint32_t(c.len);
+        for (auto& v : x)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            v    = float(int32_t(seed >> 8) - (1 << 23)) / float(1 << 23);
+        }
+        const dsp::FFTReal<float> fft(c.len);
+        std::vector<float>        spectrum(x.size());
+        std::vector<float>        back(x.size());
+        fft.do_fft(spectrum.data(), x.data());
+        fft.do_ifft(spectrum.data(), back.data());
+        EXPECT_EQ(fnv(spectrum), c.fwd) << c.len;
+        EXPECT_EQ(fnv(back), c.inv) << c.len;
+    }
+}
+
 TEST(FFTReal, RefusesLengthsThatAreNoPowerOfTwo)
 {
     for (long len : {0L, -8L, 6L, 1000L})
