@@ -1,5 +1,7 @@
 #include "dsp/fft/ConvolverFFT.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 
 namespace dsp
@@ -70,7 +72,18 @@ void ConvolverFFT::multiply_spectra() noexcept
     const float* h = _imp_spec.data();
     x[0] *= h[0];
     x[half] *= h[half];
-    for (long k = 1; k < half; ++k)
+    long k = 1;
+    for (; k + 4 <= half; k += 4)
+    {
+        // The loop below, four bins at a time: the same operations per bin.
+        const __m128 xr = _mm_loadu_ps(x + k);
+        const __m128 xi = _mm_loadu_ps(x + half + k);
+        const __m128 hr = _mm_loadu_ps(h + k);
+        const __m128 hi = _mm_loadu_ps(h + half + k);
+        _mm_storeu_ps(x + k, _mm_sub_ps(_mm_mul_ps(hr, xr), _mm_mul_ps(hi, xi)));
+        _mm_storeu_ps(x + half + k, _mm_add_ps(_mm_mul_ps(hr, xi), _mm_mul_ps(hi, xr)));
+    }
+    for (; k < half; ++k)
     {
         // Imaginary parts are stored negated; the product formula holds for them as stored.
         const float xr = x[k];

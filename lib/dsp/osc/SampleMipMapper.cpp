@@ -1,7 +1,9 @@
 #include "dsp/osc/SampleMipMapper.h"
 
 #include "dsp/fft/WindowMaker.h"
+
 #include "dsp/osc/SampleData.h"
+#include <emmintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +17,34 @@ template <class SD>
 void SampleMipMapper<SD>::store_block_16(short dst_ptr[], const float src_ptr[],
                                          long nbr_spl) noexcept
 {
-    for (long i = 0; i < nbr_spl; ++i)
+    // Four at a time: clamping before the floor gives the same as after it, the bounds being
+    // whole numbers, and the floor of a value within them is its truncation, less 1 where that
+    // went up.
+    const __m128d scale = _mm_set1_pd(32768);
+    const __m128d half  = _mm_set1_pd(0.5);
+    const __m128d lo    = _mm_set1_pd(-32768);
+    const __m128d hi    = _mm_set1_pd(32767);
+    const auto    conv  = [&](__m128d x)
+    {
+        const __m128d y    = _mm_add_pd(_mm_mul_pd(x, scale), half);
+        const __m128d nan  = _mm_cmpunord_pd(y, y);
+        const __m128d c    = _mm_min_pd(_mm_max_pd(y, lo), hi);  // NaN gives lo
+        const __m128i t    = _mm_cvttpd_epi32(c);
+        const __m128d up   = _mm_cmpgt_pd(_mm_cvtepi32_pd(t), c);
+        const __m128i down = _mm_shuffle_epi32(_mm_castpd_si128(up), _MM_SHUFFLE(3, 3, 2, 0));
+        const __m128i keep = _mm_shuffle_epi32(_mm_castpd_si128(nan), _MM_SHUFFLE(3, 3, 2, 0));
+        return _mm_andnot_si128(keep, _mm_add_epi32(t, down));  // two values in lanes 0, 1
+    };
+    long i = 0;
+    for (; i + 4 <= nbr_spl; i += 4)
+    {
+        const __m128  x = _mm_loadu_ps(src_ptr + i);
+        const __m128i a = conv(_mm_cvtps_pd(x));
+        const __m128i b = conv(_mm_cvtps_pd(_mm_movehl_ps(x, x)));
+        const __m128i v = _mm_packs_epi32(_mm_unpacklo_epi64(a, b), _mm_setzero_si128());
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst_ptr + i), v);
+    }
+    for (; i < nbr_spl; ++i)
     {
         // NaN would reach an integer conversion, which is undefined for it.
         if (std::isnan(src_ptr[i]))

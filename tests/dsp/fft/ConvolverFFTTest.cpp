@@ -111,6 +111,29 @@ TEST_P(ConvolverFFTLen, OddOutputsAndSkippedBlocksMatchProcessBits)
     }
 }
 
+// Six blocks streamed keep the bits of the first, scalar form: hashes taken from it (gcc and
+// clang alike), for the whole-transform lengths and the mip filter's.
+TEST(ConvolverFFT, OutputsKeepTheirFirstFormsBits)
+{
+    for (const tvx::test::LenHash& c : {tvx::test::LenHash{3L, 0xe728786e6ca1bee9ull},
+                                        tvx::test::LenHash{129L, 0xbb3ddf16ca2e396eull},
+                                        tvx::test::LenHash{130L, 0x2083a2add6c1008dull}})
+    {
+        const std::vector<float> h = tvx::test::make_lcg_signal(size_t(c.len), uint32_t(c.len) + 7);
+        dsp::ConvolverFFT        conv(c.len, h.data());
+        const long               b = conv.get_block_len();
+        const std::vector<float> x = tvx::test::make_lcg_signal(size_t(b * 6), uint32_t(c.len) + 8);
+        uint64_t                 hash = 1469598103934665603ull;
+        for (long blk = 0; blk < 6; ++blk)
+        {
+            std::copy_n(x.begin() + blk * b, b, conv.get_input_buffer());
+            conv.process();
+            hash = tvx::test::fnv1a(conv.get_output_buffer(), size_t(b) * sizeof(float), hash);
+        }
+        EXPECT_EQ(hash, c.hash) << c.len;
+    }
+}
+
 TEST(ConvolverFFT, InvalidUntilImpulse)
 {
     dsp::ConvolverFFT c;

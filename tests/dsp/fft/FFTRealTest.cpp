@@ -150,19 +150,7 @@ TEST(FFTReal, SineLandsInItsBin)
 TEST(FFTReal, TransformsKeepTheirFirstFormsBits)
 {
     const auto fnv = [](const std::vector<float>& v)
-    {
-        uint64_t h = 1469598103934665603ull;
-        for (const float x : v)
-        {
-            const uint32_t b = std::bit_cast<uint32_t>(x);
-            for (int k = 0; k < 4; ++k)
-            {
-                h ^= (b >> (8 * k)) & 0xffu;
-                h *= 1099511628211ull;
-            }
-        }
-        return h;
-    };
+    { return tvx::test::fnv1a(v.data(), v.size() * sizeof(float)); };
     struct Case
     {
         long     len;
@@ -180,13 +168,7 @@ TEST(FFTReal, TransformsKeepTheirFirstFormsBits)
     };
     for (const Case& c : cases)
     {
-        std::vector<float> x(static_cast<size_t>(c.len));
-        uint32_t           seed = uint32_t(c.len);
-        for (auto& v : x)
-        {
-            seed = seed * 1664525u + 1013904223u;
-            v    = float(int32_t(seed >> 8) - (1 << 23)) / float(1 << 23);
-        }
+        const std::vector<float>  x = tvx::test::make_lcg_signal(size_t(c.len), uint32_t(c.len));
         const dsp::FFTReal<float> fft(c.len);
         std::vector<float>        spectrum(x.size());
         std::vector<float>        back(x.size());

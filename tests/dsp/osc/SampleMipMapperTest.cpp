@@ -13,6 +13,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <numbers>
@@ -300,6 +301,31 @@ INSTANTIATE_TEST_SUITE_P(
                       SameBitsCase{"Loop20000", 20000, 20000, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The stored levels, guard zones included, keep the bits of the first form of the build, filter,
+// transforms and conversion included: hashes taken from it (gcc and clang alike).
+TEST(SampleMipMapper, LevelsKeepTheFirstFormsBits)
+{
+    for (const tvx::test::LenHash& c : {tvx::test::LenHash{1L, 0x05f5e427d6ce5a43ull},
+                                        tvx::test::LenHash{512L, 0x1512f637edd223b9ull},
+                                        tvx::test::LenHash{3001L, 0x398eca50c7f93603ull}})
+    {
+        const std::vector<float> sig =
+            tvx::test::make_lcg_signal(size_t(c.len), uint32_t(c.len) + 9);
+        CyclicProvider prov(c.len, [&](long i) { return 0.9f * sig[size_t(i)]; });
+        Built          b;
+        build(b, prov, c.len);
+        ASSERT_EQ(b.ret, 0);
+        uint64_t hash = 1469598103934665603ull;
+        for (int k = 0; k < 8; ++k)
+        {
+            const long n = b.spl.data().get_len(k) + 529 + 531;
+            hash =
+                tvx::test::fnv1a(b.spl.data().use_table(k) - 529, size_t(n) * sizeof(short), hash);
+        }
+        EXPECT_EQ(hash, c.hash) << c.len;
+    }
+}
+
 TEST(SampleMipMapper, ConstantHalfGivesHalfEverywhere)
 {
     for (long len : {1L, 100L})
@@ -358,6 +384,29 @@ TEST(SampleMipMapper, SixteenBitConversionOfNonFiniteSamples)
     Mapper::store_block_16(dst, src, 4);
     const short expected[] = {0, 0, 32767, -32768};
     for (int i = 0; i < 4; ++i) EXPECT_EQ(dst[i], expected[i]) << i;
+}
+
+// Every 4099th bit pattern of a float (NaNs, infinities, denormals and all), in blocks of odd
+// length so that both the grouped and the one-by-one forms run, against floor(x 32768 + 0.5)
+// clamped, NaN as 0.
+TEST(SampleMipMapper, SixteenBitConversionOfEveryKindOfFloat)
+{
+    std::vector<float> src;
+    for (uint64_t b = 0; b < (uint64_t(1) << 32); b += 4099)
+    {
+        src.push_back(std::bit_cast<float>(uint32_t(b)));
+    }
+    std::vector<short> dst(src.size());
+    for (size_t pos = 0; pos < src.size(); pos += 1023)
+    {
+        Mapper::store_block_16(dst.data() + pos, src.data() + pos,
+                               long(std::min<size_t>(1023, src.size() - pos)));
+    }
+    for (size_t i = 0; i < src.size(); ++i)
+    {
+        const short expected = std::isnan(src[i]) ? short(0) : to_16(double(src[i]));
+        ASSERT_EQ(dst[i], expected) << std::bit_cast<uint32_t>(src[i]);
+    }
 }
 
 // A caller that forgets make_filter() gets the same levels instead of a build that never ends
