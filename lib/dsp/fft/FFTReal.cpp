@@ -32,7 +32,59 @@ struct F4
     friend F4 operator+(F4 a, F4 b) noexcept { return {_mm_add_ps(a.v, b.v)}; }
     friend F4 operator-(F4 a, F4 b) noexcept { return {_mm_sub_ps(a.v, b.v)}; }
     friend F4 operator*(F4 a, F4 b) noexcept { return {_mm_mul_ps(a.v, b.v)}; }
+    friend F4 operator*(F4 a, float b) noexcept { return {_mm_mul_ps(a.v, _mm_set1_ps(b))}; }
+    friend F4 operator*(float a, F4 b) noexcept { return {_mm_mul_ps(_mm_set1_ps(a), b.v)}; }
 };
+
+template <class V, class T> V splat(T x) noexcept
+{
+    if constexpr (std::is_same_v<V, F4>) { return F4{_mm_set1_ps(x)}; }
+    else { return V(x); }
+}
+
+// body(dst, src) on every group of G values; for float, four groups at a time through a
+// transposition, value k of the four groups in the lanes of one vector, so that each lane
+// does what the scalar form does for its group.
+template <long G, class T, class Body>
+[[gnu::always_inline]] inline void by_groups(T dst_ptr[], const T src_ptr[], long len,
+                                             Body body) noexcept
+{
+    long i = 0;
+    if constexpr (std::is_same_v<T, float>)
+    {
+        for (; i + 4 * G <= len; i += 4 * G)
+        {
+            F4 s[G];
+            F4 t[G] = {};
+            for (long k = 0; k < G; k += 4)
+            {
+                __m128 r0 = _mm_loadu_ps(src_ptr + i + k);
+                __m128 r1 = _mm_loadu_ps(src_ptr + i + G + k);
+                __m128 r2 = _mm_loadu_ps(src_ptr + i + 2 * G + k);
+                __m128 r3 = _mm_loadu_ps(src_ptr + i + 3 * G + k);
+                _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+                s[k]     = {r0};
+                s[k + 1] = {r1};
+                s[k + 2] = {r2};
+                s[k + 3] = {r3};
+            }
+            body(t, s);
+            for (long k = 0; k < G; k += 4)
+            {
+                __m128 r0 = t[k].v;
+                __m128 r1 = t[k + 1].v;
+                __m128 r2 = t[k + 2].v;
+                __m128 r3 = t[k + 3].v;
+                _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+                _mm_storeu_ps(dst_ptr + i + k, r0);
+                _mm_storeu_ps(dst_ptr + i + G + k, r1);
+                _mm_storeu_ps(dst_ptr + i + 2 * G + k, r2);
+                _mm_storeu_ps(dst_ptr + i + 3 * G + k, r3);
+            }
+        }
+    }
+    for (; i < len; i += G) { body(dst_ptr + i, src_ptr + i); }
+}
 
 struct SseLanes
 {
@@ -249,7 +301,7 @@ template <class T> void FFTReal<T>::do_ifft_upper_odd(const T src_ptr[], T dst_p
     T* const   hi   = lo + half;
     run_pass(
         _nbr_bits - 1, lo, src_ptr, _len,
-        [](T* s, const T* t, long d, long h)
+        [](auto* s, const auto* t, long d, long h)
         {
             s[d]     = t[0] - t[d];
             s[d + h] = 2 * t[d + h];
@@ -279,17 +331,35 @@ template <class T> void FFTReal<T>::do_ifft_upper_odd(const T src_ptr[], T dst_p
 
 template <class T> void FFTReal<T>::pass_first(T dst_ptr[], const T src_ptr[]) const noexcept
 {
-    const long* br = _br_lut.data();
-    for (long i = 0; i < _len; i += 4)
+    const long* br   = _br_lut.data();
+    const auto  body = [](auto* o, auto a, auto b, auto c, auto d)
     {
-        const T a      = src_ptr[br[i]];
-        const T b      = src_ptr[br[i + 1]];
-        const T c      = src_ptr[br[i + 2]];
-        const T d      = src_ptr[br[i + 3]];
-        dst_ptr[i]     = (a + b) + (c + d);
-        dst_ptr[i + 1] = a - b;
-        dst_ptr[i + 2] = (a + b) - (c + d);
-        dst_ptr[i + 3] = c - d;
+        o[0] = (a + b) + (c + d);
+        o[1] = a - b;
+        o[2] = (a + b) - (c + d);
+        o[3] = c - d;
+    };
+    long i = 0;
+    if constexpr (std::is_same_v<T, float>)
+    {
+        // Four groups at a time, as by_groups() does; the reads are gathered.
+        const auto at = [&](long j)
+        {
+            return F4{_mm_set_ps(src_ptr[br[j + 12]], src_ptr[br[j + 8]], src_ptr[br[j + 4]],
+                                 src_ptr[br[j]])};
+        };
+        for (; i + 16 <= _len; i += 16)
+        {
+            F4 o[4];
+            body(o, at(i), at(i + 1), at(i + 2), at(i + 3));
+            _MM_TRANSPOSE4_PS(o[0].v, o[1].v, o[2].v, o[3].v);
+            for (int g = 0; g < 4; ++g) { _mm_storeu_ps(dst_ptr + i + 4 * g, o[g].v); }
+        }
+    }
+    for (; i < _len; i += 4)
+    {
+        body(dst_ptr + i, src_ptr[br[i]], src_ptr[br[i + 1]], src_ptr[br[i + 2]],
+             src_ptr[br[i + 3]]);
     }
 }
 
@@ -311,42 +381,40 @@ template <class T> void FFTReal<T>::pass_first_inv(T dst_ptr[], const T src_ptr[
 template <class T> void FFTReal<T>::pass_second(T dst_ptr[], const T src_ptr[]) const noexcept
 {
     const T sq2_2 = T(0.70710677);
-    for (long i = 0; i < _len; i += 8)
-    {
-        const T* s = src_ptr + i;
-        T*       t = dst_ptr + i;
-        t[0]       = s[0] + s[4];
-        t[4]       = s[0] - s[4];
-        t[2]       = s[2];
-        t[6]       = s[6];
-        const T v  = (s[5] - s[7]) * sq2_2;
-        const T u  = (s[5] + s[7]) * sq2_2;
-        t[1]       = s[1] + v;
-        t[3]       = s[1] - v;
-        t[5]       = u + s[3];
-        t[7]       = u - s[3];
-    }
+    by_groups<8>(dst_ptr, src_ptr, _len,
+                 [sq2_2](auto* t, const auto* s)
+                 {
+                     t[0]         = s[0] + s[4];
+                     t[4]         = s[0] - s[4];
+                     t[2]         = s[2];
+                     t[6]         = s[6];
+                     const auto v = (s[5] - s[7]) * sq2_2;
+                     const auto u = (s[5] + s[7]) * sq2_2;
+                     t[1]         = s[1] + v;
+                     t[3]         = s[1] - v;
+                     t[5]         = u + s[3];
+                     t[7]         = u - s[3];
+                 });
 }
 
 template <class T>
 void FFTReal<T>::pass_second_inv(T dst_ptr[], const T src_ptr[], long len) const noexcept
 {
     const T sq2_2 = T(0.70710677);
-    for (long i = 0; i < len; i += 8)
-    {
-        const T* t = src_ptr + i;
-        T*       s = dst_ptr + i;
-        s[0]       = t[0] + t[4];
-        s[4]       = t[0] - t[4];
-        s[2]       = 2 * t[2];
-        s[6]       = 2 * t[6];
-        s[1]       = t[1] + t[3];
-        const T v2 = t[1] - t[3];
-        const T u2 = t[5] + t[7];
-        s[3]       = t[5] - t[7];
-        s[5]       = (u2 + v2) * sq2_2;
-        s[7]       = (u2 - v2) * sq2_2;
-    }
+    by_groups<8>(dst_ptr, src_ptr, len,
+                 [sq2_2](auto* s, const auto* t)
+                 {
+                     s[0]          = t[0] + t[4];
+                     s[4]          = t[0] - t[4];
+                     s[2]          = 2 * t[2];
+                     s[6]          = 2 * t[6];
+                     s[1]          = t[1] + t[3];
+                     const auto v2 = t[1] - t[3];
+                     const auto u2 = t[5] + t[7];
+                     s[3]          = t[5] - t[7];
+                     s[5]          = (u2 + v2) * sq2_2;
+                     s[7]          = (u2 - v2) * sq2_2;
+                 });
 }
 
 // One butterfly pass with half-block d = 2^pass: edge() handles the four untwiddled values of
@@ -359,6 +427,23 @@ void FFTReal<T>::run_pass(int pass, T dst_ptr[], const T src_ptr[], long len, Ed
 {
     const long d = 1L << pass;
     const long h = d >> 1;
+    if (h == 4)
+    {
+        // Blocks of 16 with three twiddles each: four blocks at a time, one in each lane.
+        const T* lut = _trigo_lut.data();
+        by_groups<16>(dst_ptr, src_ptr, len,
+                      [&](auto* t, const auto* s)
+                      {
+                          using V = std::remove_cvref_t<decltype(*s)>;
+                          edge(t, s, d, h);
+                          for (long i = 1; i < h; ++i)
+                          {
+                              twid(ScalarLanes<V>{}, t, s, d, h, i, splat<V>(lut[i]),
+                                   splat<V>(lut[h - i]));
+                          }
+                      });
+        return;
+    }
     for (long blk = 0; blk < len; blk += 2 * d)
     {
         const T* s = src_ptr + blk;
@@ -406,7 +491,7 @@ void FFTReal<T>::pass_rest(int pass, T dst_ptr[], const T src_ptr[]) const noexc
 {
     run_pass(
         pass, dst_ptr, src_ptr, _len,
-        [](T* t, const T* s, long d, long h)
+        [](auto* t, const auto* s, long d, long h)
         {
             t[0]     = s[0] + s[d];
             t[d]     = s[0] - s[d];
@@ -422,7 +507,7 @@ void FFTReal<T>::pass_rest_inv(int pass, T dst_ptr[], const T src_ptr[], long le
 {
     run_pass(
         pass, dst_ptr, src_ptr, len,
-        [](T* s, const T* t, long d, long h)
+        [](auto* s, const auto* t, long d, long h)
         {
             s[0]     = t[0] + t[d];
             s[d]     = t[0] - t[d];
