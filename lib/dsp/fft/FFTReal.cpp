@@ -332,7 +332,7 @@ template <class T> void FFTReal<T>::do_ifft_upper_odd(const T src_ptr[], T dst_p
 template <class T> void FFTReal<T>::pass_first(T dst_ptr[], const T src_ptr[]) const noexcept
 {
     const long* br   = _br_lut.data();
-    const auto  body = [](auto* o, auto a, auto b, auto c, auto d)
+    const auto  body = [](auto* o, auto a, auto b, auto c, auto d) __attribute__((always_inline))
     {
         o[0] = (a + b) + (c + d);
         o[1] = a - b;
@@ -343,7 +343,7 @@ template <class T> void FFTReal<T>::pass_first(T dst_ptr[], const T src_ptr[]) c
     if constexpr (std::is_same_v<T, float>)
     {
         // Four groups at a time, as by_groups() does; the reads are gathered.
-        const auto at = [&](long j)
+        const auto at = [&](long j) __attribute__((always_inline))
         {
             return F4{_mm_set_ps(src_ptr[br[j + 12]], src_ptr[br[j + 8]], src_ptr[br[j + 4]],
                                  src_ptr[br[j]])};
@@ -381,40 +381,38 @@ template <class T> void FFTReal<T>::pass_first_inv(T dst_ptr[], const T src_ptr[
 template <class T> void FFTReal<T>::pass_second(T dst_ptr[], const T src_ptr[]) const noexcept
 {
     const T sq2_2 = T(0.70710677);
-    by_groups<8>(dst_ptr, src_ptr, _len,
-                 [sq2_2](auto* t, const auto* s)
-                 {
-                     t[0]         = s[0] + s[4];
-                     t[4]         = s[0] - s[4];
-                     t[2]         = s[2];
-                     t[6]         = s[6];
-                     const auto v = (s[5] - s[7]) * sq2_2;
-                     const auto u = (s[5] + s[7]) * sq2_2;
-                     t[1]         = s[1] + v;
-                     t[3]         = s[1] - v;
-                     t[5]         = u + s[3];
-                     t[7]         = u - s[3];
-                 });
+    by_groups<8>(
+        dst_ptr, src_ptr, _len, [sq2_2](auto* t, const auto* s) __attribute__((always_inline)) {
+            t[0]         = s[0] + s[4];
+            t[4]         = s[0] - s[4];
+            t[2]         = s[2];
+            t[6]         = s[6];
+            const auto v = (s[5] - s[7]) * sq2_2;
+            const auto u = (s[5] + s[7]) * sq2_2;
+            t[1]         = s[1] + v;
+            t[3]         = s[1] - v;
+            t[5]         = u + s[3];
+            t[7]         = u - s[3];
+        });
 }
 
 template <class T>
 void FFTReal<T>::pass_second_inv(T dst_ptr[], const T src_ptr[], long len) const noexcept
 {
     const T sq2_2 = T(0.70710677);
-    by_groups<8>(dst_ptr, src_ptr, len,
-                 [sq2_2](auto* s, const auto* t)
-                 {
-                     s[0]          = t[0] + t[4];
-                     s[4]          = t[0] - t[4];
-                     s[2]          = 2 * t[2];
-                     s[6]          = 2 * t[6];
-                     s[1]          = t[1] + t[3];
-                     const auto v2 = t[1] - t[3];
-                     const auto u2 = t[5] + t[7];
-                     s[3]          = t[5] - t[7];
-                     s[5]          = (u2 + v2) * sq2_2;
-                     s[7]          = (u2 - v2) * sq2_2;
-                 });
+    by_groups<8>(
+        dst_ptr, src_ptr, len, [sq2_2](auto* s, const auto* t) __attribute__((always_inline)) {
+            s[0]          = t[0] + t[4];
+            s[4]          = t[0] - t[4];
+            s[2]          = 2 * t[2];
+            s[6]          = 2 * t[6];
+            s[1]          = t[1] + t[3];
+            const auto v2 = t[1] - t[3];
+            const auto u2 = t[5] + t[7];
+            s[3]          = t[5] - t[7];
+            s[5]          = (u2 + v2) * sq2_2;
+            s[7]          = (u2 - v2) * sq2_2;
+        });
 }
 
 // One butterfly pass with half-block d = 2^pass: edge() handles the four untwiddled values of
@@ -431,17 +429,15 @@ void FFTReal<T>::run_pass(int pass, T dst_ptr[], const T src_ptr[], long len, Ed
     {
         // Blocks of 16 with three twiddles each: four blocks at a time, one in each lane.
         const T* lut = _trigo_lut.data();
-        by_groups<16>(dst_ptr, src_ptr, len,
-                      [&](auto* t, const auto* s)
-                      {
-                          using V = std::remove_cvref_t<decltype(*s)>;
-                          edge(t, s, d, h);
-                          for (long i = 1; i < h; ++i)
-                          {
-                              twid(ScalarLanes<V>{}, t, s, d, h, i, splat<V>(lut[i]),
-                                   splat<V>(lut[h - i]));
-                          }
-                      });
+        by_groups<16>(
+            dst_ptr, src_ptr, len, [&](auto* t, const auto* s) __attribute__((always_inline)) {
+                using V = std::remove_cvref_t<decltype(*s)>;
+                edge(t, s, d, h);
+                for (long i = 1; i < h; ++i)
+                {
+                    twid(ScalarLanes<V>{}, t, s, d, h, i, splat<V>(lut[i]), splat<V>(lut[h - i]));
+                }
+            });
         return;
     }
     for (long blk = 0; blk < len; blk += 2 * d)
