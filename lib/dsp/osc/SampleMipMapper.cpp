@@ -103,13 +103,19 @@ template <class SD> long SampleMipMapper<SD>::prepare_buffers()
 
 template <class SD> void SampleMipMapper<SD>::filter_block(Stage& s, float dst_ptr[])
 {
-    const long   n   = s.conv.get_fft_len();
-    const long   m   = _block_len / 2;
-    const float* win = s.conv.get_window();
+    const long   n     = s.conv.get_fft_len();
+    const long   m     = _block_len / 2;
+    const float* win   = s.conv.get_window();
+    uint32_t     first = 0;
+    std::memcpy(&first, win, sizeof(first));
     for (int r = 0; r < s.memo_nbr; ++r)
     {
-        // Bit for bit: the transforms give the same output for the same bits.
-        if (std::memcmp(s.memo_win.data() + r * n, win, size_t(n) * sizeof(float)) == 0)
+        // Bit for bit: the transforms give the same output for the same bits. The first value
+        // alone tells most windows apart, without a call.
+        const float* memo       = s.memo_win.data() + r * n;
+        uint32_t     memo_first = 0;
+        std::memcpy(&memo_first, memo, sizeof(memo_first));
+        if (memo_first == first && std::memcmp(memo, win, size_t(n) * sizeof(float)) == 0)
         {
             std::copy_n(s.memo_out.data() + r * m, m, dst_ptr);
             s.conv.skip_block();
