@@ -34,12 +34,25 @@ void ConvolverFFT::set_impulse(long len, const float imp_ptr[])
     for (long k = 0; k < n; ++k) { _imp_spec[k] = float(_imp_spec[k] * scale); }
 }
 
-void ConvolverFFT::set_lengths(long imp_len, long fft_len)
+void ConvolverFFT::share_impulse(const ConvolverFFT& other)
+{
+    if (&other == this) { return; }
+    if (!other.is_valid())
+    {
+        set_impulse(0, nullptr);
+        return;
+    }
+    set_lengths(other._imp_len, other._fft_len, &other._fft_sptr);
+    _fft_sptr = other._fft_sptr;
+    std::copy(other._imp_spec.begin(), other._imp_spec.end(), _imp_spec.begin());
+}
+
+void ConvolverFFT::set_lengths(long imp_len, long fft_len, const basic::SharedPtr<Fft>* fft_sptr)
 {
     const long old_offset = _offset;
     if (fft_len != _fft_len)
     {
-        _fft_sptr = basic::SharedPtr<Fft>(new Fft(fft_len));
+        _fft_sptr = (fft_sptr != nullptr) ? *fft_sptr : basic::SharedPtr<Fft>(new Fft(fft_len));
         _imp_spec.resize((unsigned long)fft_len);
         _input_buf.resize((unsigned long)fft_len);
         _work_buf.resize((unsigned long)fft_len);

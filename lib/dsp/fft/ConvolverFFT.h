@@ -25,6 +25,9 @@ public:
 
     // len below 2 (or no samples) leaves the convolver invalid.
     void set_impulse(long len, const float imp_ptr[]);
+    // The impulse of other, without transforming it again; the transform object is shared, so
+    // the two convolvers must then be used by one thread, one at a time.
+    void share_impulse(const ConvolverFFT& other);
 
     bool   is_valid() const noexcept { return _fft_len > 0; }
     long   get_block_len() const noexcept { return _block_len; }
@@ -44,7 +47,8 @@ public:
     void         clear_buffers() noexcept;  // history and block
 
 private:
-    void set_lengths(long imp_len, long fft_len);
+    // A transform of another length comes from fft_sptr when given, else is made.
+    void set_lengths(long imp_len, long fft_len, const basic::SharedPtr<Fft>* fft_sptr = nullptr);
     // Spectrum of history and block times the impulse's, into _work_buf; takes the block as
     // history.
     void multiply_spectra() noexcept;

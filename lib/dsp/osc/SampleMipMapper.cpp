@@ -74,9 +74,11 @@ template <class SD> void SampleMipMapper<SD>::make_filter()
     float imp[NBR_TAPS];
     for (int i = 0; i < NBR_TAPS; ++i) { imp[i] = static_cast<float>(sinc[i] * win[i] * 0.5); }
 
+    // Every stage has the same filter: transformed once, one transform object for all.
+    _stage_arr[0].conv.set_impulse(NBR_TAPS, imp);
     for (Stage& s : _stage_arr)
     {
-        s.conv.set_impulse(NBR_TAPS, imp);
+        if (&s != &_stage_arr[0]) { s.conv.share_impulse(_stage_arr[0].conv); }
         s.memo_win.resize(size_t(MEMO_SIZE * s.conv.get_fft_len()));
         s.memo_out.resize(size_t(MEMO_SIZE * (s.conv.get_block_len() / 2)));
     }

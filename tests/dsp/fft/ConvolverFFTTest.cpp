@@ -134,6 +134,44 @@ TEST(ConvolverFFT, OutputsKeepTheirFirstFormsBits)
     }
 }
 
+// A convolver sharing another's impulse and transform gives the bits of one set up on its own,
+// the two used in turn; sharing an invalid one leaves it invalid.
+TEST(ConvolverFFT, SharedImpulseGivesTheSameBits)
+{
+    for (const long imp_len : {3L, 129L, 130L})
+    {
+        const std::vector<float> h = noise(imp_len, 13);
+        dsp::ConvolverFFT        own(imp_len, h.data());
+        dsp::ConvolverFFT        first(imp_len, h.data());
+        const std::vector<float> other = noise(5, 15);
+        dsp::ConvolverFFT        shared(5, other.data());  // another length before
+        shared.share_impulse(first);
+        ASSERT_EQ(shared.get_block_len(), own.get_block_len());
+        const long               b = own.get_block_len();
+        const std::vector<float> x = noise(b * 4, 14);
+        for (long blk = 0; blk < 4; ++blk)
+        {
+            std::copy_n(x.begin() + blk * b, b, own.get_input_buffer());
+            std::copy_n(x.begin() + blk * b, b, shared.get_input_buffer());
+            std::copy_n(x.rbegin() + blk * b, b, first.get_input_buffer());
+            own.process();
+            first.process();
+            shared.process();
+            for (long i = 0; i < b; ++i)
+            {
+                ASSERT_EQ(std::bit_cast<uint32_t>(shared.get_output_buffer()[i]),
+                          std::bit_cast<uint32_t>(own.get_output_buffer()[i]))
+                    << imp_len << " " << blk << " " << i;
+            }
+        }
+    }
+    dsp::ConvolverFFT invalid;
+    const float       two[2] = {1.f, 0.f};
+    dsp::ConvolverFFT c(2, two);
+    c.share_impulse(invalid);
+    EXPECT_FALSE(c.is_valid());
+}
+
 TEST(ConvolverFFT, InvalidUntilImpulse)
 {
     dsp::ConvolverFFT c;
