@@ -1,5 +1,7 @@
 #include "dsp/fft/ConvolverFFT.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 
 namespace dsp
@@ -32,12 +34,25 @@ void ConvolverFFT::set_impulse(long len, const float imp_ptr[])
     for (long k = 0; k < n; ++k) { _imp_spec[k] = float(_imp_spec[k] * scale); }
 }
 
-void ConvolverFFT::set_lengths(long imp_len, long fft_len)
+void ConvolverFFT::share_impulse(const ConvolverFFT& other)
+{
+    if (&other == this) { return; }
+    if (!other.is_valid())
+    {
+        set_impulse(0, nullptr);
+        return;
+    }
+    set_lengths(other._imp_len, other._fft_len, &other._fft_sptr);
+    _fft_sptr = other._fft_sptr;
+    std::copy(other._imp_spec.begin(), other._imp_spec.end(), _imp_spec.begin());
+}
+
+void ConvolverFFT::set_lengths(long imp_len, long fft_len, const basic::SharedPtr<Fft>* fft_sptr)
 {
     const long old_offset = _offset;
     if (fft_len != _fft_len)
     {
-        _fft_sptr = basic::SharedPtr<Fft>(new Fft(fft_len));
+        _fft_sptr = (fft_sptr != nullptr) ? *fft_sptr : basic::SharedPtr<Fft>(new Fft(fft_len));
         _imp_spec.resize((unsigned long)fft_len);
         _input_buf.resize((unsigned long)fft_len);
         _work_buf.resize((unsigned long)fft_len);
@@ -59,20 +74,29 @@ void ConvolverFFT::set_lengths(long imp_len, long fft_len)
     _block_len = fft_len - imp_len + 1;
 }
 
-void ConvolverFFT::process() noexcept
+void ConvolverFFT::multiply_spectra() noexcept
 {
-    if (!is_valid()) { return; }
     const long n    = _fft_len;
     const long half = n >> 1;
     float*     x    = _work_buf.data();
     _fft_sptr->do_fft(x, _input_buf.data());
-    float* in = _input_buf.data();
-    std::copy(in + n - _offset, in + n, in);
+    skip_block();
 
     const float* h = _imp_spec.data();
     x[0] *= h[0];
     x[half] *= h[half];
-    for (long k = 1; k < half; ++k)
+    long k = 1;
+    for (; k + 4 <= half; k += 4)
+    {
+        // The loop below, four bins at a time: the same operations per bin.
+        const __m128 xr = _mm_loadu_ps(x + k);
+        const __m128 xi = _mm_loadu_ps(x + half + k);
+        const __m128 hr = _mm_loadu_ps(h + k);
+        const __m128 hi = _mm_loadu_ps(h + half + k);
+        _mm_storeu_ps(x + k, _mm_sub_ps(_mm_mul_ps(hr, xr), _mm_mul_ps(hi, xi)));
+        _mm_storeu_ps(x + half + k, _mm_add_ps(_mm_mul_ps(hr, xi), _mm_mul_ps(hi, xr)));
+    }
+    for (; k < half; ++k)
     {
         // Imaginary parts are stored negated; the product formula holds for them as stored.
         const float xr = x[k];
@@ -80,7 +104,33 @@ void ConvolverFFT::process() noexcept
         x[k]           = h[k] * xr - h[half + k] * xi;
         x[half + k]    = h[k] * xi + h[half + k] * xr;
     }
-    _fft_sptr->do_ifft(x, _output_buf.data());
+}
+
+void ConvolverFFT::process() noexcept
+{
+    if (!is_valid()) { return; }
+    multiply_spectra();
+    _fft_sptr->do_ifft(_work_buf.data(), _output_buf.data());
+}
+
+void ConvolverFFT::process_odd(float dst_ptr[]) noexcept
+{
+    if (!is_valid()) { return; }
+    if (_offset * 2 != _fft_len || _fft_len < 16)
+    {
+        process();
+        const float* out = get_output_buffer();
+        for (long j = 0; j < _block_len / 2; ++j) { dst_ptr[j] = out[2 * j + 1]; }
+        return;
+    }
+    multiply_spectra();
+    _fft_sptr->do_ifft_upper_odd(_work_buf.data(), dst_ptr);
+}
+
+void ConvolverFFT::skip_block() noexcept
+{
+    float* in = _input_buf.data();
+    std::copy(in + _fft_len - _offset, in + _fft_len, in);
 }
 
 void ConvolverFFT::clear_buffers() noexcept

@@ -25,6 +25,9 @@ public:
 
     // len below 2 (or no samples) leaves the convolver invalid.
     void set_impulse(long len, const float imp_ptr[]);
+    // The impulse of other, without transforming it again; the transform object is shared, so
+    // the two convolvers must then be used by one thread, one at a time.
+    void share_impulse(const ConvolverFFT& other);
 
     bool   is_valid() const noexcept { return _fft_len > 0; }
     long   get_block_len() const noexcept { return _block_len; }
@@ -32,10 +35,23 @@ public:
     float* get_output_buffer() const noexcept { return _output_buf.data() + _offset; }
 
     void process() noexcept;
-    void clear_buffers() noexcept;  // history and block
+    // Like process(), but gives only the odd outputs, dst[j] = output[2 j + 1] for
+    // 0 <= j < B / 2 (B even), the same values; with the history L - 1 = N / 2 only that part of
+    // the inverse transform is computed. dst is outside the convolver's buffers.
+    void process_odd(float dst_ptr[]) noexcept;
+    // Takes the block as history as process() does, for a caller who knows the output already.
+    void skip_block() noexcept;
+    // History and block: the N samples the next output depends on, and nothing else does.
+    const float* get_window() const noexcept { return _input_buf.data(); }
+    long         get_fft_len() const noexcept { return _fft_len; }
+    void         clear_buffers() noexcept;  // history and block
 
 private:
-    void set_lengths(long imp_len, long fft_len);
+    // A transform of another length comes from fft_sptr when given, else is made.
+    void set_lengths(long imp_len, long fft_len, const basic::SharedPtr<Fft>* fft_sptr = nullptr);
+    // Spectrum of history and block times the impulse's, into _work_buf; takes the block as
+    // history.
+    void multiply_spectra() noexcept;
 
     basic::SharedPtr<Fft>          _fft_sptr;
     basic::DynArray<float>         _imp_spec;    // FFT of the padded impulse, times 1/N

@@ -1,11 +1,162 @@
 #include "dsp/fft/FFTReal.h"
 
+#include <emmintrin.h>
+
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
+#include <type_traits>
 
 namespace dsp
 {
+
+namespace
+{
+
+// Access to the values of a butterfly pass, one at a time or four neighbours at a time: fwd()
+// and put() at p, p + 1, ..., rev() and put_rev() at p, p - 1, ... The same expression then
+// serves both, each lane doing what the scalar form does for its index (SSE2 arithmetic is that
+// of the scalar code: no fused operations), so the results are the same bits.
+template <class T> struct ScalarLanes
+{
+    static T    fwd(const T* p) noexcept { return *p; }
+    static T    rev(const T* p) noexcept { return *p; }
+    static void put(T* p, T x) noexcept { *p = x; }
+    static void put_rev(T* p, T x) noexcept { *p = x; }
+};
+
+struct F4
+{
+    __m128    v;
+    friend F4 operator+(F4 a, F4 b) noexcept { return {_mm_add_ps(a.v, b.v)}; }
+    friend F4 operator-(F4 a, F4 b) noexcept { return {_mm_sub_ps(a.v, b.v)}; }
+    friend F4 operator*(F4 a, F4 b) noexcept { return {_mm_mul_ps(a.v, b.v)}; }
+    friend F4 operator*(F4 a, float b) noexcept { return {_mm_mul_ps(a.v, _mm_set1_ps(b))}; }
+    friend F4 operator*(float a, F4 b) noexcept { return {_mm_mul_ps(_mm_set1_ps(a), b.v)}; }
+};
+
+template <class V, class T> V splat(T x) noexcept
+{
+    if constexpr (std::is_same_v<V, F4>) { return F4{_mm_set1_ps(x)}; }
+    else { return V(x); }
+}
+
+// body(dst, src) on every group of G values; for float, four groups at a time through a
+// transposition, value k of the four groups in the lanes of one vector, so that each lane
+// does what the scalar form does for its group.
+template <long G, class T, class Body>
+[[gnu::always_inline]] inline void by_groups(T dst_ptr[], const T src_ptr[], long len,
+                                             Body body) noexcept
+{
+    long i = 0;
+    if constexpr (std::is_same_v<T, float>)
+    {
+        for (; i + 4 * G <= len; i += 4 * G)
+        {
+            F4 s[G];
+            F4 t[G] = {};
+            for (long k = 0; k < G; k += 4)
+            {
+                __m128 r0 = _mm_loadu_ps(src_ptr + i + k);
+                __m128 r1 = _mm_loadu_ps(src_ptr + i + G + k);
+                __m128 r2 = _mm_loadu_ps(src_ptr + i + 2 * G + k);
+                __m128 r3 = _mm_loadu_ps(src_ptr + i + 3 * G + k);
+                _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+                s[k]     = {r0};
+                s[k + 1] = {r1};
+                s[k + 2] = {r2};
+                s[k + 3] = {r3};
+            }
+            body(t, s);
+            for (long k = 0; k < G; k += 4)
+            {
+                __m128 r0 = t[k].v;
+                __m128 r1 = t[k + 1].v;
+                __m128 r2 = t[k + 2].v;
+                __m128 r3 = t[k + 3].v;
+                _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+                _mm_storeu_ps(dst_ptr + i + k, r0);
+                _mm_storeu_ps(dst_ptr + i + G + k, r1);
+                _mm_storeu_ps(dst_ptr + i + 2 * G + k, r2);
+                _mm_storeu_ps(dst_ptr + i + 3 * G + k, r3);
+            }
+        }
+    }
+    for (; i < len; i += G) { body(dst_ptr + i, src_ptr + i); }
+}
+
+struct SseLanes
+{
+    static __m128 reverse(__m128 x) noexcept
+    {
+        return _mm_shuffle_ps(x, x, _MM_SHUFFLE(0, 1, 2, 3));
+    }
+    static F4   fwd(const float* p) noexcept { return {_mm_loadu_ps(p)}; }
+    static F4   rev(const float* p) noexcept { return {reverse(_mm_loadu_ps(p - 3))}; }
+    static void put(float* p, F4 x) noexcept { _mm_storeu_ps(p, x.v); }
+    static void put_rev(float* p, F4 x) noexcept { _mm_storeu_ps(p - 3, reverse(x.v)); }
+};
+
+// The twiddled butterflies of the forward pass and of its inverse (times 2) at index i; the
+// inverse can leave out its lower outputs (s[i], s[h + i]).
+template <class L, class T, class V>
+[[gnu::always_inline]] inline void twid_fwd(T* t, const T* s, long d, long h, long i, V c,
+                                            V w) noexcept
+{
+    const V a  = L::fwd(s + d + i);
+    const V b  = L::fwd(s + d + h + i);
+    const V v  = a * c - b * w;
+    const V u  = a * w + b * c;
+    const V si = L::fwd(s + i);
+    const V sh = L::fwd(s + h + i);
+    L::put(t + i, si + v);
+    L::put_rev(t + d - i, si - v);
+    L::put(t + d + i, u + sh);
+    L::put_rev(t + 2 * d - i, u - sh);
+}
+
+template <bool LOWER, class L, class T, class V>
+[[gnu::always_inline]] inline void twid_inv(T* s, const T* t, long d, long h, long i, V c,
+                                            V w) noexcept
+{
+    const V ti  = L::fwd(t + i);
+    const V tdi = L::rev(t + d - i);
+    const V tp  = L::fwd(t + d + i);
+    const V t2  = L::rev(t + 2 * d - i);
+    const V v2  = ti - tdi;
+    const V u2  = tp + t2;
+    if constexpr (LOWER)
+    {
+        L::put(s + i, ti + tdi);
+        L::put(s + h + i, tp - t2);
+    }
+    L::put(s + d + i, v2 * c + u2 * w);
+    L::put(s + d + h + i, u2 * c - v2 * w);
+}
+
+// The twiddled butterflies as run_pass() calls them, four at a time where the type allows.
+template <bool LOWER> struct TwidInv
+{
+    template <class L, class T, class V>
+    [[gnu::always_inline]] void operator()(L, T* s, const T* t, long d, long h, long i, V c,
+                                           V w) const noexcept
+    {
+        twid_inv<LOWER, L>(s, t, d, h, i, c, w);
+    }
+};
+
+struct TwidFwd
+{
+    template <class L, class T, class V>
+    [[gnu::always_inline]] void operator()(L, T* t, const T* s, long d, long h, long i, V c,
+                                           V w) const noexcept
+    {
+        twid_fwd<L>(t, s, d, h, i, c, w);
+    }
+};
+
+}  // namespace
 
 template <class T> FFTReal<T>::FFTReal(long len) : _len(len)
 {
@@ -133,26 +284,82 @@ template <class T> void FFTReal<T>::do_ifft(const T src_ptr[], T dst_ptr[]) cons
     int        j        = 0;
     for (int pass = _nbr_bits - 1; pass >= 3; --pass, ++j)
     {
-        pass_rest_inv(pass, target(j), cur_ptr);
+        pass_rest_inv(pass, target(j), cur_ptr, _len);
         cur_ptr = target(j);
     }
-    pass_second_inv(target(j), cur_ptr);
+    pass_second_inv(target(j), cur_ptr, _len);
     pass_first_inv(dst_ptr, target(j));
+}
+
+// After the first inverse pass the two halves never mix again, and the last pass sends the
+// upper half to the odd samples; the upper ones among these come from every other
+// butterfly output. The passes ping-pong between the halves of the work buffer.
+template <class T> void FFTReal<T>::do_ifft_upper_odd(const T src_ptr[], T dst_ptr[]) const noexcept
+{
+    const long half = _len >> 1;
+    T* const   lo   = _buffer.data();
+    T* const   hi   = lo + half;
+    run_pass(
+        _nbr_bits - 1, lo, src_ptr, _len,
+        [](auto* s, const auto* t, long d, long h)
+        {
+            s[d]     = t[0] - t[d];
+            s[d + h] = 2 * t[d + h];
+        },
+        TwidInv<false>{});
+    const T* cur_ptr = hi;
+    for (int pass = _nbr_bits - 2; pass >= 3; --pass)
+    {
+        T* const nxt_ptr = (cur_ptr == hi) ? lo : hi;
+        pass_rest_inv(pass, nxt_ptr, cur_ptr, half);
+        cur_ptr = nxt_ptr;
+    }
+    T* const last_ptr = (cur_ptr == hi) ? lo : hi;
+    pass_second_inv(last_ptr, cur_ptr, half);
+
+    // pass_first_inv on the upper half, the values that land on odd indices >= N/2.
+    const long* br = _br_lut.data() + half;
+    for (long i = 0; i < half; i += 4)
+    {
+        const T* t                       = last_ptr + i;
+        const T  ab                      = t[0] + t[2];
+        const T  cd                      = t[0] - t[2];
+        dst_ptr[(br[i + 1] - half) >> 1] = ab - 2 * t[1];
+        dst_ptr[(br[i + 3] - half) >> 1] = cd - 2 * t[3];
+    }
 }
 
 template <class T> void FFTReal<T>::pass_first(T dst_ptr[], const T src_ptr[]) const noexcept
 {
-    const long* br = _br_lut.data();
-    for (long i = 0; i < _len; i += 4)
+    const long* br   = _br_lut.data();
+    const auto  body = [](auto* o, auto a, auto b, auto c, auto d) __attribute__((always_inline))
     {
-        const T a      = src_ptr[br[i]];
-        const T b      = src_ptr[br[i + 1]];
-        const T c      = src_ptr[br[i + 2]];
-        const T d      = src_ptr[br[i + 3]];
-        dst_ptr[i]     = (a + b) + (c + d);
-        dst_ptr[i + 1] = a - b;
-        dst_ptr[i + 2] = (a + b) - (c + d);
-        dst_ptr[i + 3] = c - d;
+        o[0] = (a + b) + (c + d);
+        o[1] = a - b;
+        o[2] = (a + b) - (c + d);
+        o[3] = c - d;
+    };
+    long i = 0;
+    if constexpr (std::is_same_v<T, float>)
+    {
+        // Four groups at a time, as by_groups() does; the reads are gathered.
+        const auto at = [&](long j) __attribute__((always_inline))
+        {
+            return F4{_mm_set_ps(src_ptr[br[j + 12]], src_ptr[br[j + 8]], src_ptr[br[j + 4]],
+                                 src_ptr[br[j]])};
+        };
+        for (; i + 16 <= _len; i += 16)
+        {
+            F4 o[4];
+            body(o, at(i), at(i + 1), at(i + 2), at(i + 3));
+            _MM_TRANSPOSE4_PS(o[0].v, o[1].v, o[2].v, o[3].v);
+            for (int g = 0; g < 4; ++g) { _mm_storeu_ps(dst_ptr + i + 4 * g, o[g].v); }
+        }
+    }
+    for (; i < _len; i += 4)
+    {
+        body(dst_ptr + i, src_ptr[br[i]], src_ptr[br[i + 1]], src_ptr[br[i + 2]],
+             src_ptr[br[i + 3]]);
     }
 }
 
@@ -174,53 +381,66 @@ template <class T> void FFTReal<T>::pass_first_inv(T dst_ptr[], const T src_ptr[
 template <class T> void FFTReal<T>::pass_second(T dst_ptr[], const T src_ptr[]) const noexcept
 {
     const T sq2_2 = T(0.70710677);
-    for (long i = 0; i < _len; i += 8)
-    {
-        const T* s = src_ptr + i;
-        T*       t = dst_ptr + i;
-        t[0]       = s[0] + s[4];
-        t[4]       = s[0] - s[4];
-        t[2]       = s[2];
-        t[6]       = s[6];
-        const T v  = (s[5] - s[7]) * sq2_2;
-        const T u  = (s[5] + s[7]) * sq2_2;
-        t[1]       = s[1] + v;
-        t[3]       = s[1] - v;
-        t[5]       = u + s[3];
-        t[7]       = u - s[3];
-    }
+    by_groups<8>(
+        dst_ptr, src_ptr, _len, [sq2_2](auto* t, const auto* s) __attribute__((always_inline)) {
+            t[0]         = s[0] + s[4];
+            t[4]         = s[0] - s[4];
+            t[2]         = s[2];
+            t[6]         = s[6];
+            const auto v = (s[5] - s[7]) * sq2_2;
+            const auto u = (s[5] + s[7]) * sq2_2;
+            t[1]         = s[1] + v;
+            t[3]         = s[1] - v;
+            t[5]         = u + s[3];
+            t[7]         = u - s[3];
+        });
 }
 
-template <class T> void FFTReal<T>::pass_second_inv(T dst_ptr[], const T src_ptr[]) const noexcept
+template <class T>
+void FFTReal<T>::pass_second_inv(T dst_ptr[], const T src_ptr[], long len) const noexcept
 {
     const T sq2_2 = T(0.70710677);
-    for (long i = 0; i < _len; i += 8)
-    {
-        const T* t = src_ptr + i;
-        T*       s = dst_ptr + i;
-        s[0]       = t[0] + t[4];
-        s[4]       = t[0] - t[4];
-        s[2]       = 2 * t[2];
-        s[6]       = 2 * t[6];
-        s[1]       = t[1] + t[3];
-        const T v2 = t[1] - t[3];
-        const T u2 = t[5] + t[7];
-        s[3]       = t[5] - t[7];
-        s[5]       = (u2 + v2) * sq2_2;
-        s[7]       = (u2 - v2) * sq2_2;
-    }
+    by_groups<8>(
+        dst_ptr, src_ptr, len, [sq2_2](auto* s, const auto* t) __attribute__((always_inline)) {
+            s[0]          = t[0] + t[4];
+            s[4]          = t[0] - t[4];
+            s[2]          = 2 * t[2];
+            s[6]          = 2 * t[6];
+            s[1]          = t[1] + t[3];
+            const auto v2 = t[1] - t[3];
+            const auto u2 = t[5] + t[7];
+            s[3]          = t[5] - t[7];
+            s[5]          = (u2 + v2) * sq2_2;
+            s[7]          = (u2 - v2) * sq2_2;
+        });
 }
 
 // One butterfly pass with half-block d = 2^pass: edge() handles the four untwiddled values of
-// each block of 2d, twid(i, c, w) the others, with c = cos(i pi / d) and w = sin(i pi / d).
+// each block of 2d, twid(lanes, i, c, w) the others, with c = cos(i pi / d) and
+// w = sin(i pi / d), by four from the table where it can.
 template <class T>
 template <class Edge, class Twid>
-void FFTReal<T>::run_pass(int pass, T dst_ptr[], const T src_ptr[], Edge edge,
+void FFTReal<T>::run_pass(int pass, T dst_ptr[], const T src_ptr[], long len, Edge edge,
                           Twid twid) const noexcept
 {
     const long d = 1L << pass;
     const long h = d >> 1;
-    for (long blk = 0; blk < _len; blk += 2 * d)
+    if (h == 4)
+    {
+        // Blocks of 16 with three twiddles each: four blocks at a time, one in each lane.
+        const T* lut = _trigo_lut.data();
+        by_groups<16>(
+            dst_ptr, src_ptr, len, [&](auto* t, const auto* s) __attribute__((always_inline)) {
+                using V = std::remove_cvref_t<decltype(*s)>;
+                edge(t, s, d, h);
+                for (long i = 1; i < h; ++i)
+                {
+                    twid(ScalarLanes<V>{}, t, s, d, h, i, splat<V>(lut[i]), splat<V>(lut[h - i]));
+                }
+            });
+        return;
+    }
+    for (long blk = 0; blk < len; blk += 2 * d)
     {
         const T* s = src_ptr + blk;
         T*       t = dst_ptr + blk;
@@ -228,7 +448,24 @@ void FFTReal<T>::run_pass(int pass, T dst_ptr[], const T src_ptr[], Edge edge,
         if (pass <= TRIGO_BD_LIMIT)
         {
             const T* lut = _trigo_lut.data() + (h - 4);
-            for (long i = 1; i < h; ++i) { twid(t, s, d, h, i, lut[i], lut[h - i]); }
+            long     i   = 1;
+            if constexpr (std::is_same_v<T, float>)
+            {
+                // Indices 1 .. h - 1 by four, the last four overlapping the group before:
+                // those values are written twice, the same.
+                if (h >= 8)
+                {
+                    for (;; i += 4)
+                    {
+                        i = std::min(i, h - 4);
+                        twid(SseLanes{}, t, s, d, h, i, SseLanes::fwd(lut + i),
+                             SseLanes::rev(lut + h - i));
+                        if (i == h - 4) { break; }
+                    }
+                    continue;
+                }
+            }
+            for (; i < h; ++i) { twid(ScalarLanes<T>{}, t, s, d, h, i, lut[i], lut[h - i]); }
         }
         else
         {
@@ -239,7 +476,7 @@ void FFTReal<T>::run_pass(int pass, T dst_ptr[], const T src_ptr[], Edge edge,
             for (long i = 1; i < h; ++i)
             {
                 osc.rotate();
-                twid(t, s, d, h, i, T(osc.get_cos()), T(osc.get_sin()));
+                twid(ScalarLanes<T>{}, t, s, d, h, i, T(osc.get_cos()), T(osc.get_sin()));
             }
         }
     }
@@ -249,47 +486,31 @@ template <class T>
 void FFTReal<T>::pass_rest(int pass, T dst_ptr[], const T src_ptr[]) const noexcept
 {
     run_pass(
-        pass, dst_ptr, src_ptr,
-        [](T* t, const T* s, long d, long h)
+        pass, dst_ptr, src_ptr, _len,
+        [](auto* t, const auto* s, long d, long h)
         {
             t[0]     = s[0] + s[d];
             t[d]     = s[0] - s[d];
             t[h]     = s[h];
             t[d + h] = s[d + h];
         },
-        [](T* t, const T* s, long d, long h, long i, T c, T w)
-        {
-            const T v    = s[d + i] * c - s[d + h + i] * w;
-            const T u    = s[d + i] * w + s[d + h + i] * c;
-            t[i]         = s[i] + v;
-            t[d - i]     = s[i] - v;
-            t[d + i]     = u + s[h + i];
-            t[2 * d - i] = u - s[h + i];
-        });
+        TwidFwd{});
 }
 
 // Exact inverse of pass_rest, times 2.
 template <class T>
-void FFTReal<T>::pass_rest_inv(int pass, T dst_ptr[], const T src_ptr[]) const noexcept
+void FFTReal<T>::pass_rest_inv(int pass, T dst_ptr[], const T src_ptr[], long len) const noexcept
 {
     run_pass(
-        pass, dst_ptr, src_ptr,
-        [](T* s, const T* t, long d, long h)
+        pass, dst_ptr, src_ptr, len,
+        [](auto* s, const auto* t, long d, long h)
         {
             s[0]     = t[0] + t[d];
             s[d]     = t[0] - t[d];
             s[h]     = 2 * t[h];
             s[d + h] = 2 * t[d + h];
         },
-        [](T* s, const T* t, long d, long h, long i, T c, T w)
-        {
-            const T v2   = t[i] - t[d - i];
-            const T u2   = t[d + i] + t[2 * d - i];
-            s[i]         = t[i] + t[d - i];
-            s[h + i]     = t[d + i] - t[2 * d - i];
-            s[d + i]     = v2 * c + u2 * w;
-            s[d + h + i] = u2 * c - v2 * w;
-        });
+        TwidInv<true>{});
 }
 
 template class FFTReal<float>;

@@ -24,6 +24,9 @@ public:
     void do_fft(T dst_ptr[], const T src_ptr[]) const noexcept;
     // Not scaled: the result is N times the signal.
     void do_ifft(const T src_ptr[], T dst_ptr[]) const noexcept;
+    // The odd samples of the upper half of do_ifft() only, same values bit for bit:
+    // dst[j] = x[N/2 + 2 j + 1], 0 <= j < N/4, at about half the work. N >= 16.
+    void do_ifft_upper_odd(const T src_ptr[], T dst_ptr[]) const noexcept;
 
     long get_len() const noexcept { return _len; }
 
@@ -36,11 +39,13 @@ private:
     void pass_second(T dst_ptr[], const T src_ptr[]) const noexcept;
     void pass_rest(int pass, T dst_ptr[], const T src_ptr[]) const noexcept;
     void pass_first_inv(T dst_ptr[], const T src_ptr[]) const noexcept;
-    void pass_second_inv(T dst_ptr[], const T src_ptr[]) const noexcept;
-    void pass_rest_inv(int pass, T dst_ptr[], const T src_ptr[]) const noexcept;
+    // The inverse passes work on the first len values.
+    void pass_second_inv(T dst_ptr[], const T src_ptr[], long len) const noexcept;
+    void pass_rest_inv(int pass, T dst_ptr[], const T src_ptr[], long len) const noexcept;
 
     template <class Edge, class Twid>
-    void run_pass(int pass, T dst_ptr[], const T src_ptr[], Edge edge, Twid twid) const noexcept;
+    void run_pass(int pass, T dst_ptr[], const T src_ptr[], long len, Edge edge,
+                  Twid twid) const noexcept;
     // Lengths 1 and 2, whose transform is its own inverse.
     void do_fft_1_2(T dst_ptr[], const T src_ptr[]) const noexcept;
 

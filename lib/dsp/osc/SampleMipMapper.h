@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace dsp
 {
@@ -44,16 +45,27 @@ public:
     long get_block_len() const noexcept { return _block_len; }
 
 private:
+    // Windows seen lately by each convolver and their outputs. An output depends on its
+    // window alone, and a looped source repeats whole windows (a short cycle after a few
+    // blocks), so a window seen again costs a comparison instead of the transforms.
+    static constexpr int MEMO_SIZE = 8;
+
     struct Stage
     {
-        ConvolverFFT conv;
-        long         pos  = 0;  // level index of the first sample of the held block
-        long         fill = 0;  // samples in that block so far
-        long         lo   = 0;  // stored indices: lo .. hi - 1
-        long         hi   = 0;
+        ConvolverFFT       conv;
+        long               pos  = 0;  // level index of the first sample of the held block
+        long               fill = 0;  // samples in that block so far
+        long               lo   = 0;  // stored indices: lo .. hi - 1
+        long               hi   = 0;
+        std::vector<float> memo_win;  // MEMO_SIZE windows of the FFT length
+        std::vector<float> memo_out;  // MEMO_SIZE outputs of half a block
+        int                memo_nbr  = 0;
+        int                memo_next = 0;
     };
 
     long prepare_buffers();
+    // The stage's block through its filter, every other output into dst.
+    void filter_block(Stage& s, float dst_ptr[]);
     void store_data_into_tables(int stage);
     int  end_build(int ret);
 

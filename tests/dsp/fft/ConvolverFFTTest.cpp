@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -72,6 +74,103 @@ INSTANTIATE_TEST_SUITE_P(Dsp, ConvolverFFTLen,
                                            LenCase{"MipFilter", 129, 256, 128},
                                            LenCase{"JustAbove", 130, 512, 383}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// process_odd() and skip_block() against process() on a twin convolver, bit for bit: with the
+// mip filter (partial inverse) and with lengths that take the whole one.
+TEST_P(ConvolverFFTLen, OddOutputsAndSkippedBlocksMatchProcessBits)
+{
+    const LenCase& c = GetParam();
+    if (c.block_len < 2) { GTEST_SKIP() << "no odd output in a block of 1"; }
+    const std::vector<float> h = noise(c.imp_len, 11);
+    dsp::ConvolverFFT        whole(c.imp_len, h.data());
+    dsp::ConvolverFFT        odd(c.imp_len, h.data());
+    const long               b = c.block_len;
+    const std::vector<float> x = noise(b * 6, 12);
+    std::vector<float>       part(size_t(b / 2) + 1);
+    for (long blk = 0; blk < 6; ++blk)
+    {
+        std::copy_n(x.begin() + blk * b, b, whole.get_input_buffer());
+        std::copy_n(x.begin() + blk * b, b, odd.get_input_buffer());
+        ASSERT_TRUE(
+            std::equal(whole.get_window(), whole.get_window() + c.fft_len, odd.get_window()));
+        whole.process();
+        if (blk == 2)
+        {
+            odd.skip_block();
+            continue;
+        }
+        part.back() = 42.f;
+        odd.process_odd(part.data());
+        ASSERT_EQ(part.back(), 42.f);
+        for (long j = 0; j < b / 2; ++j)
+        {
+            ASSERT_EQ(std::bit_cast<uint32_t>(part[size_t(j)]),
+                      std::bit_cast<uint32_t>(whole.get_output_buffer()[2 * j + 1]))
+                << blk << " " << j;
+        }
+    }
+}
+
+// Six blocks streamed keep the bits of the first, scalar form: hashes taken from it (gcc and
+// clang alike), for the whole-transform lengths and the mip filter's.
+TEST(ConvolverFFT, OutputsKeepTheirFirstFormsBits)
+{
+    for (const tvx::test::LenHash& c : {tvx::test::LenHash{3L, 0xe728786e6ca1bee9ull},
+                                        tvx::test::LenHash{129L, 0xbb3ddf16ca2e396eull},
+                                        tvx::test::LenHash{130L, 0x2083a2add6c1008dull}})
+    {
+        const std::vector<float> h = tvx::test::make_lcg_signal(size_t(c.len), uint32_t(c.len) + 7);
+        dsp::ConvolverFFT        conv(c.len, h.data());
+        const long               b = conv.get_block_len();
+        const std::vector<float> x = tvx::test::make_lcg_signal(size_t(b * 6), uint32_t(c.len) + 8);
+        uint64_t                 hash = 1469598103934665603ull;
+        for (long blk = 0; blk < 6; ++blk)
+        {
+            std::copy_n(x.begin() + blk * b, b, conv.get_input_buffer());
+            conv.process();
+            hash = tvx::test::fnv1a(conv.get_output_buffer(), size_t(b) * sizeof(float), hash);
+        }
+        EXPECT_EQ(hash, c.hash) << c.len;
+    }
+}
+
+// A convolver sharing another's impulse and transform gives the bits of one set up on its own,
+// the two used in turn; sharing an invalid one leaves it invalid.
+TEST(ConvolverFFT, SharedImpulseGivesTheSameBits)
+{
+    for (const long imp_len : {3L, 129L, 130L})
+    {
+        const std::vector<float> h = noise(imp_len, 13);
+        dsp::ConvolverFFT        own(imp_len, h.data());
+        dsp::ConvolverFFT        first(imp_len, h.data());
+        const std::vector<float> other = noise(5, 15);
+        dsp::ConvolverFFT        shared(5, other.data());  // another length before
+        shared.share_impulse(first);
+        ASSERT_EQ(shared.get_block_len(), own.get_block_len());
+        const long               b = own.get_block_len();
+        const std::vector<float> x = noise(b * 4, 14);
+        for (long blk = 0; blk < 4; ++blk)
+        {
+            std::copy_n(x.begin() + blk * b, b, own.get_input_buffer());
+            std::copy_n(x.begin() + blk * b, b, shared.get_input_buffer());
+            std::copy_n(x.rbegin() + blk * b, b, first.get_input_buffer());
+            own.process();
+            first.process();
+            shared.process();
+            for (long i = 0; i < b; ++i)
+            {
+                ASSERT_EQ(std::bit_cast<uint32_t>(shared.get_output_buffer()[i]),
+                          std::bit_cast<uint32_t>(own.get_output_buffer()[i]))
+                    << imp_len << " " << blk << " " << i;
+            }
+        }
+    }
+    dsp::ConvolverFFT invalid;
+    const float       two[2] = {1.f, 0.f};
+    dsp::ConvolverFFT c(2, two);
+    c.share_impulse(invalid);
+    EXPECT_FALSE(c.is_valid());
+}
 
 TEST(ConvolverFFT, InvalidUntilImpulse)
 {

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <random>
 #include <stdexcept>
@@ -100,6 +102,26 @@ TEST_P(FFTRealLen, UnitImpulseIsFlat)
     for (long k = len / 2 + 1; k < len; ++k) { ASSERT_EQ(spectrum[size_t(k)], 0.f) << k; }
 }
 
+// The partial inverse computes the odd upper samples with the same operations as the whole one.
+TEST_P(FFTRealLen, UpperOddInverseIsTheWholeOnesBits)
+{
+    const long len = GetParam();
+    if (len < 16) { GTEST_SKIP() << "the partial inverse needs N >= 16"; }
+    const dsp::FFTReal<float> fft(len);
+    const std::vector<float>  spectrum = noise(len, unsigned(len) + 2);
+    std::vector<float>        whole(static_cast<size_t>(len));
+    std::vector<float>        part(static_cast<size_t>(len / 4) + 1, 42.f);
+    fft.do_ifft(spectrum.data(), whole.data());
+    fft.do_ifft_upper_odd(spectrum.data(), part.data());
+    for (long j = 0; j < len / 4; ++j)
+    {
+        ASSERT_EQ(std::bit_cast<uint32_t>(part[size_t(j)]),
+                  std::bit_cast<uint32_t>(whole[size_t(len / 2 + 2 * j + 1)]))
+            << j;
+    }
+    EXPECT_EQ(part[size_t(len / 4)], 42.f);  // nothing written past the end
+}
+
 INSTANTIATE_TEST_SUITE_P(Dsp, FFTRealLen,
                          ::testing::Values(1L, 2L, 4L, 8L, 16L, 32L, 64L, 256L, 1024L, 4096L, 8192L,
                                            16384L),
@@ -120,6 +142,41 @@ TEST(FFTReal, SineLandsInItsBin)
     // sin gives im(5) = -N/2, stored negated at N/2 + 5.
     EXPECT_NEAR(spectrum[32 + 5], 32.f, 1e-4);
     EXPECT_NEAR(spectrum[5], 0.f, 1e-4);
+}
+
+// The transforms keep the bits of their first, scalar form: FNV-1a hashes of the outputs for a
+// fixed integer-made signal, taken from that form (with gcc and clang alike). Covers the table
+// passes by four and the oscillator passes above 4096.
+TEST(FFTReal, TransformsKeepTheirFirstFormsBits)
+{
+    const auto fnv = [](const std::vector<float>& v)
+    { return tvx::test::fnv1a(v.data(), v.size() * sizeof(float)); };
+    struct Case
+    {
+        long     len;
+        uint64_t fwd;
+        uint64_t inv;
+    };
+    const Case cases[] = {
+        {16L, 0x0c6ed2b26548d302ull, 0xf505080631418680ull},
+        {32L, 0xa43c6c0d65d51111ull, 0x9914d066044be2adull},
+        {256L, 0xfef42d1b27eb5c52ull, 0x3e3569293c9fc9adull},
+        {1024L, 0xbaa8603f03f1fc9aull, 0x3bef632fa6d447b4ull},
+        {8192L, 0xe1c6c7c344e87a4bull, 0x49d80e8e035403b3ull},
+        {16384L, 0xdcc179a9ad3c8984ull, 0x5ed705818eb7ec1bull},
+        {32768L, 0xa6dc8c37a042ecedull, 0xe2edd5fcde7d019dull},
+    };
+    for (const Case& c : cases)
+    {
+        const std::vector<float>  x = tvx::test::make_lcg_signal(size_t(c.len), uint32_t(c.len));
+        const dsp::FFTReal<float> fft(c.len);
+        std::vector<float>        spectrum(x.size());
+        std::vector<float>        back(x.size());
+        fft.do_fft(spectrum.data(), x.data());
+        fft.do_ifft(spectrum.data(), back.data());
+        EXPECT_EQ(fnv(spectrum), c.fwd) << c.len;
+        EXPECT_EQ(fnv(back), c.inv) << c.len;
+    }
 }
 
 TEST(FFTReal, RefusesLengthsThatAreNoPowerOfTwo)
