@@ -38,6 +38,15 @@ set(tvx_unity_alone
     plugin/presets/codec/ZdmPresetCodec.cpp
     tests/support/LockCount.cpp
 )
+# The same, where only batches larger than the default put them with their namesake (the
+# AddressSanitizer tree's, see scripts/lib.sh).
+if(TVX_UNITY_BATCH GREATER 8)
+    list(APPEND tvx_unity_alone
+         app/Questrel3/ScriptExecuter.cpp
+         lib/mppi/midi/MidiGuiFifo.cpp
+         plugin/editor/panes/midi/MPCSrcCtrlListener.cpp
+         plugin/engine/fx/TapDlyMem.cpp)
+endif()
 # Libraries whose archive members must stay apart: a program that links the host library without
 # a plug-in's entry takes only the members it needs, and a batch would drag in the member that
 # calls the entry.
