@@ -14,7 +14,9 @@ if(NOT CMAKE_UNITY_BUILD)
     return()
 endif()
 
-set(TVX_UNITY_BATCH 8 CACHE STRING "Source files per unity batch")
+# Batches of 32: most of a batch's time goes to the headers and inline code every batch compiles
+# again (at -O3, four batches of eight of the plug-in library took 39.6 CPU s, one of 32 22.6).
+set(TVX_UNITY_BATCH 32 CACHE STRING "Source files per unity batch")
 # The test programs' code compiles without optimisation, where the time goes to the headers and
 # to the inline and template code every batch emits again: larger batches share more of it.
 set(TVX_UNITY_TEST_BATCH 16 CACHE STRING "Source files per unity batch of the test programs")
@@ -38,8 +40,7 @@ set(tvx_unity_alone
     plugin/presets/codec/ZdmPresetCodec.cpp
     tests/support/LockCount.cpp
 )
-# The same, where only batches larger than the default put them with their namesake (the
-# AddressSanitizer tree's, see scripts/lib.sh).
+# The same, where only batches larger than eight put them with their namesake.
 if(TVX_UNITY_BATCH GREATER 8)
     list(APPEND tvx_unity_alone
          app/Questrel3/ScriptExecuter.cpp

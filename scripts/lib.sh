@@ -112,13 +112,10 @@ tvx_build()
 
 # The tree that scripts/test runs every test in under AddressSanitizer and
 # UndefinedBehaviorSanitizer; its libFuzzer programs share the same libraries, so scripts/fuzz
-# builds them here too. Its libraries compile in batches of 32 files: at -O1 with both sanitizers
-# and the fuzzers' coverage most of a batch's time went to the headers and inline code that every
-# batch compiles again (four batches of eight took 45 CPU s, one of 32 took 25).
+# builds them here too.
 tvx_configure_asan()
 {
-    tvx_configure build-asan clang clang++ -DTVX_FUZZ=ON -DTVX_BUILD_TESTS=ON -DTVX_BUILD_BENCH=OFF \
-        -DTVX_UNITY_BATCH=32
+    tvx_configure build-asan clang clang++ -DTVX_FUZZ=ON -DTVX_BUILD_TESTS=ON -DTVX_BUILD_BENCH=OFF
 }
 
 tvx_jobs()
