@@ -1,5 +1,7 @@
 #include "dsp/delay/Interpolator.h"
 
+#include "dsp/delay/InterpolatorAvx2.h"
+
 #include <immintrin.h>
 
 namespace dsp
@@ -7,43 +9,6 @@ namespace dsp
 
 namespace
 {
-
-__attribute__((target("avx2"))) inline __m256i half_to_zero_8(__m256i x) noexcept
-{
-    return _mm256_srai_epi32(_mm256_add_epi32(x, _mm256_srli_epi32(x, 31)), 1);
-}
-
-// floor(x * f / 2^32), as the SSE2 kernel's mul_frac, eight lanes. The high words of the even
-// and odd products are joined by a blend: no mask to build at each call.
-__attribute__((target("avx2"))) inline __m256i mul_frac_8(__m256i x, __m256i f,
-                                                          __m256i f_odd) noexcept
-{
-    const __m256i even = _mm256_mul_epu32(x, f);
-    const __m256i odd  = _mm256_mul_epu32(_mm256_srli_epi64(x, 32), f_odd);
-    const __m256i hi   = _mm256_blend_epi32(_mm256_srli_epi64(even, 32), odd, 0xAA);
-    return _mm256_sub_epi32(hi, _mm256_and_si256(f, _mm256_srai_epi32(x, 31)));
-}
-
-__attribute__((target("avx2"))) inline __m128i load_taps(const int16_t* table_ptr,
-                                                         int64_t        p) noexcept
-{
-    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(table_ptr + int32_t(p >> 32) - 1));
-}
-
-// The taps of p and of p + s, interleaved per tap; p moves on two steps.
-__attribute__((target("avx2"))) inline __m128i next_tap_pair(const int16_t* table_ptr, uint64_t& p,
-                                                             uint64_t s) noexcept
-{
-    const __m128i v0 = load_taps(table_ptr, int64_t(p));
-    p += s;
-    // One register stepped in turn: the compiler would otherwise set up one per position of
-    // the group at each call.
-    __asm__("" : "+r"(p));
-    const __m128i v1 = load_taps(table_ptr, int64_t(p));
-    p += s;
-    __asm__("" : "+r"(p));
-    return _mm_unpacklo_epi16(v0, v1);
-}
 
 // The last nbr_spl % 8 samples, out of line: the eight-at-a-time loop then needs no saved
 // registers and no stack frame, which a block of a multiple of 8, the usual case, would pay
@@ -64,46 +29,7 @@ __attribute__((target("avx2"))) basic::FixedPoint Interpolator::CubicHermite::
 {
     const uint64_t s = uint64_t(step.get_raw());
     uint64_t       p = uint64_t(pos.get_raw());
-    // The fractions are the low words of the positions: their own lanes, stepped by the low
-    // word of eight steps (wrap-around on both sides).
-    const __m256i s_lo   = _mm256_set1_epi32(int32_t(uint32_t(s)));
-    const __m256i f_step = _mm256_slli_epi32(s_lo, 3);
-    __m256i       f =
-        _mm256_add_epi32(_mm256_set1_epi32(int32_t(uint32_t(p))),
-                         _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), s_lo));
-    for (long n = nbr_spl >> 3; n > 0; --n)
-    {
-        // Taps t[-1] .. t[2] of each position, gathered per tap as the SSE2 kernel does for
-        // four, then the two halves joined and widened to 32 bits. One running position: no
-        // set-up of eight of them per call.
-        const __m128i t01   = next_tap_pair(table_ptr, p, s);
-        const __m128i t23   = next_tap_pair(table_ptr, p, s);
-        const __m128i t45   = next_tap_pair(table_ptr, p, s);
-        const __m128i t67   = next_tap_pair(table_ptr, p, s);
-        const __m128i lo_a  = _mm_unpacklo_epi32(t01, t23);  // xm 0-3, x0 0-3
-        const __m128i hi_a  = _mm_unpackhi_epi32(t01, t23);  // x1 0-3, x2 0-3
-        const __m128i lo_b  = _mm_unpacklo_epi32(t45, t67);
-        const __m128i hi_b  = _mm_unpackhi_epi32(t45, t67);
-        const __m256i xm    = _mm256_cvtepi16_epi32(_mm_unpacklo_epi64(lo_a, lo_b));
-        const __m256i x0    = _mm256_cvtepi16_epi32(_mm_unpackhi_epi64(lo_a, lo_b));
-        const __m256i x1    = _mm256_cvtepi16_epi32(_mm_unpacklo_epi64(hi_a, hi_b));
-        const __m256i x2    = _mm256_cvtepi16_epi32(_mm_unpackhi_epi64(hi_a, hi_b));
-        const __m256i f_odd = _mm256_srli_epi64(f, 32);
-        const __m256i c     = half_to_zero_8(_mm256_sub_epi32(x1, xm));
-        const __m256i h     = half_to_zero_8(_mm256_sub_epi32(x2, x0));
-        const __m256i w     = _mm256_sub_epi32(x0, x1);
-        const __m256i a = _mm256_add_epi32(_mm256_add_epi32(_mm256_add_epi32(w, w), c), h);
-        const __m256i b = _mm256_sub_epi32(
-            _mm256_sub_epi32(_mm256_setzero_si256(), _mm256_add_epi32(c, w)), a);
-        const __m256i r1 = _mm256_add_epi32(b, mul_frac_8(a, f, f_odd));
-        const __m256i r2 = _mm256_add_epi32(c, mul_frac_8(r1, f, f_odd));
-        const __m256i y  = _mm256_add_epi32(x0, mul_frac_8(r2, f, f_odd));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst_ptr), y);
-        dst_ptr += 8;
-        // Kept as it runs rather than worked out again after the loop from a saved start.
-        __asm__("" : "+r"(dst_ptr));
-        f = _mm256_add_epi32(f, f_step);
-    }
+    p = hermite_avx2::run_groups(table_ptr, p, s, dst_ptr, nbr_spl >> 3);
     // One test on the way of a block of a multiple of 8: a tail left or a negative length, which
     // renders nothing, as in the SSE2 kernel.
     constexpr uint64_t tail_or_sign = (uint64_t(1) << 63) | 7;

@@ -8,6 +8,7 @@
 #include "mppi/mod/MidiModParam.h"
 
 #include "basic/fnc.h"
+#include "dsp/delay/InterpolatorAvx2.h"
 #include "dsp/mix/Avx2.h"
 
 #include <algorithm>
@@ -396,6 +397,50 @@ OscWrapperMulti::render_pair(OscWrapperMulti& a, float* dst_a_ptr, OscWrapperMul
 {
     const bool a_flag = a.render_raw(dst_a_ptr, nbr_spl);
     return {a_flag, b.render_raw(dst_b_ptr, nbr_spl)};
+}
+
+__attribute__((target("avx2"))) void OscWrapperMulti::render_norm_avx2(float* dst_ptr,
+                                                                        long   nbr_spl) noexcept
+{
+    dsp::OscSampleMip& pl = _wrapper_norm.use_osc();
+    // Whole groups of eight, 8 to 128 samples: a tail, or any other length, goes the other way.
+    if (((nbr_spl - 8) & ~long(0x78)) != 0 || !is_inside_sample(pl.get_slave_pos()))
+    {
+        render_norm_general(dst_ptr, nbr_spl);
+        return;
+    }
+    // end_block()'s restart position first: the loop then leaves fewer values to keep.
+    const uint64_t adv = uint64_t(_sync_speed.get_raw()) * uint64_t(nbr_spl);
+    _sync_pos += basic::FixedPoint::from_raw(int64_t(adv));
+    int32_t* out_ptr = reinterpret_cast<int32_t*>(dst_ptr);
+    uint64_t p       = uint64_t(pl.get_pos().get_raw());
+    // Taken apart from the test's copy: the loop then keeps its own registers.
+    __asm__("" : "+r"(p));
+    p = dsp::hermite_avx2::run_groups<true>(pl.use_table(), p, uint64_t(pl.get_step().get_raw()),
+                                            out_ptr, nbr_spl >> 3);
+    pl.set_pos(basic::FixedPoint::from_raw(int64_t(p)));
+    int first;
+    std::memcpy(&first, dst_ptr, sizeof(first));
+    ++first;
+    std::memcpy(dst_ptr, &first, sizeof(first));
+    if (!is_inside_sample(_sync_pos))
+    {
+        // The compiler leaves it out before a jump to plain SSE code.
+        _mm256_zeroupper();
+        wrap_sync_pos();
+    }
+}
+
+__attribute__((noinline)) void OscWrapperMulti::render_norm_general(float* dst_ptr,
+                                                                    long   nbr_spl) noexcept
+{
+    render_norm<true>(reinterpret_cast<int*>(dst_ptr), nbr_spl);
+    end_block(dst_ptr, nbr_spl, true);
+}
+
+__attribute__((noinline)) void OscWrapperMulti::wrap_sync_pos() noexcept
+{
+    wrap_slave_pos(_sync_pos);
 }
 
 void OscWrapperMulti::compress_pair(OscWrapperMulti& a, float* dst_a_ptr, bool a_flag,

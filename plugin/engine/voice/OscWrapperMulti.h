@@ -200,6 +200,19 @@ private:
     }
     // The block of plays_norm(), through render_avx2() when AVX2_FLAG.
     template <bool AVX2_FLAG> void render_norm(int* int_ptr, long nbr_spl) noexcept;
+    // render_norm<true>() and end_block(): plays_norm(), nbr_spl >= 8 and the fast loops on.
+    // Compiled for AVX2 with the player's loop in line, a leaf for the usual block; the rare
+    // ways (a tail, a read or restart position to wrap) are jumps to render_norm_general() and
+    // wrap_sync_pos().
+    void render_norm_avx2(float* dst_ptr, long nbr_spl) noexcept;
+    void render_norm_general(float* dst_ptr, long nbr_spl) noexcept;
+    void wrap_sync_pos() noexcept;
+    // The integer part of pos in [0, _len): as one unsigned compare of the 32.32 values where a
+    // sample is set (_len >= 0; a negative pos reads as past the end).
+    bool is_inside_sample(basic::FixedPoint pos) const noexcept
+    {
+        return uint64_t(pos.get_raw()) < (uint64_t(uint32_t(_len)) << 32);
+    }
     // After the player's block: the first integer plus one, the restart position moved on.
     void       end_block(float* dst_ptr, long nbr_spl, bool norm_flag) noexcept;
     void       tick_inline(long nbr_spl) noexcept;
@@ -322,10 +335,8 @@ OscWrapperMulti::process_block_pair_raw(OscWrapperMulti& a, float* dst_a_ptr, Os
     // The usual pair of a settled voice: both "Normal" and the AVX2 kernel straight away.
     if (a.plays_norm() && b.plays_norm() && norm_pair_flag)
     {
-        a.render_norm<true>(reinterpret_cast<int*>(dst_a_ptr), nbr_spl);
-        a.end_block(dst_a_ptr, nbr_spl, true);
-        b.render_norm<true>(reinterpret_cast<int*>(dst_b_ptr), nbr_spl);
-        b.end_block(dst_b_ptr, nbr_spl, true);
+        a.render_norm_avx2(dst_a_ptr, nbr_spl);
+        b.render_norm_avx2(dst_b_ptr, nbr_spl);
         return {true, true};
     }
     return render_pair(a, dst_a_ptr, b, dst_b_ptr, nbr_spl);

@@ -11,6 +11,7 @@ class OscWrapperNorm final : public OscWrapperInterface
 {
 public:
     const dsp::OscSampleMip& use_osc() const noexcept { return _osc; }
+    dsp::OscSampleMip&       use_osc() noexcept { return _osc; }
 
     // What the virtuals below do, for an owner that knows it plays this wrapper: no virtual
     // call per block. Setting the sync position would do nothing and has no form here.

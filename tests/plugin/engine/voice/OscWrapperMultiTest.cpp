@@ -1051,6 +1051,20 @@ TEST_F(OscWrapperMultiConcurrency, WriterAgainstRendering)
 namespace
 {
 
+// One block of n: oscillators 0 and 1 alone with the plain loops into out[0] and out[1], 2 and
+// 3 as a voice's pair with the fast loops into out[2] and out[3]; whether every flag came up.
+bool render_alone_and_pair(OscWrapperMulti (&osc)[4], float (&out)[4][136], long n)
+{
+    bool alone_flag = true;
+    {
+        FastLoops::Scope scope(false);
+        for (int k = 0; k < 2; ++k) { alone_flag &= osc[k].process_block(out[k], n); }
+    }
+    bool flag[2] = {false, false};
+    OscWrapperMulti::process_block_pair(osc[2], out[2], flag[0], osc[3], out[3], flag[1], n);
+    return alone_flag && flag[0] && flag[1];
+}
+
 struct FastWayCase
 {
     const char* name;
@@ -1149,14 +1163,8 @@ TEST_P(OscWrapperMultiFast, PairMatchesEachOscillatorAlone)
             for (int k : {0, 2}) { osc[k].set_playback_mode(other_flag ? other : c.mode); }
         }
         for (OscWrapperMulti& o : osc) { o.set_keyboard_pitch(block_pitch(blk)); }
-        alignas(16) float out[4][128];
-        {
-            FastLoops::Scope scope(false);
-            for (int k = 0; k < 2; ++k) { ASSERT_TRUE(osc[k].process_block(out[k], n)); }
-        }
-        bool flag[2] = {false, false};
-        OscWrapperMulti::process_block_pair(osc[2], out[2], flag[0], osc[3], out[3], flag[1], n);
-        ASSERT_TRUE(flag[0] && flag[1]) << "block " << blk;
+        alignas(16) float out[4][136];
+        ASSERT_TRUE(render_alone_and_pair(osc, out, n)) << "block " << blk;
         for (int k = 0; k < 2; ++k)
         {
             expect_same(out[k], out[k + 2], n, blk);
@@ -1178,4 +1186,72 @@ INSTANTIATE_TEST_SUITE_P(
         FastWayCase{"Fade", OscWrapperMulti::PBK_MODE_SYNC, OscWrapperMulti::SYNC_STYLE_FADE, 0.5},
         FastWayCase{"FadeNoAutoGain", OscWrapperMulti::PBK_MODE_SYNC,
                     OscWrapperMulti::SYNC_STYLE_FADE, 0.0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+namespace
+{
+
+struct PairWrapCase
+{
+    const char* name;
+    long        len;     // frames of the first sample; the second has 3 len + 5
+    double      speed;   // sync speed: the restart position's way through the sample
+    double      transp;  // slave coarse of the first of each pair, the second takes its negation
+};
+
+class OscWrapperMultiPairWrap : public ::testing::TestWithParam<PairWrapCase>
+{
+};
+
+}  // namespace
+
+// The usual pair's quick way (both "Normal", whole groups of eight) gives what each oscillator
+// gives alone with the plain loops, and leaves the same read and restart positions: positions
+// that leave the sample forwards and backwards, blocks with and without a tail, a new sample of
+// another length halfway.
+TEST_P(OscWrapperMultiPairWrap, NormalPairMatchesEachOscillatorAlone)
+{
+    CpuOpt::setup();
+    const PairWrapCase&         c = GetParam();
+    TestSample                  spl(c.len, 48000.f, sine(7, 12000));
+    TestSample                  other(3 * c.len + 5, 44100.f, sine(13, 9000));
+    tvx::test::OscMastersDouble masters[4];
+    OscWrapperMulti             osc[4];  // alone: 0 and 1, paired: 2 and 3
+    for (int k = 0; k < 4; ++k)
+    {
+        masters[k].bind(osc[k]);
+        osc[k].set_sample_freq(44100.f);
+        osc[k].set_sample_data(spl);
+        osc[k].set_playback_mode(OscWrapperMulti::PBK_MODE_NORMAL);
+        masters[k].set(PI::PhantomIndex_SYNC_SPEED, c.speed);
+        masters[k].set(PI::PhantomIndex_SLAVE_COARSE, (k % 2 == 0) ? c.transp : -c.transp);
+        osc[k].kill_ramps();
+    }
+    for (long blk = 0; blk < 200; ++blk)
+    {
+        const long n = 8 * (1 + blk % 16) + ((blk % 5 == 4) ? 3 : 0);
+        if (blk == 100)
+        {
+            for (OscWrapperMulti& o : osc) { o.set_sample_data(other); }
+        }
+        alignas(16) float out[4][136];
+        ASSERT_TRUE(render_alone_and_pair(osc, out, n)) << "block " << blk;
+        for (int k = 0; k < 2; ++k)
+        {
+            ASSERT_EQ(std::memcmp(out[k], out[k + 2], sizeof(float) * size_t(n)), 0)
+                << "block " << blk << " (" << n << "), oscillator " << k;
+            ASSERT_EQ(osc[k].get_sync_pos(), osc[k + 2].get_sync_pos()) << "block " << blk;
+            ASSERT_EQ(osc[k].use_wrapper_norm().use_osc().get_slave_pos(),
+                      osc[k + 2].use_wrapper_norm().use_osc().get_slave_pos())
+                << "block " << blk;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engine, OscWrapperMultiPairWrap,
+    ::testing::Values(PairWrapCase{"ShortForward", 40, 3.9, 19.0},
+                      PairWrapCase{"ShortBackward", 40, -3.9, -7.0},
+                      PairWrapCase{"LongSlow", 1000, 0.3, 0.0},
+                      PairWrapCase{"StillRestart", 300, 0.0, 31.0}),
     [](const auto& info) { return std::string(info.param.name); });
