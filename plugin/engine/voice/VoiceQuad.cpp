@@ -269,6 +269,38 @@ void hold_memories(dsp::Biquad::Lanes& st, const dsp::Biquad::Lanes& l, long nbr
     st.pos = l.pos_after(nbr_spl);
 }
 
+// Biquad::Lanes::step() with the designs read where they are held and only the memories in
+// registers, so that a loop's registers do not depend on the set-up around it.
+struct BiquadRun
+{
+    const dsp::Biquad::Lanes* d;
+    __m128                    x1, x2, y1, y2;
+    explicit BiquadRun(const dsp::Biquad::Lanes& l) noexcept
+        : d(&l), x1(l.x1), x2(l.x2), y1(l.y1), y2(l.y2)
+    {
+    }
+    __m128 step(__m128 x) noexcept
+    {
+        const __m128 y = _mm_sub_ps(
+            _mm_add_ps(_mm_mul_ps(d->b0, x),
+                       _mm_add_ps(_mm_mul_ps(d->b1, x1), _mm_mul_ps(d->b2, x2))),
+            _mm_add_ps(_mm_mul_ps(d->a1, y1), _mm_mul_ps(d->a2, y2)));
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        return y;
+    }
+    // The memories back into l; its slots stay those before the block.
+    void put(dsp::Biquad::Lanes& l) const noexcept
+    {
+        l.x1 = x1;
+        l.x2 = x2;
+        l.y1 = y1;
+        l.y2 = y2;
+    }
+};
+
 }  // namespace
 
 struct Voice::QuadLane
@@ -684,15 +716,33 @@ void Voice::QuadLane::filter(Voice* const voice_arr[], int nbr_voices, long nbr_
         fl_src[j] = fl_arr[j];
         fr_src[j] = fr_arr[j];
     }
-    const Keep         kept = (N == LANES) ? keep : Keep_NONE;
-    dsp::Biquad::Lanes fl   = (kept == Keep_ALL) ? st->fl
-                              : (kept == Keep_BUT_DESIGNS)
-                                  ? with_memories(dsp::Biquad::Lanes(fl_src), st->fl)
-                                  : dsp::Biquad::Lanes(fl_src);
-    dsp::Biquad::Lanes fr   = (kept == Keep_ALL) ? st->fr
-                              : (kept == Keep_BUT_DESIGNS)
-                                  ? with_memories(dsp::Biquad::Lanes(fr_src), st->fr)
-                                  : dsp::Biquad::Lanes(fr_src);
+    // The designs stay where they are held (a partial quad's in own) and the loop reads them
+    // from there; only the memories go into registers.
+    alignas(dsp::Biquad::Lanes) unsigned char own[2][sizeof(dsp::Biquad::Lanes)];
+    dsp::Biquad::Lanes* fl_lanes;
+    dsp::Biquad::Lanes* fr_lanes;
+    if constexpr (N == LANES)
+    {
+        fl_lanes = &st->fl;
+        fr_lanes = &st->fr;
+        if (keep == Keep_BUT_DESIGNS)
+        {
+            *fl_lanes = with_memories(dsp::Biquad::Lanes(fl_src), *fl_lanes);
+            *fr_lanes = with_memories(dsp::Biquad::Lanes(fr_src), *fr_lanes);
+        }
+        else if (keep == Keep_NONE)
+        {
+            *fl_lanes = dsp::Biquad::Lanes(fl_src);
+            *fr_lanes = dsp::Biquad::Lanes(fr_src);
+        }
+    }
+    else
+    {
+        fl_lanes = new (own[0]) dsp::Biquad::Lanes(fl_src);
+        fr_lanes = new (own[1]) dsp::Biquad::Lanes(fr_src);
+    }
+    BiquadRun fl(*fl_lanes);
+    BiquadRun fr(*fr_lanes);
 
     // apply_vol_env()'s operations per lane: envelope times the VCA ramp, in lanes; then per
     // voice its channels (and sub) times that gain, added into the sums in the voices' order.
@@ -831,20 +881,17 @@ void Voice::QuadLane::filter(Voice* const voice_arr[], int nbr_voices, long nbr_
             }
         }
     }
+    fl.put(*fl_lanes);
+    fr.put(*fr_lanes);
     if constexpr (N != LANES)
     {
-        fl.store(fl_arr, nbr_spl);
-        fr.store(fr_arr, nbr_spl);
+        fl_lanes->store(fl_arr, nbr_spl);
+        fr_lanes->store(fr_arr, nbr_spl);
     }
     else
     {
-        if (keep != Keep_ALL)
-        {
-            st->fl = fl;
-            st->fr = fr;
-        }
-        hold_memories(st->fl, fl, nbr_spl);
-        hold_memories(st->fr, fr, nbr_spl);
+        fl_lanes->pos = fl_lanes->pos_after(nbr_spl);
+        fr_lanes->pos = fr_lanes->pos_after(nbr_spl);
     }
 
     alignas(16) float off_arr[LANES];
