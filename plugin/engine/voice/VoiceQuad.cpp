@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstring>
 #include <new>
+#include <optional>
 
 namespace
 {
@@ -57,8 +58,8 @@ inline void store_one(const Ptrs& p, long k, __m128 v) noexcept
     for (int j = 0; j < LANES; ++j) { p[j][k] = t[j]; }
 }
 
-// dsp::OnePole::Regs::step in every lane; the filters' coefficients and memories come in by
-// a 4x4 transpose, and only the memories go back.
+// dsp::OnePole::Regs in every lane (OnePoleRun steps them); the filters' coefficients and
+// memories come in by a 4x4 transpose, and only the memories go back.
 struct OnePoleLanes
 {
     __m128 b0, b1, a1, x1, y1;
@@ -85,14 +86,6 @@ struct OnePoleLanes
         x1              = _mm_movelh_ps(lo, hi);
         y1              = _mm_movehl_ps(hi, lo);
     }
-    __m128 step(__m128 x) noexcept
-    {
-        const __m128 y =
-            _mm_sub_ps(_mm_add_ps(_mm_mul_ps(b0, x), _mm_mul_ps(b1, x1)), _mm_mul_ps(a1, y1));
-        x1 = x;
-        y1 = y;
-        return y;
-    }
     // The memories of lanes 0 to nbr_lanes - 1 back into their filters.
     void store(dsp::OnePole* const f[LANES], int nbr_lanes) const noexcept
     {
@@ -107,8 +100,8 @@ struct OnePoleLanes
     }
 };
 
-// dsp::RmsDetector::Regs::step in every lane, in double: lanes 0-1 and 2-3. The detectors'
-// coefficients and memories come in two by two, and only the memories go back.
+// dsp::RmsDetector::Regs in every lane (RmsRun steps them), in double: lanes 0-1 and 2-3. The
+// detectors' coefficients and memories come in two by two, and only the memories go back.
 struct RmsLanes
 {
     static_assert(offsetof(dsp::RmsDetector, _b) == offsetof(dsp::RmsDetector, _a) + 4 &&
@@ -133,18 +126,6 @@ struct RmsLanes
             y1[h]            = _mm_unpackhi_pd(um, wm);
         }
     }
-    void step(__m128 x) noexcept
-    {
-        const __m128d xd[2] = {_mm_cvtps_pd(x), _mm_cvtps_pd(_mm_movehl_ps(x, x))};
-        for (int h = 0; h < 2; ++h)
-        {
-            const __m128d s = _mm_mul_pd(xd[h], xd[h]);
-            const __m128d y =
-                _mm_sub_pd(_mm_mul_pd(a[h], _mm_add_pd(s, x1[h])), _mm_mul_pd(b[h], y1[h]));
-            x1[h] = s;
-            y1[h] = y;
-        }
-    }
     // The memories back into the detectors; null entries are skipped.
     void store(dsp::RmsDetector* const d[LANES]) const noexcept
     {
@@ -162,7 +143,7 @@ struct RmsLanes
     }
 };
 
-// dsp::OscSinCosEuler's rotation in every lane; step() returns the sine before the turn.
+// dsp::OscSinCosEuler's rotation in every lane (RotationRun turns it).
 struct RotationLanes
 {
     __m128 c, s, sc, ss;
@@ -171,21 +152,23 @@ struct RotationLanes
         : c(_mm_load_ps(v[0])), s(_mm_load_ps(v[1])), sc(_mm_load_ps(v[2])), ss(_mm_load_ps(v[3]))
     {
     }
-    __m128 step() noexcept
-    {
-        const __m128 v  = s;
-        const __m128 cn = _mm_sub_ps(_mm_mul_ps(c, sc), _mm_mul_ps(s, ss));
-        const __m128 sn = _mm_add_ps(_mm_mul_ps(c, ss), _mm_mul_ps(s, sc));
-        c               = cn;
-        s               = sn;
-        return v;
-    }
 };
 
 // Filters at rest, whose registers fill the lanes without a voice; made at load time.
 const dsp::OnePole     idle_one_pole;
 const dsp::Biquad      idle_biquad;
 const dsp::RmsDetector idle_det;
+
+// The lanes of the first loop: the DC filters, the rotation (with the turn normalised), the
+// detectors and the analysis filters (pos: their slots after the block).
+struct FirstLanes
+{
+    OnePoleLanes       dca;
+    OnePoleLanes       dcb;
+    RotationLanes      rot;
+    RmsLanes           rms;
+    dsp::Biquad::Lanes ana;
+};
 
 // What a full quad holds in its first voice from one block to the next: the registers its
 // loops left, in place of storing them back. A voice whose _held_key names the state and a lane
@@ -197,11 +180,7 @@ struct alignas(16) QuadState
     Voice*             voice_arr[LANES];
     bool               sub_flag;  // the rotation, analysis and detectors are held too
     uint8_t            ana_bits;  // bit j: lane j's sub analyses
-    OnePoleLanes       dca;
-    OnePoleLanes       dcb;
-    RotationLanes      rot;  // with the turn normalised
-    RmsLanes           rms;
-    dsp::Biquad::Lanes ana;  // pos: the filters' slots after the block
+    FirstLanes         first;
     dsp::Biquad::Lanes fl;
     dsp::Biquad::Lanes fr;
 };
@@ -245,53 +224,99 @@ dsp::Biquad::Lanes with_memories(dsp::Biquad::Lanes l, const dsp::Biquad::Lanes&
     return l;
 }
 
-// A held state whose designs did not change takes only the memories its loops left (and the
-// biquads' slots after nbr_spl samples).
-void hold_memories(OnePoleLanes& st, const OnePoleLanes& l) noexcept
+// The lanes' memories in registers, stepped with designs read where they are held, so that a
+// loop's registers do not depend on the set-up around it; put() gives the memories back to the
+// lanes they came from, whose slots stay those before the block.
+struct OnePoleRun
 {
-    st.x1 = l.x1;
-    st.y1 = l.y1;
-}
-void hold_memories(RmsLanes& st, const RmsLanes& l) noexcept
-{
-    for (int h = 0; h < 2; ++h)
+    __m128 x1, y1;
+    explicit OnePoleRun(const OnePoleLanes& l) noexcept : x1(l.x1), y1(l.y1) {}
+    __m128 step(const OnePoleLanes& d, __m128 x) noexcept
     {
-        st.x1[h] = l.x1[h];
-        st.y1[h] = l.y1[h];
+        const __m128 y =
+            _mm_sub_ps(_mm_add_ps(_mm_mul_ps(d.b0, x), _mm_mul_ps(d.b1, x1)), _mm_mul_ps(d.a1, y1));
+        x1 = x;
+        y1 = y;
+        return y;
     }
-}
-void hold_memories(dsp::Biquad::Lanes& st, const dsp::Biquad::Lanes& l, long nbr_spl) noexcept
-{
-    st.x1  = l.x1;
-    st.x2  = l.x2;
-    st.y1  = l.y1;
-    st.y2  = l.y2;
-    st.pos = l.pos_after(nbr_spl);
-}
+    void put(OnePoleLanes& l) const noexcept
+    {
+        l.x1 = x1;
+        l.y1 = y1;
+    }
+};
 
-// Biquad::Lanes::step() with the designs read where they are held and only the memories in
-// registers, so that a loop's registers do not depend on the set-up around it.
+// The sine before the turn.
+struct RotationRun
+{
+    __m128 c, s;
+    explicit RotationRun(const RotationLanes& l) noexcept : c(l.c), s(l.s) {}
+    __m128 step(const RotationLanes& d) noexcept
+    {
+        const __m128 v  = s;
+        const __m128 cn = _mm_sub_ps(_mm_mul_ps(c, d.sc), _mm_mul_ps(s, d.ss));
+        const __m128 sn = _mm_add_ps(_mm_mul_ps(c, d.ss), _mm_mul_ps(s, d.sc));
+        c               = cn;
+        s               = sn;
+        return v;
+    }
+};
+
+struct RmsRun
+{
+    __m128d x1[2], y1[2];
+    explicit RmsRun(const RmsLanes& l) noexcept : x1{l.x1[0], l.x1[1]}, y1{l.y1[0], l.y1[1]} {}
+    void step(const RmsLanes& d, __m128 x) noexcept
+    {
+        const __m128d xd[2] = {_mm_cvtps_pd(x), _mm_cvtps_pd(_mm_movehl_ps(x, x))};
+        for (int h = 0; h < 2; ++h)
+        {
+            const __m128d s = _mm_mul_pd(xd[h], xd[h]);
+            const __m128d y =
+                _mm_sub_pd(_mm_mul_pd(d.a[h], _mm_add_pd(s, x1[h])), _mm_mul_pd(d.b[h], y1[h]));
+            x1[h] = s;
+            y1[h] = y;
+        }
+    }
+    void put(RmsLanes& l) const noexcept
+    {
+        for (int h = 0; h < 2; ++h)
+        {
+            l.x1[h] = x1[h];
+            l.y1[h] = y1[h];
+        }
+    }
+};
+
+// Biquad::Lanes::step() and step_ofs().
 struct BiquadRun
 {
-    const dsp::Biquad::Lanes* d;
-    __m128                    x1, x2, y1, y2;
+    __m128 x1, x2, y1, y2;
     explicit BiquadRun(const dsp::Biquad::Lanes& l) noexcept
-        : d(&l), x1(l.x1), x2(l.x2), y1(l.y1), y2(l.y2)
+        : x1(l.x1), x2(l.x2), y1(l.y1), y2(l.y2)
     {
     }
-    __m128 step(__m128 x) noexcept
+    __m128 step(const dsp::Biquad::Lanes& d, __m128 x) noexcept
     {
-        const __m128 y = _mm_sub_ps(
-            _mm_add_ps(_mm_mul_ps(d->b0, x),
-                       _mm_add_ps(_mm_mul_ps(d->b1, x1), _mm_mul_ps(d->b2, x2))),
-            _mm_add_ps(_mm_mul_ps(d->a1, y1), _mm_mul_ps(d->a2, y2)));
+        return finish(d, _mm_mul_ps(d.b0, x), x);
+    }
+    __m128 step_ofs(const dsp::Biquad::Lanes& d, __m128 x, __m128 ofs_mask) noexcept
+    {
+        const __m128 b0x = _mm_mul_ps(d.b0, x);
+        const __m128 ofs = _mm_add_ps(b0x, _mm_set1_ps(dsp::ANTI_DENORMAL));
+        return finish(d, _mm_or_ps(_mm_and_ps(ofs_mask, ofs), _mm_andnot_ps(ofs_mask, b0x)), x);
+    }
+    __m128 finish(const dsp::Biquad::Lanes& d, __m128 b0x, __m128 x) noexcept
+    {
+        const __m128 y =
+            _mm_sub_ps(_mm_add_ps(b0x, _mm_add_ps(_mm_mul_ps(d.b1, x1), _mm_mul_ps(d.b2, x2))),
+                       _mm_add_ps(_mm_mul_ps(d.a1, y1), _mm_mul_ps(d.a2, y2)));
         x2 = x1;
         x1 = x;
         y2 = y1;
         y1 = y;
         return y;
     }
-    // The memories back into l; its slots stay those before the block.
     void put(dsp::Biquad::Lanes& l) const noexcept
     {
         l.x1 = x1;
@@ -378,20 +403,20 @@ void Voice::release_lanes() noexcept
     _held_key           = 0;
     for (int k = 0; k < 2; ++k)
     {
-        const OnePoleLanes& l = (k == 0) ? st.dca : st.dcb;
+        const OnePoleLanes& l = (k == 0) ? st.first.dca : st.first.dcb;
         dsp::OnePole&       f = _osc_arr[k].use_compressor().use_dc_filter();
         f._mem_x              = lane_of(l.x1, j);
         f._mem_y              = lane_of(l.y1, j);
     }
     if (st.sub_flag)
     {
-        _sub.use_phasor().set_pos(lane_of(st.rot.c, j), lane_of(st.rot.s, j));
+        _sub.use_phasor().set_pos(lane_of(st.first.rot.c, j), lane_of(st.first.rot.s, j));
         if (((st.ana_bits >> j) & 1) != 0)
         {
-            store_lane(st.ana, j, _sub.use_ana_filter());
+            store_lane(st.first.ana, j, _sub.use_ana_filter());
             alignas(16) double m[2][2];
-            _mm_store_pd(m[0], st.rms.x1[j >> 1]);
-            _mm_store_pd(m[1], st.rms.y1[j >> 1]);
+            _mm_store_pd(m[0], st.first.rms.x1[j >> 1]);
+            _mm_store_pd(m[1], st.first.rms.y1[j >> 1]);
             dsp::RmsDetector& d = _sub.use_level_det();
             d._mem_x            = m[0][j & 1];
             d._mem_y            = m[1][j & 1];
@@ -522,21 +547,44 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
             for (int i = 0; i < 4; ++i) { _mm_store_ps(rot_arr[i], rot_st[i]); }
             return RotationLanes(rot_arr);
         };
-        OnePoleLanes       dca = (keep != Keep_NONE) ? st->dca : OnePoleLanes(dca_src);
-        OnePoleLanes       dcb = (keep != Keep_NONE) ? st->dcb : OnePoleLanes(dcb_src);
-        RotationLanes      rot = rot_kept ? st->rot : make_rot();
-        dsp::Biquad::Lanes ana = (keep == Keep_ALL) ? st->ana
-                                 : (keep == Keep_BUT_DESIGNS)
-                                     ? with_memories(dsp::Biquad::Lanes(ana_src_arr), st->ana)
-                                     : dsp::Biquad::Lanes(ana_src_arr);
-        RmsLanes           rms = (keep != Keep_NONE) ? st->rms : RmsLanes(det_src_arr);
+        // The designs stay where they are held (a partial quad's in own) and every sample
+        // reads them from there; only the memories go into registers.
+        std::optional<FirstLanes> own;
+        FirstLanes*               fst = nullptr;
+        if constexpr (N == LANES)
+        {
+            fst = &st->first;
+            if (keep == Keep_NONE)
+            {
+                fst->dca = OnePoleLanes(dca_src);
+                fst->dcb = OnePoleLanes(dcb_src);
+                fst->rms = RmsLanes(det_src_arr);
+                fst->ana = dsp::Biquad::Lanes(ana_src_arr);
+            }
+            else if (keep == Keep_BUT_DESIGNS)
+            {
+                fst->ana = with_memories(dsp::Biquad::Lanes(ana_src_arr), fst->ana);
+            }
+            if (!rot_kept) { fst->rot = make_rot(); }
+        }
+        else
+        {
+            fst = &own.emplace(FirstLanes{OnePoleLanes(dca_src), OnePoleLanes(dcb_src),
+                                          make_rot(), RmsLanes(det_src_arr),
+                                          dsp::Biquad::Lanes(ana_src_arr)});
+        }
+        OnePoleRun  dca(fst->dca);
+        OnePoleRun  dcb(fst->dcb);
+        RotationRun rot(fst->rot);
+        BiquadRun   ana(fst->ana);
+        RmsRun      rms(fst->rms);
         // Lanes that add the offset on even samples (mask 0) and on odd ones (mask 1): the
         // block loops pair the samples from the filter's slot position on.
         alignas(16) int32_t ana_mask_arr[LANES];
         for (int j = 0; j < LANES; ++j) { ana_mask_arr[j] = -((ana_bits >> j) & 1); }
         const __m128 ana_m = _mm_load_ps(reinterpret_cast<const float*>(ana_mask_arr));
         const __m128 odd_m = _mm_castsi128_ps(
-            _mm_cmpeq_epi32(_mm_and_si128(ana.pos, _mm_set1_epi32(1)), _mm_set1_epi32(1)));
+            _mm_cmpeq_epi32(_mm_and_si128(fst->ana.pos, _mm_set1_epi32(1)), _mm_set1_epi32(1)));
         const __m128 mask_arr[2] = {_mm_andnot_ps(odd_m, ana_m), _mm_and_ps(odd_m, ana_m)};
         const __m128 scale = _mm_set1_ps(1.f / 16384);
         const long   last  = nbr_spl - 1;
@@ -545,13 +593,18 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
         const auto one =
             [&](__m128 xa_bits, __m128 xb_bits, long k, __m128& ya, __m128& yb, __m128& sv)
         {
-            ya = dca.step(_mm_mul_ps(_mm_cvtepi32_ps(_mm_castps_si128(xa_bits)), scale));
-            yb = dcb.step(_mm_mul_ps(_mm_cvtepi32_ps(_mm_castps_si128(xb_bits)), scale));
-            sv = sub_flag ? rot.step() : _mm_setzero_ps();
+            // The designs through a pointer the compiler cannot follow from one sample to the
+            // next: each read stays a memory operand instead of a register spilled elsewhere.
+            const FirstLanes* f = fst;
+            __asm__("" : "+r"(f));
+            ya = dca.step(f->dca, _mm_mul_ps(_mm_cvtepi32_ps(_mm_castps_si128(xa_bits)), scale));
+            yb = dcb.step(f->dcb, _mm_mul_ps(_mm_cvtepi32_ps(_mm_castps_si128(xb_bits)), scale));
+            sv = sub_flag ? rot.step(f->rot) : _mm_setzero_ps();
             if (ana_flag)
             {
-                const __m128 y = (k < last) ? ana.step_ofs(ya, mask_arr[k & 1]) : ana.step(ya);
-                rms.step(y);
+                const __m128 y = (k < last) ? ana.step_ofs(f->ana, ya, mask_arr[k & 1])
+                                            : ana.step(f->ana, ya);
+                rms.step(f->rms, y);
             }
             if constexpr (MAT)
             {
@@ -567,6 +620,8 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
             __m128 xa[4], xb[4], ya[4], yb[4], sv[4];
             load_group(l_ptr, k, xa);
             load_group(r_ptr, k, xb);
+            // Written out: left to itself, GCC keeps this as a loop over the samples.
+#pragma GCC unroll 4
             for (int m = 0; m < 4; ++m) { one(xa[m], xb[m], k + m, ya[m], yb[m], sv[m]); }
             store_group(l_ptr, k, ya[0], ya[1], ya[2], ya[3]);
             store_group(r_ptr, k, yb[0], yb[1], yb[2], yb[3]);
@@ -581,31 +636,22 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
             if (sub_flag) { store_one(sin_ptr, k, sv); }
         }
         // A full quad holds its registers instead of storing them back.
+        dca.put(fst->dca);
+        dcb.put(fst->dcb);
+        ana.put(fst->ana);
+        rms.put(fst->rms);
         if constexpr (N != LANES)
         {
-            dca.store(dca_arr, n);
-            dcb.store(dcb_arr, n);
-            ana.store(ana_dst_arr, nbr_spl);
-            rms.store(det_dst_arr);
+            fst->dca.store(dca_arr, n);
+            fst->dcb.store(dcb_arr, n);
+            fst->ana.store(ana_dst_arr, nbr_spl);
+            fst->rms.store(det_dst_arr);
         }
         else
         {
             st->sub_flag = sub_flag;
             st->ana_bits = uint8_t(ana_bits);
-            if (keep == Keep_NONE)
-            {
-                st->dca = dca;
-                st->dcb = dcb;
-                st->rms = rms;
-            }
-            else
-            {
-                hold_memories(st->dca, dca);
-                hold_memories(st->dcb, dcb);
-                hold_memories(st->rms, rms);
-            }
-            if (keep != Keep_ALL) { st->ana = ana; }
-            hold_memories(st->ana, ana, nbr_spl);
+            fst->ana.pos = fst->ana.pos_after(nbr_spl);
         }
         // The subs' levels, drive and gain ramps and the phasors' normalisation in lanes, with
         // the operations of OscSub::shape_measured() and OscSinCosEuler::normalize().
@@ -652,9 +698,8 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
             _mm_store_ps(rot_s, s);
             if constexpr (N == LANES)
             {
-                if (keep == Keep_NONE) { st->rot = rot; }
-                st->rot.c = c;
-                st->rot.s = s;
+                fst->rot.c = c;
+                fst->rot.s = s;
             }
         }
         // The noise goes in before the subs are shaped: neither reads what the other writes,
@@ -802,8 +847,8 @@ void Voice::QuadLane::filter(Voice* const voice_arr[], int nbr_voices, long nbr_
         load_group(r_ptr, k, xr);
         for (int m = 0; m < 4; ++m)
         {
-            xl[m] = fl.step(xl[m]);
-            xr[m] = fr.step(xr[m]);
+            xl[m] = fl.step(*fl_lanes, xl[m]);
+            xr[m] = fr.step(*fr_lanes, xr[m]);
             if constexpr (ENV) { g[m] = gain(k + m); }
         }
         if constexpr (!ENV)
@@ -852,8 +897,8 @@ void Voice::QuadLane::filter(Voice* const voice_arr[], int nbr_voices, long nbr_
     }
     for (; k < nbr_spl; ++k)
     {
-        const __m128 yl = fl.step(load_one(l_ptr, k));
-        const __m128 yr = fr.step(load_one(r_ptr, k));
+        const __m128 yl = fl.step(*fl_lanes, load_one(l_ptr, k));
+        const __m128 yr = fr.step(*fr_lanes, load_one(r_ptr, k));
         if constexpr (!ENV)
         {
             store_one(l_ptr, k, yl);
