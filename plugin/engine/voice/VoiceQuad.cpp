@@ -501,38 +501,6 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
     }
     const bool ana_flag = ana_bits != 0;
 
-    // Oscillators' DC filters, sub rotation and analysis.
-    dsp::OnePole*       dca_arr[LANES]     = {};
-    dsp::OnePole*       dcb_arr[LANES]     = {};
-    const dsp::OnePole* dca_src[LANES]     = {&idle_one_pole, &idle_one_pole, &idle_one_pole,
-                                              &idle_one_pole};
-    const dsp::OnePole* dcb_src[LANES]     = {&idle_one_pole, &idle_one_pole, &idle_one_pole,
-                                              &idle_one_pole};
-    const dsp::Biquad*  ana_src_arr[LANES] = {&idle_biquad, &idle_biquad, &idle_biquad,
-                                              &idle_biquad};
-    dsp::Biquad*        ana_dst_arr[LANES] = {};
-    const dsp::RmsDetector* det_src_arr[LANES] = {&idle_det, &idle_det, &idle_det, &idle_det};
-    dsp::RmsDetector*       det_dst_arr[LANES] = {};
-    __m128              rot_st[LANES] = {};  // the phasors' states, zeros without a sub
-    const bool          rot_kept      = keep != Keep_NONE && sub_flag;
-    // A quad that holds all its state gathers nothing.
-    for (int j = 0; j < n && keep != Keep_ALL; ++j)
-    {
-        Voice& v   = *voice_arr[j];
-        dca_arr[j] = &v._osc_arr[0].use_compressor().use_dc_filter();
-        dcb_arr[j] = &v._osc_arr[1].use_compressor().use_dc_filter();
-        dca_src[j] = dca_arr[j];
-        dcb_src[j] = dcb_arr[j];
-        if (sub_flag && !rot_kept) { rot_st[j] = v._sub.use_phasor().get_state(); }
-        if (((ana_bits >> j) & 1) != 0)
-        {
-            dsp::Biquad& f = v._sub.use_ana_filter();
-            ana_src_arr[j] = &f;
-            ana_dst_arr[j] = &f;
-            det_src_arr[j] = &v._sub.use_level_det();
-            det_dst_arr[j] = &v._sub.use_level_det();
-        }
-    }
     __m128 mat[LANES] = {};  // l2l, l2r, r2l, r2r of every lane
     if constexpr (MAT)
     {
@@ -540,38 +508,60 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
         _MM_TRANSPOSE4_PS(mat[0], mat[1], mat[2], mat[3]);
     }
     {
-        const auto make_rot = [&rot_st]()
-        {
-            alignas(16) float rot_arr[4][LANES];
-            _MM_TRANSPOSE4_PS(rot_st[0], rot_st[1], rot_st[2], rot_st[3]);
-            for (int i = 0; i < 4; ++i) { _mm_store_ps(rot_arr[i], rot_st[i]); }
-            return RotationLanes(rot_arr);
-        };
-        // The designs stay where they are held (a partial quad's in own) and every sample
-        // reads them from there; only the memories go into registers.
+        // Oscillators' DC filters, sub rotation and analysis. The designs stay where they are
+        // held (a partial quad's in own) and every sample reads them from there; only the
+        // memories go into registers. A quad that holds all its state gathers nothing.
         std::optional<FirstLanes> own;
-        FirstLanes*               fst = nullptr;
-        if constexpr (N == LANES)
+        FirstLanes*               fst = (N == LANES) ? &st->first : nullptr;
+        if (N != LANES || keep != Keep_ALL)
         {
-            fst = &st->first;
-            if (keep == Keep_NONE)
+            const dsp::OnePole* dca_src[LANES] = {&idle_one_pole, &idle_one_pole, &idle_one_pole,
+                                                  &idle_one_pole};
+            const dsp::OnePole* dcb_src[LANES] = {&idle_one_pole, &idle_one_pole, &idle_one_pole,
+                                                  &idle_one_pole};
+            const dsp::Biquad*  ana_src_arr[LANES] = {&idle_biquad, &idle_biquad, &idle_biquad,
+                                                      &idle_biquad};
+            const dsp::RmsDetector* det_src_arr[LANES] = {&idle_det, &idle_det, &idle_det,
+                                                          &idle_det};
+            __m128     rot_st[LANES] = {};  // the phasors' states, zeros without a sub
+            const bool rot_kept      = keep != Keep_NONE && sub_flag;
+            for (int j = 0; j < n; ++j)
             {
-                fst->dca = OnePoleLanes(dca_src);
-                fst->dcb = OnePoleLanes(dcb_src);
-                fst->rms = RmsLanes(det_src_arr);
-                fst->ana = dsp::Biquad::Lanes(ana_src_arr);
+                Voice& v   = *voice_arr[j];
+                dca_src[j] = &v._osc_arr[0].use_compressor().use_dc_filter();
+                dcb_src[j] = &v._osc_arr[1].use_compressor().use_dc_filter();
+                if (sub_flag && !rot_kept) { rot_st[j] = v._sub.use_phasor().get_state(); }
+                if (((ana_bits >> j) & 1) != 0)
+                {
+                    ana_src_arr[j] = &v._sub.use_ana_filter();
+                    det_src_arr[j] = &v._sub.use_level_det();
+                }
             }
-            else if (keep == Keep_BUT_DESIGNS)
+            const auto make_rot = [&rot_st]()
             {
-                fst->ana = with_memories(dsp::Biquad::Lanes(ana_src_arr), fst->ana);
+                alignas(16) float rot_arr[4][LANES];
+                _MM_TRANSPOSE4_PS(rot_st[0], rot_st[1], rot_st[2], rot_st[3]);
+                for (int i = 0; i < 4; ++i) { _mm_store_ps(rot_arr[i], rot_st[i]); }
+                return RotationLanes(rot_arr);
+            };
+            if constexpr (N == LANES)
+            {
+                if (keep == Keep_NONE)
+                {
+                    fst->dca = OnePoleLanes(dca_src);
+                    fst->dcb = OnePoleLanes(dcb_src);
+                    fst->rms = RmsLanes(det_src_arr);
+                    fst->ana = dsp::Biquad::Lanes(ana_src_arr);
+                }
+                else { fst->ana = with_memories(dsp::Biquad::Lanes(ana_src_arr), fst->ana); }
+                if (!rot_kept) { fst->rot = make_rot(); }
             }
-            if (!rot_kept) { fst->rot = make_rot(); }
-        }
-        else
-        {
-            fst = &own.emplace(FirstLanes{OnePoleLanes(dca_src), OnePoleLanes(dcb_src),
-                                          make_rot(), RmsLanes(det_src_arr),
-                                          dsp::Biquad::Lanes(ana_src_arr)});
+            else
+            {
+                fst = &own.emplace(FirstLanes{OnePoleLanes(dca_src), OnePoleLanes(dcb_src),
+                                              make_rot(), RmsLanes(det_src_arr),
+                                              dsp::Biquad::Lanes(ana_src_arr)});
+            }
         }
         OnePoleRun  dca(fst->dca);
         OnePoleRun  dcb(fst->dcb);
@@ -642,6 +632,21 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
         rms.put(fst->rms);
         if constexpr (N != LANES)
         {
+            dsp::OnePole*     dca_arr[LANES];
+            dsp::OnePole*     dcb_arr[LANES];
+            dsp::Biquad*      ana_dst_arr[LANES] = {};
+            dsp::RmsDetector* det_dst_arr[LANES] = {};
+            for (int j = 0; j < n; ++j)
+            {
+                Voice& v   = *voice_arr[j];
+                dca_arr[j] = &v._osc_arr[0].use_compressor().use_dc_filter();
+                dcb_arr[j] = &v._osc_arr[1].use_compressor().use_dc_filter();
+                if (((ana_bits >> j) & 1) != 0)
+                {
+                    ana_dst_arr[j] = &v._sub.use_ana_filter();
+                    det_dst_arr[j] = &v._sub.use_level_det();
+                }
+            }
             fst->dca.store(dca_arr, n);
             fst->dcb.store(dcb_arr, n);
             fst->ana.store(ana_dst_arr, nbr_spl);
