@@ -170,6 +170,13 @@ struct FirstLanes
     dsp::Biquad::Lanes ana;
 };
 
+// Lane j all ones where bit j of the index is set.
+alignas(16) constexpr int32_t lane_mask_arr[16][LANES] = {
+    {0, 0, 0, 0},    {-1, 0, 0, 0},   {0, -1, 0, 0},   {-1, -1, 0, 0},
+    {0, 0, -1, 0},   {-1, 0, -1, 0},  {0, -1, -1, 0},  {-1, -1, -1, 0},
+    {0, 0, 0, -1},   {-1, 0, 0, -1},  {0, -1, 0, -1},  {-1, -1, 0, -1},
+    {0, 0, -1, -1},  {-1, 0, -1, -1}, {0, -1, -1, -1}, {-1, -1, -1, -1}};
+
 // What a full quad holds in its first voice from one block to the next: the registers its
 // loops left, in place of storing them back. A voice whose _held_key names the state and a lane
 // is held there: its own filters' memories are old until release_lanes() stores that lane back.
@@ -570,9 +577,8 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
         RmsRun      rms(fst->rms);
         // Lanes that add the offset on even samples (mask 0) and on odd ones (mask 1): the
         // block loops pair the samples from the filter's slot position on.
-        alignas(16) int32_t ana_mask_arr[LANES];
-        for (int j = 0; j < LANES; ++j) { ana_mask_arr[j] = -((ana_bits >> j) & 1); }
-        const __m128 ana_m = _mm_load_ps(reinterpret_cast<const float*>(ana_mask_arr));
+        const __m128 ana_m =
+            _mm_load_ps(reinterpret_cast<const float*>(lane_mask_arr[ana_bits & 15]));
         const __m128 odd_m = _mm_castsi128_ps(
             _mm_cmpeq_epi32(_mm_and_si128(fst->ana.pos, _mm_set1_epi32(1)), _mm_set1_epi32(1)));
         const __m128 mask_arr[2] = {_mm_andnot_ps(odd_m, ana_m), _mm_and_ps(odd_m, ana_m)};
