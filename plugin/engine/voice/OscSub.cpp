@@ -362,14 +362,9 @@ void OscSub::shape_ramped_and_mix(const float sin_arr[], long nbr_spl, const Ram
     if (!in_loop) { mix_sub_into_osc_1(nbr_spl); }
 }
 
-void OscSub::shape_ramped_and_mix_n(OscSub* const sub_arr[], const float* const sin_arr[],
-                                    int nbr_subs, long nbr_spl, const Ramps ramp_arr[]) noexcept
+void OscSub::shape_ramped_and_mix_each(OscSub* const sub_arr[], const float* const sin_arr[],
+                                       int nbr_subs, long nbr_spl, const Ramps ramp_arr[]) noexcept
 {
-    if (dsp::has_avx2())
-    {
-        shape_ramped_and_mix_avx2(sub_arr, sin_arr, nbr_subs, nbr_spl, ramp_arr);
-        return;
-    }
     for (int j = 0; j < nbr_subs; ++j)
     {
         sub_arr[j]->shape_ramped_and_mix(sin_arr[j], nbr_spl, ramp_arr[j]);

@@ -5,6 +5,7 @@
 #include "dsp/delay/InterpFncFiniteAsym.h"
 #include "dsp/dyn/RmsDetector.h"
 #include "dsp/filter/Filter2p.h"
+#include "dsp/mix/Avx2.h"
 #include "dsp/osc/OscSinCosEuler.h"
 
 #include <cmath>
@@ -84,9 +85,18 @@ public:
     float get_prev_gain() const noexcept { return _prev_gain; }
     // shape_measured_and_mix() from those ramps, the phasor normalised by the owner already.
     void  shape_ramped_and_mix(const float sin_arr[], long nbr_spl, const Ramps& ramps) noexcept;
-    // shape_ramped_and_mix() of nbr_subs subs in turn, each with its sines and ramps, in one call.
+    // shape_ramped_and_mix() of nbr_subs subs in turn, each with its sines and ramps, in one call;
+    // in line, so that the owner's call goes straight to the shaper.
     static void shape_ramped_and_mix_n(OscSub* const sub_arr[], const float* const sin_arr[],
-                                       int nbr_subs, long nbr_spl, const Ramps ramp_arr[]) noexcept;
+                                       int nbr_subs, long nbr_spl, const Ramps ramp_arr[]) noexcept
+    {
+        if (dsp::has_avx2())
+        {
+            shape_ramped_and_mix_avx2(sub_arr, sin_arr, nbr_subs, nbr_spl, ramp_arr);
+            return;
+        }
+        shape_ramped_and_mix_each(sub_arr, sin_arr, nbr_subs, nbr_spl, ramp_arr);
+    }
 
     void kill_ramps() noexcept;
     void clear_buffers() noexcept;
@@ -118,6 +128,9 @@ private:
     void  shape_normalised(const float sin_arr[], long nbr_spl, const Ramps& ramps,
                            float mix_ptr[] = nullptr, float amp = 0.f) noexcept;
     static void shape_ramped_and_mix_avx2(OscSub* const sub_arr[], const float* const sin_arr[],
+                                          int nbr_subs, long nbr_spl,
+                                          const Ramps ramp_arr[]) noexcept;
+    static void shape_ramped_and_mix_each(OscSub* const sub_arr[], const float* const sin_arr[],
                                           int nbr_subs, long nbr_spl,
                                           const Ramps ramp_arr[]) noexcept;
 

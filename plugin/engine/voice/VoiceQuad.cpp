@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstring>
 #include <new>
+#include <optional>
 
 namespace
 {
@@ -57,8 +58,8 @@ inline void store_one(const Ptrs& p, long k, __m128 v) noexcept
     for (int j = 0; j < LANES; ++j) { p[j][k] = t[j]; }
 }
 
-// dsp::OnePole::Regs::step in every lane; the filters' coefficients and memories come in by
-// a 4x4 transpose, and only the memories go back.
+// dsp::OnePole::Regs in every lane (OnePoleRun steps them); the filters' coefficients and
+// memories come in by a 4x4 transpose, and only the memories go back.
 struct OnePoleLanes
 {
     __m128 b0, b1, a1, x1, y1;
@@ -85,14 +86,6 @@ struct OnePoleLanes
         x1              = _mm_movelh_ps(lo, hi);
         y1              = _mm_movehl_ps(hi, lo);
     }
-    __m128 step(__m128 x) noexcept
-    {
-        const __m128 y =
-            _mm_sub_ps(_mm_add_ps(_mm_mul_ps(b0, x), _mm_mul_ps(b1, x1)), _mm_mul_ps(a1, y1));
-        x1 = x;
-        y1 = y;
-        return y;
-    }
     // The memories of lanes 0 to nbr_lanes - 1 back into their filters.
     void store(dsp::OnePole* const f[LANES], int nbr_lanes) const noexcept
     {
@@ -107,8 +100,8 @@ struct OnePoleLanes
     }
 };
 
-// dsp::RmsDetector::Regs::step in every lane, in double: lanes 0-1 and 2-3. The detectors'
-// coefficients and memories come in two by two, and only the memories go back.
+// dsp::RmsDetector::Regs in every lane (RmsRun steps them), in double: lanes 0-1 and 2-3. The
+// detectors' coefficients and memories come in two by two, and only the memories go back.
 struct RmsLanes
 {
     static_assert(offsetof(dsp::RmsDetector, _b) == offsetof(dsp::RmsDetector, _a) + 4 &&
@@ -133,18 +126,6 @@ struct RmsLanes
             y1[h]            = _mm_unpackhi_pd(um, wm);
         }
     }
-    void step(__m128 x) noexcept
-    {
-        const __m128d xd[2] = {_mm_cvtps_pd(x), _mm_cvtps_pd(_mm_movehl_ps(x, x))};
-        for (int h = 0; h < 2; ++h)
-        {
-            const __m128d s = _mm_mul_pd(xd[h], xd[h]);
-            const __m128d y =
-                _mm_sub_pd(_mm_mul_pd(a[h], _mm_add_pd(s, x1[h])), _mm_mul_pd(b[h], y1[h]));
-            x1[h] = s;
-            y1[h] = y;
-        }
-    }
     // The memories back into the detectors; null entries are skipped.
     void store(dsp::RmsDetector* const d[LANES]) const noexcept
     {
@@ -162,7 +143,7 @@ struct RmsLanes
     }
 };
 
-// dsp::OscSinCosEuler's rotation in every lane; step() returns the sine before the turn.
+// dsp::OscSinCosEuler's rotation in every lane (RotationRun turns it).
 struct RotationLanes
 {
     __m128 c, s, sc, ss;
@@ -171,21 +152,30 @@ struct RotationLanes
         : c(_mm_load_ps(v[0])), s(_mm_load_ps(v[1])), sc(_mm_load_ps(v[2])), ss(_mm_load_ps(v[3]))
     {
     }
-    __m128 step() noexcept
-    {
-        const __m128 v  = s;
-        const __m128 cn = _mm_sub_ps(_mm_mul_ps(c, sc), _mm_mul_ps(s, ss));
-        const __m128 sn = _mm_add_ps(_mm_mul_ps(c, ss), _mm_mul_ps(s, sc));
-        c               = cn;
-        s               = sn;
-        return v;
-    }
 };
 
 // Filters at rest, whose registers fill the lanes without a voice; made at load time.
 const dsp::OnePole     idle_one_pole;
 const dsp::Biquad      idle_biquad;
 const dsp::RmsDetector idle_det;
+
+// The lanes of the first loop: the DC filters, the rotation (with the turn normalised), the
+// detectors and the analysis filters (pos: their slots after the block).
+struct FirstLanes
+{
+    OnePoleLanes       dca;
+    OnePoleLanes       dcb;
+    RotationLanes      rot;
+    RmsLanes           rms;
+    dsp::Biquad::Lanes ana;
+};
+
+// Lane j all ones where bit j of the index is set.
+alignas(16) constexpr int32_t lane_mask_arr[16][LANES] = {
+    {0, 0, 0, 0},    {-1, 0, 0, 0},   {0, -1, 0, 0},   {-1, -1, 0, 0},
+    {0, 0, -1, 0},   {-1, 0, -1, 0},  {0, -1, -1, 0},  {-1, -1, -1, 0},
+    {0, 0, 0, -1},   {-1, 0, 0, -1},  {0, -1, 0, -1},  {-1, -1, 0, -1},
+    {0, 0, -1, -1},  {-1, 0, -1, -1}, {0, -1, -1, -1}, {-1, -1, -1, -1}};
 
 // What a full quad holds in its first voice from one block to the next: the registers its
 // loops left, in place of storing them back. A voice whose _held_key names the state and a lane
@@ -197,11 +187,7 @@ struct alignas(16) QuadState
     Voice*             voice_arr[LANES];
     bool               sub_flag;  // the rotation, analysis and detectors are held too
     uint8_t            ana_bits;  // bit j: lane j's sub analyses
-    OnePoleLanes       dca;
-    OnePoleLanes       dcb;
-    RotationLanes      rot;  // with the turn normalised
-    RmsLanes           rms;
-    dsp::Biquad::Lanes ana;  // pos: the filters' slots after the block
+    FirstLanes         first;
     dsp::Biquad::Lanes fl;
     dsp::Biquad::Lanes fr;
 };
@@ -245,29 +231,107 @@ dsp::Biquad::Lanes with_memories(dsp::Biquad::Lanes l, const dsp::Biquad::Lanes&
     return l;
 }
 
-// A held state whose designs did not change takes only the memories its loops left (and the
-// biquads' slots after nbr_spl samples).
-void hold_memories(OnePoleLanes& st, const OnePoleLanes& l) noexcept
+// The lanes' memories in registers, stepped with designs read where they are held, so that a
+// loop's registers do not depend on the set-up around it; put() gives the memories back to the
+// lanes they came from, whose slots stay those before the block.
+struct OnePoleRun
 {
-    st.x1 = l.x1;
-    st.y1 = l.y1;
-}
-void hold_memories(RmsLanes& st, const RmsLanes& l) noexcept
-{
-    for (int h = 0; h < 2; ++h)
+    __m128 x1, y1;
+    explicit OnePoleRun(const OnePoleLanes& l) noexcept : x1(l.x1), y1(l.y1) {}
+    __m128 step(const OnePoleLanes& d, __m128 x) noexcept
     {
-        st.x1[h] = l.x1[h];
-        st.y1[h] = l.y1[h];
+        const __m128 y =
+            _mm_sub_ps(_mm_add_ps(_mm_mul_ps(d.b0, x), _mm_mul_ps(d.b1, x1)), _mm_mul_ps(d.a1, y1));
+        x1 = x;
+        y1 = y;
+        return y;
     }
-}
-void hold_memories(dsp::Biquad::Lanes& st, const dsp::Biquad::Lanes& l, long nbr_spl) noexcept
+    void put(OnePoleLanes& l) const noexcept
+    {
+        l.x1 = x1;
+        l.y1 = y1;
+    }
+};
+
+// The sine before the turn.
+struct RotationRun
 {
-    st.x1  = l.x1;
-    st.x2  = l.x2;
-    st.y1  = l.y1;
-    st.y2  = l.y2;
-    st.pos = l.pos_after(nbr_spl);
-}
+    __m128 c, s;
+    explicit RotationRun(const RotationLanes& l) noexcept : c(l.c), s(l.s) {}
+    __m128 step(const RotationLanes& d) noexcept
+    {
+        const __m128 v  = s;
+        const __m128 cn = _mm_sub_ps(_mm_mul_ps(c, d.sc), _mm_mul_ps(s, d.ss));
+        const __m128 sn = _mm_add_ps(_mm_mul_ps(c, d.ss), _mm_mul_ps(s, d.sc));
+        c               = cn;
+        s               = sn;
+        return v;
+    }
+};
+
+struct RmsRun
+{
+    __m128d x1[2], y1[2];
+    explicit RmsRun(const RmsLanes& l) noexcept : x1{l.x1[0], l.x1[1]}, y1{l.y1[0], l.y1[1]} {}
+    void step(const RmsLanes& d, __m128 x) noexcept
+    {
+        const __m128d xd[2] = {_mm_cvtps_pd(x), _mm_cvtps_pd(_mm_movehl_ps(x, x))};
+        for (int h = 0; h < 2; ++h)
+        {
+            const __m128d s = _mm_mul_pd(xd[h], xd[h]);
+            const __m128d y =
+                _mm_sub_pd(_mm_mul_pd(d.a[h], _mm_add_pd(s, x1[h])), _mm_mul_pd(d.b[h], y1[h]));
+            x1[h] = s;
+            y1[h] = y;
+        }
+    }
+    void put(RmsLanes& l) const noexcept
+    {
+        for (int h = 0; h < 2; ++h)
+        {
+            l.x1[h] = x1[h];
+            l.y1[h] = y1[h];
+        }
+    }
+};
+
+// Biquad::Lanes::step() and step_ofs().
+struct BiquadRun
+{
+    __m128 x1, x2, y1, y2;
+    explicit BiquadRun(const dsp::Biquad::Lanes& l) noexcept
+        : x1(l.x1), x2(l.x2), y1(l.y1), y2(l.y2)
+    {
+    }
+    __m128 step(const dsp::Biquad::Lanes& d, __m128 x) noexcept
+    {
+        return finish(d, _mm_mul_ps(d.b0, x), x);
+    }
+    __m128 step_ofs(const dsp::Biquad::Lanes& d, __m128 x, __m128 ofs_mask) noexcept
+    {
+        const __m128 b0x = _mm_mul_ps(d.b0, x);
+        const __m128 ofs = _mm_add_ps(b0x, _mm_set1_ps(dsp::ANTI_DENORMAL));
+        return finish(d, _mm_or_ps(_mm_and_ps(ofs_mask, ofs), _mm_andnot_ps(ofs_mask, b0x)), x);
+    }
+    __m128 finish(const dsp::Biquad::Lanes& d, __m128 b0x, __m128 x) noexcept
+    {
+        const __m128 y =
+            _mm_sub_ps(_mm_add_ps(b0x, _mm_add_ps(_mm_mul_ps(d.b1, x1), _mm_mul_ps(d.b2, x2))),
+                       _mm_add_ps(_mm_mul_ps(d.a1, y1), _mm_mul_ps(d.a2, y2)));
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        return y;
+    }
+    void put(dsp::Biquad::Lanes& l) const noexcept
+    {
+        l.x1 = x1;
+        l.x2 = x2;
+        l.y1 = y1;
+        l.y2 = y2;
+    }
+};
 
 }  // namespace
 
@@ -346,20 +410,20 @@ void Voice::release_lanes() noexcept
     _held_key           = 0;
     for (int k = 0; k < 2; ++k)
     {
-        const OnePoleLanes& l = (k == 0) ? st.dca : st.dcb;
+        const OnePoleLanes& l = (k == 0) ? st.first.dca : st.first.dcb;
         dsp::OnePole&       f = _osc_arr[k].use_compressor().use_dc_filter();
         f._mem_x              = lane_of(l.x1, j);
         f._mem_y              = lane_of(l.y1, j);
     }
     if (st.sub_flag)
     {
-        _sub.use_phasor().set_pos(lane_of(st.rot.c, j), lane_of(st.rot.s, j));
+        _sub.use_phasor().set_pos(lane_of(st.first.rot.c, j), lane_of(st.first.rot.s, j));
         if (((st.ana_bits >> j) & 1) != 0)
         {
-            store_lane(st.ana, j, _sub.use_ana_filter());
+            store_lane(st.first.ana, j, _sub.use_ana_filter());
             alignas(16) double m[2][2];
-            _mm_store_pd(m[0], st.rms.x1[j >> 1]);
-            _mm_store_pd(m[1], st.rms.y1[j >> 1]);
+            _mm_store_pd(m[0], st.first.rms.x1[j >> 1]);
+            _mm_store_pd(m[1], st.first.rms.y1[j >> 1]);
             dsp::RmsDetector& d = _sub.use_level_det();
             d._mem_x            = m[0][j & 1];
             d._mem_y            = m[1][j & 1];
@@ -444,38 +508,6 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
     }
     const bool ana_flag = ana_bits != 0;
 
-    // Oscillators' DC filters, sub rotation and analysis.
-    dsp::OnePole*       dca_arr[LANES]     = {};
-    dsp::OnePole*       dcb_arr[LANES]     = {};
-    const dsp::OnePole* dca_src[LANES]     = {&idle_one_pole, &idle_one_pole, &idle_one_pole,
-                                              &idle_one_pole};
-    const dsp::OnePole* dcb_src[LANES]     = {&idle_one_pole, &idle_one_pole, &idle_one_pole,
-                                              &idle_one_pole};
-    const dsp::Biquad*  ana_src_arr[LANES] = {&idle_biquad, &idle_biquad, &idle_biquad,
-                                              &idle_biquad};
-    dsp::Biquad*        ana_dst_arr[LANES] = {};
-    const dsp::RmsDetector* det_src_arr[LANES] = {&idle_det, &idle_det, &idle_det, &idle_det};
-    dsp::RmsDetector*       det_dst_arr[LANES] = {};
-    __m128              rot_st[LANES] = {};  // the phasors' states, zeros without a sub
-    const bool          rot_kept      = keep != Keep_NONE && sub_flag;
-    // A quad that holds all its state gathers nothing.
-    for (int j = 0; j < n && keep != Keep_ALL; ++j)
-    {
-        Voice& v   = *voice_arr[j];
-        dca_arr[j] = &v._osc_arr[0].use_compressor().use_dc_filter();
-        dcb_arr[j] = &v._osc_arr[1].use_compressor().use_dc_filter();
-        dca_src[j] = dca_arr[j];
-        dcb_src[j] = dcb_arr[j];
-        if (sub_flag && !rot_kept) { rot_st[j] = v._sub.use_phasor().get_state(); }
-        if (((ana_bits >> j) & 1) != 0)
-        {
-            dsp::Biquad& f = v._sub.use_ana_filter();
-            ana_src_arr[j] = &f;
-            ana_dst_arr[j] = &f;
-            det_src_arr[j] = &v._sub.use_level_det();
-            det_dst_arr[j] = &v._sub.use_level_det();
-        }
-    }
     __m128 mat[LANES] = {};  // l2l, l2r, r2l, r2r of every lane
     if constexpr (MAT)
     {
@@ -483,28 +515,72 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
         _MM_TRANSPOSE4_PS(mat[0], mat[1], mat[2], mat[3]);
     }
     {
-        const auto make_rot = [&rot_st]()
+        // Oscillators' DC filters, sub rotation and analysis. The designs stay where they are
+        // held (a partial quad's in own) and every sample reads them from there; only the
+        // memories go into registers. A quad that holds all its state gathers nothing.
+        std::optional<FirstLanes> own;
+        FirstLanes*               fst = (N == LANES) ? &st->first : nullptr;
+        if (N != LANES || keep != Keep_ALL)
         {
-            alignas(16) float rot_arr[4][LANES];
-            _MM_TRANSPOSE4_PS(rot_st[0], rot_st[1], rot_st[2], rot_st[3]);
-            for (int i = 0; i < 4; ++i) { _mm_store_ps(rot_arr[i], rot_st[i]); }
-            return RotationLanes(rot_arr);
-        };
-        OnePoleLanes       dca = (keep != Keep_NONE) ? st->dca : OnePoleLanes(dca_src);
-        OnePoleLanes       dcb = (keep != Keep_NONE) ? st->dcb : OnePoleLanes(dcb_src);
-        RotationLanes      rot = rot_kept ? st->rot : make_rot();
-        dsp::Biquad::Lanes ana = (keep == Keep_ALL) ? st->ana
-                                 : (keep == Keep_BUT_DESIGNS)
-                                     ? with_memories(dsp::Biquad::Lanes(ana_src_arr), st->ana)
-                                     : dsp::Biquad::Lanes(ana_src_arr);
-        RmsLanes           rms = (keep != Keep_NONE) ? st->rms : RmsLanes(det_src_arr);
+            const dsp::OnePole* dca_src[LANES] = {&idle_one_pole, &idle_one_pole, &idle_one_pole,
+                                                  &idle_one_pole};
+            const dsp::OnePole* dcb_src[LANES] = {&idle_one_pole, &idle_one_pole, &idle_one_pole,
+                                                  &idle_one_pole};
+            const dsp::Biquad*  ana_src_arr[LANES] = {&idle_biquad, &idle_biquad, &idle_biquad,
+                                                      &idle_biquad};
+            const dsp::RmsDetector* det_src_arr[LANES] = {&idle_det, &idle_det, &idle_det,
+                                                          &idle_det};
+            __m128     rot_st[LANES] = {};  // the phasors' states, zeros without a sub
+            const bool rot_kept      = keep != Keep_NONE && sub_flag;
+            for (int j = 0; j < n; ++j)
+            {
+                Voice& v   = *voice_arr[j];
+                dca_src[j] = &v._osc_arr[0].use_compressor().use_dc_filter();
+                dcb_src[j] = &v._osc_arr[1].use_compressor().use_dc_filter();
+                if (sub_flag && !rot_kept) { rot_st[j] = v._sub.use_phasor().get_state(); }
+                if (((ana_bits >> j) & 1) != 0)
+                {
+                    ana_src_arr[j] = &v._sub.use_ana_filter();
+                    det_src_arr[j] = &v._sub.use_level_det();
+                }
+            }
+            const auto make_rot = [&rot_st]()
+            {
+                alignas(16) float rot_arr[4][LANES];
+                _MM_TRANSPOSE4_PS(rot_st[0], rot_st[1], rot_st[2], rot_st[3]);
+                for (int i = 0; i < 4; ++i) { _mm_store_ps(rot_arr[i], rot_st[i]); }
+                return RotationLanes(rot_arr);
+            };
+            if constexpr (N == LANES)
+            {
+                if (keep == Keep_NONE)
+                {
+                    fst->dca = OnePoleLanes(dca_src);
+                    fst->dcb = OnePoleLanes(dcb_src);
+                    fst->rms = RmsLanes(det_src_arr);
+                    fst->ana = dsp::Biquad::Lanes(ana_src_arr);
+                }
+                else { fst->ana = with_memories(dsp::Biquad::Lanes(ana_src_arr), fst->ana); }
+                if (!rot_kept) { fst->rot = make_rot(); }
+            }
+            else
+            {
+                fst = &own.emplace(FirstLanes{OnePoleLanes(dca_src), OnePoleLanes(dcb_src),
+                                              make_rot(), RmsLanes(det_src_arr),
+                                              dsp::Biquad::Lanes(ana_src_arr)});
+            }
+        }
+        OnePoleRun  dca(fst->dca);
+        OnePoleRun  dcb(fst->dcb);
+        RotationRun rot(fst->rot);
+        BiquadRun   ana(fst->ana);
+        RmsRun      rms(fst->rms);
         // Lanes that add the offset on even samples (mask 0) and on odd ones (mask 1): the
         // block loops pair the samples from the filter's slot position on.
-        alignas(16) int32_t ana_mask_arr[LANES];
-        for (int j = 0; j < LANES; ++j) { ana_mask_arr[j] = -((ana_bits >> j) & 1); }
-        const __m128 ana_m = _mm_load_ps(reinterpret_cast<const float*>(ana_mask_arr));
+        const __m128 ana_m =
+            _mm_load_ps(reinterpret_cast<const float*>(lane_mask_arr[ana_bits & 15]));
         const __m128 odd_m = _mm_castsi128_ps(
-            _mm_cmpeq_epi32(_mm_and_si128(ana.pos, _mm_set1_epi32(1)), _mm_set1_epi32(1)));
+            _mm_cmpeq_epi32(_mm_and_si128(fst->ana.pos, _mm_set1_epi32(1)), _mm_set1_epi32(1)));
         const __m128 mask_arr[2] = {_mm_andnot_ps(odd_m, ana_m), _mm_and_ps(odd_m, ana_m)};
         const __m128 scale = _mm_set1_ps(1.f / 16384);
         const long   last  = nbr_spl - 1;
@@ -513,13 +589,18 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
         const auto one =
             [&](__m128 xa_bits, __m128 xb_bits, long k, __m128& ya, __m128& yb, __m128& sv)
         {
-            ya = dca.step(_mm_mul_ps(_mm_cvtepi32_ps(_mm_castps_si128(xa_bits)), scale));
-            yb = dcb.step(_mm_mul_ps(_mm_cvtepi32_ps(_mm_castps_si128(xb_bits)), scale));
-            sv = sub_flag ? rot.step() : _mm_setzero_ps();
+            // The designs through a pointer the compiler cannot follow from one sample to the
+            // next: each read stays a memory operand instead of a register spilled elsewhere.
+            const FirstLanes* f = fst;
+            __asm__("" : "+r"(f));
+            ya = dca.step(f->dca, _mm_mul_ps(_mm_cvtepi32_ps(_mm_castps_si128(xa_bits)), scale));
+            yb = dcb.step(f->dcb, _mm_mul_ps(_mm_cvtepi32_ps(_mm_castps_si128(xb_bits)), scale));
+            sv = sub_flag ? rot.step(f->rot) : _mm_setzero_ps();
             if (ana_flag)
             {
-                const __m128 y = (k < last) ? ana.step_ofs(ya, mask_arr[k & 1]) : ana.step(ya);
-                rms.step(y);
+                const __m128 y = (k < last) ? ana.step_ofs(f->ana, ya, mask_arr[k & 1])
+                                            : ana.step(f->ana, ya);
+                rms.step(f->rms, y);
             }
             if constexpr (MAT)
             {
@@ -535,6 +616,8 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
             __m128 xa[4], xb[4], ya[4], yb[4], sv[4];
             load_group(l_ptr, k, xa);
             load_group(r_ptr, k, xb);
+            // Written out: left to itself, GCC keeps this as a loop over the samples.
+#pragma GCC unroll 4
             for (int m = 0; m < 4; ++m) { one(xa[m], xb[m], k + m, ya[m], yb[m], sv[m]); }
             store_group(l_ptr, k, ya[0], ya[1], ya[2], ya[3]);
             store_group(r_ptr, k, yb[0], yb[1], yb[2], yb[3]);
@@ -549,31 +632,37 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
             if (sub_flag) { store_one(sin_ptr, k, sv); }
         }
         // A full quad holds its registers instead of storing them back.
+        dca.put(fst->dca);
+        dcb.put(fst->dcb);
+        ana.put(fst->ana);
+        rms.put(fst->rms);
         if constexpr (N != LANES)
         {
-            dca.store(dca_arr, n);
-            dcb.store(dcb_arr, n);
-            ana.store(ana_dst_arr, nbr_spl);
-            rms.store(det_dst_arr);
+            dsp::OnePole*     dca_arr[LANES];
+            dsp::OnePole*     dcb_arr[LANES];
+            dsp::Biquad*      ana_dst_arr[LANES] = {};
+            dsp::RmsDetector* det_dst_arr[LANES] = {};
+            for (int j = 0; j < n; ++j)
+            {
+                Voice& v   = *voice_arr[j];
+                dca_arr[j] = &v._osc_arr[0].use_compressor().use_dc_filter();
+                dcb_arr[j] = &v._osc_arr[1].use_compressor().use_dc_filter();
+                if (((ana_bits >> j) & 1) != 0)
+                {
+                    ana_dst_arr[j] = &v._sub.use_ana_filter();
+                    det_dst_arr[j] = &v._sub.use_level_det();
+                }
+            }
+            fst->dca.store(dca_arr, n);
+            fst->dcb.store(dcb_arr, n);
+            fst->ana.store(ana_dst_arr, nbr_spl);
+            fst->rms.store(det_dst_arr);
         }
         else
         {
             st->sub_flag = sub_flag;
             st->ana_bits = uint8_t(ana_bits);
-            if (keep == Keep_NONE)
-            {
-                st->dca = dca;
-                st->dcb = dcb;
-                st->rms = rms;
-            }
-            else
-            {
-                hold_memories(st->dca, dca);
-                hold_memories(st->dcb, dcb);
-                hold_memories(st->rms, rms);
-            }
-            if (keep != Keep_ALL) { st->ana = ana; }
-            hold_memories(st->ana, ana, nbr_spl);
+            fst->ana.pos = fst->ana.pos_after(nbr_spl);
         }
         // The subs' levels, drive and gain ramps and the phasors' normalisation in lanes, with
         // the operations of OscSub::shape_measured() and OscSinCosEuler::normalize().
@@ -620,9 +709,8 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
             _mm_store_ps(rot_s, s);
             if constexpr (N == LANES)
             {
-                if (keep == Keep_NONE) { st->rot = rot; }
-                st->rot.c = c;
-                st->rot.s = s;
+                fst->rot.c = c;
+                fst->rot.s = s;
             }
         }
         // The noise goes in before the subs are shaped: neither reads what the other writes,
@@ -684,15 +772,33 @@ void Voice::QuadLane::filter(Voice* const voice_arr[], int nbr_voices, long nbr_
         fl_src[j] = fl_arr[j];
         fr_src[j] = fr_arr[j];
     }
-    const Keep         kept = (N == LANES) ? keep : Keep_NONE;
-    dsp::Biquad::Lanes fl   = (kept == Keep_ALL) ? st->fl
-                              : (kept == Keep_BUT_DESIGNS)
-                                  ? with_memories(dsp::Biquad::Lanes(fl_src), st->fl)
-                                  : dsp::Biquad::Lanes(fl_src);
-    dsp::Biquad::Lanes fr   = (kept == Keep_ALL) ? st->fr
-                              : (kept == Keep_BUT_DESIGNS)
-                                  ? with_memories(dsp::Biquad::Lanes(fr_src), st->fr)
-                                  : dsp::Biquad::Lanes(fr_src);
+    // The designs stay where they are held (a partial quad's in own) and the loop reads them
+    // from there; only the memories go into registers.
+    alignas(dsp::Biquad::Lanes) unsigned char own[2][sizeof(dsp::Biquad::Lanes)];
+    dsp::Biquad::Lanes* fl_lanes;
+    dsp::Biquad::Lanes* fr_lanes;
+    if constexpr (N == LANES)
+    {
+        fl_lanes = &st->fl;
+        fr_lanes = &st->fr;
+        if (keep == Keep_BUT_DESIGNS)
+        {
+            *fl_lanes = with_memories(dsp::Biquad::Lanes(fl_src), *fl_lanes);
+            *fr_lanes = with_memories(dsp::Biquad::Lanes(fr_src), *fr_lanes);
+        }
+        else if (keep == Keep_NONE)
+        {
+            *fl_lanes = dsp::Biquad::Lanes(fl_src);
+            *fr_lanes = dsp::Biquad::Lanes(fr_src);
+        }
+    }
+    else
+    {
+        fl_lanes = new (own[0]) dsp::Biquad::Lanes(fl_src);
+        fr_lanes = new (own[1]) dsp::Biquad::Lanes(fr_src);
+    }
+    BiquadRun fl(*fl_lanes);
+    BiquadRun fr(*fr_lanes);
 
     // apply_vol_env()'s operations per lane: envelope times the VCA ramp, in lanes; then per
     // voice its channels (and sub) times that gain, added into the sums in the voices' order.
@@ -752,8 +858,8 @@ void Voice::QuadLane::filter(Voice* const voice_arr[], int nbr_voices, long nbr_
         load_group(r_ptr, k, xr);
         for (int m = 0; m < 4; ++m)
         {
-            xl[m] = fl.step(xl[m]);
-            xr[m] = fr.step(xr[m]);
+            xl[m] = fl.step(*fl_lanes, xl[m]);
+            xr[m] = fr.step(*fr_lanes, xr[m]);
             if constexpr (ENV) { g[m] = gain(k + m); }
         }
         if constexpr (!ENV)
@@ -802,8 +908,8 @@ void Voice::QuadLane::filter(Voice* const voice_arr[], int nbr_voices, long nbr_
     }
     for (; k < nbr_spl; ++k)
     {
-        const __m128 yl = fl.step(load_one(l_ptr, k));
-        const __m128 yr = fr.step(load_one(r_ptr, k));
+        const __m128 yl = fl.step(*fl_lanes, load_one(l_ptr, k));
+        const __m128 yr = fr.step(*fr_lanes, load_one(r_ptr, k));
         if constexpr (!ENV)
         {
             store_one(l_ptr, k, yl);
@@ -831,20 +937,17 @@ void Voice::QuadLane::filter(Voice* const voice_arr[], int nbr_voices, long nbr_
             }
         }
     }
+    fl.put(*fl_lanes);
+    fr.put(*fr_lanes);
     if constexpr (N != LANES)
     {
-        fl.store(fl_arr, nbr_spl);
-        fr.store(fr_arr, nbr_spl);
+        fl_lanes->store(fl_arr, nbr_spl);
+        fr_lanes->store(fr_arr, nbr_spl);
     }
     else
     {
-        if (keep != Keep_ALL)
-        {
-            st->fl = fl;
-            st->fr = fr;
-        }
-        hold_memories(st->fl, fl, nbr_spl);
-        hold_memories(st->fr, fr, nbr_spl);
+        fl_lanes->pos = fl_lanes->pos_after(nbr_spl);
+        fr_lanes->pos = fr_lanes->pos_after(nbr_spl);
     }
 
     alignas(16) float off_arr[LANES];
