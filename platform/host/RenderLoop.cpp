@@ -272,13 +272,32 @@ void RenderLoop::render_concurrent(int64_t total, BlockSchedule sched,
     std::atomic<int64_t> frames_done{start};
     std::atomic<bool>    done_flag{false};
     std::atomic<bool>    abort_flag{false};
-    std::string          midi_err;
-    std::string          audio_err;
-    auto                 wait_for = [&](const std::atomic<size_t>& count, size_t target)
+    // Bumped after every change of the counts above or of abort_flag: a thread that waits long
+    // (the MIDI thread while a block renders) sleeps on it rather than spinning, which under
+    // ThreadSanitizer took a core from the threads doing the work.
+    std::atomic<uint32_t> progress{0};
+    std::string           midi_err;
+    std::string           audio_err;
+    const auto            tell = [&]
     {
-        while (count.load(std::memory_order_acquire) < target && !abort_flag.load())
+        progress.fetch_add(1, std::memory_order_release);
+        progress.notify_all();
+    };
+    const auto abort_all = [&]
+    {
+        abort_flag.store(true);
+        tell();
+    };
+    auto wait_for = [&](const std::atomic<size_t>& count, size_t target)
+    {
+        constexpr int NBR_SPINS = 64;  // a short wait (the packets of a block) costs no wake-up
+        for (int spin = 0;; ++spin)
         {
-            std::this_thread::yield();
+            // Read before the count: a change after that read ends the wait below at once.
+            const uint32_t seen = progress.load(std::memory_order_acquire);
+            if (count.load(std::memory_order_acquire) >= target || abort_flag.load()) { break; }
+            if (spin < NBR_SPINS) { std::this_thread::yield(); }
+            else { progress.wait(seen, std::memory_order_acquire); }
         }
         return !abort_flag.load();
     };
@@ -294,12 +313,13 @@ void RenderLoop::render_concurrent(int64_t total, BlockSchedule sched,
                     if (!wait_for(rendered, i)) { return; }
                     deliver(b);
                     delivered.store(i + 1, std::memory_order_release);
+                    tell();
                 }
             }
             catch (const std::exception& e)
             {
                 midi_err = e.what();
-                abort_flag.store(true);
+                abort_all();
             }
         });
     std::thread audio_thread(
@@ -315,13 +335,14 @@ void RenderLoop::render_concurrent(int64_t total, BlockSchedule sched,
                     render(b);
                     frames_done.store(b.start + b.len, std::memory_order_release);
                     rendered.store(i + 1, std::memory_order_release);
+                    tell();
                 }
                 done_flag.store(true, std::memory_order_release);
             }
             catch (const std::exception& e)
             {
                 audio_err = e.what();
-                abort_flag.store(true);
+                abort_all();
             }
         });
     std::string main_err;
@@ -338,7 +359,7 @@ void RenderLoop::render_concurrent(int64_t total, BlockSchedule sched,
     catch (const std::exception& e)
     {
         main_err = e.what();
-        abort_flag.store(true);
+        abort_all();
     }
     midi_thread.join();
     audio_thread.join();

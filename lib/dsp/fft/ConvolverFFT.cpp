@@ -1,5 +1,7 @@
 #include "dsp/fft/ConvolverFFT.h"
 
+#include "dsp/fft/Float4Io.h"
+
 #include <emmintrin.h>
 
 #include <algorithm>
@@ -89,12 +91,12 @@ void ConvolverFFT::multiply_spectra() noexcept
     for (; k + 4 <= half; k += 4)
     {
         // The loop below, four bins at a time: the same operations per bin.
-        const __m128 xr = _mm_loadu_ps(x + k);
-        const __m128 xi = _mm_loadu_ps(x + half + k);
-        const __m128 hr = _mm_loadu_ps(h + k);
-        const __m128 hi = _mm_loadu_ps(h + half + k);
-        _mm_storeu_ps(x + k, _mm_sub_ps(_mm_mul_ps(hr, xr), _mm_mul_ps(hi, xi)));
-        _mm_storeu_ps(x + half + k, _mm_add_ps(_mm_mul_ps(hr, xi), _mm_mul_ps(hi, xr)));
+        const __m128 xr = load4(x + k);
+        const __m128 xi = load4(x + half + k);
+        const __m128 hr = load4(h + k);
+        const __m128 hi = load4(h + half + k);
+        store4(x + k, _mm_sub_ps(_mm_mul_ps(hr, xr), _mm_mul_ps(hi, xi)));
+        store4(x + half + k, _mm_add_ps(_mm_mul_ps(hr, xi), _mm_mul_ps(hi, xr)));
     }
     for (; k < half; ++k)
     {

@@ -1,5 +1,7 @@
 #include "dsp/fft/FFTReal.h"
 
+#include "dsp/fft/Float4Io.h"
+
 #include <emmintrin.h>
 
 #include <algorithm>
@@ -58,10 +60,10 @@ template <long G, class T, class Body>
             F4 t[G] = {};
             for (long k = 0; k < G; k += 4)
             {
-                __m128 r0 = _mm_loadu_ps(src_ptr + i + k);
-                __m128 r1 = _mm_loadu_ps(src_ptr + i + G + k);
-                __m128 r2 = _mm_loadu_ps(src_ptr + i + 2 * G + k);
-                __m128 r3 = _mm_loadu_ps(src_ptr + i + 3 * G + k);
+                __m128 r0 = load4(src_ptr + i + k);
+                __m128 r1 = load4(src_ptr + i + G + k);
+                __m128 r2 = load4(src_ptr + i + 2 * G + k);
+                __m128 r3 = load4(src_ptr + i + 3 * G + k);
                 _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
                 s[k]     = {r0};
                 s[k + 1] = {r1};
@@ -76,10 +78,10 @@ template <long G, class T, class Body>
                 __m128 r2 = t[k + 2].v;
                 __m128 r3 = t[k + 3].v;
                 _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
-                _mm_storeu_ps(dst_ptr + i + k, r0);
-                _mm_storeu_ps(dst_ptr + i + G + k, r1);
-                _mm_storeu_ps(dst_ptr + i + 2 * G + k, r2);
-                _mm_storeu_ps(dst_ptr + i + 3 * G + k, r3);
+                store4(dst_ptr + i + k, r0);
+                store4(dst_ptr + i + G + k, r1);
+                store4(dst_ptr + i + 2 * G + k, r2);
+                store4(dst_ptr + i + 3 * G + k, r3);
             }
         }
     }
@@ -92,10 +94,10 @@ struct SseLanes
     {
         return _mm_shuffle_ps(x, x, _MM_SHUFFLE(0, 1, 2, 3));
     }
-    static F4   fwd(const float* p) noexcept { return {_mm_loadu_ps(p)}; }
-    static F4   rev(const float* p) noexcept { return {reverse(_mm_loadu_ps(p - 3))}; }
-    static void put(float* p, F4 x) noexcept { _mm_storeu_ps(p, x.v); }
-    static void put_rev(float* p, F4 x) noexcept { _mm_storeu_ps(p - 3, reverse(x.v)); }
+    static F4   fwd(const float* p) noexcept { return {load4(p)}; }
+    static F4   rev(const float* p) noexcept { return {reverse(load4(p - 3))}; }
+    static void put(float* p, F4 x) noexcept { store4(p, x.v); }
+    static void put_rev(float* p, F4 x) noexcept { store4(p - 3, reverse(x.v)); }
 };
 
 // The twiddled butterflies of the forward pass and of its inverse (times 2) at index i; the
@@ -353,7 +355,7 @@ template <class T> void FFTReal<T>::pass_first(T dst_ptr[], const T src_ptr[]) c
             F4 o[4];
             body(o, at(i), at(i + 1), at(i + 2), at(i + 3));
             _MM_TRANSPOSE4_PS(o[0].v, o[1].v, o[2].v, o[3].v);
-            for (int g = 0; g < 4; ++g) { _mm_storeu_ps(dst_ptr + i + 4 * g, o[g].v); }
+            for (int g = 0; g < 4; ++g) { store4(dst_ptr + i + 4 * g, o[g].v); }
         }
     }
     for (; i < _len; i += 4)

@@ -1,5 +1,6 @@
 #include "dsp/osc/SampleMipMapper.h"
 
+#include "dsp/fft/Float4Io.h"
 #include "dsp/fft/WindowMaker.h"
 
 #include "dsp/osc/SampleData.h"
@@ -38,7 +39,7 @@ void SampleMipMapper<SD>::store_block_16(short dst_ptr[], const float src_ptr[],
     long i = 0;
     for (; i + 4 <= nbr_spl; i += 4)
     {
-        const __m128  x = _mm_loadu_ps(src_ptr + i);
+        const __m128  x = load4(src_ptr + i);
         const __m128i a = conv(_mm_cvtps_pd(x));
         const __m128i b = conv(_mm_cvtps_pd(_mm_movehl_ps(x, x)));
         const __m128i v = _mm_packs_epi32(_mm_unpacklo_epi64(a, b), _mm_setzero_si128());

@@ -20,7 +20,9 @@ namespace
 
 std::vector<float> noise(long n, unsigned seed) { return tvx::test::make_noise(size_t(n), seed); }
 
-// Naive DFT in double, written in the packed layout: re(k) at k, -im(k) at N/2 + k.
+// Naive DFT in double, written in the packed layout: re(k) at k, -im(k) at N/2 + k. The inner
+// loop reads plain arrays: this code compiles unoptimised in the sanitizer tree, where each
+// vector access and modulo was a call or a division of its own (N = 16384 took 16 s there).
 std::vector<double> naive_dft(const std::vector<float>& x)
 {
     const size_t        n = x.size();
@@ -29,7 +31,11 @@ std::vector<double> naive_dft(const std::vector<float>& x)
     {
         cos_lut[i] = std::cos(2 * std::numbers::pi * double(i) / double(n));
     }
-    const auto          sin_at = [&](size_t i) { return cos_lut[(i + 3 * n / 4) % n]; };
+    std::vector<double> sin_lut(n);
+    for (size_t i = 0; i < n; ++i) { sin_lut[i] = cos_lut[(i + 3 * n / 4) % n]; }
+    const float* const  x_ptr   = x.data();
+    const double* const cos_ptr = cos_lut.data();
+    const double* const sin_ptr = sin_lut.data();
     std::vector<double> out(n);
     for (size_t k = 0; k <= n / 2; ++k)
     {
@@ -38,8 +44,8 @@ std::vector<double> naive_dft(const std::vector<float>& x)
         size_t idx = 0;
         for (size_t t = 0; t < n; ++t)
         {
-            re += x[t] * cos_lut[idx];
-            im -= x[t] * sin_at(idx);
+            re += x_ptr[t] * cos_ptr[idx];
+            im -= x_ptr[t] * sin_ptr[idx];
             idx += k;
             if (idx >= n) { idx -= n; }
         }

@@ -14,7 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <climits>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -194,6 +200,34 @@ TEST(SplDspLoad, ReleasedSampleLeavesEveryVoiceBeforeTheLoaderMayFreeIt)
     EXPECT_EQ(0, r._spl.get_nbr_samples());
 }
 
+// The audio thread's block clock. Right after the main thread has sent something, blocks run
+// back to back, as the test always had them, so requests reach the loader as promptly; once the
+// main thread is quiet (a load under way), one comes every 100 us or at once when poked: a thread
+// spinning for blocks all along took a core from the loading thread under ThreadSanitizer. A bare
+// futex: ThreadSanitizer sees no ordering in it, only the product's own orders what the threads
+// share.
+constexpr int NBR_HOT_BLOCKS = 1000;
+
+class BlockClock
+{
+public:
+    uint32_t get() const noexcept { return _word.load(std::memory_order_relaxed); }
+    void     poke() noexcept
+    {
+        _word.fetch_add(1, std::memory_order_relaxed);
+        ::syscall(SYS_futex, &_word, FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
+    }
+    // Returns at once when poked since seen.
+    void wait(uint32_t seen) const noexcept
+    {
+        const timespec period{0, 100000};
+        ::syscall(SYS_futex, &_word, FUTEX_WAIT_PRIVATE, seen, &period, nullptr, 0);
+    }
+
+private:
+    std::atomic<uint32_t> _word{0};
+};
+
 TEST(SplDspConcurrency, MainThreadRequestsWhileTheAudioThreadChecksAndInstalls)
 {
     LoadRig                        r;
@@ -204,14 +238,21 @@ TEST(SplDspConcurrency, MainThreadRequestsWhileTheAudioThreadChecksAndInstalls)
 
     std::atomic<bool> stop_flag{false};
     std::atomic<int>  nbr_blocks{0};
+    BlockClock        clock;
     std::thread       audio(
         [&]
         {
+            uint32_t last_seen = clock.get();
+            int      nbr_quiet = 0;
             while (!stop_flag.load(std::memory_order_acquire))
             {
+                const uint32_t seen = clock.get();
+                nbr_quiet           = (seen != last_seen) ? 0 : nbr_quiet + 1;
+                last_seen           = seen;
                 r._spl.check_events();
                 nbr_blocks.fetch_add(1, std::memory_order_relaxed);
-                std::this_thread::yield();
+                if (nbr_quiet < NBR_HOT_BLOCKS) { std::this_thread::yield(); }
+                else { clock.wait(seen); }
             }
         });
     for (int i = 0; i < 400; ++i)
@@ -222,7 +263,9 @@ TEST(SplDspConcurrency, MainThreadRequestsWhileTheAudioThreadChecksAndInstalls)
         else { r._spl.set_sample(osc, id_arr[k], path_arr[k].c_str()); }
         if (i % 7 == 0) { r._spl.rescan_sample(id_arr[2]); }
         if (i % 11 == 0) { r._spl.rescan_all_bad_samples(); }
+        clock.poke();
         r._bkg.process();
+        clock.poke();
         // Blocks run far more often than idle passes: at most a few requests per block, so the
         // loader's queues never overflow.
         const int seen = nbr_blocks.load(std::memory_order_relaxed);
