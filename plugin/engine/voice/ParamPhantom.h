@@ -15,6 +15,7 @@
 #include <array>
 #include <atomic>
 #include <bit>
+#include <cassert>
 #include <cstdint>
 #include <type_traits>
 
@@ -615,10 +616,23 @@ public:
         count_reread();
     }
     double get_amount() const noexcept { return _velo_amount; }
+    // tick_follow_lagged() without the listener's notice, in line: true when the value moved.
+    // For the owner that takes this copy's told step itself (see ParamPhantomGroup::bind()).
+    __attribute__((always_inline)) bool tick_follow_lagged_moved()
+    {
+        bool moved_flag = false;
+        tick_follow_lagged_by(
+            [this, &moved_flag](float l, float e)
+            {
+                ParamPhantomVca::set_terms(l, e);
+                moved_flag = true;
+            });
+        return moved_flag;
+    }
 
 protected:
     // The value without the second dispatch: a master LFO moves it every block.
-    void set_terms(float lfo, float env) override
+    __attribute__((always_inline)) void set_terms(float lfo, float env) final
     {
         set_terms_by(lfo, env, [this](float b, float l, float) { return compute(b, l); });
     }
@@ -676,14 +690,22 @@ template <int N> class ParamPhantomGroup
     static constexpr uint32_t ALL = (N == 32) ? ~uint32_t(0) : (uint32_t(1) << N) - 1;
 
 public:
+    // tick_in_line() returns this bit when the owner takes the told step of its own copy.
+    static constexpr uint32_t OWNER_STEP_BIT = (N < 32) ? uint32_t(1) << (N % 32) : 0;
+
     // told_word: the bit word of the owner's listeners, which tick_in_line()'s caller consumes;
-    // null when there is none. [main] masters and listeners set
+    // null when there is none. owner_index: a copy reading its master's LFO alone whose told
+    // step the owner takes itself (tick_follow_lagged()'s, when OWNER_STEP_BIT comes back), or
+    // -1. [main] masters and listeners set
     void bind(const std::array<ParamPhantomBase*, N>& phantom_arr,
-              const std::atomic<uint32_t>*            told_word = nullptr)
+              const std::atomic<uint32_t>* told_word = nullptr, int owner_index = -1)
     {
+        assert(owner_index < 0 || (told_word != nullptr && OWNER_STEP_BIT != 0));
         end_lfo_share();
-        _told_word  = told_word;
-        _told_flag  = false;
+        _told_word   = told_word;
+        _told_flag   = false;
+        _owner_index = owner_index;
+        _owner_bits  = 0;
         _nbr_follow = 0;
         _nbr_lagged = 0;
         _nbr_steady = 0;
@@ -738,7 +760,8 @@ private:
     [[gnu::noinline]] void tick_some(long nbr_spl) noexcept { tick_steady_copies(nbr_spl); }
     __attribute__((always_inline)) void tick_steady_copies(long nbr_spl) noexcept
     {
-        if ((_settled_mask | _steady_mask) != ALL || !is_quiet())
+        // The owner's copy is not on the list: tick_in_line() alone leaves its step.
+        if ((_settled_mask | _steady_mask) != ALL || !is_quiet() || _owner_bits != 0)
         {
             tick_copies(nbr_spl);
             return;
@@ -806,7 +829,7 @@ private:
         {
             restart_lfo_share(nbr_spl);
         }
-        uint32_t told = 0;
+        uint32_t told = _owner_bits;
         int      k    = 0;
         for (; k < _nbr_follow; ++k)
         {
@@ -924,9 +947,18 @@ private:
         _settled_mask = _watch_flag ? mask : 0;
         _steady_mask  = _watch_flag ? steady : 0;
         _follow_mask  = 0;
+        // Told when every steady copy tells the bound word.
+        _told_flag = _told_word != nullptr && _steady_mask != 0;
+        for (uint32_t f = _steady_mask; f != 0; f &= f - 1)
+        {
+            _told_flag &=
+                _slot_arr[std::countr_zero(f)]._phantom_ptr->get_notified_word() == _told_word;
+        }
         // Those that follow alone first (with those that read the master's LFO alone, outside
-        // the share), then those with their envelope, then the others.
+        // the share, but for the owner's copy when told), then those with their envelope, then
+        // the others.
         _nbr_steady      = 0;
+        _owner_bits      = 0;
         uint32_t readers = 0;
         for (uint32_t f = _steady_mask; f != 0; f &= f - 1)
         {
@@ -940,8 +972,12 @@ private:
             else if (ph.reads_master_lfo_alone())
             {
                 readers |= uint32_t(1) << i;
-                _steady_arr[_nbr_steady] = &ph;
-                ++_nbr_steady;
+                if (i == _owner_index && _told_flag) { _owner_bits = OWNER_STEP_BIT; }
+                else
+                {
+                    _steady_arr[_nbr_steady] = &ph;
+                    ++_nbr_steady;
+                }
             }
         }
         _nbr_follow = _nbr_steady;
@@ -956,11 +992,6 @@ private:
         {
             _steady_arr[_nbr_steady] = _slot_arr[std::countr_zero(f)]._phantom_ptr;
             ++_nbr_steady;
-        }
-        _told_flag = _told_word != nullptr && _nbr_steady > 0;
-        for (int k = 0; k < _nbr_steady; ++k)
-        {
-            _told_flag &= _steady_arr[k]->get_notified_word() == _told_word;
         }
         // The told steps of the followers of this kind add to their kept bases.
         for (int k = 0; k < _nbr_follow && _told_flag; ++k)
@@ -1036,6 +1067,10 @@ private:
     // it: the steady steps then return the bits (tick_steady_list_told()).
     const std::atomic<uint32_t>* _told_word = nullptr;
     bool                         _told_flag = false;
+    // The owner's copy (see bind()), and OWNER_STEP_BIT while it is steady, told and off the
+    // list, else 0.
+    int      _owner_index = -1;
+    uint32_t _owner_bits  = 0;
     // The steady copies: [0, _nbr_follow) follow alone or read the master's LFO alone
     // (tick_follow_lagged()), up to _nbr_lagged with their envelope (tick_steady<true>()), the
     // followers of both members of the LFO share; the others take their own steps. Each kind in
