@@ -616,6 +616,14 @@ public:
         count_reread();
     }
     double get_amount() const noexcept { return _velo_amount; }
+    // The voice's velocity squared, at note-on: the VCA's velocity factor follows it.
+    void set_velo_sq(float velo_sq) noexcept
+    {
+        _velo_sq = velo_sq;
+        update_velo_factor();
+    }
+    // amount (velocity^2 - 1) + 1, kept for the voice's VCA: its reaction only multiplies.
+    double get_velo_factor() const noexcept { return _velo_factor; }
     // tick_follow_lagged() without the listener's notice, in line: true when the value moved.
     // For the owner that takes this copy's told step itself (see ParamPhantomGroup::bind()).
     __attribute__((always_inline)) bool tick_follow_lagged_moved()
@@ -648,7 +656,11 @@ private:
         return std::min(v, MAX_VAL);
     }
 
+    void update_velo_factor() noexcept { _velo_factor = _velo_amount * (double(_velo_sq) - 1) + 1; }
+
     double       _velo_amount = 0;
+    float        _velo_sq     = 1.f;
+    double       _velo_factor = 1;
     dsp::AdsrRC* _env_rc_ptr  = nullptr;
 };
 

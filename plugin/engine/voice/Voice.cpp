@@ -157,7 +157,7 @@ void Voice::set_note_on(int group, int note, float pitch, float glide_time, floa
     _group_id = group;
     _note_id  = note;
     _velo     = velo;
-    _velo_sq  = velo * velo;
+    _ph_vca.set_velo_sq(velo * velo);
 
     SynthGroup* grp_ptr   = (_core_ptr != nullptr) ? &_core_ptr->use_group(group) : nullptr;
     _pitch_bend           = (grp_ptr != nullptr) ? grp_ptr->get_pitch_bend() : 0.f;
