@@ -393,6 +393,15 @@ protected:
         _last_lfo   = lfo;
         _val        = compute(float(_inertia.get_val()), lfo, env);
     }
+    // set_terms_by(lfo, 0, compute) for a steady copy without an active envelope, in a steady
+    // step: it is not dirty, and its last envelope term is 0 already (only update_adsr()
+    // changes whether the envelope is active, and it leaves the copy dirty until a
+    // set_terms_by() takes a term of 0).
+    template <class Compute> void set_lfo_term_by(float lfo, Compute&& compute)
+    {
+        _last_lfo = lfo;
+        _val      = compute(float(_inertia.get_val()), lfo, 0.f);
+    }
     // Takes the deferred LFO steps: before every use of _lfo but step_lfo().
     void catch_up_lfo() const noexcept
     {
@@ -526,10 +535,10 @@ public:
     template <class Told> __attribute__((always_inline)) void tick_follow_lagged_kept(Told&& told)
     {
         tick_follow_lagged_by(
-            [this, &told](float l, float e)
+            [this, &told](float l, float)
             {
-                set_terms_by(l, e, [this](float, float lfo, float env)
-                             { return _modifier.modulate_mapped(_kept_base, mod_sum(lfo, env)); });
+                set_lfo_term_by(l, [this](float, float lfo, float env)
+                                { return _modifier.modulate_mapped(_kept_base, mod_sum(lfo, env)); });
                 told();
             });
     }
@@ -630,9 +639,9 @@ public:
     {
         bool moved_flag = false;
         tick_follow_lagged_by(
-            [this, &moved_flag](float l, float e)
+            [this, &moved_flag](float l, float)
             {
-                ParamPhantomVca::set_terms(l, e);
+                set_lfo_term_by(l, [this](float b, float lfo, float) { return compute(b, lfo); });
                 moved_flag = true;
             });
         return moved_flag;
