@@ -389,9 +389,14 @@ protected:
     template <class Compute> void set_terms_by(float lfo, float env, Compute&& compute)
     {
         _dirty_flag = false;
-        _last_env   = env;
-        _last_lfo   = lfo;
-        _val        = compute(float(_inertia.get_val()), lfo, env);
+        set_steady_terms_by(lfo, env, compute);
+    }
+    // set_terms_by() in a steady step, which finds the copy not dirty.
+    template <class Compute> void set_steady_terms_by(float lfo, float env, Compute&& compute)
+    {
+        _last_env = env;
+        _last_lfo = lfo;
+        _val      = compute(float(_inertia.get_val()), lfo, env);
     }
     // set_terms_by(lfo, 0, compute) for a steady copy without an active envelope, in a steady
     // step: it is not dirty, and its last envelope term is 0 already (only update_adsr()
@@ -543,7 +548,7 @@ public:
             });
     }
     // tick_follow_lagged() and tick_steady<true>() of a copy of this kind, in line; then
-    // told(), which tells the listener or stands for it.
+    // told(), which tells the listener or stands for it. For a listed steady copy (not dirty).
     template <class Told> __attribute__((always_inline)) void tick_follow_lagged_direct(Told&& told)
     {
         tick_follow_lagged_by(
@@ -559,7 +564,8 @@ public:
         tick_steady_by<true>(nbr_spl,
                              [this, &told](float l, float e)
                              {
-                                 ParamPhantomMod::set_terms(l, e);
+                                 set_steady_terms_by(l, e, [this](float b, float lfo, float env)
+                                                     { return ParamPhantomMod::compute_val(b, lfo, env); });
                                  told();
                              });
     }
@@ -662,7 +668,7 @@ private:
         const double v =
             _master_ptr->use_voice_base_map().map_exp2(_master_ptr->use_param(), base, 4 * m);
         if (!(v >= 0)) { return 0; }
-        return std::min(v, MAX_VAL);
+        return (v < MAX_VAL) ? v : MAX_VAL;
     }
 
     void update_velo_factor() noexcept { _velo_factor = _velo_amount * (double(_velo_sq) - 1) + 1; }
