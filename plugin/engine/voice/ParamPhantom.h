@@ -530,11 +530,13 @@ public:
     double get_max_val() const noexcept { return _modifier._max_val; }
 
     // While a copy of an additive kind stays steady, so does its base: the group keeps the
-    // base's natural value when it lists the copy, for tick_follow_lagged_kept().
+    // base's natural value when it lists the copy, for tick_follow_lagged_kept(), and the
+    // envelope's part of the modulation, whose term is 0 there (the product's sign kept).
     void keep_steady_base() noexcept
         requires requires(const Modifier& md) { md.modulate_mapped(0.0, 0.f); }
     {
-        _kept_base = _modifier._param_ptr->denormalize_val(float(_inertia.get_val()));
+        _kept_base     = _modifier._param_ptr->denormalize_val(float(_inertia.get_val()));
+        _kept_env_part = 0.f * _adsr_amount;
     }
     // tick_follow_lagged_direct() on the base kept since the copy was listed steady.
     template <class Told> __attribute__((always_inline)) void tick_follow_lagged_kept(Told&& told)
@@ -542,8 +544,11 @@ public:
         tick_follow_lagged_by(
             [this, &told](float l, float)
             {
-                set_lfo_term_by(l, [this](float, float lfo, float env)
-                                { return _modifier.modulate_mapped(_kept_base, mod_sum(lfo, env)); });
+                set_lfo_term_by(l,
+                                [this](float, float lfo, float) {
+                                    return _modifier.modulate_mapped(_kept_base,
+                                                                     mod_sum_of(lfo, _kept_env_part));
+                                });
                 told();
             });
     }
@@ -588,13 +593,16 @@ protected:
     }
 
 private:
-    float mod_sum(float lfo, float env) const noexcept
+    float mod_sum(float lfo, float env) const noexcept { return mod_sum_of(lfo, env * _adsr_amount); }
+    // The same with the envelope's part env_part (its term times the amount).
+    float mod_sum_of(float lfo, float env_part) const noexcept
     {
-        return (lfo * _lfo_depth + env * _adsr_amount) + _midi_mod;
+        return (lfo * _lfo_depth + env_part) + _midi_mod;
     }
 
     Modifier _modifier;
-    double   _kept_base = 0.0;  // see keep_steady_base()
+    double   _kept_base     = 0.0;  // see keep_steady_base()
+    float    _kept_env_part = 0.f;
 };
 
 // Adds the modulation in natural units, A/B per unit (semitones for the coarse transpositions).
