@@ -29,21 +29,45 @@ protected:
     // One call may pass several periods.
     void advance_phase(long nbr_spl) noexcept
     {
-        _phase += static_cast<double>(nbr_spl) * _step;
-        if (_phase >= 1.0) { _phase -= basic::floor_int(_phase); }
+        _phase = step_wrapped(_phase, static_cast<double>(nbr_spl) * _step);
+    }
+    static double step_wrapped(double p, double d) noexcept
+    {
+        p += d;
+        if (p >= 1.0) { p -= basic::floor_int(p); }
+        return p;
     }
     // advance_phase(nbr_spl), count times. Steps that stay below 1 wrap nowhere: the phase
-    // only grows, or it falls from below 1. They run without the test then.
+    // only grows, or it falls from below 1. They run without the test then, up to the step
+    // before the next wrap (its place estimated, the row's end checked), that step tested.
     void advance_phase_repeat(long nbr_spl, long count) noexcept
     {
         const double d = static_cast<double>(nbr_spl) * _step;
-        const double p = basic::add_in_row(_phase, d, count);
-        if ((d >= 0.0) ? p < 1.0 : _phase < 1.0)
+        double       p = _phase;
+        while (count > 0)
         {
-            _phase = p;
-            return;
+            long k = count;
+            if (d > 0.0)
+            {
+                // The sums in a row stray from p + k d by a few units in the last place only.
+                const double room = (1.0 - p) / d;
+                if (room < static_cast<double>(count)) { k = (room >= 2.0) ? long(room) - 1 : 0; }
+            }
+            const double q = basic::add_in_row(p, d, k);
+            if (!((d >= 0.0) ? q < 1.0 : p < 1.0))
+            {
+                for (; count > 0; --count) { p = step_wrapped(p, d); }
+                break;
+            }
+            p = q;
+            count -= k;
+            if (count > 0)
+            {
+                p = step_wrapped(p, d);
+                --count;
+            }
         }
-        for (; count > 0; --count) { advance_phase(nbr_spl); }
+        _phase = p;
     }
     void set_step(double step) noexcept { _step = step; }
 

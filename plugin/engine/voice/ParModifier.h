@@ -72,8 +72,7 @@ struct LastBaseMap
     double map_exp2(const mppi::NormalizedParamInterface* param_ptr, float u,
                     float x) const noexcept
     {
-        if (!_prod_flag || _param_ptr != param_ptr || std::bit_cast<uint32_t>(u) != _u_bits ||
-            std::bit_cast<uint32_t>(x) != _x_bits)
+        if (_prod_param_ptr != param_ptr || prod_key(u, x) != _prod_key)
         {
             return remap_exp2(param_ptr, u, x);
         }
@@ -85,9 +84,9 @@ struct LastBaseMap
                                    const LastBaseMap* next_ptr) const noexcept
     {
         _val = (next_ptr != nullptr) ? next_ptr->map(param_ptr, u) : param_ptr->denormalize_val(u);
-        _u_bits    = std::bit_cast<uint32_t>(u);
-        _param_ptr = param_ptr;
-        _prod_flag = false;
+        _u_bits         = std::bit_cast<uint32_t>(u);
+        _param_ptr      = param_ptr;
+        _prod_param_ptr = nullptr;
         return _val;
     }
     [[gnu::noinline]] double remap_exp2(const mppi::NormalizedParamInterface* param_ptr, float u,
@@ -95,17 +94,24 @@ struct LastBaseMap
     {
         const double base = map(param_ptr, u);
         _prod             = base * double(fast_exp2(x));
-        _x_bits           = std::bit_cast<uint32_t>(x);
-        _prod_flag        = true;
+        _prod_key         = prod_key(u, x);
+        _prod_param_ptr   = param_ptr;
         return _prod;
+    }
+
+    // Both inputs' bits in one word: the usual path compares once.
+    static uint64_t prod_key(float u, float x) noexcept
+    {
+        return uint64_t(std::bit_cast<uint32_t>(u)) | (uint64_t(std::bit_cast<uint32_t>(x)) << 32);
     }
 
     mutable const mppi::NormalizedParamInterface* _param_ptr = nullptr;
     mutable uint32_t                              _u_bits    = 0;
-    mutable uint32_t                              _x_bits    = 0;
     mutable double                                _val       = 0.0;
     mutable double                                _prod      = 0.0;
-    mutable bool                                  _prod_flag = false;  // _prod for _x_bits
+    // _prod's parameter (null while there is none) and its inputs' bits (prod_key()).
+    mutable const mppi::NormalizedParamInterface* _prod_param_ptr = nullptr;
+    mutable uint64_t                              _prod_key       = 0;
 };
 
 // Multiplies by 2^(m A/B): m = 1 is A/B octaves for a frequency. Uses the engine's fast 2^x,

@@ -286,7 +286,8 @@ void ParamPhantomVca::update_adsr() noexcept
         env.set_release_time(secs(m_adsr.use_release()));
     }
     _velo_amount = read_sub(m_adsr.use_velo());
-    _dirty_flag  = true;
+    update_velo_factor();
+    _dirty_flag = true;
 }
 
 double ParamPhantomSyncSpd::shape(double x) noexcept { return (std::pow(256.0, x) - 1) / 255; }

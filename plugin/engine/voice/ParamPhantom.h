@@ -15,6 +15,7 @@
 #include <array>
 #include <atomic>
 #include <bit>
+#include <cassert>
 #include <cstdint>
 #include <type_traits>
 
@@ -388,9 +389,23 @@ protected:
     template <class Compute> void set_terms_by(float lfo, float env, Compute&& compute)
     {
         _dirty_flag = false;
-        _last_env   = env;
-        _last_lfo   = lfo;
-        _val        = compute(float(_inertia.get_val()), lfo, env);
+        set_steady_terms_by(lfo, env, compute);
+    }
+    // set_terms_by() in a steady step, which finds the copy not dirty.
+    template <class Compute> void set_steady_terms_by(float lfo, float env, Compute&& compute)
+    {
+        _last_env = env;
+        _last_lfo = lfo;
+        _val      = compute(float(_inertia.get_val()), lfo, env);
+    }
+    // set_terms_by(lfo, 0, compute) for a steady copy without an active envelope, in a steady
+    // step: it is not dirty, and its last envelope term is 0 already (only update_adsr()
+    // changes whether the envelope is active, and it leaves the copy dirty until a
+    // set_terms_by() takes a term of 0).
+    template <class Compute> void set_lfo_term_by(float lfo, Compute&& compute)
+    {
+        _last_lfo = lfo;
+        _val      = compute(float(_inertia.get_val()), lfo, 0.f);
     }
     // Takes the deferred LFO steps: before every use of _lfo but step_lfo().
     void catch_up_lfo() const noexcept
@@ -515,25 +530,30 @@ public:
     double get_max_val() const noexcept { return _modifier._max_val; }
 
     // While a copy of an additive kind stays steady, so does its base: the group keeps the
-    // base's natural value when it lists the copy, for tick_follow_lagged_kept().
+    // base's natural value when it lists the copy, for tick_follow_lagged_kept(), and the
+    // envelope's part of the modulation, whose term is 0 there (the product's sign kept).
     void keep_steady_base() noexcept
         requires requires(const Modifier& md) { md.modulate_mapped(0.0, 0.f); }
     {
-        _kept_base = _modifier._param_ptr->denormalize_val(float(_inertia.get_val()));
+        _kept_base     = _modifier._param_ptr->denormalize_val(float(_inertia.get_val()));
+        _kept_env_part = 0.f * _adsr_amount;
     }
     // tick_follow_lagged_direct() on the base kept since the copy was listed steady.
     template <class Told> __attribute__((always_inline)) void tick_follow_lagged_kept(Told&& told)
     {
         tick_follow_lagged_by(
-            [this, &told](float l, float e)
+            [this, &told](float l, float)
             {
-                set_terms_by(l, e, [this](float, float lfo, float env)
-                             { return _modifier.modulate_mapped(_kept_base, mod_sum(lfo, env)); });
+                set_lfo_term_by(l,
+                                [this](float, float lfo, float) {
+                                    return _modifier.modulate_mapped(_kept_base,
+                                                                     mod_sum_of(lfo, _kept_env_part));
+                                });
                 told();
             });
     }
     // tick_follow_lagged() and tick_steady<true>() of a copy of this kind, in line; then
-    // told(), which tells the listener or stands for it.
+    // told(), which tells the listener or stands for it. For a listed steady copy (not dirty).
     template <class Told> __attribute__((always_inline)) void tick_follow_lagged_direct(Told&& told)
     {
         tick_follow_lagged_by(
@@ -549,7 +569,8 @@ public:
         tick_steady_by<true>(nbr_spl,
                              [this, &told](float l, float e)
                              {
-                                 ParamPhantomMod::set_terms(l, e);
+                                 set_steady_terms_by(l, e, [this](float b, float lfo, float env)
+                                                     { return ParamPhantomMod::compute_val(b, lfo, env); });
                                  told();
                              });
     }
@@ -572,13 +593,16 @@ protected:
     }
 
 private:
-    float mod_sum(float lfo, float env) const noexcept
+    float mod_sum(float lfo, float env) const noexcept { return mod_sum_of(lfo, env * _adsr_amount); }
+    // The same with the envelope's part env_part (its term times the amount).
+    float mod_sum_of(float lfo, float env_part) const noexcept
     {
-        return (lfo * _lfo_depth + env * _adsr_amount) + _midi_mod;
+        return (lfo * _lfo_depth + env_part) + _midi_mod;
     }
 
     Modifier _modifier;
-    double   _kept_base = 0.0;  // see keep_steady_base()
+    double   _kept_base     = 0.0;  // see keep_steady_base()
+    float    _kept_env_part = 0.f;
 };
 
 // Adds the modulation in natural units, A/B per unit (semitones for the coarse transpositions).
@@ -615,10 +639,31 @@ public:
         count_reread();
     }
     double get_amount() const noexcept { return _velo_amount; }
+    // The voice's velocity squared, at note-on: the VCA's velocity factor follows it.
+    void set_velo_sq(float velo_sq) noexcept
+    {
+        _velo_sq = velo_sq;
+        update_velo_factor();
+    }
+    // amount (velocity^2 - 1) + 1, kept for the voice's VCA: its reaction only multiplies.
+    double get_velo_factor() const noexcept { return _velo_factor; }
+    // tick_follow_lagged() without the listener's notice, in line: true when the value moved.
+    // For the owner that takes this copy's told step itself (see ParamPhantomGroup::bind()).
+    __attribute__((always_inline)) bool tick_follow_lagged_moved()
+    {
+        bool moved_flag = false;
+        tick_follow_lagged_by(
+            [this, &moved_flag](float l, float)
+            {
+                set_lfo_term_by(l, [this](float b, float lfo, float) { return compute(b, lfo); });
+                moved_flag = true;
+            });
+        return moved_flag;
+    }
 
 protected:
     // The value without the second dispatch: a master LFO moves it every block.
-    void set_terms(float lfo, float env) override
+    __attribute__((always_inline)) void set_terms(float lfo, float env) final
     {
         set_terms_by(lfo, env, [this](float b, float l, float) { return compute(b, l); });
     }
@@ -631,10 +676,14 @@ private:
         const double v =
             _master_ptr->use_voice_base_map().map_exp2(_master_ptr->use_param(), base, 4 * m);
         if (!(v >= 0)) { return 0; }
-        return std::min(v, MAX_VAL);
+        return (v < MAX_VAL) ? v : MAX_VAL;
     }
 
+    void update_velo_factor() noexcept { _velo_factor = _velo_amount * (double(_velo_sq) - 1) + 1; }
+
     double       _velo_amount = 0;
+    float        _velo_sq     = 1.f;
+    double       _velo_factor = 1;
     dsp::AdsrRC* _env_rc_ptr  = nullptr;
 };
 
@@ -676,14 +725,22 @@ template <int N> class ParamPhantomGroup
     static constexpr uint32_t ALL = (N == 32) ? ~uint32_t(0) : (uint32_t(1) << N) - 1;
 
 public:
+    // tick_in_line() returns this bit when the owner takes the told step of its own copy.
+    static constexpr uint32_t OWNER_STEP_BIT = (N < 32) ? uint32_t(1) << (N % 32) : 0;
+
     // told_word: the bit word of the owner's listeners, which tick_in_line()'s caller consumes;
-    // null when there is none. [main] masters and listeners set
+    // null when there is none. owner_index: a copy reading its master's LFO alone whose told
+    // step the owner takes itself (tick_follow_lagged()'s, when OWNER_STEP_BIT comes back), or
+    // -1. [main] masters and listeners set
     void bind(const std::array<ParamPhantomBase*, N>& phantom_arr,
-              const std::atomic<uint32_t>*            told_word = nullptr)
+              const std::atomic<uint32_t>* told_word = nullptr, int owner_index = -1)
     {
+        assert(owner_index < 0 || (told_word != nullptr && OWNER_STEP_BIT != 0));
         end_lfo_share();
-        _told_word  = told_word;
-        _told_flag  = false;
+        _told_word   = told_word;
+        _told_flag   = false;
+        _owner_index = owner_index;
+        _owner_bits  = 0;
         _nbr_follow = 0;
         _nbr_lagged = 0;
         _nbr_steady = 0;
@@ -738,7 +795,8 @@ private:
     [[gnu::noinline]] void tick_some(long nbr_spl) noexcept { tick_steady_copies(nbr_spl); }
     __attribute__((always_inline)) void tick_steady_copies(long nbr_spl) noexcept
     {
-        if ((_settled_mask | _steady_mask) != ALL || !is_quiet())
+        // The owner's copy is not on the list: tick_in_line() alone leaves its step.
+        if ((_settled_mask | _steady_mask) != ALL || !is_quiet() || _owner_bits != 0)
         {
             tick_copies(nbr_spl);
             return;
@@ -806,7 +864,7 @@ private:
         {
             restart_lfo_share(nbr_spl);
         }
-        uint32_t told = 0;
+        uint32_t told = _owner_bits;
         int      k    = 0;
         for (; k < _nbr_follow; ++k)
         {
@@ -924,9 +982,18 @@ private:
         _settled_mask = _watch_flag ? mask : 0;
         _steady_mask  = _watch_flag ? steady : 0;
         _follow_mask  = 0;
+        // Told when every steady copy tells the bound word.
+        _told_flag = _told_word != nullptr && _steady_mask != 0;
+        for (uint32_t f = _steady_mask; f != 0; f &= f - 1)
+        {
+            _told_flag &=
+                _slot_arr[std::countr_zero(f)]._phantom_ptr->get_notified_word() == _told_word;
+        }
         // Those that follow alone first (with those that read the master's LFO alone, outside
-        // the share), then those with their envelope, then the others.
+        // the share, but for the owner's copy when told), then those with their envelope, then
+        // the others.
         _nbr_steady      = 0;
+        _owner_bits      = 0;
         uint32_t readers = 0;
         for (uint32_t f = _steady_mask; f != 0; f &= f - 1)
         {
@@ -940,8 +1007,12 @@ private:
             else if (ph.reads_master_lfo_alone())
             {
                 readers |= uint32_t(1) << i;
-                _steady_arr[_nbr_steady] = &ph;
-                ++_nbr_steady;
+                if (i == _owner_index && _told_flag) { _owner_bits = OWNER_STEP_BIT; }
+                else
+                {
+                    _steady_arr[_nbr_steady] = &ph;
+                    ++_nbr_steady;
+                }
             }
         }
         _nbr_follow = _nbr_steady;
@@ -956,11 +1027,6 @@ private:
         {
             _steady_arr[_nbr_steady] = _slot_arr[std::countr_zero(f)]._phantom_ptr;
             ++_nbr_steady;
-        }
-        _told_flag = _told_word != nullptr && _nbr_steady > 0;
-        for (int k = 0; k < _nbr_steady; ++k)
-        {
-            _told_flag &= _steady_arr[k]->get_notified_word() == _told_word;
         }
         // The told steps of the followers of this kind add to their kept bases.
         for (int k = 0; k < _nbr_follow && _told_flag; ++k)
@@ -1036,6 +1102,10 @@ private:
     // it: the steady steps then return the bits (tick_steady_list_told()).
     const std::atomic<uint32_t>* _told_word = nullptr;
     bool                         _told_flag = false;
+    // The owner's copy (see bind()), and OWNER_STEP_BIT while it is steady, told and off the
+    // list, else 0.
+    int      _owner_index = -1;
+    uint32_t _owner_bits  = 0;
     // The steady copies: [0, _nbr_follow) follow alone or read the master's LFO alone
     // (tick_follow_lagged()), up to _nbr_lagged with their envelope (tick_steady<true>()), the
     // followers of both members of the LFO share; the others take their own steps. Each kind in

@@ -69,7 +69,7 @@ void Voice::init_phantom_params(mppi::PluginInternal& pi, FullZdmParamBase** osc
         _phantom_arr[i]->set_master_param(*voice[i], unit);
     }
     for (ParamPhantomBase* ph : _phantom_arr) { pi.register_tempo(*ph); }
-    _phantom_group.bind(_phantom_arr, &_changed_mask);
+    _phantom_group.bind(_phantom_arr, &_changed_mask, PhantomIndex_VCA);
     _bound_flag = true;
     // Defined modulator state before the first tick.
     for (ParamPhantomBase* ph : _phantom_arr) { ph->clear_buffers(); }
@@ -157,7 +157,7 @@ void Voice::set_note_on(int group, int note, float pitch, float glide_time, floa
     _group_id = group;
     _note_id  = note;
     _velo     = velo;
-    _velo_sq  = velo * velo;
+    _ph_vca.set_velo_sq(velo * velo);
 
     SynthGroup* grp_ptr   = (_core_ptr != nullptr) ? &_core_ptr->use_group(group) : nullptr;
     _pitch_bend           = (grp_ptr != nullptr) ? grp_ptr->get_pitch_bend() : 0.f;
@@ -432,11 +432,18 @@ __attribute__((always_inline)) inline void Voice::react_to_changes(uint32_t told
         }
         if (take(PhantomIndex_SUB_BRIGHTNESS)) { update_sub_brightness(); }
         if (take(PhantomIndex_SPREAD)) { update_sb_matrix(); }
-        if (take(PhantomIndex_VCA)) { update_vca(); }
+        // The group leaves the VCA copy's told step to this reaction (see bind()).
+        constexpr uint32_t STEP = decltype(_phantom_group)::OWNER_STEP_BIT;
+        constexpr uint32_t VCA  = (uint32_t(1) << PhantomIndex_VCA) | STEP;
+        if ((changed & VCA) != 0)
+        {
+            const bool moved_flag =
+                (changed & STEP) != 0 && _ph_vca.tick_follow_lagged_moved();
+            if (moved_flag || take(PhantomIndex_VCA)) { update_vca(); }
+        }
         constexpr uint32_t OFTEN = (uint32_t(1) << PhantomIndex_CUTOFF) |
                                    (uint32_t(1) << PhantomIndex_SUB_BRIGHTNESS) |
-                                   (uint32_t(1) << PhantomIndex_SPREAD) |
-                                   (uint32_t(1) << PhantomIndex_VCA);
+                                   (uint32_t(1) << PhantomIndex_SPREAD) | VCA;
         if ((changed & ~OFTEN) != 0) { react_seldom(changed); }
     }
 }

@@ -290,9 +290,8 @@ private:
     }
     float compute_vca() const noexcept
     {
-        const double vca    = _ph_vca.get_val();  // _phantom_arr's, without the pointer
-        const double amount = _ph_vca.get_amount();
-        return float(vca * (amount * (double(_velo_sq) - 1) + 1));
+        // _phantom_arr's, without the pointer
+        return float(_ph_vca.get_val() * _ph_vca.get_velo_factor());
     }
     // A full quad holds the newest memories of its voices' filters, DC filters and sub in its
     // lanes from one block to the next. Whatever else reads or writes them first takes them
@@ -342,7 +341,6 @@ private:
     float                        _note_freq        = 1000.f;  // Hz, glided and bent
     float                        _pitch_bend       = 0.f;     // semitones
     float                        _velo             = 1.f;
-    float                        _velo_sq          = 1.f;
     int                          _index            = -1;
     float                        _sample_freq      = 44100.f;  // Hz
     int                          _group_id         = -1;

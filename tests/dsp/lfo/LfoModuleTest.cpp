@@ -353,6 +353,9 @@ TEST(LfoModule, RepeatedTicksMatchSingleTicksAroundTheWrap)
         {0.0, 0.29f, 16},   {0.1, 0.29f, 16}, {0.9, 0.29f, 16},  {0.9999, 0.29f, 1},
         {1.0, 0.29f, 16},   {1.3, 0.29f, 4},  {0.5, 0.003f, 64}, {0.7, -0.29f, 16},
         {1.2, -0.29f, 16},  {0.3, 1e6f, 16},
+        // Runs longer than a round of eight, the wrap in any of them (several runs a period).
+        {0.0, 0.05f, 64},   {0.9, 0.29f, 64}, {0.95, 0.05f, 13}, {0.2, 0.003f, 9},
+        {0.7, -0.05f, 64},  {0.4, 0.011f, 17},
     };
     for (const Case& c : case_arr)
     {

@@ -102,7 +102,8 @@ TEST(ParModMulExp, SharedProductGivesTheValuesOfMappingEveryTime)
         {0, 0, 0.3f, nan},        {1, 0, 0.3f, nan},   {0, 0, 0.3f, 0.1f},   // NaN modulation
         {-1, 0, 0.3f, 0.f},       {1, 0, 0.3f, 0.1f},  {-1, 1, 0.3f, 0.f},   // base alone, same
         {0, 0, 0.3f, 0.1f},       {1, 0, 0.3f, 1.5f},  {0, 0, 0.3f, 1.5f},   // clamps differ
-        {0, 0, 0.3000001f, 1.5f},
+        {0, 0, 0.3000001f, 1.5f}, {0, 0, 0.3000001f, 1.5000001f},                 // one bit
+        {1, 0, 0.3000002f, 1.5000001f}, {-1, 0, 0.3f, 0.f}, {1, 0, 0.3000002f, 1.5000001f},
     };
     const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
     for (const SharedStep& s : step_arr)

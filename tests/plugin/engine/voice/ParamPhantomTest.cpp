@@ -441,8 +441,10 @@ TEST_F(ParamPhantomFixture, VcaCachedBaseGivesTheValuesOfMappingEveryTime)
 }
 
 // A VCA copy that reads its master's LFO alone (its own depth at the running threshold, as in
-// the voices), in a group that leaves the bits to its owner: block by block the value of a copy
-// ticked alone (plain loops), and its bit whenever the value moved.
+// the voices), in a group that leaves the bits to its owner, and also its told step (bound as
+// the owner's copy, as in the voices), where the group's plain tick() now and then steps it
+// itself: block by block the value of a copy ticked alone (plain loops), and its bit whenever
+// the value moved.
 TEST_F(ParamPhantomFixture, VcaInAGroupLeavingTheBitsGivesTheValuesOfTheCopyAlone)
 {
     uint32_t epoch = 0;
@@ -453,39 +455,53 @@ TEST_F(ParamPhantomFixture, VcaInAGroupLeavingTheBitsGivesTheValuesOfTheCopyAlon
     lfo().use_depth()->set_val_nat(ParamPhantomBase::ACTIVE_THRESHOLD);
     lfo().use_period()->set_val_nat(0.25);
     lfo().use_resync()->set_val_nat(0.99);
-    ParamPhantomVca       grouped, alone;
-    std::atomic<uint32_t> word{0};
-    mppi::NotificationBit bit;
-    bit.bind(word, 4);
-    for (ParamPhantomVca* ph : {&grouped, &alone})
+    constexpr uint32_t STEP = ParamPhantomGroup<1>::OWNER_STEP_BIT;
+    for (const int owner_index : {-1, 0})
     {
-        bind(*ph);
-        ph->lfo_notified();
-        ph->note_on(3, 1.f);
-    }
-    grouped.set_notified(&bit);
-    ParamPhantomGroup<1> group;
-    group.bind({&grouped}, &word);
-    int nbr_left = 0;  // blocks whose bit the group left to the caller
-    for (int n = 0; n < 200; ++n)
-    {
-        const double prev = grouped.get_val();
-        _master->tick(16);
-        uint32_t left = 0;
+        SCOPED_TRACE(owner_index);
+        ParamPhantomVca       grouped, alone;
+        std::atomic<uint32_t> word{0};
+        mppi::NotificationBit bit;
+        bit.bind(word, 4);
+        for (ParamPhantomVca* ph : {&grouped, &alone})
         {
-            FastLoops::Scope scope(true);
-            left = group.tick_in_line(16);
+            bind(*ph);
+            ph->lfo_notified();
+            ph->note_on(3, 1.f);
         }
+        grouped.set_notified(&bit);
+        ParamPhantomGroup<1> group;
+        group.bind({&grouped}, &word, owner_index);
+        int nbr_left  = 0;  // blocks whose bit the group left to the caller
+        int nbr_owner = 0;  // blocks whose step it left
+        for (int n = 0; n < 200; ++n)
         {
-            FastLoops::Scope scope(false);
-            alone.tick(16);
+            const double prev = grouped.get_val();
+            _master->tick(16);
+            uint32_t left = 0;
+            {
+                FastLoops::Scope scope(true);
+                if (owner_index >= 0 && n % 7 == 6) { group.tick(16); }
+                else { left = group.tick_in_line(16); }
+                if ((left & STEP) != 0)
+                {
+                    ++nbr_owner;
+                    left = (left & ~STEP) | (grouped.tick_follow_lagged_moved() ? 4u : 0u);
+                }
+            }
+            {
+                FastLoops::Scope scope(false);
+                alone.tick(16);
+            }
+            nbr_left += (left != 0) ? 1 : 0;
+            const uint32_t bits = left | word.exchange(0);
+            ASSERT_EQ(grouped.get_val(), alone.get_val()) << "block " << n;
+            if (grouped.get_val() != prev) { ASSERT_EQ(bits, 4u) << "block " << n; }
         }
-        nbr_left += (left != 0) ? 1 : 0;
-        const uint32_t bits = left | word.exchange(0);
-        ASSERT_EQ(grouped.get_val(), alone.get_val()) << "block " << n;
-        if (grouped.get_val() != prev) { ASSERT_EQ(bits, 4u) << "block " << n; }
+        EXPECT_GT(nbr_left, 150 * 6 / 7);  // the LFO moved the value in most blocks
+        EXPECT_GT(nbr_owner, (owner_index >= 0) ? 150 : -1);
+        EXPECT_LT(nbr_owner, (owner_index >= 0) ? 200 : 1);
     }
-    EXPECT_GT(nbr_left, 150);  // the LFO moved the value in most blocks
 }
 
 struct VeloCase

@@ -370,6 +370,41 @@ TEST_F(VoiceFixture, EveryCopyChangeLandsInItsBlock)
     EXPECT_FLOAT_EQ(_v.get_vca_target(), 0.5f);
 }
 
+// The VCA's target carries the velocity as amount (velocity^2 - 1) + 1 of the copy's value: the
+// velocity taken at each note, the amount whenever it changes, also while a note plays.
+TEST_F(VoiceFixture, VcaTargetCarriesVelocityByItsAmount)
+{
+    struct Case
+    {
+        float  velo;
+        double amount;
+        double amount_later;
+    };
+    const Case case_arr[] = {
+        {1.f, 0.0, 0.5}, {0.5f, 1.0, 0.25}, {0.25f, 0.5, 0.0}, {0.8f, 0.3, 1.0}, {0.5f, 0.0, 0.75},
+    };
+    mppi::AdsrModWrapper& adsr = _rig.masters().use(VI::PhantomIndex_VCA).use_adsr();
+    const auto& vca = dynamic_cast<const ParamPhantomVca&>(
+        _v.use_phantom(Voice::Category_VOICE, VI::PhantomIndex_VCA));
+    _rig.masters().set(VI::PhantomIndex_VCA, 0.5);
+    for (const Case& c : case_arr)
+    {
+        SCOPED_TRACE(testing::Message() << c.velo << " " << c.amount << " " << c.amount_later);
+        for (const double amount : {c.amount, c.amount_later})
+        {
+            adsr.use_velo()->set_val_nat(amount);
+            _v.update_env(Voice::Category_VOICE, VI::PhantomIndex_VCA);
+            if (amount == c.amount) { _rig.note_on(0, 0, 60, 0.f, c.velo); }
+            voice_block(_rig, _v);
+            const double v2  = double(c.velo * c.velo);
+            const float  exp = float(vca.get_val() * (vca.get_amount() * (v2 - 1) + 1));
+            EXPECT_EQ(_v.get_vca_target(), exp);
+            EXPECT_NEAR(vca.get_amount(), amount, 1e-6);
+            EXPECT_NEAR(_v.get_vca_target(), 0.5 * (amount * (v2 - 1) + 1), 1e-6);
+        }
+    }
+}
+
 TEST_F(VoiceFixture, FirstNoteOfAGroupPlaysAtItsPitchAtOnce)
 {
     _rig.note_on(0, 4, 64, 1.f);
