@@ -203,6 +203,7 @@ void Voice::set_note_on(int group, int note, float pitch, float glide_time, floa
         _noise.clear_buffers();  // colour filters, and no fade-in of the noise
         _env.clear_buffers();
         _fresh_start_flag = true;
+        _idle_bits        = 0;  // the first block's tick goes the whole way
         for (OscWrapperMulti& osc : _osc_arr) { osc.kill_ramps(); }
     }
     else if (retrigger_flag)
@@ -466,11 +467,15 @@ __attribute__((always_inline)) inline void Voice::tick(long nbr_spl, bool idle_f
         _glide.tick(nbr_spl);
         update_pitch();
     }
-    if (!_bound_flag) { return; }
-    if (_fresh_start_flag)
+    // An idle group is bound and outside a note's first block.
+    if (!idle_flag)
     {
-        tick_fresh(nbr_spl);
-        return;
+        if (!_bound_flag) { return; }
+        if (_fresh_start_flag)
+        {
+            tick_fresh(nbr_spl);
+            return;
+        }
     }
     react_to_changes(idle_flag ? 0 : _phantom_group.tick_in_line(nbr_spl));
 }

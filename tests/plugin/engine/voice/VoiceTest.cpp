@@ -797,6 +797,17 @@ const HoldCase idle_cases[] = {
          if (k == 0) { r.modulate_poly(VI::PhantomIndex_SUB_GAIN, 70, 0.25f); }
          else { r.note_on(1, 0, 70); }
      }},
+    // A voice that ended starts again without a retrigger: its first block, copies untouched.
+    {"FirstBlockWithoutRetrigger",
+     [](VoiceRigDouble& r, int k)
+     {
+         if (k == 0)
+         {
+             r.use_voice(3).deactivate();
+             r.note_on(2, 0, 62);
+         }
+         else { r.note_on(3, 0, 65, 0.f, 1.f, false); }
+     }},
     {"VcaMasterMoves",
      [](VoiceRigDouble& r, int k) { r.masters().set(VI::PhantomIndex_VCA, 0.5 + k); }},
     {"OscillatorMasterMoves",
@@ -851,6 +862,11 @@ TEST_P(VoiceIdleGroups, WritesBetweenBlocksEndTheIdleTicks)
         }
         fast.render_quads(n);
         ASSERT_TRUE(same_sums(plain, fast, n)) << "block " << b;
+        for (int v = 0; v < VoiceRigDouble::NBR_VOICES; ++v)
+        {
+            ASSERT_EQ(fast.use_voice(v).is_fresh_start(), plain.use_voice(v).is_fresh_start())
+                << "block " << b << ", voice " << v;
+        }
     }
 }
 
