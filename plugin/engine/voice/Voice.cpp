@@ -533,7 +533,7 @@ __attribute__((always_inline)) inline bool Voice::process_head(long nbr_spl, boo
     // A copy group stays idle until a copy is touched or a master moves: its tests come down to
     // a bit and the epoch. The bits are read again after the voice's tick, whose reactions may
     // touch the oscillators' copies.
-    if (_idle_bits != 0 && *_idle_epoch_ptr != _idle_epoch) { _idle_bits = 0; }
+    if (*_idle_epoch_ptr != _idle_epoch) { _idle_bits = 0; }
     tick(nbr_spl, (_idle_bits & Idle_VOICE) != 0);
     _sub_on_flag = sub_flag;
     const OscWrapperMulti::PairFlags f = OscWrapperMulti::process_block_pair_raw(

@@ -367,9 +367,11 @@ private:
         Idle_VOICE = 1 << 0,
         Idle_OSC   = 1 << 1
     };
+    // The epoch is there before any bit is set: the head compares it without looking at them.
+    static constexpr uint32_t    NO_IDLE_EPOCH   = 0;
     uint8_t                      _idle_bits      = 0;
     uint32_t                     _idle_epoch     = 0;
-    const uint32_t*              _idle_epoch_ptr = nullptr;
+    const uint32_t*              _idle_epoch_ptr = &NO_IDLE_EPOCH;
     std::array<float, 4>         _bal_mat{1.f, 0.f, 0.f, 1.f};
     std::array<float, 4>         _bal_diff{-1.f, 1.f, 1.f, -1.f};  // b2 - b0, b3 - b1, negated
     dsp::AdsrRC                  _env;
