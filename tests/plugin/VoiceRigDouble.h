@@ -14,6 +14,7 @@
 
 #include "dsp/lfo/GenWhiteNoiseFast.h"
 #include "mppi/mod/ModChannel.h"
+#include "mppi/mod/ModSrc.h"
 #include "mppi/units/FreqUnit.h"
 
 #include "OscMastersDouble.h"
@@ -21,6 +22,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 namespace tvx::test
 {
@@ -96,7 +98,9 @@ public:
     using VI                        = Voice::PhantomIndex;
     using OI                        = OscWrapperMulti::PhantomIndex;
 
-    explicit VoiceRigDouble(float fs = 44100.f)
+    // snap_flag: the masters share a snapshot epoch and tick before the voices in every
+    // block, as the synth core's do.
+    explicit VoiceRigDouble(float fs = 44100.f, bool snap_flag = false) : _snap_flag(snap_flag)
     {
         CpuOpt::setup();
         _noise_gen[0].set_rough_level(1.f);
@@ -116,6 +120,13 @@ public:
             }
         }
         for (int i = 0; i < VI::PhantomIndex_NBR_ELT; ++i) { voice_arr[i] = &_masters.use(VI(i)); }
+        for (FullZdmParamBase* m : osc_arr[0]) { _master_list.push_back(m); }
+        for (FullZdmParamBase* m : osc_arr[1]) { _master_list.push_back(m); }
+        for (FullZdmParamBase* m : voice_arr) { _master_list.push_back(m); }
+        for (FullZdmParamBase* m : _master_list)
+        {
+            if (_snap_flag) { m->set_snap_epoch(&_snap_epoch); }
+        }
         for (int v = 0; v < NBR_VOICES; ++v)
         {
             Voice& voice = _voice_arr[v];
@@ -154,6 +165,7 @@ public:
     // One sub-block as the synth core renders it.
     void render(long n) noexcept
     {
+        tick_masters(n);
         _noise_ready[0] = _noise_ready[1] = false;
         _mixer.process_block_start(n);
         for (Voice& v : _voice_arr)
@@ -170,6 +182,7 @@ public:
     // The same sub-block through the fast loops' pass: the voices in quads on lane buffers.
     void render_quads(long n) noexcept
     {
+        tick_masters(n);
         _noise_ready[0] = _noise_ready[1] = false;
         _mixer.process_block_start(n);
         Voice::process_voices_fast(_voice_arr, _lanes, n, [this] { _mixer.process_block_voice(); });
@@ -177,6 +190,24 @@ public:
     }
 
     void new_sub_block() noexcept { _noise_ready[0] = _noise_ready[1] = false; }
+
+    // MIDI modulation x of an additive master's parameter in the voice of note slot, which
+    // turns the master to poly mode.
+    void modulate_poly(VI index, int slot, float x)
+    {
+        FullZdmParamBase& full = _masters.use(index);
+        auto&             midi = dynamic_cast<mppi::MidiModParam&>(*full.use_param());
+        if (_poly_chn.get_nbr_dest() == 0)
+        {
+            dynamic_cast<FullZdmParam<ParModAdditive<1, 1>>&>(full).set_poly_mode(true);
+            _poly_chn.set_source(&_poly_src);
+            _poly_chn.add_dest(&midi.use_dest(0));
+            midi.set_sensibility(1.f);
+        }
+        _poly_src.set_voice(slot);
+        _poly_src.set_val(x);
+        _poly_chn.value_changed();
+    }
 
     AudioBus&           bus() { return _bus_store[0]; }
     Voice&              use_voice(int v) { return _voice_arr[v]; }
@@ -201,6 +232,17 @@ protected:
     }
 
 private:
+    void tick_masters(long n) noexcept
+    {
+        if (!_snap_flag) { return; }
+        for (FullZdmParamBase* m : _master_list) { m->tick(n); }
+    }
+
+    mppi::ModChannel               _poly_chn;
+    mppi::ModSrc                   _poly_src;
+    bool                           _snap_flag  = false;
+    uint32_t                       _snap_epoch = 0;
+    std::vector<FullZdmParamBase*> _master_list;
     AudioBusStore                 _bus_store  = create_audio_bus_store();
     AudioBusStore                 _lane_store = create_audio_bus_store();
     Voice::LaneSet                _lanes      = Voice::make_lanes(_bus_store[0], _lane_store[0]);

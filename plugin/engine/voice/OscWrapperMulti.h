@@ -133,9 +133,22 @@ public:
     {
         return nbr_spl >= 8 && FastLoops::is_on() && dsp::has_avx2();
     }
+    // groups_idle_flag: both oscillators' copy groups is_group_idle() on the caller's terms
+    // (their ticks would return at once), so the pair skips them.
     static PairFlags process_block_pair_raw(OscWrapperMulti& a, float* dst_a_ptr,
                                             OscWrapperMulti& b, float* dst_b_ptr, long nbr_spl,
-                                            bool norm_pair_flag) noexcept;
+                                            bool norm_pair_flag,
+                                            bool groups_idle_flag = false) noexcept;
+    // The copy group's tick would return at once, its epoch the one at epoch_ptr.
+    bool is_group_idle(const uint32_t* epoch_ptr) const noexcept
+    {
+        return _phantom_group.is_idle() && _phantom_group.get_quiet_epoch_ptr() == epoch_ptr;
+    }
+    // The copies' owner watch (ParamPhantomBase::set_owner_watch()). [main]
+    void set_owner_watch(uint8_t* word_ptr) noexcept
+    {
+        for (ParamPhantomBase* ph : _phantom_arr) { ph->set_owner_watch(word_ptr); }
+    }
     static void compress_pair(OscWrapperMulti& a, float* dst_a_ptr, bool a_flag,
                               OscWrapperMulti& b, float* dst_b_ptr, bool b_flag,
                               long nbr_spl) noexcept;
@@ -215,7 +228,8 @@ private:
     }
     // After the player's block: the first integer plus one, the restart position moved on.
     void       end_block(float* dst_ptr, long nbr_spl, bool norm_flag) noexcept;
-    void       tick_inline(long nbr_spl) noexcept;
+    // group_flag false: the copy group's tick is known to return at once.
+    void       tick_inline(long nbr_spl, bool group_flag = true) noexcept;
     // The work of tick() that is due only after a request or a change.
     void       tick_requests() noexcept;
     // process_block_raw() of the sync wrappers, behind their virtual calls.
@@ -288,9 +302,10 @@ private:
 };
 
 // In line for the voice's head, which plays the pair every block.
-__attribute__((always_inline)) inline void OscWrapperMulti::tick_inline(long nbr_spl) noexcept
+__attribute__((always_inline)) inline void OscWrapperMulti::tick_inline(long nbr_spl,
+                                                                        bool group_flag) noexcept
 {
-    if (_bound_flag) { _phantom_group.tick(nbr_spl); }
+    if (group_flag && _bound_flag) { _phantom_group.tick(nbr_spl); }
     // One test for the usual block, where nothing was asked and nothing changed.
     if ((_req_bits | _flag_word.load(std::memory_order_acquire)) != 0) { tick_requests(); }
 }
@@ -325,13 +340,13 @@ __attribute__((always_inline)) inline void OscWrapperMulti::end_block(float* dst
 
 __attribute__((always_inline)) inline OscWrapperMulti::PairFlags
 OscWrapperMulti::process_block_pair_raw(OscWrapperMulti& a, float* dst_a_ptr, OscWrapperMulti& b,
-                                        float* dst_b_ptr, long nbr_spl,
-                                        bool norm_pair_flag) noexcept
+                                        float* dst_b_ptr, long nbr_spl, bool norm_pair_flag,
+                                        bool groups_idle_flag) noexcept
 {
     // Both ticks first: neither touches the other oscillator, and the tests that choose the
     // way of rendering are then made once for the pair.
-    a.tick_inline(nbr_spl);
-    b.tick_inline(nbr_spl);
+    a.tick_inline(nbr_spl, !groups_idle_flag);
+    b.tick_inline(nbr_spl, !groups_idle_flag);
     // The usual pair of a settled voice: both "Normal" and the AVX2 kernel straight away.
     if (a.plays_norm() && b.plays_norm() && norm_pair_flag)
     {

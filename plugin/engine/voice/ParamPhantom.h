@@ -278,6 +278,9 @@ public:
     }
     // A flag this copy lowers whenever something but its tick changes its state. [main] binding
     void set_settle_watch(bool* flag_ptr) noexcept { _settle_watch_ptr = flag_ptr; }
+    // A word of the owner's over all its groups, which this copy clears at the same times (see
+    // Voice::process_head()). [main] binding
+    void set_owner_watch(uint8_t* word_ptr) noexcept { _owner_watch_ptr = word_ptr; }
     // A count this copy moves whenever it forgets the stamps of its last readings of the
     // settings (it reads them at the next notice then): while the count and the master's stamp
     // stay, a notice would change nothing in the copies that read or found that stamp. [main]
@@ -315,6 +318,7 @@ protected:
     void   unsettle() noexcept
     {
         if (_settle_watch_ptr != nullptr) { *_settle_watch_ptr = false; }
+        if (_owner_watch_ptr != nullptr) { *_owner_watch_ptr = 0; }
     }
     void forget_stamps() noexcept
     {
@@ -460,6 +464,7 @@ protected:
     bool                   _every_adsr_notice_flag = false;
     float                  _start_phase            = 0.f;
     bool*                  _settle_watch_ptr       = nullptr;
+    uint8_t*               _owner_watch_ptr        = nullptr;
     uint32_t*              _reread_count_ptr       = nullptr;
     mppi::TimeUnit*        _unit_ptr               = nullptr;
     dsp::AdsrLin           _env;
@@ -786,6 +791,14 @@ public:
         if (_settled_mask != ALL) { tick_steady_list(nbr_spl); }
         return 0;
     }
+
+    // True when tick() and tick_in_line() would return at once: every copy settled, nothing
+    // touched and no master moved. An owner that keeps the answer from block to block (its
+    // copies' owner watch cleared by any touch) compares the epoch then: the value at
+    // get_quiet_epoch_ptr() against get_quiet_epoch() as it was.
+    bool            is_idle() const noexcept { return _settled_mask == ALL && is_quiet(); }
+    const uint32_t* get_quiet_epoch_ptr() const noexcept { return _quiet_epoch_ptr; }
+    uint32_t        get_quiet_epoch() const noexcept { return _epoch; }
 
 private:
     bool is_quiet() const noexcept

@@ -70,6 +70,9 @@ void Voice::init_phantom_params(mppi::PluginInternal& pi, FullZdmParamBase** osc
     }
     for (ParamPhantomBase* ph : _phantom_arr) { pi.register_tempo(*ph); }
     _phantom_group.bind(_phantom_arr, &_changed_mask, PhantomIndex_VCA);
+    for (ParamPhantomBase* ph : _phantom_arr) { ph->set_owner_watch(&_idle_bits); }
+    for (OscWrapperMulti& osc : _osc_arr) { osc.set_owner_watch(&_idle_bits); }
+    _idle_bits  = 0;
     _bound_flag = true;
     // Defined modulator state before the first tick.
     for (ParamPhantomBase* ph : _phantom_arr) { ph->clear_buffers(); }
@@ -200,6 +203,7 @@ void Voice::set_note_on(int group, int note, float pitch, float glide_time, floa
         _noise.clear_buffers();  // colour filters, and no fade-in of the noise
         _env.clear_buffers();
         _fresh_start_flag = true;
+        _idle_bits        = 0;  // the first block's tick goes the whole way
         for (OscWrapperMulti& osc : _osc_arr) { osc.kill_ramps(); }
     }
     else if (retrigger_flag)
@@ -461,21 +465,26 @@ void Voice::tick_fresh(long nbr_spl) noexcept
     _vca_cur = _vca_target;
 }
 
-// Inline: the fast loops' head ticks every voice every block.
-__attribute__((always_inline)) inline void Voice::tick(long nbr_spl) noexcept
+// Inline: the fast loops' head ticks every voice every block. idle_flag: the voice's copy
+// group is idle (see process_head()), its tick would tell nothing.
+__attribute__((always_inline)) inline void Voice::tick(long nbr_spl, bool idle_flag) noexcept
 {
     if (_glide.is_ramping())
     {
         _glide.tick(nbr_spl);
         update_pitch();
     }
-    if (!_bound_flag) { return; }
-    if (_fresh_start_flag)
+    // An idle group is bound and outside a note's first block.
+    if (!idle_flag)
     {
-        tick_fresh(nbr_spl);
-        return;
+        if (!_bound_flag) { return; }
+        if (_fresh_start_flag)
+        {
+            tick_fresh(nbr_spl);
+            return;
+        }
     }
-    react_to_changes(_phantom_group.tick_in_line(nbr_spl));
+    react_to_changes(idle_flag ? 0 : _phantom_group.tick_in_line(nbr_spl));
 }
 
 void Voice::bind_lane_buffers(const LaneBufs& bufs) noexcept
@@ -509,6 +518,8 @@ void Voice::process_block(long nbr_spl) noexcept
     if (nbr_spl <= 0 || _bus_ptr == nullptr) { return; }
     nbr_spl = clamp_len(nbr_spl);
     touch_lanes();
+    // The plain loops tick every group (and leave none idle).
+    _idle_bits = 0;
     tick(nbr_spl);
     _sub_on_flag = is_core_using_sub(_core_ptr);
     _osc_1_flag  = _osc_arr[0].process_block(_lane._l, nbr_spl);
@@ -526,11 +537,16 @@ __attribute__((always_inline)) inline bool Voice::process_head(long nbr_spl, boo
     _head_flag = nbr_spl > 0 && _bus_ptr != nullptr;
     if (!_head_flag) { return false; }
     nbr_spl = clamp_len(nbr_spl);
-    tick(nbr_spl);
+    // A copy group stays idle until a copy is touched or a master moves: its tests come down to
+    // a bit and the epoch. The bits are read again after the voice's tick, whose reactions may
+    // touch the oscillators' copies.
+    if (*_idle_epoch_ptr != _idle_epoch) { _idle_bits = 0; }
+    tick(nbr_spl, (_idle_bits & Idle_VOICE) != 0);
     _sub_on_flag = sub_flag;
-    const OscWrapperMulti::PairFlags f =
-        OscWrapperMulti::process_block_pair_raw(_osc_arr[0], _lane._l, _osc_arr[1], _lane._r,
-                                                nbr_spl, norm_pair_flag);
+    const OscWrapperMulti::PairFlags f = OscWrapperMulti::process_block_pair_raw(
+        _osc_arr[0], _lane._l, _osc_arr[1], _lane._r, nbr_spl, norm_pair_flag,
+        (_idle_bits & Idle_OSC) != 0);
+    if (_idle_bits != (Idle_VOICE | Idle_OSC)) { find_groups_idle(); }
     _osc_1_flag = f._a;
     _osc_2_flag = f._b;
     return f._a && f._b &&

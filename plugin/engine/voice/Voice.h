@@ -234,12 +234,38 @@ public:
     float                    get_vca_current() const noexcept { return _vca_cur; }
     float                    get_sample_freq() const noexcept { return _sample_freq; }
     bool                     is_fresh_start() const noexcept { return _fresh_start_flag; }
+    // The fast loops' head skips all three copy groups' ticks (see process_head()).
+    bool                     are_groups_idle() const noexcept
+    {
+        return _idle_bits == (Idle_VOICE | Idle_OSC);
+    }
 
 protected:
     float do_evaluate_activity() noexcept override;
 
 private:
-    void              tick(long nbr_spl) noexcept;
+    void              tick(long nbr_spl, bool idle_flag = false) noexcept;
+    // The idle bits after the groups' ticks: those still set (their groups skipped, nothing
+    // touched since) kept, the others found again.
+    void              find_groups_idle() noexcept
+    {
+        const uint8_t         kept      = _idle_bits;
+        const uint32_t* const epoch_ptr = _phantom_group.get_quiet_epoch_ptr();
+        uint8_t               bits      = kept;
+        if ((bits & Idle_VOICE) == 0 && _phantom_group.is_idle()) { bits |= Idle_VOICE; }
+        if ((bits & Idle_OSC) == 0 && _osc_arr[0].is_group_idle(epoch_ptr) &&
+            _osc_arr[1].is_group_idle(epoch_ptr))
+        {
+            bits |= Idle_OSC;
+        }
+        // Kept bits hold for the epoch as it reads now.
+        if (bits != kept)
+        {
+            _idle_bits      = bits;
+            _idle_epoch_ptr = epoch_ptr;
+            _idle_epoch     = *epoch_ptr;
+        }
+    }
     void              tick_fresh(long nbr_spl) noexcept;
     void              react_to_changes(uint32_t told = 0) noexcept;
     void              react_seldom(uint32_t changed) noexcept;  // the rarer ones
@@ -332,6 +358,19 @@ private:
     std::atomic<uint32_t>        _changed_mask{0};  // bit i: copy i changed since the last tick
     uintptr_t                    _held_key = 0;  // the holding quad's state and lane; 0: none
     bool                         _designs_moved_flag = false;  // touch_designs() since held
+    // Idle bits: the voice's copy group, or both oscillators' groups, would return at once from
+    // their ticks while no master moved, i.e. while the epoch at _idle_epoch_ptr reads
+    // _idle_epoch. Every copy of the three groups clears the word when touched.
+    enum IdleBit : uint8_t
+    {
+        Idle_VOICE = 1 << 0,
+        Idle_OSC   = 1 << 1
+    };
+    // The epoch is there before any bit is set: the head compares it without looking at them.
+    static constexpr uint32_t    NO_IDLE_EPOCH   = 0;
+    uint8_t                      _idle_bits      = 0;
+    uint32_t                     _idle_epoch     = 0;
+    const uint32_t*              _idle_epoch_ptr = &NO_IDLE_EPOCH;
     std::array<float, 4>         _bal_mat{1.f, 0.f, 0.f, 1.f};
     std::array<float, 4>         _bal_diff{-1.f, 1.f, 1.f, -1.f};  // b2 - b0, b3 - b1, negated
     dsp::AdsrRC                  _env;

@@ -819,6 +819,95 @@ const HoldCase hold_cases[] = {
 INSTANTIATE_TEST_SUITE_P(Voice, VoiceQuadHold, ::testing::ValuesIn(hold_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// With the masters on a snapshot epoch, a voice whose three copy groups all settled skips their
+// ticks until a copy is touched or a master moves. Each case writes between blocks (k = 0 once
+// every voice went idle, then 1), in both rigs alike, and the quads' sums stay those of each
+// voice alone through the plain loops: the writes of the held quads' cases and these.
+const HoldCase idle_cases[] = {
+    {"NoteOff", [](VoiceRigDouble& r, int k) { r.use_voice(2 + k).set_note_off(0.f); }},
+    // The copies read the modulation of their new note's slot at the next tick: no master moves.
+    {"NoteOnInAModulatedSlot",
+     [](VoiceRigDouble& r, int k)
+     {
+         if (k == 0) { r.modulate_poly(VI::PhantomIndex_SUB_GAIN, 70, 0.25f); }
+         else { r.note_on(1, 0, 70); }
+     }},
+    // A voice that ended starts again without a retrigger: its first block, copies untouched.
+    {"FirstBlockWithoutRetrigger",
+     [](VoiceRigDouble& r, int k)
+     {
+         if (k == 0)
+         {
+             r.use_voice(3).deactivate();
+             r.note_on(2, 0, 62);
+         }
+         else { r.note_on(3, 0, 65, 0.f, 1.f, false); }
+     }},
+    {"VcaMasterMoves",
+     [](VoiceRigDouble& r, int k) { r.masters().set(VI::PhantomIndex_VCA, 0.5 + k); }},
+    {"OscillatorMasterMoves",
+     [](VoiceRigDouble& r, int k)
+     { r.osc_masters(k).set(OscWrapperMulti::PhantomIndex_MASTER_COARSE, 7.0); }},
+    {"VoiceLfoSetting",
+     [](VoiceRigDouble& r, int k)
+     {
+         r.masters().use(VI::PhantomIndex_CUTOFF).use_lfo().use_depth()->set_val_nat(0.3 * (1 - k));
+         for (int v = 0; v < VoiceRigDouble::NBR_VOICES; ++v)
+         {
+             r.use_voice(v).update_lfo(Voice::Category_VOICE, VI::PhantomIndex_CUTOFF);
+         }
+     }},
+};
+
+std::vector<HoldCase> hold_and_idle_cases()
+{
+    std::vector<HoldCase> v(std::begin(hold_cases), std::end(hold_cases));
+    v.insert(v.end(), std::begin(idle_cases), std::end(idle_cases));
+    return v;
+}
+
+class VoiceIdleGroups : public VoiceFixture, public ::testing::WithParamInterface<HoldCase>
+{
+};
+
+TEST_P(VoiceIdleGroups, WritesBetweenBlocksEndTheIdleTicks)
+{
+    VoiceRigDouble plain(FS, true);
+    VoiceRigDouble fast(FS, true);
+    for (VoiceRigDouble* rig : {&plain, &fast})
+    {
+        load_for_quads(*rig, true);
+        for (int v = 0; v < VoiceRigDouble::NBR_VOICES; ++v) { rig->note_on(v, 0, 48 + 5 * v); }
+    }
+    const long len_arr[] = {64, 32, 17, 64, 8, 33, AudioBusBuf::size(), 64, 9, 31, 64, 16};
+    for (int b = 0; b < 48; ++b)
+    {
+        const long n = len_arr[size_t(b) % std::size(len_arr)];
+        if (b == 16 || b == 32)
+        {
+            for (int v = 0; v < VoiceRigDouble::NBR_VOICES && b == 16; ++v)
+            {
+                ASSERT_TRUE(fast.use_voice(v).are_groups_idle()) << "voice " << v;
+            }
+            for (VoiceRigDouble* rig : {&plain, &fast}) { GetParam().write(*rig, b / 32); }
+        }
+        {
+            FastLoops::Scope scope(false);
+            plain.render(n);
+        }
+        fast.render_quads(n);
+        ASSERT_TRUE(same_sums(plain, fast, n)) << "block " << b;
+        for (int v = 0; v < VoiceRigDouble::NBR_VOICES; ++v)
+        {
+            ASSERT_EQ(fast.use_voice(v).is_fresh_start(), plain.use_voice(v).is_fresh_start())
+                << "block " << b << ", voice " << v;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Voice, VoiceIdleGroups, ::testing::ValuesIn(hold_and_idle_cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The same four voices in other lanes, or led by another voice, from block to block: a rig whose
 // quads hold their state against one whose voices give it back after every block (reading it
 // does), in the same lane orders, so that the sums add up in the same order.
