@@ -55,7 +55,7 @@ class ParamPhantomBase : public mppi::TempoParamBase,
 public:
     static constexpr float    ACTIVE_THRESHOLD = 0.001f;
     static constexpr float    RESYNC_OFF       = 0.99f;  // from here on the master's LFO is shared
-    static constexpr uint32_t LFO_LAG_MAX      = 64;     // deferred LFO steps taken at the latest
+    static constexpr uint32_t LFO_LAG_MAX      = 256;    // deferred LFO steps taken at the latest
 
     ParamPhantomBase()                                   = default;
     ParamPhantomBase(const ParamPhantomBase&)            = delete;
