@@ -42,7 +42,9 @@ public:
     template <typename... Args> void add(const char* fmt, Args... args)
     {
         SplEvent e;
-        std::snprintf(e._txt, sizeof(e._txt), fmt, args...);
+        // A line without arguments is text, not a format.
+        if constexpr (sizeof...(Args) == 0) { std::snprintf(e._txt, sizeof(e._txt), "%s", fmt); }
+        else { std::snprintf(e._txt, sizeof(e._txt), fmt, args...); }
         _arr.push_back(e);
     }
     std::vector<std::string> lines() const
