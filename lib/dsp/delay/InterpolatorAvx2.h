@@ -98,7 +98,7 @@ run_groups(const int16_t* table_ptr, uint64_t p, uint64_t s, int32_t*& dst_ptr,
         // Kept as it runs rather than worked out again after the loop from a saved start.
         __asm__("" : "+r"(dst_ptr));
         f = _mm256_add_epi32(f, f_step);
-    } while (--n > 0);
+    } while (--n != 0);  // n >= 1 at the start: no sign to test
     return p;
 }
 

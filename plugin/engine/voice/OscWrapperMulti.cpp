@@ -395,6 +395,13 @@ __attribute__((noinline)) OscWrapperMulti::PairFlags
 OscWrapperMulti::render_pair(OscWrapperMulti& a, float* dst_a_ptr, OscWrapperMulti& b,
                              float* dst_b_ptr, long nbr_spl) noexcept
 {
+    if (a.plays_norm() && b.plays_norm() && nbr_spl >= 8 && FastLoops::is_on() &&
+        dsp::has_avx2())
+    {
+        a.render_norm_general(dst_a_ptr, nbr_spl);
+        b.render_norm_general(dst_b_ptr, nbr_spl);
+        return {true, true};
+    }
     const bool a_flag = a.render_raw(dst_a_ptr, nbr_spl);
     return {a_flag, b.render_raw(dst_b_ptr, nbr_spl)};
 }
@@ -403,8 +410,8 @@ __attribute__((target("avx2"))) void OscWrapperMulti::render_norm_avx2(float* ds
                                                                         long   nbr_spl) noexcept
 {
     dsp::OscSampleMip& pl = _wrapper_norm.use_osc();
-    // Whole groups of eight, 8 to 128 samples: a tail, or any other length, goes the other way.
-    if (((nbr_spl - 8) & ~long(0x78)) != 0 || !is_inside_sample(pl.get_slave_pos()))
+    // is_whole_groups(nbr_spl): the caller's test.
+    if (!is_inside_sample(pl.get_slave_pos()))
     {
         render_norm_general(dst_ptr, nbr_spl);
         return;
