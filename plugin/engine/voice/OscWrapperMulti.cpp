@@ -423,8 +423,13 @@ __attribute__((target("avx2"))) void OscWrapperMulti::render_norm_avx2(float* ds
     uint64_t p       = uint64_t(pl.get_pos().get_raw());
     // Taken apart from the test's copy: the loop then keeps its own registers.
     __asm__("" : "+r"(p));
-    p = dsp::hermite_avx2::run_groups<true>(pl.use_table(), p, uint64_t(pl.get_step().get_raw()),
-                                            out_ptr, nbr_spl >> 3);
+    // The fractions' low words broadcast from the fields: no moves through the integer
+    // registers.
+    const dsp::hermite_avx2::Fracs fr = dsp::hermite_avx2::make_fracs(
+        _mm256_broadcastd_epi32(_mm_loadu_si32(&pl.use_pos())),
+        _mm256_broadcastd_epi32(_mm_loadu_si32(&pl.use_step())));
+    p = dsp::hermite_avx2::run_groups_from(pl.use_table(), p, uint64_t(pl.get_step().get_raw()),
+                                           fr, out_ptr, nbr_spl >> 3);
     pl.set_pos(basic::FixedPoint::from_raw(int64_t(p)));
     int first;
     std::memcpy(&first, dst_ptr, sizeof(first));
