@@ -221,11 +221,11 @@ private:
     template <bool AVX2_FLAG> void render_norm(int* int_ptr, long nbr_spl) noexcept;
     // render_norm<true>() and end_block(): plays_norm(), is_whole_groups(nbr_spl) and the fast
     // loops on. Compiled for AVX2 with the player's loop in line, a leaf for the usual block;
-    // the rare ways (a read or restart position to wrap) are jumps to render_norm_general()
-    // and wrap_sync_pos().
+    // the rare ways (a read or restart position to wrap) are jumps to render_norm_general() and
+    // render_norm_avx2_wrapping(), the latter with the restart position moved on.
     void render_norm_avx2(float* dst_ptr, long nbr_spl) noexcept;
     void render_norm_general(float* dst_ptr, long nbr_spl) noexcept;
-    void wrap_sync_pos() noexcept;
+    void render_norm_avx2_wrapping(float* dst_ptr, long nbr_spl) noexcept;
     // The integer part of pos in [0, _len): as one unsigned compare of the 32.32 values where a
     // sample is set (_len >= 0; a negative pos reads as past the end).
     bool is_inside_sample(basic::FixedPoint pos) const noexcept
