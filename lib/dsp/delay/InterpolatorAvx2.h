@@ -50,21 +50,31 @@ __attribute__((target("avx2"))) inline __m128i next_tap_pair(const int16_t* tabl
     return _mm_unpacklo_epi16(v0, v1);
 }
 
-// nbr_grp groups of eight samples from the 32.32 position p stepped by s, into dst_ptr, which
-// moves on past them; returns the position after them. SOME_FLAG: the caller knows nbr_grp > 0.
-template <bool SOME_FLAG = false>
-__attribute__((target("avx2"), always_inline)) inline uint64_t
-run_groups(const int16_t* table_ptr, uint64_t p, uint64_t s, int32_t*& dst_ptr,
-           long nbr_grp) noexcept
+// The fractions of a group's eight positions (the low words of p, p + s, ... p + 7 s) and
+// their step over a group (wrap-around on both sides), from the low words of p and s in every
+// lane. A caller may broadcast them straight from memory.
+struct Fracs
 {
-    if (!SOME_FLAG && nbr_grp <= 0) { return p; }
-    // The fractions are the low words of the positions: their own lanes, stepped by the low
-    // word of eight steps (wrap-around on both sides).
-    const __m256i s_lo   = _mm256_set1_epi32(int32_t(uint32_t(s)));
-    const __m256i f_step = _mm256_slli_epi32(s_lo, 3);
-    __m256i       f =
-        _mm256_add_epi32(_mm256_set1_epi32(int32_t(uint32_t(p))),
-                         _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), s_lo));
+    __m256i _f;
+    __m256i _step;
+};
+
+__attribute__((target("avx2"), always_inline)) inline Fracs make_fracs(__m256i p_lo,
+                                                                       __m256i s_lo) noexcept
+{
+    return {_mm256_add_epi32(p_lo,
+                             _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), s_lo)),
+            _mm256_slli_epi32(s_lo, 3)};
+}
+
+// nbr_grp > 0 groups of eight samples from the 32.32 position p stepped by s, into dst_ptr,
+// which moves on past them, fr from make_fracs() of p and s; returns the position after them.
+__attribute__((target("avx2"), always_inline)) inline uint64_t
+run_groups_from(const int16_t* table_ptr, uint64_t p, uint64_t s, Fracs fr, int32_t*& dst_ptr,
+                long nbr_grp) noexcept
+{
+    const __m256i f_step = fr._step;
+    __m256i       f      = fr._f;
     long n = nbr_grp;
     do
     {
@@ -98,8 +108,21 @@ run_groups(const int16_t* table_ptr, uint64_t p, uint64_t s, int32_t*& dst_ptr,
         // Kept as it runs rather than worked out again after the loop from a saved start.
         __asm__("" : "+r"(dst_ptr));
         f = _mm256_add_epi32(f, f_step);
-    } while (--n > 0);
+    } while (--n != 0);  // n >= 1 at the start: no sign to test
     return p;
+}
+
+// nbr_grp groups of eight samples from the 32.32 position p stepped by s, into dst_ptr, which
+// moves on past them; returns the position after them. SOME_FLAG: the caller knows nbr_grp > 0.
+template <bool SOME_FLAG = false>
+__attribute__((target("avx2"), always_inline)) inline uint64_t
+run_groups(const int16_t* table_ptr, uint64_t p, uint64_t s, int32_t*& dst_ptr,
+           long nbr_grp) noexcept
+{
+    if (!SOME_FLAG && nbr_grp <= 0) { return p; }
+    const Fracs fr = make_fracs(_mm256_set1_epi32(int32_t(uint32_t(p))),
+                                _mm256_set1_epi32(int32_t(uint32_t(s))));
+    return run_groups_from(table_ptr, p, s, fr, dst_ptr, nbr_grp);
 }
 
 }  // namespace hermite_avx2

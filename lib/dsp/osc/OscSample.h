@@ -41,6 +41,9 @@ public:
     void              set_pos(basic::FixedPoint pos) noexcept { _pos = pos; }
     basic::FixedPoint get_pos() const noexcept { return _pos; }
     basic::FixedPoint get_step() const noexcept { return _step; }
+    // The fields themselves, for a caller that reads their low words straight into vectors.
+    const basic::FixedPoint& use_pos() const noexcept { return _pos; }
+    const basic::FixedPoint& use_step() const noexcept { return _step; }
 
     OUT get_val_at(basic::FixedPoint pos) const noexcept
     {

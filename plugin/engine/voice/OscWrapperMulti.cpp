@@ -395,40 +395,75 @@ __attribute__((noinline)) OscWrapperMulti::PairFlags
 OscWrapperMulti::render_pair(OscWrapperMulti& a, float* dst_a_ptr, OscWrapperMulti& b,
                              float* dst_b_ptr, long nbr_spl) noexcept
 {
+    if (a.plays_norm() && b.plays_norm() && nbr_spl >= 8 && FastLoops::is_on() &&
+        dsp::has_avx2())
+    {
+        a.render_norm_general(dst_a_ptr, nbr_spl);
+        b.render_norm_general(dst_b_ptr, nbr_spl);
+        return {true, true};
+    }
     const bool a_flag = a.render_raw(dst_a_ptr, nbr_spl);
     return {a_flag, b.render_raw(dst_b_ptr, nbr_spl)};
 }
 
-__attribute__((target("avx2"))) void OscWrapperMulti::render_norm_avx2(float* dst_ptr,
-                                                                        long   nbr_spl) noexcept
+namespace
 {
-    dsp::OscSampleMip& pl = _wrapper_norm.use_osc();
-    // Whole groups of eight, 8 to 128 samples: a tail, or any other length, goes the other way.
-    if (((nbr_spl - 8) & ~long(0x78)) != 0 || !is_inside_sample(pl.get_slave_pos()))
-    {
-        render_norm_general(dst_ptr, nbr_spl);
-        return;
-    }
-    // end_block()'s restart position first: the loop then leaves fewer values to keep.
-    const uint64_t adv = uint64_t(_sync_speed.get_raw()) * uint64_t(nbr_spl);
-    _sync_pos += basic::FixedPoint::from_raw(int64_t(adv));
+
+// The groups of eight of a block from pl's read position, inside the sample, and the first
+// integer plus one, as end_block() leaves it.
+__attribute__((target("avx2"), always_inline)) inline void
+render_groups_avx2(dsp::OscSampleMip& pl, float* dst_ptr, long nbr_spl) noexcept
+{
     int32_t* out_ptr = reinterpret_cast<int32_t*>(dst_ptr);
     uint64_t p       = uint64_t(pl.get_pos().get_raw());
     // Taken apart from the test's copy: the loop then keeps its own registers.
     __asm__("" : "+r"(p));
-    p = dsp::hermite_avx2::run_groups<true>(pl.use_table(), p, uint64_t(pl.get_step().get_raw()),
-                                            out_ptr, nbr_spl >> 3);
+    // The fractions' low words broadcast from the fields: no moves through the integer
+    // registers.
+    const dsp::hermite_avx2::Fracs fr = dsp::hermite_avx2::make_fracs(
+        _mm256_broadcastd_epi32(_mm_loadu_si32(&pl.use_pos())),
+        _mm256_broadcastd_epi32(_mm_loadu_si32(&pl.use_step())));
+    p = dsp::hermite_avx2::run_groups_from(pl.use_table(), p, uint64_t(pl.get_step().get_raw()),
+                                           fr, out_ptr, nbr_spl >> 3);
     pl.set_pos(basic::FixedPoint::from_raw(int64_t(p)));
     int first;
     std::memcpy(&first, dst_ptr, sizeof(first));
     ++first;
     std::memcpy(dst_ptr, &first, sizeof(first));
-    if (!is_inside_sample(_sync_pos))
+}
+
+}  // namespace
+
+__attribute__((target("avx2"))) void OscWrapperMulti::render_norm_avx2(float* dst_ptr,
+                                                                        long   nbr_spl) noexcept
+{
+    dsp::OscSampleMip& pl = _wrapper_norm.use_osc();
+    // is_whole_groups(nbr_spl): the caller's test. Both positions' tests take the sample's
+    // end once.
+    const uint64_t end = uint64_t(uint32_t(_len)) << 32;
+    if (uint64_t(pl.get_slave_pos().get_raw()) >= end)
     {
-        // The compiler leaves it out before a jump to plain SSE code.
-        _mm256_zeroupper();
-        wrap_sync_pos();
+        render_norm_general(dst_ptr, nbr_spl);
+        return;
     }
+    // end_block()'s restart position first: the loop then leaves fewer values to keep, and
+    // the rare wrap (which touches nothing the loop reads) goes before it, in its own leaf.
+    const uint64_t sync =
+        uint64_t(_sync_pos.get_raw()) + uint64_t(_sync_speed.get_raw()) * uint64_t(nbr_spl);
+    _sync_pos = basic::FixedPoint::from_raw(int64_t(sync));
+    if (sync >= end)
+    {
+        render_norm_avx2_wrapping(dst_ptr, nbr_spl);
+        return;
+    }
+    render_groups_avx2(pl, dst_ptr, nbr_spl);
+}
+
+__attribute__((target("avx2"), noinline)) void
+OscWrapperMulti::render_norm_avx2_wrapping(float* dst_ptr, long nbr_spl) noexcept
+{
+    wrap_slave_pos(_sync_pos);
+    render_groups_avx2(_wrapper_norm.use_osc(), dst_ptr, nbr_spl);
 }
 
 __attribute__((noinline)) void OscWrapperMulti::render_norm_general(float* dst_ptr,
@@ -436,11 +471,6 @@ __attribute__((noinline)) void OscWrapperMulti::render_norm_general(float* dst_p
 {
     render_norm<true>(reinterpret_cast<int*>(dst_ptr), nbr_spl);
     end_block(dst_ptr, nbr_spl, true);
-}
-
-__attribute__((noinline)) void OscWrapperMulti::wrap_sync_pos() noexcept
-{
-    wrap_slave_pos(_sync_pos);
 }
 
 void OscWrapperMulti::compress_pair(OscWrapperMulti& a, float* dst_a_ptr, bool a_flag,

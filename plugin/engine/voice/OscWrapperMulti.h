@@ -128,10 +128,11 @@ public:
                                       can_take_norm_pair(nbr_spl));
     }
     // The tests of the pair's quickest form that hold for every voice of a pass, for a caller
-    // that asks them once: then given as norm_pair_flag.
+    // that asks them once: then given as norm_pair_flag. Whole groups of eight, 8 to 128
+    // samples: the players' leaves then test no length.
     static bool can_take_norm_pair(long nbr_spl) noexcept
     {
-        return nbr_spl >= 8 && FastLoops::is_on() && dsp::has_avx2();
+        return is_whole_groups(nbr_spl) && FastLoops::is_on() && dsp::has_avx2();
     }
     // groups_idle_flag: both oscillators' copy groups is_group_idle() on the caller's terms
     // (their ticks would return at once), so the pair skips them.
@@ -202,7 +203,12 @@ private:
     bool       process_block_raw(float* dst_ptr, long nbr_spl) noexcept;
     // process_block_raw() after the tick.
     bool        render_raw(float* dst_ptr, long nbr_spl) noexcept;
-    // render_raw() on a and b, for the pairs process_block_pair_raw() does not take itself.
+    static bool is_whole_groups(long nbr_spl) noexcept
+    {
+        return ((nbr_spl - 8) & ~long(0x78)) == 0;
+    }
+    // render_raw() on a and b, for the pairs process_block_pair_raw() does not take itself
+    // (a "Normal" pair whose block is not whole groups still takes the AVX2 player).
     static PairFlags render_pair(OscWrapperMulti& a, float* dst_a_ptr, OscWrapperMulti& b,
                                  float* dst_b_ptr, long nbr_spl) noexcept;
     // A sample played "Normal": the block takes the plain player without virtual calls.
@@ -213,13 +219,13 @@ private:
     }
     // The block of plays_norm(), through render_avx2() when AVX2_FLAG.
     template <bool AVX2_FLAG> void render_norm(int* int_ptr, long nbr_spl) noexcept;
-    // render_norm<true>() and end_block(): plays_norm(), nbr_spl >= 8 and the fast loops on.
-    // Compiled for AVX2 with the player's loop in line, a leaf for the usual block; the rare
-    // ways (a tail, a read or restart position to wrap) are jumps to render_norm_general() and
-    // wrap_sync_pos().
+    // render_norm<true>() and end_block(): plays_norm(), is_whole_groups(nbr_spl) and the fast
+    // loops on. Compiled for AVX2 with the player's loop in line, a leaf for the usual block;
+    // the rare ways (a read or restart position to wrap) are jumps to render_norm_general() and
+    // render_norm_avx2_wrapping(), the latter with the restart position moved on.
     void render_norm_avx2(float* dst_ptr, long nbr_spl) noexcept;
     void render_norm_general(float* dst_ptr, long nbr_spl) noexcept;
-    void wrap_sync_pos() noexcept;
+    void render_norm_avx2_wrapping(float* dst_ptr, long nbr_spl) noexcept;
     // The integer part of pos in [0, _len): as one unsigned compare of the 32.32 values where a
     // sample is set (_len >= 0; a negative pos reads as past the end).
     bool is_inside_sample(basic::FixedPoint pos) const noexcept

@@ -10,6 +10,7 @@
 #include "mppi/core/iface/PluginInternal.h"
 
 #include <cmath>
+#include <cstring>
 
 #include <emmintrin.h>
 
@@ -549,7 +550,11 @@ __attribute__((always_inline)) inline bool Voice::process_head(long nbr_spl, boo
     if (_idle_bits != (Idle_VOICE | Idle_OSC)) { find_groups_idle(); }
     _osc_1_flag = f._a;
     _osc_2_flag = f._b;
-    return f._a && f._b &&
+    // Both flags up in one compare of the pair's two bytes.
+    static_assert(sizeof(f) == sizeof(uint16_t), "two bools");
+    uint16_t both;
+    std::memcpy(&both, &f, sizeof(both));
+    return both == 0x0101 &&
            OscCompressor::PairSteps::can_step(_osc_arr[0].use_compressor(),
                                               _osc_arr[1].use_compressor());
 }
@@ -568,6 +573,20 @@ bool Voice::process_head(long nbr_spl) noexcept
 int Voice::process_pass(Voice* voice_ptr, int nbr_voices, const LaneSet& lanes,
                         long nbr_spl) noexcept
 {
+    if (nbr_spl <= 0)
+    {
+        // Nothing to play: each voice's head would only bind its lane and play nothing. The
+        // heads below then know the length is positive.
+        int nbr_played = 0;
+        for (Voice* const end_ptr = voice_ptr + nbr_voices; voice_ptr != end_ptr; ++voice_ptr)
+        {
+            if (!voice_ptr->_active_flag) { continue; }
+            voice_ptr->set_lane_buffers(lanes[0]);
+            voice_ptr->_head_flag = false;
+            ++nbr_played;
+        }
+        return nbr_played;
+    }
     std::array<Voice*, QUAD_SIZE> quad{};
     int                           nbr_quad   = 0;
     int                           nbr_played = 0;

@@ -806,6 +806,8 @@ const HoldCase hold_cases[] = {
          FastLoops::Scope scope(false);
          r.render(7 + k);
      }},
+    // A pass over an empty block plays nothing and leaves every voice where it was.
+    {"EmptyBlock", [](VoiceRigDouble& r, int k) { r.render_quads(0 * k); }},
     {"SampleRate",
      [](VoiceRigDouble& r, int k)
      {
