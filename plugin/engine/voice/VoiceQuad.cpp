@@ -158,6 +158,54 @@ struct RotationLanes
 const dsp::OnePole     idle_one_pole;
 const dsp::Biquad      idle_biquad;
 const dsp::RmsDetector idle_det;
+// An envelope section at rest (all zeros, never ending) for the lanes without a voice.
+const dsp::EnvRCSection idle_env_sec = []
+{
+    dsp::EnvRCSection s;
+    s._offset    = 0.f;
+    s._coef      = 0.f;
+    s._asymptote = 0.f;
+    s._remaining = dsp::EnvRCSection::ENDLESS;
+    return s;
+}();
+
+// The envelopes' registers of the four lanes (see dsp::AdsrRC::run_section()): each sample is
+// off + asym, after which off *= coef.
+struct EnvLanes
+{
+    __m128 off, coef, asym;
+};
+
+// The registers of the four sections, read as rows; false where one of them ends within
+// nbr_spl samples.
+__attribute__((always_inline)) inline bool env_lanes(const dsp::EnvRCSection* const sec[LANES],
+                                                    long nbr_spl, EnvLanes& e) noexcept
+{
+    static_assert(offsetof(dsp::EnvRCSection, _offset) == 0 &&
+                      offsetof(dsp::EnvRCSection, _coef) == 12 &&
+                      offsetof(dsp::EnvRCSection, _asymptote) == 16 &&
+                      offsetof(dsp::EnvRCSection, _remaining) == 20,
+                  "offset margin target coef, then asymptote remaining, read as rows");
+    __m128 r[LANES];
+    __m128 t[LANES];
+    for (int j = 0; j < LANES; ++j)
+    {
+        r[j] = _mm_loadu_ps(&sec[j]->_offset);
+        t[j] = _mm_castsi128_ps(
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&sec[j]->_asymptote)));
+    }
+    const __m128 lo01 = _mm_unpacklo_ps(r[0], r[1]);  // o0 o1 m0 m1
+    const __m128 lo23 = _mm_unpacklo_ps(r[2], r[3]);
+    const __m128 hi01 = _mm_unpackhi_ps(r[0], r[1]);  // t0 t1 c0 c1
+    const __m128 hi23 = _mm_unpackhi_ps(r[2], r[3]);
+    const __m128 ar01 = _mm_unpacklo_ps(t[0], t[1]);  // a0 a1 r0 r1
+    const __m128 ar23 = _mm_unpacklo_ps(t[2], t[3]);
+    e.off             = _mm_movelh_ps(lo01, lo23);
+    e.coef            = _mm_movehl_ps(hi23, hi01);
+    e.asym            = _mm_movelh_ps(ar01, ar23);
+    const __m128i rem = _mm_castps_si128(_mm_movehl_ps(ar23, ar01));
+    return _mm_movemask_epi8(_mm_cmpgt_epi32(_mm_set1_epi32(int32_t(nbr_spl)), rem)) == 0;
+}
 
 // The lanes of the first loop: the DC filters, the rotation (with the turn normalised), the
 // detectors and the analysis filters (pos: their slots after the block).
@@ -386,12 +434,12 @@ struct Voice::QuadLane
     template <bool MAT, int N>
     static void run(Voice* const voice_arr[], int nbr_voices, long nbr_spl) noexcept;
     // The voice filters, then the rest of end_block(); ENV: the envelopes run in lanes from
-    // env_reg_arr beside the filters, SUB: the voices' subs enter the sums. A full quad takes
+    // env beside the filters, SUB: the voices' subs enter the sums. A full quad takes
     // and keeps its filters' registers in st as keep says.
     template <bool ENV, bool SUB, int N>
     static void filter(Voice* const voice_arr[], int nbr_voices, long nbr_spl, const Ptrs& l_ptr,
-                       const Ptrs& r_ptr, const dsp::AdsrRC::RunRegs env_reg_arr[],
-                       QuadState* st, Keep keep) noexcept;
+                       const Ptrs& r_ptr, const EnvLanes& env, QuadState* st,
+                       Keep keep) noexcept;
 };
 
 void Voice::QuadLane::release_all(QuadState& st, Voice* const voice_arr[]) noexcept
@@ -730,22 +778,23 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
     // Envelopes side by side where every one stays in its section all block long: the voice
     // filters' loop then also applies them with the VCA ramps and adds the voices into the
     // sums, voice after voice as end_block() would.
-    dsp::AdsrRC::RunRegs env_reg_arr[LANES]{};
-    bool                 env_flag = n > 1;
+    EnvLanes                 env;
+    const dsp::EnvRCSection* sec_arr[LANES] = {&idle_env_sec, &idle_env_sec, &idle_env_sec,
+                                               &idle_env_sec};
+    bool                     env_flag       = n > 1;
     for (int j = 0; j < n && env_flag; ++j)
     {
-        env_flag = voice_arr[j]->_bus_ptr == voice_arr[0]->_bus_ptr &&
-                   voice_arr[j]->_env.begin_run(nbr_spl, env_reg_arr[j]);
+        const Voice& v = *voice_arr[j];
+        sec_arr[j]     = v._env.run_section();
+        env_flag       = v._bus_ptr == voice_arr[0]->_bus_ptr && sec_arr[j] != nullptr;
     }
-    if (!env_flag)
-    {
-        filter<false, false, N>(voice_arr, n, nbr_spl, l_ptr, r_ptr, env_reg_arr, st, keep);
-    }
+    env_flag = env_flag && env_lanes(sec_arr, nbr_spl, env);
+    if (!env_flag) { filter<false, false, N>(voice_arr, n, nbr_spl, l_ptr, r_ptr, env, st, keep); }
     else if (sub_flag)
     {
-        filter<true, true, N>(voice_arr, n, nbr_spl, l_ptr, r_ptr, env_reg_arr, st, keep);
+        filter<true, true, N>(voice_arr, n, nbr_spl, l_ptr, r_ptr, env, st, keep);
     }
-    else { filter<true, false, N>(voice_arr, n, nbr_spl, l_ptr, r_ptr, env_reg_arr, st, keep); }
+    else { filter<true, false, N>(voice_arr, n, nbr_spl, l_ptr, r_ptr, env, st, keep); }
     // A quad that kept all it held holds the same voices in the same lanes, none of them moved.
     if constexpr (N == LANES)
     {
@@ -755,9 +804,8 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
 
 template <bool ENV, bool SUB, int N>
 void Voice::QuadLane::filter(Voice* const voice_arr[], int nbr_voices, long nbr_spl,
-                             const Ptrs& l_ptr, const Ptrs& r_ptr,
-                             const dsp::AdsrRC::RunRegs env_reg_arr[], QuadState* st,
-                             Keep keep) noexcept
+                             const Ptrs& l_ptr, const Ptrs& r_ptr, const EnvLanes& env,
+                             QuadState* st, Keep keep) noexcept
 {
     const int n = (N > 0) ? N : nbr_voices;
     // Voice filters: the left ones in one vector, the right ones in another.
@@ -810,21 +858,9 @@ void Voice::QuadLane::filter(Voice* const voice_arr[], int nbr_voices, long nbr_
     Ptrs   s_ptr{};
     if constexpr (ENV)
     {
-        // The envelopes' registers, off coef asym lane after lane, turned into one vector each.
-        static_assert(sizeof(dsp::AdsrRC::RunRegs) == 3 * sizeof(float),
-                      "off, coef, asym of the four lanes in three vectors");
-        const float* const e  = &env_reg_arr[0].off;
-        const __m128       e0 = _mm_loadu_ps(e);      // o0 c0 a0 o1
-        const __m128       e1 = _mm_loadu_ps(e + 4);  // c1 a1 o2 c2
-        const __m128       e2 = _mm_loadu_ps(e + 8);  // a2 o3 c3 a3
-        off  = _mm_shuffle_ps(e0, _mm_shuffle_ps(e1, e2, _MM_SHUFFLE(1, 1, 2, 2)),
-                              _MM_SHUFFLE(2, 0, 3, 0));
-        coef = _mm_shuffle_ps(_mm_shuffle_ps(e0, e1, _MM_SHUFFLE(0, 0, 1, 1)),
-                              _mm_shuffle_ps(e1, e2, _MM_SHUFFLE(2, 2, 3, 3)),
-                              _MM_SHUFFLE(2, 0, 2, 0));
-        asym = _mm_shuffle_ps(_mm_shuffle_ps(e0, e1, _MM_SHUFFLE(1, 1, 2, 2)),
-                              _mm_shuffle_ps(e2, e2, _MM_SHUFFLE(3, 3, 0, 0)),
-                              _MM_SHUFFLE(2, 0, 2, 0));
+        off  = env.off;
+        coef = env.coef;
+        asym = env.asym;
         alignas(16) float reg[2][LANES]{};
         for (int j = 0; j < n; ++j)
         {
