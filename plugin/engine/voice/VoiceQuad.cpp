@@ -317,22 +317,25 @@ struct RotationRun
     }
 };
 
+// dsp::RmsDetector's step in every lane, on memories x1 and y1 with the designs of d.
+inline void rms_step(const RmsLanes& d, __m128d (&x1)[2], __m128d (&y1)[2], __m128 x) noexcept
+{
+    const __m128d xd[2] = {_mm_cvtps_pd(x), _mm_cvtps_pd(_mm_movehl_ps(x, x))};
+    for (int h = 0; h < 2; ++h)
+    {
+        const __m128d s = _mm_mul_pd(xd[h], xd[h]);
+        const __m128d y =
+            _mm_sub_pd(_mm_mul_pd(d.a[h], _mm_add_pd(s, x1[h])), _mm_mul_pd(d.b[h], y1[h]));
+        x1[h] = s;
+        y1[h] = y;
+    }
+}
+
 struct RmsRun
 {
     __m128d x1[2], y1[2];
     explicit RmsRun(const RmsLanes& l) noexcept : x1{l.x1[0], l.x1[1]}, y1{l.y1[0], l.y1[1]} {}
-    void step(const RmsLanes& d, __m128 x) noexcept
-    {
-        const __m128d xd[2] = {_mm_cvtps_pd(x), _mm_cvtps_pd(_mm_movehl_ps(x, x))};
-        for (int h = 0; h < 2; ++h)
-        {
-            const __m128d s = _mm_mul_pd(xd[h], xd[h]);
-            const __m128d y =
-                _mm_sub_pd(_mm_mul_pd(d.a[h], _mm_add_pd(s, x1[h])), _mm_mul_pd(d.b[h], y1[h]));
-            x1[h] = s;
-            y1[h] = y;
-        }
-    }
+    void step(const RmsLanes& d, __m128 x) noexcept { rms_step(d, x1, y1, x); }
     void put(RmsLanes& l) const noexcept
     {
         for (int h = 0; h < 2; ++h)
@@ -639,16 +642,28 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
         {
             // The designs through a pointer the compiler cannot follow from one sample to the
             // next: each read stays a memory operand instead of a register spilled elsewhere.
-            const FirstLanes* f = fst;
+            FirstLanes* f = fst;
             __asm__("" : "+r"(f));
             ya = dca.step(f->dca, _mm_mul_ps(_mm_cvtepi32_ps(_mm_castps_si128(xa_bits)), scale));
             yb = dcb.step(f->dcb, _mm_mul_ps(_mm_cvtepi32_ps(_mm_castps_si128(xb_bits)), scale));
             sv = sub_flag ? rot.step(f->rot) : _mm_setzero_ps();
             if (ana_flag)
             {
-                const __m128 y = (k < last) ? ana.step_ofs(f->ana, ya, mask_arr[k & 1])
-                                            : ana.step(f->ana, ya);
-                rms.step(f->rms, y);
+                if constexpr (MAT)
+                {
+                    // Never in registers beside the rest: stepped where they are held, with
+                    // no copies in and out of spill slots. Beside the matrix's ramp GCC does
+                    // better with the copies.
+                    const __m128 y =
+                        (k < last) ? f->ana.step_ofs(ya, mask_arr[k & 1]) : f->ana.step(ya);
+                    rms_step(f->rms, f->rms.x1, f->rms.y1, y);
+                }
+                else
+                {
+                    const __m128 y = (k < last) ? ana.step_ofs(f->ana, ya, mask_arr[k & 1])
+                                                : ana.step(f->ana, ya);
+                    rms.step(f->rms, y);
+                }
             }
             if constexpr (MAT)
             {
@@ -682,8 +697,11 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
         // A full quad holds its registers instead of storing them back.
         dca.put(fst->dca);
         dcb.put(fst->dcb);
-        ana.put(fst->ana);
-        rms.put(fst->rms);
+        if constexpr (!MAT)
+        {
+            ana.put(fst->ana);
+            rms.put(fst->rms);
+        }
         if constexpr (N != LANES)
         {
             dsp::OnePole*     dca_arr[LANES];
@@ -731,8 +749,8 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
             }
             const __m128 one   = _mm_set1_ps(1.f);
             // float(std::sqrt(det._mem_y)) of the stored detectors.
-            const __m128 level = _mm_movelh_ps(_mm_cvtpd_ps(_mm_sqrt_pd(rms.y1[0])),
-                                               _mm_cvtpd_ps(_mm_sqrt_pd(rms.y1[1])));
+            const __m128 level = _mm_movelh_ps(_mm_cvtpd_ps(_mm_sqrt_pd(fst->rms.y1[0])),
+                                               _mm_cvtpd_ps(_mm_sqrt_pd(fst->rms.y1[1])));
             const __m128 lvl   = _mm_and_ps(ana_m, level);
             const __m128 base  = _mm_or_ps(_mm_and_ps(ana_m, _mm_sub_ps(one, level)),
                                            _mm_andnot_ps(ana_m, one));
