@@ -838,8 +838,9 @@ void Voice::QuadLane::filter(Voice* const voice_arr[], int nbr_voices, long nbr_
         fl_src[j] = fl_arr[j];
         fr_src[j] = fr_arr[j];
     }
-    // The designs stay where they are held (a partial quad's in own) and the loop reads them
-    // from there; only the memories go into registers.
+    // The filters stay where they are held (a partial quad's in own) and the loop steps them
+    // there: beside the envelopes and sums most memories were spilled anyway, and copies of
+    // them in and out of spill slots cost every block.
     alignas(dsp::Biquad::Lanes) unsigned char own[2][sizeof(dsp::Biquad::Lanes)];
     dsp::Biquad::Lanes* fl_lanes;
     dsp::Biquad::Lanes* fr_lanes;
@@ -863,8 +864,6 @@ void Voice::QuadLane::filter(Voice* const voice_arr[], int nbr_voices, long nbr_
         fl_lanes = new (own[0]) dsp::Biquad::Lanes(fl_src);
         fr_lanes = new (own[1]) dsp::Biquad::Lanes(fr_src);
     }
-    BiquadRun fl(*fl_lanes);
-    BiquadRun fr(*fr_lanes);
 
     // apply_vol_env()'s operations per lane: envelope times the VCA ramp, in lanes; then per
     // voice its channels (and sub) times that gain, added into the sums in the voices' order.
@@ -912,8 +911,8 @@ void Voice::QuadLane::filter(Voice* const voice_arr[], int nbr_voices, long nbr_
         load_group(r_ptr, k, xr);
         for (int m = 0; m < 4; ++m)
         {
-            xl[m] = fl.step(*fl_lanes, xl[m]);
-            xr[m] = fr.step(*fr_lanes, xr[m]);
+            xl[m] = fl_lanes->step(xl[m]);
+            xr[m] = fr_lanes->step(xr[m]);
             if constexpr (ENV) { g[m] = gain(k + m); }
         }
         if constexpr (!ENV)
@@ -962,8 +961,8 @@ void Voice::QuadLane::filter(Voice* const voice_arr[], int nbr_voices, long nbr_
     }
     for (; k < nbr_spl; ++k)
     {
-        const __m128 yl = fl.step(*fl_lanes, load_one(l_ptr, k));
-        const __m128 yr = fr.step(*fr_lanes, load_one(r_ptr, k));
+        const __m128 yl = fl_lanes->step(load_one(l_ptr, k));
+        const __m128 yr = fr_lanes->step(load_one(r_ptr, k));
         if constexpr (!ENV)
         {
             store_one(l_ptr, k, yl);
@@ -991,8 +990,6 @@ void Voice::QuadLane::filter(Voice* const voice_arr[], int nbr_voices, long nbr_
             }
         }
     }
-    fl.put(*fl_lanes);
-    fr.put(*fr_lanes);
     if constexpr (N != LANES)
     {
         fl_lanes->store(fl_arr, nbr_spl);
