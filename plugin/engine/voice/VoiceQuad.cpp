@@ -143,7 +143,7 @@ struct RmsLanes
     }
 };
 
-// dsp::OscSinCosEuler's rotation in every lane (RotationRun turns it).
+// dsp::OscSinCosEuler's rotation in every lane (rot_step() turns it).
 struct RotationLanes
 {
     __m128 c, s, sc, ss;
@@ -301,20 +301,22 @@ struct OnePoleRun
     }
 };
 
-// The sine before the turn.
+// The turn of c and s by the steps of d; the sine before the turn.
+inline __m128 rot_step(const RotationLanes& d, __m128& c, __m128& s) noexcept
+{
+    const __m128 v  = s;
+    const __m128 cn = _mm_sub_ps(_mm_mul_ps(c, d.sc), _mm_mul_ps(s, d.ss));
+    const __m128 sn = _mm_add_ps(_mm_mul_ps(c, d.ss), _mm_mul_ps(s, d.sc));
+    c               = cn;
+    s               = sn;
+    return v;
+}
+
 struct RotationRun
 {
     __m128 c, s;
     explicit RotationRun(const RotationLanes& l) noexcept : c(l.c), s(l.s) {}
-    __m128 step(const RotationLanes& d) noexcept
-    {
-        const __m128 v  = s;
-        const __m128 cn = _mm_sub_ps(_mm_mul_ps(c, d.sc), _mm_mul_ps(s, d.ss));
-        const __m128 sn = _mm_add_ps(_mm_mul_ps(c, d.ss), _mm_mul_ps(s, d.sc));
-        c               = cn;
-        s               = sn;
-        return v;
-    }
+    __m128 step(const RotationLanes& d) noexcept { return rot_step(d, c, s); }
 };
 
 // dsp::RmsDetector's step in every lane, on memories x1 and y1 with the designs of d.
@@ -646,14 +648,18 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
             __asm__("" : "+r"(f));
             ya = dca.step(f->dca, _mm_mul_ps(_mm_cvtepi32_ps(_mm_castps_si128(xa_bits)), scale));
             yb = dcb.step(f->dcb, _mm_mul_ps(_mm_cvtepi32_ps(_mm_castps_si128(xb_bits)), scale));
-            sv = sub_flag ? rot.step(f->rot) : _mm_setzero_ps();
+            // Where the matrix stays, the rotation and the analysis are stepped where they are
+            // held, with no copies in and out of spill slots (and a loop GCC allocates
+            // better); beside the matrix's ramp GCC does better with the copies.
+            if constexpr (MAT)
+            {
+                sv = sub_flag ? rot_step(f->rot, f->rot.c, f->rot.s) : _mm_setzero_ps();
+            }
+            else { sv = sub_flag ? rot.step(f->rot) : _mm_setzero_ps(); }
             if (ana_flag)
             {
                 if constexpr (MAT)
                 {
-                    // Never in registers beside the rest: stepped where they are held, with
-                    // no copies in and out of spill slots. Beside the matrix's ramp GCC does
-                    // better with the copies.
                     const __m128 y =
                         (k < last) ? f->ana.step_ofs(ya, mask_arr[k & 1]) : f->ana.step(ya);
                     rms_step(f->rms, f->rms.x1, f->rms.y1, y);
@@ -767,10 +773,11 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
             _mm_store_ps(&ramp_arr[1]._drive, gain);
             _mm_store_ps(&ramp_arr[2]._drive, drive_step);
             _mm_store_ps(&ramp_arr[3]._drive, gain_step);
-            const __m128 r = _mm_sqrt_ps(
-                _mm_add_ps(_mm_mul_ps(rot.c, rot.c), _mm_mul_ps(rot.s, rot.s)));
-            const __m128 c = _mm_div_ps(rot.c, r);
-            const __m128 s = _mm_div_ps(rot.s, r);
+            const __m128 rc = MAT ? fst->rot.c : rot.c;
+            const __m128 rs = MAT ? fst->rot.s : rot.s;
+            const __m128 r  = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(rc, rc), _mm_mul_ps(rs, rs)));
+            const __m128 c  = _mm_div_ps(rc, r);
+            const __m128 s  = _mm_div_ps(rs, r);
             _mm_store_ps(rot_c, c);
             _mm_store_ps(rot_s, s);
             if constexpr (N == LANES)
