@@ -312,13 +312,6 @@ inline __m128 rot_step(const RotationLanes& d, __m128& c, __m128& s) noexcept
     return v;
 }
 
-struct RotationRun
-{
-    __m128 c, s;
-    explicit RotationRun(const RotationLanes& l) noexcept : c(l.c), s(l.s) {}
-    __m128 step(const RotationLanes& d) noexcept { return rot_step(d, c, s); }
-};
-
 // dsp::RmsDetector's step in every lane, on memories x1 and y1 with the designs of d.
 inline void rms_step(const RmsLanes& d, __m128d (&x1)[2], __m128d (&y1)[2], __m128 x) noexcept
 {
@@ -625,7 +618,6 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
         }
         OnePoleRun  dca(fst->dca);
         OnePoleRun  dcb(fst->dcb);
-        RotationRun rot(fst->rot);
         BiquadRun   ana(fst->ana);
         RmsRun      rms(fst->rms);
         // Lanes that add the offset on even samples (mask 0) and on odd ones (mask 1): the
@@ -648,14 +640,10 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
             __asm__("" : "+r"(f));
             ya = dca.step(f->dca, _mm_mul_ps(_mm_cvtepi32_ps(_mm_castps_si128(xa_bits)), scale));
             yb = dcb.step(f->dcb, _mm_mul_ps(_mm_cvtepi32_ps(_mm_castps_si128(xb_bits)), scale));
-            // Where the matrix stays, the rotation and the analysis are stepped where they are
-            // held, with no copies in and out of spill slots (and a loop GCC allocates
-            // better); beside the matrix's ramp GCC does better with the copies.
-            if constexpr (MAT)
-            {
-                sv = sub_flag ? rot_step(f->rot, f->rot.c, f->rot.s) : _mm_setzero_ps();
-            }
-            else { sv = sub_flag ? rot.step(f->rot) : _mm_setzero_ps(); }
+            // The rotation, and where the matrix stays the analysis, are stepped where they are
+            // held, with no copies in and out of spill slots (and loops GCC allocates better);
+            // beside the matrix's ramp GCC does better with copies of the analysis.
+            sv = sub_flag ? rot_step(f->rot, f->rot.c, f->rot.s) : _mm_setzero_ps();
             if (ana_flag)
             {
                 if constexpr (MAT)
@@ -773,8 +761,8 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
             _mm_store_ps(&ramp_arr[1]._drive, gain);
             _mm_store_ps(&ramp_arr[2]._drive, drive_step);
             _mm_store_ps(&ramp_arr[3]._drive, gain_step);
-            const __m128 rc = MAT ? fst->rot.c : rot.c;
-            const __m128 rs = MAT ? fst->rot.s : rot.s;
+            const __m128 rc = fst->rot.c;
+            const __m128 rs = fst->rot.s;
             const __m128 r  = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(rc, rc), _mm_mul_ps(rs, rs)));
             const __m128 c  = _mm_div_ps(rc, r);
             const __m128 s  = _mm_div_ps(rs, r);
