@@ -51,23 +51,11 @@ public:
     void skip_block(long nbr_spl) noexcept;
 
     // process_block_per_sample() split for a caller that steps several envelopes side by side,
-    // where the block stays in one section: begin_run() gives that section's registers (false
-    // when the envelope is off or the section ends within nbr_spl samples); each sample is then
-    // off + asym, after which off *= coef; end_run() takes the offset and the last value those
-    // nbr_spl samples left and moves on as the block call does.
-    struct RunRegs
-    {
-        float off, coef, asym;
-    };
-    bool begin_run(long nbr_spl, RunRegs& regs) const noexcept
-    {
-        if (_section == Section_OFF || _cur_ptr == nullptr || _cur_ptr->_remaining < nbr_spl)
-        {
-            return false;
-        }
-        regs = {_cur_ptr->_offset, _cur_ptr->_coef, _cur_ptr->_asymptote};
-        return true;
-    }
+    // where the block stays in one section: run_section() gives that section (null exactly when
+    // the envelope is off), whose _remaining must be at least nbr_spl; each sample is then
+    // _offset + _asymptote, after which the offset is multiplied by _coef; end_run() takes the
+    // offset and the last value those nbr_spl samples left and moves on as the block call does.
+    const EnvRCSection* run_section() const noexcept { return _cur_ptr; }
     void end_run(long nbr_spl, float off, float last_val) noexcept
     {
         _cur_ptr->_offset = off;

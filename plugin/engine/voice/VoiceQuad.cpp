@@ -143,7 +143,7 @@ struct RmsLanes
     }
 };
 
-// dsp::OscSinCosEuler's rotation in every lane (RotationRun turns it).
+// dsp::OscSinCosEuler's rotation in every lane (rot_step() turns it).
 struct RotationLanes
 {
     __m128 c, s, sc, ss;
@@ -158,6 +158,54 @@ struct RotationLanes
 const dsp::OnePole     idle_one_pole;
 const dsp::Biquad      idle_biquad;
 const dsp::RmsDetector idle_det;
+// An envelope section at rest (all zeros, never ending) for the lanes without a voice.
+const dsp::EnvRCSection idle_env_sec = []
+{
+    dsp::EnvRCSection s;
+    s._offset    = 0.f;
+    s._coef      = 0.f;
+    s._asymptote = 0.f;
+    s._remaining = dsp::EnvRCSection::ENDLESS;
+    return s;
+}();
+
+// The envelopes' registers of the four lanes (see dsp::AdsrRC::run_section()): each sample is
+// off + asym, after which off *= coef.
+struct EnvLanes
+{
+    __m128 off, coef, asym;
+};
+
+// The registers of the four sections, read as rows; false where one of them ends within
+// nbr_spl samples.
+__attribute__((always_inline)) inline bool env_lanes(const dsp::EnvRCSection* const sec[LANES],
+                                                    long nbr_spl, EnvLanes& e) noexcept
+{
+    static_assert(offsetof(dsp::EnvRCSection, _offset) == 0 &&
+                      offsetof(dsp::EnvRCSection, _coef) == 12 &&
+                      offsetof(dsp::EnvRCSection, _asymptote) == 16 &&
+                      offsetof(dsp::EnvRCSection, _remaining) == 20,
+                  "offset margin target coef, then asymptote remaining, read as rows");
+    __m128 r[LANES];
+    __m128 t[LANES];
+    for (int j = 0; j < LANES; ++j)
+    {
+        r[j] = _mm_loadu_ps(&sec[j]->_offset);
+        t[j] = _mm_castsi128_ps(
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&sec[j]->_asymptote)));
+    }
+    const __m128 lo01 = _mm_unpacklo_ps(r[0], r[1]);  // o0 o1 m0 m1
+    const __m128 lo23 = _mm_unpacklo_ps(r[2], r[3]);
+    const __m128 hi01 = _mm_unpackhi_ps(r[0], r[1]);  // t0 t1 c0 c1
+    const __m128 hi23 = _mm_unpackhi_ps(r[2], r[3]);
+    const __m128 ar01 = _mm_unpacklo_ps(t[0], t[1]);  // a0 a1 r0 r1
+    const __m128 ar23 = _mm_unpacklo_ps(t[2], t[3]);
+    e.off             = _mm_movelh_ps(lo01, lo23);
+    e.coef            = _mm_movehl_ps(hi23, hi01);
+    e.asym            = _mm_movelh_ps(ar01, ar23);
+    const __m128i rem = _mm_castps_si128(_mm_movehl_ps(ar23, ar01));
+    return _mm_movemask_epi8(_mm_cmpgt_epi32(_mm_set1_epi32(int32_t(nbr_spl)), rem)) == 0;
+}
 
 // The lanes of the first loop: the DC filters, the rotation (with the turn normalised), the
 // detectors and the analysis filters (pos: their slots after the block).
@@ -253,38 +301,36 @@ struct OnePoleRun
     }
 };
 
-// The sine before the turn.
-struct RotationRun
+// The turn of c and s by the steps of d; the sine before the turn.
+inline __m128 rot_step(const RotationLanes& d, __m128& c, __m128& s) noexcept
 {
-    __m128 c, s;
-    explicit RotationRun(const RotationLanes& l) noexcept : c(l.c), s(l.s) {}
-    __m128 step(const RotationLanes& d) noexcept
+    const __m128 v  = s;
+    const __m128 cn = _mm_sub_ps(_mm_mul_ps(c, d.sc), _mm_mul_ps(s, d.ss));
+    const __m128 sn = _mm_add_ps(_mm_mul_ps(c, d.ss), _mm_mul_ps(s, d.sc));
+    c               = cn;
+    s               = sn;
+    return v;
+}
+
+// dsp::RmsDetector's step in every lane, on memories x1 and y1 with the designs of d.
+inline void rms_step(const RmsLanes& d, __m128d (&x1)[2], __m128d (&y1)[2], __m128 x) noexcept
+{
+    const __m128d xd[2] = {_mm_cvtps_pd(x), _mm_cvtps_pd(_mm_movehl_ps(x, x))};
+    for (int h = 0; h < 2; ++h)
     {
-        const __m128 v  = s;
-        const __m128 cn = _mm_sub_ps(_mm_mul_ps(c, d.sc), _mm_mul_ps(s, d.ss));
-        const __m128 sn = _mm_add_ps(_mm_mul_ps(c, d.ss), _mm_mul_ps(s, d.sc));
-        c               = cn;
-        s               = sn;
-        return v;
+        const __m128d s = _mm_mul_pd(xd[h], xd[h]);
+        const __m128d y =
+            _mm_sub_pd(_mm_mul_pd(d.a[h], _mm_add_pd(s, x1[h])), _mm_mul_pd(d.b[h], y1[h]));
+        x1[h] = s;
+        y1[h] = y;
     }
-};
+}
 
 struct RmsRun
 {
     __m128d x1[2], y1[2];
     explicit RmsRun(const RmsLanes& l) noexcept : x1{l.x1[0], l.x1[1]}, y1{l.y1[0], l.y1[1]} {}
-    void step(const RmsLanes& d, __m128 x) noexcept
-    {
-        const __m128d xd[2] = {_mm_cvtps_pd(x), _mm_cvtps_pd(_mm_movehl_ps(x, x))};
-        for (int h = 0; h < 2; ++h)
-        {
-            const __m128d s = _mm_mul_pd(xd[h], xd[h]);
-            const __m128d y =
-                _mm_sub_pd(_mm_mul_pd(d.a[h], _mm_add_pd(s, x1[h])), _mm_mul_pd(d.b[h], y1[h]));
-            x1[h] = s;
-            y1[h] = y;
-        }
-    }
+    void step(const RmsLanes& d, __m128 x) noexcept { rms_step(d, x1, y1, x); }
     void put(RmsLanes& l) const noexcept
     {
         for (int h = 0; h < 2; ++h)
@@ -386,12 +432,12 @@ struct Voice::QuadLane
     template <bool MAT, int N>
     static void run(Voice* const voice_arr[], int nbr_voices, long nbr_spl) noexcept;
     // The voice filters, then the rest of end_block(); ENV: the envelopes run in lanes from
-    // env_reg_arr beside the filters, SUB: the voices' subs enter the sums. A full quad takes
+    // env beside the filters, SUB: the voices' subs enter the sums. A full quad takes
     // and keeps its filters' registers in st as keep says.
     template <bool ENV, bool SUB, int N>
     static void filter(Voice* const voice_arr[], int nbr_voices, long nbr_spl, const Ptrs& l_ptr,
-                       const Ptrs& r_ptr, const dsp::AdsrRC::RunRegs env_reg_arr[],
-                       QuadState* st, Keep keep) noexcept;
+                       const Ptrs& r_ptr, const EnvLanes& env, QuadState* st,
+                       Keep keep) noexcept;
 };
 
 void Voice::QuadLane::release_all(QuadState& st, Voice* const voice_arr[]) noexcept
@@ -572,7 +618,6 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
         }
         OnePoleRun  dca(fst->dca);
         OnePoleRun  dcb(fst->dcb);
-        RotationRun rot(fst->rot);
         BiquadRun   ana(fst->ana);
         RmsRun      rms(fst->rms);
         // Lanes that add the offset on even samples (mask 0) and on odd ones (mask 1): the
@@ -591,16 +636,28 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
         {
             // The designs through a pointer the compiler cannot follow from one sample to the
             // next: each read stays a memory operand instead of a register spilled elsewhere.
-            const FirstLanes* f = fst;
+            FirstLanes* f = fst;
             __asm__("" : "+r"(f));
             ya = dca.step(f->dca, _mm_mul_ps(_mm_cvtepi32_ps(_mm_castps_si128(xa_bits)), scale));
             yb = dcb.step(f->dcb, _mm_mul_ps(_mm_cvtepi32_ps(_mm_castps_si128(xb_bits)), scale));
-            sv = sub_flag ? rot.step(f->rot) : _mm_setzero_ps();
+            // The rotation, and where the matrix stays the analysis, are stepped where they are
+            // held, with no copies in and out of spill slots (and loops GCC allocates better);
+            // beside the matrix's ramp GCC does better with copies of the analysis.
+            sv = sub_flag ? rot_step(f->rot, f->rot.c, f->rot.s) : _mm_setzero_ps();
             if (ana_flag)
             {
-                const __m128 y = (k < last) ? ana.step_ofs(f->ana, ya, mask_arr[k & 1])
-                                            : ana.step(f->ana, ya);
-                rms.step(f->rms, y);
+                if constexpr (MAT)
+                {
+                    const __m128 y =
+                        (k < last) ? f->ana.step_ofs(ya, mask_arr[k & 1]) : f->ana.step(ya);
+                    rms_step(f->rms, f->rms.x1, f->rms.y1, y);
+                }
+                else
+                {
+                    const __m128 y = (k < last) ? ana.step_ofs(f->ana, ya, mask_arr[k & 1])
+                                                : ana.step(f->ana, ya);
+                    rms.step(f->rms, y);
+                }
             }
             if constexpr (MAT)
             {
@@ -634,8 +691,11 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
         // A full quad holds its registers instead of storing them back.
         dca.put(fst->dca);
         dcb.put(fst->dcb);
-        ana.put(fst->ana);
-        rms.put(fst->rms);
+        if constexpr (!MAT)
+        {
+            ana.put(fst->ana);
+            rms.put(fst->rms);
+        }
         if constexpr (N != LANES)
         {
             dsp::OnePole*     dca_arr[LANES];
@@ -683,8 +743,8 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
             }
             const __m128 one   = _mm_set1_ps(1.f);
             // float(std::sqrt(det._mem_y)) of the stored detectors.
-            const __m128 level = _mm_movelh_ps(_mm_cvtpd_ps(_mm_sqrt_pd(rms.y1[0])),
-                                               _mm_cvtpd_ps(_mm_sqrt_pd(rms.y1[1])));
+            const __m128 level = _mm_movelh_ps(_mm_cvtpd_ps(_mm_sqrt_pd(fst->rms.y1[0])),
+                                               _mm_cvtpd_ps(_mm_sqrt_pd(fst->rms.y1[1])));
             const __m128 lvl   = _mm_and_ps(ana_m, level);
             const __m128 base  = _mm_or_ps(_mm_and_ps(ana_m, _mm_sub_ps(one, level)),
                                            _mm_andnot_ps(ana_m, one));
@@ -701,10 +761,11 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
             _mm_store_ps(&ramp_arr[1]._drive, gain);
             _mm_store_ps(&ramp_arr[2]._drive, drive_step);
             _mm_store_ps(&ramp_arr[3]._drive, gain_step);
-            const __m128 r = _mm_sqrt_ps(
-                _mm_add_ps(_mm_mul_ps(rot.c, rot.c), _mm_mul_ps(rot.s, rot.s)));
-            const __m128 c = _mm_div_ps(rot.c, r);
-            const __m128 s = _mm_div_ps(rot.s, r);
+            const __m128 rc = fst->rot.c;
+            const __m128 rs = fst->rot.s;
+            const __m128 r  = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(rc, rc), _mm_mul_ps(rs, rs)));
+            const __m128 c  = _mm_div_ps(rc, r);
+            const __m128 s  = _mm_div_ps(rs, r);
             _mm_store_ps(rot_c, c);
             _mm_store_ps(rot_s, s);
             if constexpr (N == LANES)
@@ -730,22 +791,23 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
     // Envelopes side by side where every one stays in its section all block long: the voice
     // filters' loop then also applies them with the VCA ramps and adds the voices into the
     // sums, voice after voice as end_block() would.
-    dsp::AdsrRC::RunRegs env_reg_arr[LANES]{};
-    bool                 env_flag = n > 1;
+    EnvLanes                 env;
+    const dsp::EnvRCSection* sec_arr[LANES] = {&idle_env_sec, &idle_env_sec, &idle_env_sec,
+                                               &idle_env_sec};
+    bool                     env_flag       = n > 1;
     for (int j = 0; j < n && env_flag; ++j)
     {
-        env_flag = voice_arr[j]->_bus_ptr == voice_arr[0]->_bus_ptr &&
-                   voice_arr[j]->_env.begin_run(nbr_spl, env_reg_arr[j]);
+        const Voice& v = *voice_arr[j];
+        sec_arr[j]     = v._env.run_section();
+        env_flag       = v._bus_ptr == voice_arr[0]->_bus_ptr && sec_arr[j] != nullptr;
     }
-    if (!env_flag)
-    {
-        filter<false, false, N>(voice_arr, n, nbr_spl, l_ptr, r_ptr, env_reg_arr, st, keep);
-    }
+    env_flag = env_flag && env_lanes(sec_arr, nbr_spl, env);
+    if (!env_flag) { filter<false, false, N>(voice_arr, n, nbr_spl, l_ptr, r_ptr, env, st, keep); }
     else if (sub_flag)
     {
-        filter<true, true, N>(voice_arr, n, nbr_spl, l_ptr, r_ptr, env_reg_arr, st, keep);
+        filter<true, true, N>(voice_arr, n, nbr_spl, l_ptr, r_ptr, env, st, keep);
     }
-    else { filter<true, false, N>(voice_arr, n, nbr_spl, l_ptr, r_ptr, env_reg_arr, st, keep); }
+    else { filter<true, false, N>(voice_arr, n, nbr_spl, l_ptr, r_ptr, env, st, keep); }
     // A quad that kept all it held holds the same voices in the same lanes, none of them moved.
     if constexpr (N == LANES)
     {
@@ -755,9 +817,8 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
 
 template <bool ENV, bool SUB, int N>
 void Voice::QuadLane::filter(Voice* const voice_arr[], int nbr_voices, long nbr_spl,
-                             const Ptrs& l_ptr, const Ptrs& r_ptr,
-                             const dsp::AdsrRC::RunRegs env_reg_arr[], QuadState* st,
-                             Keep keep) noexcept
+                             const Ptrs& l_ptr, const Ptrs& r_ptr, const EnvLanes& env,
+                             QuadState* st, Keep keep) noexcept
 {
     const int n = (N > 0) ? N : nbr_voices;
     // Voice filters: the left ones in one vector, the right ones in another.
@@ -772,8 +833,9 @@ void Voice::QuadLane::filter(Voice* const voice_arr[], int nbr_voices, long nbr_
         fl_src[j] = fl_arr[j];
         fr_src[j] = fr_arr[j];
     }
-    // The designs stay where they are held (a partial quad's in own) and the loop reads them
-    // from there; only the memories go into registers.
+    // The filters stay where they are held (a partial quad's in own) and the loop steps them
+    // there: beside the envelopes and sums most memories were spilled anyway, and copies of
+    // them in and out of spill slots cost every block.
     alignas(dsp::Biquad::Lanes) unsigned char own[2][sizeof(dsp::Biquad::Lanes)];
     dsp::Biquad::Lanes* fl_lanes;
     dsp::Biquad::Lanes* fr_lanes;
@@ -797,8 +859,6 @@ void Voice::QuadLane::filter(Voice* const voice_arr[], int nbr_voices, long nbr_
         fl_lanes = new (own[0]) dsp::Biquad::Lanes(fl_src);
         fr_lanes = new (own[1]) dsp::Biquad::Lanes(fr_src);
     }
-    BiquadRun fl(*fl_lanes);
-    BiquadRun fr(*fr_lanes);
 
     // apply_vol_env()'s operations per lane: envelope times the VCA ramp, in lanes; then per
     // voice its channels (and sub) times that gain, added into the sums in the voices' order.
@@ -810,21 +870,9 @@ void Voice::QuadLane::filter(Voice* const voice_arr[], int nbr_voices, long nbr_
     Ptrs   s_ptr{};
     if constexpr (ENV)
     {
-        // The envelopes' registers, off coef asym lane after lane, turned into one vector each.
-        static_assert(sizeof(dsp::AdsrRC::RunRegs) == 3 * sizeof(float),
-                      "off, coef, asym of the four lanes in three vectors");
-        const float* const e  = &env_reg_arr[0].off;
-        const __m128       e0 = _mm_loadu_ps(e);      // o0 c0 a0 o1
-        const __m128       e1 = _mm_loadu_ps(e + 4);  // c1 a1 o2 c2
-        const __m128       e2 = _mm_loadu_ps(e + 8);  // a2 o3 c3 a3
-        off  = _mm_shuffle_ps(e0, _mm_shuffle_ps(e1, e2, _MM_SHUFFLE(1, 1, 2, 2)),
-                              _MM_SHUFFLE(2, 0, 3, 0));
-        coef = _mm_shuffle_ps(_mm_shuffle_ps(e0, e1, _MM_SHUFFLE(0, 0, 1, 1)),
-                              _mm_shuffle_ps(e1, e2, _MM_SHUFFLE(2, 2, 3, 3)),
-                              _MM_SHUFFLE(2, 0, 2, 0));
-        asym = _mm_shuffle_ps(_mm_shuffle_ps(e0, e1, _MM_SHUFFLE(1, 1, 2, 2)),
-                              _mm_shuffle_ps(e2, e2, _MM_SHUFFLE(3, 3, 0, 0)),
-                              _MM_SHUFFLE(2, 0, 2, 0));
+        off  = env.off;
+        coef = env.coef;
+        asym = env.asym;
         alignas(16) float reg[2][LANES]{};
         for (int j = 0; j < n; ++j)
         {
@@ -858,8 +906,8 @@ void Voice::QuadLane::filter(Voice* const voice_arr[], int nbr_voices, long nbr_
         load_group(r_ptr, k, xr);
         for (int m = 0; m < 4; ++m)
         {
-            xl[m] = fl.step(*fl_lanes, xl[m]);
-            xr[m] = fr.step(*fr_lanes, xr[m]);
+            xl[m] = fl_lanes->step(xl[m]);
+            xr[m] = fr_lanes->step(xr[m]);
             if constexpr (ENV) { g[m] = gain(k + m); }
         }
         if constexpr (!ENV)
@@ -908,8 +956,8 @@ void Voice::QuadLane::filter(Voice* const voice_arr[], int nbr_voices, long nbr_
     }
     for (; k < nbr_spl; ++k)
     {
-        const __m128 yl = fl.step(*fl_lanes, load_one(l_ptr, k));
-        const __m128 yr = fr.step(*fr_lanes, load_one(r_ptr, k));
+        const __m128 yl = fl_lanes->step(load_one(l_ptr, k));
+        const __m128 yr = fr_lanes->step(load_one(r_ptr, k));
         if constexpr (!ENV)
         {
             store_one(l_ptr, k, yl);
@@ -937,8 +985,6 @@ void Voice::QuadLane::filter(Voice* const voice_arr[], int nbr_voices, long nbr_
             }
         }
     }
-    fl.put(*fl_lanes);
-    fr.put(*fr_lanes);
     if constexpr (N != LANES)
     {
         fl_lanes->store(fl_arr, nbr_spl);

@@ -25,6 +25,18 @@ long run_while(AdsrRC& env, AdsrRC::Section sec, long max)
     return n;
 }
 
+// Sections of a few hundred samples each, the sustain falling.
+AdsrRC short_sections()
+{
+    AdsrRC e;
+    e.set_attack_time(0.002f);
+    e.set_decay_time(0.01f);
+    e.set_sustain_level(0.5f);
+    e.set_sustain_time(0.05f);
+    e.set_release_time(0.01f);
+    return e;
+}
+
 }  // namespace
 
 TEST(AdsrRC, AttackFromZeroCrossesOneAfterTheAttackTime)
@@ -168,15 +180,8 @@ TEST(AdsrRC, PerSampleBlocksMatchSingleSamplesExactly)
     for (long blk : {1L, 7L, 64L, 128L})
     {
         SCOPED_TRACE(blk);
-        AdsrRC a, b;
-        for (AdsrRC* e : {&a, &b})
-        {
-            e->set_attack_time(0.002f);
-            e->set_decay_time(0.01f);
-            e->set_sustain_level(0.5f);
-            e->set_sustain_time(0.05f);
-            e->set_release_time(0.01f);
-        }
+        AdsrRC a = short_sections();
+        AdsrRC b(a);
         constexpr long LEN = 9000;
         // Notes on and off where blocks start.
         const long on_arr[]  = {0, 5000 / blk * blk};
@@ -209,6 +214,62 @@ TEST(AdsrRC, PerSampleBlocksMatchSingleSamplesExactly)
             ASSERT_EQ(a.get_val(), b.get_val()) << pos;
         }
         for (long i = 0; i < LEN; ++i) { ASSERT_EQ(blk_out[i], smp_out[i]) << i; }
+    }
+}
+
+// A caller that steps the section's registers itself (run_section(), end_run()) where the
+// block stays in its section, and the block call elsewhere: the same values and state as
+// single samples, and the section there exactly while the envelope is on.
+TEST(AdsrRC, RunSectionStepsMatchSingleSamplesExactly)
+{
+    for (long blk : {1L, 16L, 64L, 128L})
+    {
+        SCOPED_TRACE(blk);
+        AdsrRC a = short_sections();
+        AdsrRC b(a);
+        constexpr long LEN = 9000;
+        long           runs = 0;
+        for (long pos = 0; pos < LEN; pos += blk)
+        {
+            const auto events = [pos](AdsrRC& e)
+            {
+                if (pos == 0 || pos == 5000 / 64 * 64) { e.note_on(); }
+                if (pos == 1500 / 64 * 64 || pos == 5200 / 64 * 64) { e.note_off(); }
+                if (pos == 8000 / 64 * 64) { e.clear_buffers(); }
+                if (pos == 8200 / 64 * 64) { e.note_on(); }
+                if (pos == 8400 / 64 * 64) { e.kill_ramps(); }
+                if (pos == 8600 / 64 * 64) { e.set_sample_freq(48000.f); }
+            };
+            events(a);
+            events(b);
+            const dsp::EnvRCSection* sec = a.run_section();
+            ASSERT_EQ(sec == nullptr, a.get_cur_section() == AdsrRC::Section_OFF) << pos;
+            const long n = std::min(blk, LEN - pos);
+            float      x = 0.f;
+            for (long i = 0; i < n; ++i) { x = b.process_sample(); }
+            if (sec != nullptr && sec->_remaining >= n)
+            {
+                float off  = sec->_offset;
+                float last = 0.f;
+                for (long i = 0; i < n; ++i)
+                {
+                    last = off + sec->_asymptote;
+                    off *= sec->_coef;
+                }
+                a.end_run(n, off, last);
+                ++runs;
+            }
+            else
+            {
+                std::vector<float> buf(size_t(n), 0.f);
+                a.process_block_per_sample(buf.data(), n);
+            }
+            ASSERT_EQ(a.get_val(), x) << pos;
+            ASSERT_EQ(a.get_cur_section(), b.get_cur_section()) << pos;
+            ASSERT_EQ(a.run_section() == nullptr, a.get_cur_section() == AdsrRC::Section_OFF)
+                << pos;
+        }
+        EXPECT_GT(runs, LEN / blk / 4);  // most blocks with the envelope on
     }
 }
 
