@@ -689,6 +689,31 @@ TEST_F(ParamPhantomFixture, EachVoiceReadsItsOwnMidiValue)
     EXPECT_NEAR(ph_b.get_val(), 0.5, 1e-6);
 }
 
+// The master's MIDI modulation is known from binding on: written before a copy's first tick,
+// it reaches that tick as in the plain form, and a fast copy counts as steady after it.
+TEST_F(ParamPhantomFixture, ModulationBeforeTheFirstTickIsTaken)
+{
+    make_master<ParModAdditive<1, 1>>(make_param<ParamOscLinkP2Pr>(0.0, 0));
+    modulate(0.5f, 0.5f);
+    const auto& midi = dynamic_cast<const mppi::MidiModParam&>(*_param);
+    for (bool fast_flag : {false, true})
+    {
+        FastLoops::Scope           scope(fast_flag);
+        ParamPhantomAdditive<1, 1> ph;
+        ph.set_notified(&_listener);
+        ph.set_master_param(*_master, _dsp.get_time_unit());
+        ph.set_sample_freq(FS);
+        ph.update_lfo();
+        ph.update_adsr();
+        ph.note_on(0, 1.f);
+        ph.tick(0);
+        ph.kill_ramps();  // no glide from the value before binding
+        EXPECT_NEAR(ph.get_val(), 0.25, 1e-6) << fast_flag;
+        ph.tick(16);
+        EXPECT_EQ(ph.is_steady(_param.get(), _param->get_val(), midi.get_mod_count()), fast_flag);
+    }
+}
+
 // The fast loops read a still master's modulation again only after it changed. Every MIDI
 // write, a change of sensitivity and a note on another voice's slot must still reach the
 // value at the next tick, as in the plain form, which reads it every tick.
