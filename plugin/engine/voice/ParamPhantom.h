@@ -743,7 +743,7 @@ public:
         assert(owner_index < 0 || (told_word != nullptr && OWNER_STEP_BIT != 0));
         end_lfo_share();
         _told_word   = told_word;
-        _told_flag   = false;
+        _told        = Told_NOT;
         _owner_index = owner_index;
         _owner_bits  = 0;
         _nbr_follow = 0;
@@ -787,7 +787,9 @@ public:
             tick_copies(nbr_spl);
             return 0;
         }
-        if (_told_flag) { return tick_steady_list_told(nbr_spl); }
+        // The kinds' own steps without their tests where the list has only those.
+        if (_told == Told_DIRECT) { return tick_steady_list_told<true>(nbr_spl); }
+        if (_told != Told_NOT) { return tick_steady_list_told<false>(nbr_spl); }
         if (_settled_mask != ALL) { tick_steady_list(nbr_spl); }
         return 0;
     }
@@ -871,6 +873,8 @@ private:
     // their new values would raise, returned instead. No listener runs, so nothing touches a
     // copy or reads its LFO during the steps: no watch test, no place in the share. Nothing
     // but a touch or a master's move (which end the list) changes a listed copy's base.
+    // DIRECT: the followers are all of FollowKind, those with their envelope of EnvKind.
+    template <bool DIRECT>
     __attribute__((always_inline)) uint32_t tick_steady_list_told(long nbr_spl) noexcept
     {
         if (nbr_spl != _lag._spl || _lag._count >= ParamPhantomBase::LFO_LAG_MAX)
@@ -883,7 +887,7 @@ private:
         {
             ParamPhantomBase& ph   = *_steady_arr[k];
             auto              tell = [&told, &ph] { told |= ph.get_notified_bits(); };
-            if (ph.get_kind() == FollowKind::KIND)
+            if (DIRECT || ph.get_kind() == FollowKind::KIND)
             {
                 static_cast<FollowKind&>(ph).tick_follow_lagged_kept(tell);
             }
@@ -893,7 +897,7 @@ private:
         {
             ParamPhantomBase& ph   = *_steady_arr[k];
             auto              tell = [&told, &ph] { told |= ph.get_notified_bits(); };
-            if (ph.get_kind() == EnvKind::KIND)
+            if (DIRECT || ph.get_kind() == EnvKind::KIND)
             {
                 static_cast<EnvKind&>(ph).tick_steady_lagged_direct(nbr_spl, tell);
             }
@@ -996,10 +1000,10 @@ private:
         _steady_mask  = _watch_flag ? steady : 0;
         _follow_mask  = 0;
         // Told when every steady copy tells the bound word.
-        _told_flag = _told_word != nullptr && _steady_mask != 0;
+        bool told_flag = _told_word != nullptr && _steady_mask != 0;
         for (uint32_t f = _steady_mask; f != 0; f &= f - 1)
         {
-            _told_flag &=
+            told_flag &=
                 _slot_arr[std::countr_zero(f)]._phantom_ptr->get_notified_word() == _told_word;
         }
         // Those that follow alone first (with those that read the master's LFO alone, outside
@@ -1020,7 +1024,7 @@ private:
             else if (ph.reads_master_lfo_alone())
             {
                 readers |= uint32_t(1) << i;
-                if (i == _owner_index && _told_flag) { _owner_bits = OWNER_STEP_BIT; }
+                if (i == _owner_index && told_flag) { _owner_bits = OWNER_STEP_BIT; }
                 else
                 {
                     _steady_arr[_nbr_steady] = &ph;
@@ -1042,14 +1046,21 @@ private:
             ++_nbr_steady;
         }
         // The told steps of the followers of this kind add to their kept bases.
-        for (int k = 0; k < _nbr_follow && _told_flag; ++k)
+        bool direct_flag = true;
+        for (int k = 0; k < _nbr_follow && told_flag; ++k)
         {
             ParamPhantomBase& ph = *_steady_arr[k];
             if (ph.get_kind() == FollowKind::KIND)
             {
                 static_cast<FollowKind&>(ph).keep_steady_base();
             }
+            else { direct_flag = false; }
         }
+        for (int k = _nbr_follow; k < _nbr_lagged; ++k)
+        {
+            direct_flag &= (_steady_arr[k]->get_kind() == EnvKind::KIND);
+        }
+        _told = !told_flag ? Told_NOT : direct_flag ? Told_DIRECT : Told_LISTED;
     }
 
     // Copy i into the steady list, as a member of the LFO share.
@@ -1113,8 +1124,15 @@ private:
     bool            _watch_flag      = true;
     // The bound word of the owner's listeners (see bind()), and whether every steady copy tells
     // it: the steady steps then return the bits (tick_steady_list_told()).
+    // Told_DIRECT: besides, the list holds only the kinds stepped without the dispatch there.
+    enum Told : uint8_t
+    {
+        Told_NOT = 0,
+        Told_LISTED,
+        Told_DIRECT
+    };
     const std::atomic<uint32_t>* _told_word = nullptr;
-    bool                         _told_flag = false;
+    Told                         _told      = Told_NOT;
     // The owner's copy (see bind()), and OWNER_STEP_BIT while it is steady, told and off the
     // list, else 0.
     int      _owner_index = -1;

@@ -350,7 +350,7 @@ struct PhaseCase
     long   n;
 };
 
-dsp::LfoModule make_sine(const PhaseCase& c)
+dsp::LfoModule sine_at_phase(const PhaseCase& c)
 {
     dsp::LfoModule lfo;
     lfo.set_type(SIN);
@@ -374,7 +374,7 @@ TEST(LfoModule, TickWrapsThePhaseByItsFloor)
     for (const PhaseCase& c : case_arr)
     {
         SCOPED_TRACE(testing::Message() << c.start << " " << c.period << " " << c.n);
-        dsp::LfoModule lfo  = make_sine(c);
+        dsp::LfoModule lfo  = sine_at_phase(c);
         const double   step = static_cast<const dsp::LfoOscPhased&>(lfo.use_osc()).get_step();
         double         exp  = c.start;
         for (int k = 0; k < 5; ++k)
@@ -405,7 +405,7 @@ TEST(LfoModule, RepeatedTicksMatchSingleTicksAroundTheWrap)
     for (const PhaseCase& c : case_arr)
     {
         SCOPED_TRACE(testing::Message() << c.start << " " << c.period << " x " << c.n);
-        dsp::LfoModule one = make_sine(c);
+        dsp::LfoModule one = sine_at_phase(c);
         dsp::LfoModule rep = one;
         for (int run = 0; run < 40; ++run)
         {
