@@ -153,21 +153,22 @@ public:
         tick_steady_by<LAGGED>(nbr_spl, [this](float l, float e) { take_terms(l, e); });
     }
     // tick_steady() and tick_follow_lagged() with take(lfo, env) for take_terms(): a kind's own,
-    // without the dispatch, where the caller knows the kind.
-    template <bool LAGGED, class Take>
+    // without the dispatch, where the caller knows the kind. ENV_LFO: the caller knows that the
+    // envelope is active and the depth positive (has_env_and_lfo_terms()).
+    template <bool LAGGED, bool ENV_LFO = false, class Take>
     __attribute__((always_inline)) void tick_steady_by(long nbr_spl, Take&& take)
     {
-        if (_adsr_active_flag) { _env.skip_block_by_section(nbr_spl); }
+        if (ENV_LFO || _adsr_active_flag) { _env.skip_block_by_section(nbr_spl); }
         if (!LAGGED && _lfo_running_flag) { step_lfo_fast(nbr_spl); }
         bool  moved_flag = false;
         float env        = 0.f;
-        if (_adsr_active_flag)
+        if (ENV_LFO || _adsr_active_flag)
         {
             env        = env_term();
             moved_flag = !(env == _last_env);
         }
         float lfo = 0.f;
-        if (_lfo_depth > 0.f)
+        if (ENV_LFO || _lfo_depth > 0.f)
         {
             // A member of the share follows the master's LFO.
             lfo = LAGGED ? _master_ptr->use_lfo().get_raw_val() : lfo_term();
@@ -175,6 +176,9 @@ public:
         }
         if (moved_flag) { take(lfo, env); }
     }
+    // Both terms of the value move it: the envelope is active and the depth positive. Only a
+    // touch from outside changes that.
+    bool has_env_and_lfo_terms() const noexcept { return _adsr_active_flag && _lfo_depth > 0.f; }
     // True when tick_steady() comes down to tick_follow(): no envelope, and a running LFO of
     // positive depth that follows the master's. Only a touch from outside changes that.
     bool follows_alone() const noexcept
@@ -568,10 +572,10 @@ public:
                 told();
             });
     }
-    template <class Told>
+    template <bool ENV_LFO = false, class Told>
     __attribute__((always_inline)) void tick_steady_lagged_direct(long nbr_spl, Told&& told)
     {
-        tick_steady_by<true>(nbr_spl,
+        tick_steady_by<true, ENV_LFO>(nbr_spl,
                              [this, &told](float l, float e)
                              {
                                  set_steady_terms_by(l, e, [this](float b, float lfo, float env)
@@ -873,7 +877,8 @@ private:
     // their new values would raise, returned instead. No listener runs, so nothing touches a
     // copy or reads its LFO during the steps: no watch test, no place in the share. Nothing
     // but a touch or a master's move (which end the list) changes a listed copy's base.
-    // DIRECT: the followers are all of FollowKind, those with their envelope of EnvKind.
+    // DIRECT: the followers are all of FollowKind, those with their envelope of EnvKind, whose
+    // envelope and LFO terms both move them.
     template <bool DIRECT>
     __attribute__((always_inline)) uint32_t tick_steady_list_told(long nbr_spl) noexcept
     {
@@ -899,7 +904,7 @@ private:
             auto              tell = [&told, &ph] { told |= ph.get_notified_bits(); };
             if (DIRECT || ph.get_kind() == EnvKind::KIND)
             {
-                static_cast<EnvKind&>(ph).tick_steady_lagged_direct(nbr_spl, tell);
+                static_cast<EnvKind&>(ph).template tick_steady_lagged_direct<DIRECT>(nbr_spl, tell);
             }
             else { ph.tick_steady_told<true>(nbr_spl, tell); }
         }
@@ -1058,7 +1063,8 @@ private:
         }
         for (int k = _nbr_follow; k < _nbr_lagged; ++k)
         {
-            direct_flag &= (_steady_arr[k]->get_kind() == EnvKind::KIND);
+            const ParamPhantomBase& ph = *_steady_arr[k];
+            direct_flag &= (ph.get_kind() == EnvKind::KIND && ph.has_env_and_lfo_terms());
         }
         _told = !told_flag ? Told_NOT : direct_flag ? Told_DIRECT : Told_LISTED;
     }

@@ -1427,7 +1427,7 @@ TEST_P(ParamPhantomGroupSteady, GroupLeavingTheBitsToItsOwnerGivesTheNoticesBits
 
 // Copies of the cutoff's kind with their envelope, following the master's LFO, in a group that
 // leaves their steady steps' bits to its owner: alone on the list (the kind's steps without the
-// kind's test) and beside a copy of another kind (with the test). Block by block, the values of
+// kind's and the terms' tests) and beside a copy of another kind (with them). Block by block, the values of
 // copies ticked alone, and the bits the notices of a group bound without the word raise.
 TEST_F(ParamPhantomFixture, EnvelopeCopiesLeavingTheBitsGiveTheNoticesBits)
 {
