@@ -12,7 +12,18 @@ inline double add_in_row(double x, double d, long m) noexcept
     {
         for (int k = 0; k < 8; ++k) { x += d; }
     }
-    for (; i < m; ++i) { x += d; }
+    // The rest written out: one jump instead of a test per addition.
+    switch (m - i)
+    {
+    case 7: x += d; [[fallthrough]];
+    case 6: x += d; [[fallthrough]];
+    case 5: x += d; [[fallthrough]];
+    case 4: x += d; [[fallthrough]];
+    case 3: x += d; [[fallthrough]];
+    case 2: x += d; [[fallthrough]];
+    case 1: x += d; [[fallthrough]];
+    default: break;
+    }
     return x;
 }
 

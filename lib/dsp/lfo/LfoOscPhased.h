@@ -34,7 +34,8 @@ protected:
     static double step_wrapped(double p, double d) noexcept
     {
         p += d;
-        if (p >= 1.0) { p -= basic::floor_int(p); }
+        // Mostly a single period passed: its floor is 1 then, without the conversion.
+        if (p >= 1.0) { p -= (p < 2.0) ? 1.0 : double(basic::floor_int(p)); }
         return p;
     }
     // advance_phase(nbr_spl), count times. Steps that stay below 1 wrap nowhere: the phase

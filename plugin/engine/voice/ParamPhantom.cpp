@@ -16,6 +16,10 @@ void ParamPhantomBase::set_master_param(FullZdmParamBase& master, mppi::TimeUnit
     unsettle();
     _master_ptr = &master;
     _unit_ptr   = &unit;
+    // The parameter's kind found here, not by the first tick on the audio thread.
+    _mod_src_ptr    = master.use_param();
+    _mod_param_ptr  = dynamic_cast<const mppi::MidiModParam*>(_mod_src_ptr);
+    _mod_count_flag = false;
     forget_stamps();
     set_master_param_post();
 }

@@ -153,21 +153,22 @@ public:
         tick_steady_by<LAGGED>(nbr_spl, [this](float l, float e) { take_terms(l, e); });
     }
     // tick_steady() and tick_follow_lagged() with take(lfo, env) for take_terms(): a kind's own,
-    // without the dispatch, where the caller knows the kind.
-    template <bool LAGGED, class Take>
+    // without the dispatch, where the caller knows the kind. ENV_LFO: the caller knows that the
+    // envelope is active and the depth positive (has_env_and_lfo_terms()).
+    template <bool LAGGED, bool ENV_LFO = false, class Take>
     __attribute__((always_inline)) void tick_steady_by(long nbr_spl, Take&& take)
     {
-        if (_adsr_active_flag) { _env.skip_block_by_section(nbr_spl); }
+        if (ENV_LFO || _adsr_active_flag) { _env.skip_block_by_section(nbr_spl); }
         if (!LAGGED && _lfo_running_flag) { step_lfo_fast(nbr_spl); }
         bool  moved_flag = false;
         float env        = 0.f;
-        if (_adsr_active_flag)
+        if (ENV_LFO || _adsr_active_flag)
         {
             env        = env_term();
             moved_flag = !(env == _last_env);
         }
         float lfo = 0.f;
-        if (_lfo_depth > 0.f)
+        if (ENV_LFO || _lfo_depth > 0.f)
         {
             // A member of the share follows the master's LFO.
             lfo = LAGGED ? _master_ptr->use_lfo().get_raw_val() : lfo_term();
@@ -175,6 +176,9 @@ public:
         }
         if (moved_flag) { take(lfo, env); }
     }
+    // Both terms of the value move it: the envelope is active and the depth positive. Only a
+    // touch from outside changes that.
+    bool has_env_and_lfo_terms() const noexcept { return _adsr_active_flag && _lfo_depth > 0.f; }
     // True when tick_steady() comes down to tick_follow(): no envelope, and a running LFO of
     // positive depth that follows the master's. Only a touch from outside changes that.
     bool follows_alone() const noexcept
@@ -568,10 +572,10 @@ public:
                 told();
             });
     }
-    template <class Told>
+    template <bool ENV_LFO = false, class Told>
     __attribute__((always_inline)) void tick_steady_lagged_direct(long nbr_spl, Told&& told)
     {
-        tick_steady_by<true>(nbr_spl,
+        tick_steady_by<true, ENV_LFO>(nbr_spl,
                              [this, &told](float l, float e)
                              {
                                  set_steady_terms_by(l, e, [this](float b, float lfo, float env)
@@ -743,7 +747,7 @@ public:
         assert(owner_index < 0 || (told_word != nullptr && OWNER_STEP_BIT != 0));
         end_lfo_share();
         _told_word   = told_word;
-        _told_flag   = false;
+        _told        = Told_NOT;
         _owner_index = owner_index;
         _owner_bits  = 0;
         _nbr_follow = 0;
@@ -787,7 +791,9 @@ public:
             tick_copies(nbr_spl);
             return 0;
         }
-        if (_told_flag) { return tick_steady_list_told(nbr_spl); }
+        // The kinds' own steps without their tests where the list has only those.
+        if (_told == Told_DIRECT) { return tick_steady_list_told<true>(nbr_spl); }
+        if (_told != Told_NOT) { return tick_steady_list_told<false>(nbr_spl); }
         if (_settled_mask != ALL) { tick_steady_list(nbr_spl); }
         return 0;
     }
@@ -871,6 +877,9 @@ private:
     // their new values would raise, returned instead. No listener runs, so nothing touches a
     // copy or reads its LFO during the steps: no watch test, no place in the share. Nothing
     // but a touch or a master's move (which end the list) changes a listed copy's base.
+    // DIRECT: the followers are all of FollowKind, those with their envelope of EnvKind, whose
+    // envelope and LFO terms both move them.
+    template <bool DIRECT>
     __attribute__((always_inline)) uint32_t tick_steady_list_told(long nbr_spl) noexcept
     {
         if (nbr_spl != _lag._spl || _lag._count >= ParamPhantomBase::LFO_LAG_MAX)
@@ -883,7 +892,7 @@ private:
         {
             ParamPhantomBase& ph   = *_steady_arr[k];
             auto              tell = [&told, &ph] { told |= ph.get_notified_bits(); };
-            if (ph.get_kind() == FollowKind::KIND)
+            if (DIRECT || ph.get_kind() == FollowKind::KIND)
             {
                 static_cast<FollowKind&>(ph).tick_follow_lagged_kept(tell);
             }
@@ -893,9 +902,9 @@ private:
         {
             ParamPhantomBase& ph   = *_steady_arr[k];
             auto              tell = [&told, &ph] { told |= ph.get_notified_bits(); };
-            if (ph.get_kind() == EnvKind::KIND)
+            if (DIRECT || ph.get_kind() == EnvKind::KIND)
             {
-                static_cast<EnvKind&>(ph).tick_steady_lagged_direct(nbr_spl, tell);
+                static_cast<EnvKind&>(ph).template tick_steady_lagged_direct<DIRECT>(nbr_spl, tell);
             }
             else { ph.tick_steady_told<true>(nbr_spl, tell); }
         }
@@ -996,10 +1005,10 @@ private:
         _steady_mask  = _watch_flag ? steady : 0;
         _follow_mask  = 0;
         // Told when every steady copy tells the bound word.
-        _told_flag = _told_word != nullptr && _steady_mask != 0;
+        bool told_flag = _told_word != nullptr && _steady_mask != 0;
         for (uint32_t f = _steady_mask; f != 0; f &= f - 1)
         {
-            _told_flag &=
+            told_flag &=
                 _slot_arr[std::countr_zero(f)]._phantom_ptr->get_notified_word() == _told_word;
         }
         // Those that follow alone first (with those that read the master's LFO alone, outside
@@ -1020,7 +1029,7 @@ private:
             else if (ph.reads_master_lfo_alone())
             {
                 readers |= uint32_t(1) << i;
-                if (i == _owner_index && _told_flag) { _owner_bits = OWNER_STEP_BIT; }
+                if (i == _owner_index && told_flag) { _owner_bits = OWNER_STEP_BIT; }
                 else
                 {
                     _steady_arr[_nbr_steady] = &ph;
@@ -1042,14 +1051,22 @@ private:
             ++_nbr_steady;
         }
         // The told steps of the followers of this kind add to their kept bases.
-        for (int k = 0; k < _nbr_follow && _told_flag; ++k)
+        bool direct_flag = true;
+        for (int k = 0; k < _nbr_follow && told_flag; ++k)
         {
             ParamPhantomBase& ph = *_steady_arr[k];
             if (ph.get_kind() == FollowKind::KIND)
             {
                 static_cast<FollowKind&>(ph).keep_steady_base();
             }
+            else { direct_flag = false; }
         }
+        for (int k = _nbr_follow; k < _nbr_lagged; ++k)
+        {
+            const ParamPhantomBase& ph = *_steady_arr[k];
+            direct_flag &= (ph.get_kind() == EnvKind::KIND && ph.has_env_and_lfo_terms());
+        }
+        _told = !told_flag ? Told_NOT : direct_flag ? Told_DIRECT : Told_LISTED;
     }
 
     // Copy i into the steady list, as a member of the LFO share.
@@ -1113,8 +1130,15 @@ private:
     bool            _watch_flag      = true;
     // The bound word of the owner's listeners (see bind()), and whether every steady copy tells
     // it: the steady steps then return the bits (tick_steady_list_told()).
+    // Told_DIRECT: besides, the list holds only the kinds stepped without the dispatch there.
+    enum Told : uint8_t
+    {
+        Told_NOT = 0,
+        Told_LISTED,
+        Told_DIRECT
+    };
     const std::atomic<uint32_t>* _told_word = nullptr;
-    bool                         _told_flag = false;
+    Told                         _told      = Told_NOT;
     // The owner's copy (see bind()), and OWNER_STEP_BIT while it is steady, told and off the
     // list, else 0.
     int      _owner_index = -1;

@@ -431,7 +431,7 @@ __attribute__((always_inline)) inline void Voice::react_to_changes(uint32_t told
             // The cache is there only in the fast loops' pass.
             if (_design_cache_ptr != nullptr)
             {
-                design_cutoff(float(get_ph_val(PhantomIndex_CUTOFF)), *_design_cache_ptr);
+                design_cutoff(float(_ph_cutoff.get_val()), *_design_cache_ptr);
             }
             else { update_filter_cutoff(); }
         }

@@ -176,7 +176,7 @@ public:
     void update_sub_brightness() noexcept
     {
         const bool ana_flag = _sub.is_analysing();
-        _sub.set_brightness(float(get_ph_val(PhantomIndex_SUB_BRIGHTNESS)));
+        _sub.set_brightness(float(_ph_sub_brightness.get_val()));  // _phantom_arr's
         if (_sub.is_analysing() != ana_flag) { touch_lanes(); }
     }
     void update_sub_gain() noexcept;
@@ -191,7 +191,7 @@ public:
     void update_sb_matrix() noexcept
     {
         // b[2] - s (b[2] - b[0]) is b[2] + s (b[0] - b[2]), bit for bit.
-        const float s = float(get_ph_val(PhantomIndex_SPREAD));
+        const float s = float(_ph_spread.get_val());  // _phantom_arr's
         const auto& b = _bal_mat;
         const auto& d = _bal_diff;
         _sb_mat.l2l   = b[0] + s * d[0];

@@ -339,37 +339,78 @@ TEST(LfoModule, SmoothingFollowsTheHeldValueOnEachSideOfABoundary)
     EXPECT_GT(std::fabs(lfo.get_val() - held_new), 1e-3);  // still on its way there
 }
 
+namespace
+{
+
+// A sine LFO at 44.1 kHz of a period, from a phase, ticked n samples at a time or n times.
+struct PhaseCase
+{
+    double start;
+    float  period;
+    long   n;
+};
+
+dsp::LfoModule sine_at_phase(const PhaseCase& c)
+{
+    dsp::LfoModule lfo;
+    lfo.set_type(SIN);
+    lfo.set_sample_freq(44100.f);
+    lfo.set_period(c.period);
+    lfo.set_phase(c.start);
+    return lfo;
+}
+
+}  // namespace
+
+// A tick's wrap takes whole periods off the phase: one from [1, 2), several from beyond, none
+// below 1, as the floor of the sum gives them.
+TEST(LfoModule, TickWrapsThePhaseByItsFloor)
+{
+    const PhaseCase case_arr[] = {
+        {0.0, 1.f, 100},    {0.99, 0.29f, 64},  {0.9999, 0.29f, 64}, {0.5, 0.01f, 441},
+        {0.5, 0.01f, 440},  {0.7, 0.003f, 512}, {1.0, 0.29f, 1},     {1.5, 0.29f, 0},
+        {2.25, 0.29f, 64},  {0.3, 1e6f, 64},
+    };
+    for (const PhaseCase& c : case_arr)
+    {
+        SCOPED_TRACE(testing::Message() << c.start << " " << c.period << " " << c.n);
+        dsp::LfoModule lfo  = sine_at_phase(c);
+        const double   step = static_cast<const dsp::LfoOscPhased&>(lfo.use_osc()).get_step();
+        double         exp  = c.start;
+        for (int k = 0; k < 5; ++k)
+        {
+            lfo.tick(c.n);
+            exp += double(c.n) * step;
+            if (exp >= 1.0) { exp -= std::floor(exp); }
+            ASSERT_EQ(lfo.use_osc().get_phase(), exp) << k;
+        }
+    }
+}
+
 // Runs of repeated steps that stay below 1, end on it, wrap once or more, start on 0, 1 or
 // beyond 1, or fall (a negative period): the state of as many ticks, bit for bit.
 TEST(LfoModule, RepeatedTicksMatchSingleTicksAroundTheWrap)
 {
-    struct Case
-    {
-        double start;
-        float  period;
-        long   count;
-    };
-    const Case case_arr[] = {
+    const PhaseCase case_arr[] = {
         {0.0, 0.29f, 16},   {0.1, 0.29f, 16}, {0.9, 0.29f, 16},  {0.9999, 0.29f, 1},
         {1.0, 0.29f, 16},   {1.3, 0.29f, 4},  {0.5, 0.003f, 64}, {0.7, -0.29f, 16},
         {1.2, -0.29f, 16},  {0.3, 1e6f, 16},
         // Runs longer than a round of eight, the wrap in any of them (several runs a period).
         {0.0, 0.05f, 64},   {0.9, 0.29f, 64}, {0.95, 0.05f, 13}, {0.2, 0.003f, 9},
         {0.7, -0.05f, 64},  {0.4, 0.011f, 17},
+        // Rows as long as the copies' deferred steps, without a wrap and with several.
+        {0.6, 37.f, 256},   {0.0, 2.3f, 256}, {1e-7, 0.71f, 255}, {0.49, 5.f, 1000},
+        {0.3, 0.05f, 256},
     };
-    for (const Case& c : case_arr)
+    for (const PhaseCase& c : case_arr)
     {
-        SCOPED_TRACE(testing::Message() << c.start << " " << c.period << " x " << c.count);
-        dsp::LfoModule one;
-        one.set_type(SIN);
-        one.set_sample_freq(44100.f);
-        one.set_period(c.period);
-        one.set_phase(c.start);
+        SCOPED_TRACE(testing::Message() << c.start << " " << c.period << " x " << c.n);
+        dsp::LfoModule one = sine_at_phase(c);
         dsp::LfoModule rep = one;
         for (int run = 0; run < 40; ++run)
         {
-            for (long k = 0; k < c.count; ++k) { one.tick(64); }
-            rep.tick_repeat(64, c.count);
+            for (long k = 0; k < c.n; ++k) { one.tick(64); }
+            rep.tick_repeat(64, c.n);
             ASSERT_EQ(rep.use_osc().get_phase(), one.use_osc().get_phase()) << run;
             ASSERT_EQ(rep.get_val(), one.get_val()) << run;
         }

@@ -689,6 +689,31 @@ TEST_F(ParamPhantomFixture, EachVoiceReadsItsOwnMidiValue)
     EXPECT_NEAR(ph_b.get_val(), 0.5, 1e-6);
 }
 
+// The master's MIDI modulation is known from binding on: written before a copy's first tick,
+// it reaches that tick as in the plain form, and a fast copy counts as steady after it.
+TEST_F(ParamPhantomFixture, ModulationBeforeTheFirstTickIsTaken)
+{
+    make_master<ParModAdditive<1, 1>>(make_param<ParamOscLinkP2Pr>(0.0, 0));
+    modulate(0.5f, 0.5f);
+    const auto& midi = dynamic_cast<const mppi::MidiModParam&>(*_param);
+    for (bool fast_flag : {false, true})
+    {
+        FastLoops::Scope           scope(fast_flag);
+        ParamPhantomAdditive<1, 1> ph;
+        ph.set_notified(&_listener);
+        ph.set_master_param(*_master, _dsp.get_time_unit());
+        ph.set_sample_freq(FS);
+        ph.update_lfo();
+        ph.update_adsr();
+        ph.note_on(0, 1.f);
+        ph.tick(0);
+        ph.kill_ramps();  // no glide from the value before binding
+        EXPECT_NEAR(ph.get_val(), 0.25, 1e-6) << fast_flag;
+        ph.tick(16);
+        EXPECT_EQ(ph.is_steady(_param.get(), _param->get_val(), midi.get_mod_count()), fast_flag);
+    }
+}
+
 // The fast loops read a still master's modulation again only after it changed. Every MIDI
 // write, a change of sensitivity and a note on another voice's slot must still reach the
 // value at the next tick, as in the plain form, which reads it every tick.
@@ -1332,6 +1357,25 @@ TEST_P(ParamPhantomGroupSteady, GroupSteadyCopiesGiveTheValuesOfCopiesTickedAlon
     EXPECT_EQ(_grouped[0].use_env().get_val(), _alone[0].use_env().get_val());
 }
 
+// One block of a group that leaves its copies' bits to the caller and of one bound without the
+// word (fast loops), then of the copies ticked alone (plain loops): the bits the first left.
+void tick_alone(ParamPhantomBase& ph, long len) { ph.tick(len); }
+void tick_alone(ParamPhantomBase* ph, long len) { ph->tick(len); }
+
+template <class Group, class Alone>
+uint32_t tick_told_and_plain(Group& told, Group& plain, Alone& alone, long len)
+{
+    uint32_t left = 0;
+    {
+        FastLoops::Scope scope(true);
+        left = told.tick_in_line(len);
+        plain.tick_in_line(len);
+    }
+    FastLoops::Scope scope(false);
+    for (auto& ph : alone) { tick_alone(ph, len); }
+    return left;
+}
+
 // A group bound to the bit word its copies tell leaves their steady steps' bits to the caller of
 // tick_in_line(). Those bits with the word's own must be, block by block, the bits that the
 // notices of a group bound without the word raise, and the values those of copies ticked alone.
@@ -1369,16 +1413,7 @@ TEST_P(ParamPhantomGroupSteady, GroupLeavingTheBitsToItsOwnerGivesTheNoticesBits
         touch_at(n, all);
         const long len = len_arr[n % len_arr.size()];
         _master->tick(len);
-        uint32_t left = 0;
-        {
-            FastLoops::Scope scope(true);
-            left = _group.tick_in_line(len);
-            plain_group.tick_in_line(len);
-        }
-        {
-            FastLoops::Scope scope(false);
-            for (auto& ph : _alone) { ph.tick(len); }
-        }
+        const uint32_t left = tick_told_and_plain(_group, plain_group, _alone, len);
         nbr_left += (left != 0) ? 1 : 0;
         ASSERT_EQ(left | word.exchange(0), plain_word.exchange(0)) << "block " << n;
         for (int k = 0; k < 2; ++k)
@@ -1388,6 +1423,83 @@ TEST_P(ParamPhantomGroupSteady, GroupLeavingTheBitsToItsOwnerGivesTheNoticesBits
         }
     }
     EXPECT_GT(nbr_left, 200);  // the steady steps' bits went to the caller in most blocks
+}
+
+// Copies of the cutoff's kind with their envelope, following the master's LFO, in a group that
+// leaves their steady steps' bits to its owner: alone on the list (the kind's steps without the
+// kind's and the terms' tests) and beside a copy of another kind (with them). Block by block, the values of
+// copies ticked alone, and the bits the notices of a group bound without the word raise.
+TEST_F(ParamPhantomFixture, EnvelopeCopiesLeavingTheBitsGiveTheNoticesBits)
+{
+    make_master<ParModMulExp<100, 12>>(make_param<ParamFilterCutoff>(640.0, _freq));
+    uint32_t epoch = 0;
+    _master->set_snap_epoch(&epoch);
+    lfo().use_depth()->set_val_nat(0.6);
+    lfo().use_period()->set_val_nat(0.25);
+    lfo().use_resync()->set_val_nat(0.99);
+    adsr().use_amount()->set_val_nat(0.5);
+    adsr().use_attack()->set_val_nat(0.2);
+    adsr().use_decay()->set_val_nat(0.5);
+    adsr().use_sus_lvl()->set_val_nat(0.6);
+    adsr().use_sus_time()->set_val_nat(1.0);
+    adsr().use_release()->set_val_nat(0.5);
+    auto run = [this](ParamPhantomBase& first, ParamPhantomBase& other, ParamPhantomBase& first_plain,
+                      ParamPhantomBase& other_plain, ParamPhantomBase& first_alone,
+                      ParamPhantomBase& other_alone)
+    {
+        std::array<ParamPhantomBase*, 2>     grouped{&first, &other}, plain{&first_plain, &other_plain},
+            alone{&first_alone, &other_alone};
+        std::atomic<uint32_t>                word{0}, plain_word{0};
+        std::array<mppi::NotificationBit, 2> bit_arr, plain_bit_arr;
+        for (int k = 0; k < 2; ++k)
+        {
+            for (ParamPhantomBase* ph : {grouped[k], plain[k], alone[k]})
+            {
+                bind(*ph);
+                ph->note_on(2 + 3 * k, 0.8f);
+            }
+            bit_arr[k].bind(word, uint32_t(1) << k);
+            plain_bit_arr[k].bind(plain_word, uint32_t(1) << k);
+            grouped[k]->set_notified(&bit_arr[k]);
+            plain[k]->set_notified(&plain_bit_arr[k]);
+        }
+        ParamPhantomGroup<2> group, plain_group;
+        group.bind(grouped, &word);
+        plain_group.bind(plain);
+        int nbr_left = 0;
+        for (int n = 0; n < 300; ++n)
+        {
+            if (n == 120)
+            {
+                for (auto* arr : {&grouped, &plain, &alone})
+                {
+                    for (ParamPhantomBase* ph : *arr) { ph->note_off(); }
+                }
+            }
+            const long len = (n % 3 == 0) ? 17 : 64;
+            _master->tick(len);
+            const uint32_t left = tick_told_and_plain(group, plain_group, alone, len);
+            nbr_left += (left != 0) ? 1 : 0;
+            ASSERT_EQ(left | word.exchange(0), plain_word.exchange(0)) << "block " << n;
+            for (int k = 0; k < 2; ++k)
+            {
+                ASSERT_EQ(grouped[k]->get_val(), alone[k]->get_val()) << "block " << n << ", copy " << k;
+                ASSERT_EQ(plain[k]->get_val(), alone[k]->get_val()) << "block " << n << ", copy " << k;
+            }
+        }
+        EXPECT_GT(nbr_left, 200);  // the steady steps' bits went to the caller in most blocks
+    };
+    {
+        SCOPED_TRACE("one kind");
+        std::array<ParamPhantomMulExp<100, 12>, 6> ph;
+        run(ph[0], ph[1], ph[2], ph[3], ph[4], ph[5]);
+    }
+    {
+        SCOPED_TRACE("two kinds");
+        std::array<ParamPhantomMulExp<100, 12>, 3> ph;
+        std::array<ParamPhantomMulExp<2, 1>, 3>    other;
+        run(ph[0], other[0], ph[1], other[1], ph[2], other[2]);
+    }
 }
 
 // A group counts the deferred LFO steps of its steady copies that follow the master's LFO once
