@@ -114,14 +114,18 @@ std::vector<double> magnitudes(const std::vector<double>& x, std::int64_t lo, st
         s[std::size_t(i)] = std::sin(2.0 * std::numbers::pi * double(i) / double(n));
     }
     std::vector<double> mag_arr;
+    // Plain pointers: the tests' code is not optimised, and this loop runs millions of times.
+    const double* x_ptr = x.data();
+    const double* c_ptr = c.data();
+    const double* s_ptr = s.data();
     for (std::int64_t b = lo; b <= hi; ++b)
     {
         double       re = 0.0, im = 0.0;
         std::int64_t idx = 0;
         for (std::int64_t i = 0; i < n; ++i)
         {
-            re += x[std::size_t(i)] * c[std::size_t(idx)];
-            im -= x[std::size_t(i)] * s[std::size_t(idx)];
+            re += x_ptr[i] * c_ptr[idx];
+            im -= x_ptr[i] * s_ptr[idx];
             idx += b;
             if (idx >= n) { idx -= n; }
         }
