@@ -8,6 +8,7 @@
 #include "presets/samples/TotalSampleObject.h"
 #include "presets/samples/ZDMalvarinBkg.h"
 #include "samples/SampleDesc.h"
+#include "support/DftBins.h"
 #include "support/TempDir.h"
 #include "sys/FileOp.h"
 #include "zel/sys/FileRefFactory.h"
@@ -113,46 +114,10 @@ std::vector<double> magnitudes(const std::vector<double>& x, std::int64_t lo, st
         c[std::size_t(i)] = std::cos(2.0 * std::numbers::pi * double(i) / double(n));
         s[std::size_t(i)] = std::sin(2.0 * std::numbers::pi * double(i) / double(n));
     }
-    // Plain pointers and four bins per pass over the file: the tests' code is not optimised,
-    // and this loop runs millions of times. Each bin's sum keeps its order.
-    const double*       x_ptr = x.data();
-    const double*       c_ptr = c.data();
-    const double*       s_ptr = s.data();
     std::vector<double> mag_arr;
-    for (std::int64_t b = lo; b <= hi; b += 4)
-    {
-        double       re0 = 0.0, im0 = 0.0, re1 = 0.0, im1 = 0.0;
-        double       re2 = 0.0, im2 = 0.0, re3 = 0.0, im3 = 0.0;
-        std::int64_t idx0 = 0, idx1 = 0, idx2 = 0, idx3 = 0;
-        // Bins past hi step by 0 and are dropped.
-        const std::int64_t b1 = (b + 1 <= hi) ? b + 1 : 0;
-        const std::int64_t b2 = (b + 2 <= hi) ? b + 2 : 0;
-        const std::int64_t b3 = (b + 3 <= hi) ? b + 3 : 0;
-        for (std::int64_t i = 0; i < n; ++i)
-        {
-            const double xi = x_ptr[i];
-            re0 += xi * c_ptr[idx0];
-            im0 -= xi * s_ptr[idx0];
-            re1 += xi * c_ptr[idx1];
-            im1 -= xi * s_ptr[idx1];
-            re2 += xi * c_ptr[idx2];
-            im2 -= xi * s_ptr[idx2];
-            re3 += xi * c_ptr[idx3];
-            im3 -= xi * s_ptr[idx3];
-            idx0 += b;
-            idx1 += b1;
-            idx2 += b2;
-            idx3 += b3;
-            if (idx0 >= n) { idx0 -= n; }
-            if (idx1 >= n) { idx1 -= n; }
-            if (idx2 >= n) { idx2 -= n; }
-            if (idx3 >= n) { idx3 -= n; }
-        }
-        mag_arr.push_back(std::hypot(re0, im0) * 2.0 / double(n));
-        if (b + 1 <= hi) { mag_arr.push_back(std::hypot(re1, im1) * 2.0 / double(n)); }
-        if (b + 2 <= hi) { mag_arr.push_back(std::hypot(re2, im2) * 2.0 / double(n)); }
-        if (b + 3 <= hi) { mag_arr.push_back(std::hypot(re3, im3) * 2.0 / double(n)); }
-    }
+    tvx::test::dft_bins(x.data(), n, c.data(), s.data(), lo, hi,
+                        [&](std::int64_t, double re, double im)
+                        { mag_arr.push_back(std::hypot(re, im) * 2.0 / double(n)); });
     return mag_arr;
 }
 
