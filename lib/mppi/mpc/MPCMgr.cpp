@@ -36,6 +36,7 @@ MPCMgr::~MPCMgr() = default;
 void MPCMgr::init(const MPCPresetConf& conf)
 {
     _layer_arr.resize(static_cast<unsigned long>(_nbr_param));
+    _src_arr.assign(size_t(_nbr_param), nullptr);
     _preset_mgr.init(conf);
 }
 
@@ -46,6 +47,10 @@ void MPCMgr::register_midi_param(MidiModParam& param, int index)
     layer_sptr->init(_hp_mgr, param, _chn_cont, _preset_mgr);
     layer_sptr->set_change_flag(&_change_flag);
     _layer_arr[index] = layer_sptr;
+    if (size_t(index) < _src_arr.size())
+    {
+        _src_arr[size_t(index)] = &layer_sptr->use_mc_param(Layer::Index_SRC);
+    }
 }
 
 void MPCMgr::register_non_midi_param()
@@ -59,6 +64,7 @@ void MPCMgr::register_non_midi_param()
 void MPCMgr::restore()
 {
     _layer_arr.resize(0);
+    _src_arr.clear();
     _change_flag.store(false, std::memory_order_relaxed);
     _preset_mgr.restore();
 }
@@ -82,9 +88,9 @@ int MPCMgr::get_nbr_midi_params() const
 int MPCMgr::get_nbr_connected_params() const
 {
     int nbr = 0;
-    for (int i = 0; i < _nbr_param; ++i)
+    for (const NormalizedParamInterface* src_ptr : _src_arr)
     {
-        nbr += (is_param_midi(i) && is_param_connected(i)) ? 1 : 0;
+        nbr += (src_ptr != nullptr && basic::round_int(src_ptr->get_val_nat()) >= 0) ? 1 : 0;
     }
     return nbr;
 }
@@ -107,7 +113,7 @@ int MPCMgr::get_next_connected_param(int start) const
 {
     for (int i = std::max(start, 0); i < _nbr_param; ++i)
     {
-        if (is_param_midi(i) && is_param_connected(i)) { return i; }
+        if (read_src(i) >= 0) { return i; }
     }
     return -1;
 }
@@ -123,15 +129,19 @@ void MPCMgr::disconnect_all_params()
     _preset_mgr.listen_for_modification(listen_flag);
 }
 
-bool MPCMgr::is_param_connected(int index) const
-{
-    return is_param_midi(index) && get_param_src(index) >= 0;
-}
+bool MPCMgr::is_param_connected(int index) const { return read_src(index) >= 0; }
 
-int MPCMgr::get_param_src(int index) const
+int MPCMgr::get_param_src(int index) const { return read_src(index); }
+
+// Every change of an assignment has the preset manager read every parameter's source (its
+// snapshot): read here without a virtual call each, the editor's set-up makes thousands.
+int MPCMgr::read_src(int index) const
 {
-    if (!is_param_midi(index)) { return -1; }
-    return basic::round_int(_layer_arr[index]->use_mc_param(Layer::Index_SRC).get_val_nat());
+    if (index < 0 || size_t(index) >= _src_arr.size() || _src_arr[size_t(index)] == nullptr)
+    {
+        return -1;
+    }
+    return basic::round_int(_src_arr[size_t(index)]->get_val_nat());
 }
 
 double MPCMgr::get_param_sens(int index) const

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 namespace mppi
 {
@@ -16,6 +17,7 @@ class HPDspMgrInterface;
 class MPCParamLayerInterface;
 class MPCPresetConf;
 class MidiModParam;
+class NormalizedParamInterface;
 class ModChannelContainerInterface;
 
 // The MPC assignments addressed by parameter index. Hidden index H holds the preset number and
@@ -72,16 +74,19 @@ public:
 
 private:
     void write_hidden(int index, int field, double val_nat);
+    int  read_src(int index) const;  // -1 when not connected or without a layer
 
     HPDspMgrInterface&                                        _hp_mgr;
     HPDspCmdInterface&                                        _hp_cmd;
     ModChannelContainerInterface&                             _chn_cont;
     basic::DynArray<basic::SharedPtr<MPCParamLayerInterface>> _layer_arr;
-    MPCPresetMgr                                              _preset_mgr;
-    int32_t                                                   _nbr_param;
-    int32_t                                                   _hidden_index;
-    int32_t                                                   _hidden_first;
-    std::atomic<bool>                                         _change_flag{false};
+    // Each layer's source parameter, null where _layer_arr has no layer.
+    std::vector<const NormalizedParamInterface*> _src_arr;
+    MPCPresetMgr                                 _preset_mgr;
+    int32_t                                      _nbr_param;
+    int32_t                                      _hidden_index;
+    int32_t                                      _hidden_first;
+    std::atomic<bool>                            _change_flag{false};
 };
 
 }  // namespace mppi

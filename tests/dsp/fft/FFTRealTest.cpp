@@ -1,6 +1,7 @@
 #include "dsp/fft/FFTReal.h"
 
 #include "TestSignal.h"
+#include "support/DftBins.h"
 
 #include <gtest/gtest.h>
 
@@ -37,21 +38,13 @@ std::vector<double> naive_dft(const std::vector<float>& x)
     const double* const cos_ptr = cos_lut.data();
     const double* const sin_ptr = sin_lut.data();
     std::vector<double> out(n);
-    for (size_t k = 0; k <= n / 2; ++k)
-    {
-        double re  = 0;
-        double im  = 0;
-        size_t idx = 0;
-        for (size_t t = 0; t < n; ++t)
-        {
-            re += x_ptr[t] * cos_ptr[idx];
-            im -= x_ptr[t] * sin_ptr[idx];
-            idx += k;
-            if (idx >= n) { idx -= n; }
-        }
-        out[k] = re;
-        if (k > 0 && k < n / 2) { out[n / 2 + k] = -im; }
-    }
+    const size_t        top = n / 2;
+    tvx::test::dft_bins(x_ptr, std::int64_t(n), cos_ptr, sin_ptr, 0, std::int64_t(top),
+                        [&](std::int64_t k, double re, double im)
+                        {
+                            out[size_t(k)] = re;
+                            if (k > 0 && size_t(k) < top) { out[top + size_t(k)] = -im; }
+                        });
     return out;
 }
 

@@ -104,11 +104,18 @@ std::vector<Level> reference_levels(long len, const std::function<double(long)>&
     }
     for (int k = 1; k < 8; ++k)
     {
-        const long off = (k == 7) ? 2 : 1;
+        const long   off = (k == 7) ? 2 : 1;
+        const Level& src = lvl[k - 1];
         for (long j = lo[k]; j < hi[k]; ++j)
         {
-            double acc = 0;
-            for (int i = 0; i < 129; ++i) acc += h[i] * lvl[k - 1].at(2 * j + off + 64 - i);
+            // The taps read one stretch: its two ends checked, then read through a pointer (the
+            // tests' code is not optimised, and a checked read per tap cost three calls).
+            const long last = 2 * j + off + 64;
+            src.at(last - 128);
+            src.at(last);
+            const double* x   = src.val.data() + (last - 128 - src.lo);
+            double        acc = 0;
+            for (int i = 0; i < 129; ++i) acc += h[i] * x[128 - i];
             lvl[k].at(j) = acc;
         }
     }

@@ -4,9 +4,9 @@
 
 #include "pengui/ctrl/OscilloProbeInterface.h"
 #include "pengui/ctrl/OscilloRendererTpl.h"
+#include "pengui/ctrl/ScrScrollDispTpl.h"
 #include "pengui/pic/PicData24.h"
 #include "pengui/pic/PictureDrawableTpl.h"
-#include "pengui/ctrl/ScrScrollDispTpl.h"
 #include "pengui/pic/TrapezSubPixColRenderer.h"
 
 #include <gtest/gtest.h>
@@ -330,7 +330,11 @@ TEST(OscilloColumn, CoverageAgreesWithNumericIntegration)
                 const double t = (i + 0.5) / N;
                 const double f = f0 + (double(f1) - f0) * t - y;
                 const double s = s0 + (double(s1) - s0) * t - y;
-                sum += std::clamp(s, 0.0, 1.0) - std::clamp(f, 0.0, 1.0);
+                // std::clamp(x, 0.0, 1.0) written out: the tests' code is not optimised, and
+                // three calls a clamp cost most of these 126 million steps.
+                const double s_lo = (s < 0.0) ? 0.0 : s;
+                const double f_lo = (f < 0.0) ? 0.0 : f;
+                sum += ((1.0 < s_lo) ? 1.0 : s_lo) - ((1.0 < f_lo) ? 1.0 : f_lo);
             }
             ASSERT_NEAR(Col::coverage(y, f0, s0, f1, s1), sum / N, 1e-6)
                 << trial << " row " << y << " edges " << f0 << " " << s0 << " " << f1 << " " << s1;

@@ -87,10 +87,15 @@ TEST_P(FastLoopsFactory, EveryProgramMatchesThePlainLoops)
         const std::vector<float> fast  = render(bank[prog], phrase, true);
         ASSERT_EQ(fast.size(), plain.size());
         EXPECT_GT(ProgramRender::measure(plain)._peak_db, -60) << "the render is silent";
-        const auto it = std::mismatch(plain.begin(), plain.end(), fast.begin());
-        EXPECT_TRUE(it.first == plain.end())
-            << "first difference at frame " << (it.first - plain.begin()) / 2
-            << ", largest difference " << max_diff_db(plain, fast) << " dB below the peak";
+        // Sample for sample, through plain pointers: the tests' own code is not optimised, and
+        // an iterator's every step would be a call.
+        const float* plain_ptr = plain.data();
+        const float* fast_ptr  = fast.data();
+        size_t       pos       = 0;
+        while (pos < plain.size() && plain_ptr[pos] == fast_ptr[pos]) { ++pos; }
+        EXPECT_EQ(pos, plain.size())
+            << "first difference at frame " << pos / 2 << ", largest difference "
+            << max_diff_db(plain, fast) << " dB below the peak";
     }
 }
 

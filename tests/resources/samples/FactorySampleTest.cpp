@@ -8,6 +8,7 @@
 #include "presets/samples/TotalSampleObject.h"
 #include "presets/samples/ZDMalvarinBkg.h"
 #include "samples/SampleDesc.h"
+#include "support/DftBins.h"
 #include "support/TempDir.h"
 #include "sys/FileOp.h"
 #include "zel/sys/FileRefFactory.h"
@@ -114,19 +115,9 @@ std::vector<double> magnitudes(const std::vector<double>& x, std::int64_t lo, st
         s[std::size_t(i)] = std::sin(2.0 * std::numbers::pi * double(i) / double(n));
     }
     std::vector<double> mag_arr;
-    for (std::int64_t b = lo; b <= hi; ++b)
-    {
-        double       re = 0.0, im = 0.0;
-        std::int64_t idx = 0;
-        for (std::int64_t i = 0; i < n; ++i)
-        {
-            re += x[std::size_t(i)] * c[std::size_t(idx)];
-            im -= x[std::size_t(i)] * s[std::size_t(idx)];
-            idx += b;
-            if (idx >= n) { idx -= n; }
-        }
-        mag_arr.push_back(std::hypot(re, im) * 2.0 / double(n));
-    }
+    tvx::test::dft_bins(x.data(), n, c.data(), s.data(), lo, hi,
+                        [&](std::int64_t, double re, double im)
+                        { mag_arr.push_back(std::hypot(re, im) * 2.0 / double(n)); });
     return mag_arr;
 }
 

@@ -166,6 +166,18 @@ std::vector<SweepCase> sweep_cases()
 
 class FilterModuleSweep : public ::testing::TestWithParam<SweepCase>
 {
+protected:
+    // Block b's noise, the same for every case: made once per process (a generator seeded per
+    // block cost more than the filters under the sanitizers).
+    static const std::vector<float>& noise_block(long b, long blk)
+    {
+        static std::vector<std::vector<float>> block_arr;
+        while (long(block_arr.size()) <= b)
+        {
+            block_arr.push_back(tvx::test::make_noise(size_t(blk), unsigned(block_arr.size())));
+        }
+        return block_arr[size_t(b)];
+    }
 };
 
 // Cutoff 20 Hz to 20480 Hz and back, resonance and fatness over their whole range, on noise;
@@ -190,15 +202,22 @@ TEST_P(FilterModuleSweep, StaysFiniteAndBounded)
         m.set_reso(float(1 - std::fabs(2 * std::fmod(3 * p, 1.0) - 1)) * (tail ? 0.f : 1.f));
         m.set_fatness(float(0.5 + 0.5 * std::cos(5 * p)));
         if (tail) { std::fill(buf.begin(), buf.end(), 0.f); }
-        else { buf = tvx::test::make_noise(size_t(blk), unsigned(b)); }
+        else { buf = noise_block(b, blk); }
         m.update_filter();
         m.process_block(buf.data(), buf.data(), blk);
-        for (float v : buf)
+        // One assertion per block, not per sample: the same failures, without building an
+        // assertion result for each of millions of samples.
+        bool         finite_flag = true;
+        float        blk_peak    = 0;
+        const float* buf_ptr     = buf.data();
+        for (long i = 0; i < blk; ++i)
         {
-            ASSERT_TRUE(std::isfinite(v)) << "block " << b;
-            peak = std::max(peak, std::fabs(v));
-            if (b + 4 >= nbr_blk + tail_blk) { ASSERT_LT(std::fabs(v), 1e-3f) << "block " << b; }
+            finite_flag &= std::isfinite(buf_ptr[i]);
+            blk_peak = std::max(blk_peak, std::fabs(buf_ptr[i]));
         }
+        ASSERT_TRUE(finite_flag) << "block " << b;
+        peak = std::max(peak, blk_peak);
+        if (b + 4 >= nbr_blk + tail_blk) { ASSERT_LT(blk_peak, 1e-3f) << "block " << b; }
     }
     EXPECT_LT(peak, 1e4f);
 }

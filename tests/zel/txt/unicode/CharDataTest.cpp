@@ -17,28 +17,40 @@ int info_index(Char c) { return int(&CharData::use_info(c) - &CharData::use_info
 
 TEST(CharDataTables, MeetTheDatabaseInvariants)
 {
-    std::set<int>              rec_set;
+    // Flags and plain tests per character, not a set's insert and two assertions: the tests'
+    // code is not optimised under the sanitizers, and this loop sees over a million characters.
+    std::vector<bool>          rec_seen(size_t(CharData::NBR_INFO), false);
+    size_t                     nbr_rec = 0;
     std::set<std::vector<int>> index_page_set;
     int                        nbr_uniform  = 0;
     int                        nbr_assigned = 0;
     for (Char page = 0; page < CharData::NBR_PAGES; ++page)
     {
         std::vector<int> rec_list;
+        bool             uniform_flag = true;
         for (Char c = page * 256; c < (page + 1) * 256; ++c)
         {
             const int idx = info_index(c);
-            ASSERT_GE(idx, 0);
-            ASSERT_LT(idx, CharData::NBR_INFO);
+            if (idx < 0 || idx >= CharData::NBR_INFO)
+            {
+                FAIL() << "character " << c << " has record " << idx << ", outside 0.."
+                       << CharData::NBR_INFO - 1;
+            }
+            uniform_flag &= rec_list.empty() || idx == rec_list.front();
             rec_list.push_back(idx);
-            rec_set.insert(idx);
+            if (!rec_seen[size_t(idx)])
+            {
+                rec_seen[size_t(idx)] = true;
+                ++nbr_rec;
+            }
             const Categ cat = CharData::get_categ(c);
             if (cat != Categ_CN && cat != Categ_CS && cat != Categ_CO) { ++nbr_assigned; }
         }
-        if (std::set<int>(rec_list.begin(), rec_list.end()).size() == 1) { ++nbr_uniform; }
+        if (uniform_flag) { ++nbr_uniform; }
         else { index_page_set.insert(rec_list); }
     }
     EXPECT_EQ(4352, CharData::NBR_PAGES);
-    EXPECT_EQ(2283u, rec_set.size());
+    EXPECT_EQ(2283u, nbr_rec);
     EXPECT_EQ(4221, nbr_uniform);
     EXPECT_EQ(94u, index_page_set.size());
     EXPECT_EQ(100713, nbr_assigned);
