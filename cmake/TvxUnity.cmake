@@ -14,12 +14,14 @@ if(NOT CMAKE_UNITY_BUILD)
     return()
 endif()
 
-# Batches of 32: most of a batch's time goes to the headers and inline code every batch compiles
-# again (at -O3, four batches of eight of the plug-in library took 39.6 CPU s, one of 32 22.6).
-set(TVX_UNITY_BATCH 32 CACHE STRING "Source files per unity batch")
+# Batches of 64: most of a batch's time goes to the headers and inline code every batch compiles
+# again (at -O3, four batches of eight of the plug-in library took 39.6 CPU s, one of 32 22.6;
+# two of 32 took 28.3 CPU s at -O3 and one of 64 26.2).
+set(TVX_UNITY_BATCH 64 CACHE STRING "Source files per unity batch")
 # The test programs' code compiles without optimisation, where the time goes to the headers and
-# to the inline and template code every batch emits again: larger batches share more of it.
-set(TVX_UNITY_TEST_BATCH 16 CACHE STRING "Source files per unity batch of the test programs")
+# to the inline and template code every batch emits again: larger batches share more of it (two
+# of the plug-in's test batches of 16 took 64.8 CPU s under AddressSanitizer, one of 32 53.1).
+set(TVX_UNITY_TEST_BATCH 32 CACHE STRING "Source files per unity batch of the test programs")
 set(TVX_UNITY_ALONE "" CACHE STRING "Source files (absolute paths) compiled on their own in a unity build")
 
 # Files whose file-scope helpers share a name with another file of their target.

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace biquad_test
+{
 namespace
 {
 
@@ -427,3 +429,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+}  // namespace biquad_test

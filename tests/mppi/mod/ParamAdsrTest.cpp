@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace param_adsr_test
+{
 namespace
 {
 
@@ -109,3 +111,4 @@ TEST_F(ParamAdsrFixture, TextsAndCurves)
 }
 
 }  // namespace
+}  // namespace param_adsr_test

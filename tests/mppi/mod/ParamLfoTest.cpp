@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+namespace param_lfo_test
+{
 namespace
 {
 
@@ -130,3 +132,4 @@ TEST_F(ParamLfoFixture, Mappings)
 }
 
 }  // namespace
+}  // namespace param_lfo_test

@@ -13,6 +13,8 @@
 #include <string>
 #include <thread>
 
+namespace mpc_dsp_part_test
+{
 namespace
 {
 
@@ -240,3 +242,4 @@ TEST_F(MPCDspPartConcurrency, AssignmentsChangeWhileTheAudioSideRuns)
 }
 
 }  // namespace
+}  // namespace mpc_dsp_part_test

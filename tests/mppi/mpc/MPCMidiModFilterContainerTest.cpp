@@ -9,6 +9,8 @@
 
 #include <string>
 
+namespace mpc_midi_mod_filter_container_test
+{
 namespace
 {
 
@@ -167,3 +169,4 @@ TEST_F(MpcContainerFixture, DispatchDoesNotAllocate)
 }
 
 }  // namespace
+}  // namespace mpc_midi_mod_filter_container_test

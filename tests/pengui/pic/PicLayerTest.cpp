@@ -8,6 +8,8 @@
 
 namespace pengui::test
 {
+namespace pic_layer_test
+{
 namespace
 {
 
@@ -112,4 +114,5 @@ TEST_F(PicLayerTest, OnlyEnabledPressSendsEvent)
 }
 
 }  // namespace
+}  // namespace pic_layer_test
 }  // namespace pengui::test

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace zdm_mpc_preset_conf_test
+{
 namespace
 {
 
@@ -189,3 +191,4 @@ TEST_F(ProductMpc, EditingOneAssignmentLeavesThePreset)
 }
 
 }  // namespace
+}  // namespace zdm_mpc_preset_conf_test

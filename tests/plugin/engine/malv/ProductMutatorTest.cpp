@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+namespace product_mutator_test
+{
 namespace
 {
 
@@ -316,3 +318,4 @@ TEST(ProductMutator, LinkPitchShares)
 }
 
 }  // namespace
+}  // namespace product_mutator_test
