@@ -793,14 +793,41 @@ INSTANTIATE_TEST_SUITE_P(Voice, VoiceQuadEnvEdge, ::testing::ValuesIn(env_edge_c
 
 // A full quad holds its voices' filter, DC filter and sub memories in its lanes from one block
 // to the next. Whatever else writes them between blocks must reach the next block: each case
-// does it twice (k = 0, then 1) between blocks of changing lengths, in both rigs alike, and the
-// quads' sums stay those of each voice alone through the plain loops. Nothing reads the voices'
-// state between blocks here, which would take it back from the quad.
+// does it twice (k = 0, then 1) between blocks of changing lengths, in both rigs alike (or in the
+// fast one only, where it must change nothing), and the quads' sums stay those of each voice
+// alone through the plain loops. Nothing reads the voices' state between blocks here, which
+// would take it back from the quad.
 struct HoldCase
 {
     const char* name;
     void (*write)(VoiceRigDouble& rig, int k);
+    bool fast_only = false;  // the plain rig goes on as if nothing was written
 };
+
+// What the voices show of their state without taking it back from a quad.
+std::vector<double> voice_marks(VoiceRigDouble& rig)
+{
+    std::vector<double> m;
+    for (int v = 0; v < VoiceRigDouble::NBR_VOICES; ++v)
+    {
+        const Voice&             voice = rig.use_voice(v);
+        const dsp::EnvRCSection* sec   = voice.use_env().run_section();
+        m.insert(m.end(), {double(voice.is_active()), double(voice.is_fresh_start()),
+                           double(voice.are_groups_idle()), voice.get_vca_current(),
+                           voice.use_env().get_val(), double(voice.use_env().get_cur_section()),
+                           (sec != nullptr) ? double(sec->get_remaining()) : -1.0});
+    }
+    return m;
+}
+
+// The case's write in both rigs, or in the fast one only, which must then show no change.
+void write_between(const HoldCase& c, VoiceRigDouble& plain, VoiceRigDouble& fast, int k)
+{
+    if (!c.fast_only) { c.write(plain, k); }
+    const std::vector<double> before = voice_marks(fast);
+    c.write(fast, k);
+    if (c.fast_only) { EXPECT_EQ(voice_marks(fast), before) << "write " << k; }
+}
 
 void PrintTo(const HoldCase& c, std::ostream* os) { *os << c.name; }
 
@@ -821,10 +848,7 @@ TEST_P(VoiceQuadHold, WritesBetweenBlocksReachTheQuad)
     for (int b = 0; b < 36; ++b)
     {
         const long n = len_arr[size_t(b) % std::size(len_arr)];
-        if (b == 12 || b == 24)
-        {
-            for (VoiceRigDouble* rig : {&plain, &fast}) { GetParam().write(*rig, b / 24); }
-        }
+        if (b == 12 || b == 24) { write_between(GetParam(), plain, fast, b / 24); }
         {
             FastLoops::Scope scope(false);
             plain.render(n);
@@ -887,8 +911,9 @@ const HoldCase hold_cases[] = {
          FastLoops::Scope scope(false);
          r.render(7 + k);
      }},
-    // A pass over an empty block plays nothing and leaves every voice where it was.
-    {"EmptyBlock", [](VoiceRigDouble& r, int k) { r.render_quads(0 * k); }},
+    // A pass over an empty block plays nothing and leaves every voice where it was: the next
+    // block goes on as the plain loops' without it.
+    {"EmptyBlock", [](VoiceRigDouble& r, int k) { r.render_quads(0 * k); }, true},
     {"SampleRate",
      [](VoiceRigDouble& r, int k)
      {
@@ -972,7 +997,7 @@ TEST_P(VoiceIdleGroups, WritesBetweenBlocksEndTheIdleTicks)
             {
                 ASSERT_TRUE(fast.use_voice(v).are_groups_idle()) << "voice " << v;
             }
-            for (VoiceRigDouble* rig : {&plain, &fast}) { GetParam().write(*rig, b / 32); }
+            write_between(GetParam(), plain, fast, b / 32);
         }
         {
             FastLoops::Scope scope(false);
