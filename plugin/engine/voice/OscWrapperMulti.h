@@ -12,6 +12,7 @@
 
 #include <array>
 #include <atomic>
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 
@@ -349,6 +350,8 @@ OscWrapperMulti::process_block_pair_raw(OscWrapperMulti& a, float* dst_a_ptr, Os
                                         float* dst_b_ptr, long nbr_spl, bool norm_pair_flag,
                                         bool groups_idle_flag) noexcept
 {
+    // The AVX2 leaf counts down whole groups of eight: a shorter block would never end.
+    assert(!norm_pair_flag || is_whole_groups(nbr_spl));
     // Both ticks first: neither touches the other oscillator, and the tests that choose the
     // way of rendering are then made once for the pair.
     a.tick_inline(nbr_spl, !groups_idle_flag);

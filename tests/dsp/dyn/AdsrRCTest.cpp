@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -219,33 +220,50 @@ TEST(AdsrRC, PerSampleBlocksMatchSingleSamplesExactly)
 
 // A caller that steps the section's registers itself (run_section(), end_run()) where the
 // block stays in its section, and the block call elsewhere: the same values and state as
-// single samples, and the section there exactly while the envelope is on.
+// single samples, and the section there exactly while the envelope is on. A block that holds
+// an event is cut there, so every event lands on its sample at every length.
 TEST(AdsrRC, RunSectionStepsMatchSingleSamplesExactly)
 {
-    for (long blk : {1L, 16L, 64L, 128L})
+    struct Event
+    {
+        long at;
+        void (*act)(AdsrRC& e);
+    };
+    const Event event_arr[] = {
+        {0, [](AdsrRC& e) { e.note_on(); }},
+        {1472, [](AdsrRC& e) { e.note_off(); }},
+        {4992, [](AdsrRC& e) { e.note_on(); }},
+        {5184, [](AdsrRC& e) { e.note_off(); }},
+        {8000, [](AdsrRC& e) { e.clear_buffers(); }},
+        {8192, [](AdsrRC& e) { e.note_on(); }},
+        {8384, [](AdsrRC& e) { e.kill_ramps(); }},
+        {8576, [](AdsrRC& e) { e.set_sample_freq(48000.f); }},
+    };
+    for (long blk : {1L, 7L, 16L, 17L, 64L, 128L})
     {
         SCOPED_TRACE(blk);
-        AdsrRC a = short_sections();
-        AdsrRC b(a);
-        constexpr long LEN = 9000;
-        long           runs = 0;
-        for (long pos = 0; pos < LEN; pos += blk)
+        AdsrRC         a = short_sections();
+        AdsrRC         b(a);
+        constexpr long LEN   = 9000;
+        long           runs  = 0;
+        long           fired = 0;
+        long           n     = 0;
+        for (long pos = 0; pos < LEN; pos += n)
         {
-            const auto events = [pos](AdsrRC& e)
+            n = std::min(blk, LEN - pos);
+            for (const Event& ev : event_arr)
             {
-                if (pos == 0 || pos == 5000 / 64 * 64) { e.note_on(); }
-                if (pos == 1500 / 64 * 64 || pos == 5200 / 64 * 64) { e.note_off(); }
-                if (pos == 8000 / 64 * 64) { e.clear_buffers(); }
-                if (pos == 8200 / 64 * 64) { e.note_on(); }
-                if (pos == 8400 / 64 * 64) { e.kill_ramps(); }
-                if (pos == 8600 / 64 * 64) { e.set_sample_freq(48000.f); }
-            };
-            events(a);
-            events(b);
+                if (ev.at == pos)
+                {
+                    ev.act(a);
+                    ev.act(b);
+                    ++fired;
+                }
+                else if (ev.at > pos) { n = std::min(n, ev.at - pos); }
+            }
             const dsp::EnvRCSection* sec = a.run_section();
             ASSERT_EQ(sec == nullptr, a.get_cur_section() == AdsrRC::Section_OFF) << pos;
-            const long n = std::min(blk, LEN - pos);
-            float      x = 0.f;
+            float x = 0.f;
             for (long i = 0; i < n; ++i) { x = b.process_sample(); }
             if (sec != nullptr && sec->_remaining >= n)
             {
@@ -270,6 +288,7 @@ TEST(AdsrRC, RunSectionStepsMatchSingleSamplesExactly)
                 << pos;
         }
         EXPECT_GT(runs, LEN / blk / 4);  // most blocks with the envelope on
+        EXPECT_EQ(fired, long(std::size(event_arr)));
     }
 }
 

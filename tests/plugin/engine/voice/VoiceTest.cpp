@@ -710,16 +710,124 @@ TEST_P(VoiceQuad, MatchesEachVoiceAloneThroughThePlainLoops)
 INSTANTIATE_TEST_SUITE_P(Voice, VoiceQuad, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Sub" : "NoSub"; });
 
+// The quads step the envelopes side by side only while no lane's section ends inside the
+// block. Voices started (and released) one sample apart, blocks cut so that the first section
+// to end has delta samples more than the block (-1, 0, 1), the next lanes one and two more:
+// the sums and the envelopes stay those of each voice alone through the plain loops.
+struct EnvEdgeCase
+{
+    const char* name;
+    int         nbr_voices;
+    long        delta;
+};
+
+void PrintTo(const EnvEdgeCase& c, std::ostream* os) { *os << c.name; }
+
+class VoiceQuadEnvEdge : public VoiceFixture, public ::testing::WithParamInterface<EnvEdgeCase>
+{
+};
+
+TEST_P(VoiceQuadEnvEdge, SectionsEndingAtTheBlockEnd)
+{
+    const EnvEdgeCase& c = GetParam();
+    VoiceRigDouble     plain;
+    VoiceRigDouble&    fast = _rig;
+    for (VoiceRigDouble* rig : {&plain, &fast}) { load_for_quads(*rig, true); }
+    int hit_count = 0;
+    int off_from  = -1;
+    for (int b = 0; b < 600; ++b)
+    {
+        // The shortest section left among the playing voices.
+        long least        = BLK + 1 + c.delta;
+        int  nbr_running  = 0;
+        bool sustain_flag = true;
+        for (int v = 0; v < c.nbr_voices; ++v)
+        {
+            const dsp::AdsrRC&       env = plain.use_voice(v).use_env();
+            const dsp::EnvRCSection* sec = env.run_section();
+            if (sec == nullptr) { continue; }
+            ++nbr_running;
+            least        = std::min(least, long(sec->get_remaining()));
+            sustain_flag = sustain_flag && env.get_cur_section() == Sec::Section_SUSTAIN;
+        }
+        // Note-ons in the first blocks, note-offs once all sustain, one sample apart.
+        const bool on_flag = b < c.nbr_voices;
+        if (off_from < 0 && !on_flag && sustain_flag) { off_from = b; }
+        const bool off_flag = off_from >= 0 && b < off_from + c.nbr_voices;
+        long       n        = std::clamp(least - c.delta, 1L, BLK);
+        if (on_flag || off_flag) { n = 1; }
+        if (nbr_running > 1 && n == least - c.delta) { ++hit_count; }
+        for (VoiceRigDouble* rig : {&plain, &fast})
+        {
+            if (on_flag) { rig->note_on(b, 0, 48 + 5 * b); }
+            if (off_flag) { rig->use_voice(b - off_from).set_note_off(0.f); }
+        }
+        {
+            FastLoops::Scope scope(false);
+            plain.render(n);
+        }
+        fast.render_quads(n);
+        ASSERT_TRUE(same_sums(plain, fast, n)) << "block " << b;
+        for (int v = 0; v < c.nbr_voices; ++v)
+        {
+            const dsp::AdsrRC& pe = plain.use_voice(v).use_env();
+            const dsp::AdsrRC& fe = fast.use_voice(v).use_env();
+            ASSERT_EQ(pe.get_val(), fe.get_val()) << "block " << b << ", voice " << v;
+            ASSERT_EQ(pe.get_cur_section(), fe.get_cur_section())
+                << "block " << b << ", voice " << v;
+        }
+    }
+    EXPECT_GT(off_from, 0) << "the voices reached their sustain";
+    EXPECT_GE(hit_count, 2) << "blocks cut at a section's end";
+    for (int v = 0; v < c.nbr_voices; ++v) { EXPECT_FALSE(fast.use_voice(v).is_active()); }
+}
+
+const EnvEdgeCase env_edge_cases[] = {
+    {"FourEndingAtTheBlockEnd", 4, 0},    {"FourEndingOneSampleAfter", 4, 1},
+    {"FourEndingOneSampleBefore", 4, -1}, {"ThreeEndingAtTheBlockEnd", 3, 0},
+    {"ThreeEndingOneSampleAfter", 3, 1},  {"ThreeEndingOneSampleBefore", 3, -1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Voice, VoiceQuadEnvEdge, ::testing::ValuesIn(env_edge_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A full quad holds its voices' filter, DC filter and sub memories in its lanes from one block
 // to the next. Whatever else writes them between blocks must reach the next block: each case
-// does it twice (k = 0, then 1) between blocks of changing lengths, in both rigs alike, and the
-// quads' sums stay those of each voice alone through the plain loops. Nothing reads the voices'
-// state between blocks here, which would take it back from the quad.
+// does it twice (k = 0, then 1) between blocks of changing lengths, in both rigs alike (or in the
+// fast one only, where it must change nothing), and the quads' sums stay those of each voice
+// alone through the plain loops. Nothing reads the voices' state between blocks here, which
+// would take it back from the quad.
 struct HoldCase
 {
     const char* name;
     void (*write)(VoiceRigDouble& rig, int k);
+    bool fast_only = false;  // the plain rig goes on as if nothing was written
 };
+
+// What the voices show of their state without taking it back from a quad.
+std::vector<double> voice_marks(VoiceRigDouble& rig)
+{
+    std::vector<double> m;
+    for (int v = 0; v < VoiceRigDouble::NBR_VOICES; ++v)
+    {
+        const Voice&             voice = rig.use_voice(v);
+        const dsp::EnvRCSection* sec   = voice.use_env().run_section();
+        m.insert(m.end(), {double(voice.is_active()), double(voice.is_fresh_start()),
+                           double(voice.are_groups_idle()), voice.get_vca_current(),
+                           voice.use_env().get_val(), double(voice.use_env().get_cur_section()),
+                           (sec != nullptr) ? double(sec->get_remaining()) : -1.0});
+    }
+    return m;
+}
+
+// The case's write in both rigs, or in the fast one only, which must then show no change.
+void write_between(const HoldCase& c, VoiceRigDouble& plain, VoiceRigDouble& fast, int k)
+{
+    if (!c.fast_only) { c.write(plain, k); }
+    const std::vector<double> before = voice_marks(fast);
+    c.write(fast, k);
+    if (c.fast_only) { EXPECT_EQ(voice_marks(fast), before) << "write " << k; }
+}
 
 void PrintTo(const HoldCase& c, std::ostream* os) { *os << c.name; }
 
@@ -740,10 +848,7 @@ TEST_P(VoiceQuadHold, WritesBetweenBlocksReachTheQuad)
     for (int b = 0; b < 36; ++b)
     {
         const long n = len_arr[size_t(b) % std::size(len_arr)];
-        if (b == 12 || b == 24)
-        {
-            for (VoiceRigDouble* rig : {&plain, &fast}) { GetParam().write(*rig, b / 24); }
-        }
+        if (b == 12 || b == 24) { write_between(GetParam(), plain, fast, b / 24); }
         {
             FastLoops::Scope scope(false);
             plain.render(n);
@@ -806,8 +911,9 @@ const HoldCase hold_cases[] = {
          FastLoops::Scope scope(false);
          r.render(7 + k);
      }},
-    // A pass over an empty block plays nothing and leaves every voice where it was.
-    {"EmptyBlock", [](VoiceRigDouble& r, int k) { r.render_quads(0 * k); }},
+    // A pass over an empty block plays nothing and leaves every voice where it was: the next
+    // block goes on as the plain loops' without it.
+    {"EmptyBlock", [](VoiceRigDouble& r, int k) { r.render_quads(0 * k); }, true},
     {"SampleRate",
      [](VoiceRigDouble& r, int k)
      {
@@ -891,7 +997,7 @@ TEST_P(VoiceIdleGroups, WritesBetweenBlocksEndTheIdleTicks)
             {
                 ASSERT_TRUE(fast.use_voice(v).are_groups_idle()) << "voice " << v;
             }
-            for (VoiceRigDouble* rig : {&plain, &fast}) { GetParam().write(*rig, b / 32); }
+            write_between(GetParam(), plain, fast, b / 32);
         }
         {
             FastLoops::Scope scope(false);
