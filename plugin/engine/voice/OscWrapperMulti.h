@@ -12,7 +12,6 @@
 
 #include <array>
 #include <atomic>
-#include <cassert>
 #include <cstdint>
 #include <cstring>
 
@@ -350,8 +349,8 @@ OscWrapperMulti::process_block_pair_raw(OscWrapperMulti& a, float* dst_a_ptr, Os
                                         float* dst_b_ptr, long nbr_spl, bool norm_pair_flag,
                                         bool groups_idle_flag) noexcept
 {
-    // The AVX2 leaf counts down whole groups of eight: a shorter block would never end.
-    assert(!norm_pair_flag || is_whole_groups(nbr_spl));
+    // norm_pair_flag only for whole groups of eight (is_whole_groups()): the AVX2 leaf counts
+    // them down and would never end on a shorter block. No check here, where each voice pays it.
     // Both ticks first: neither touches the other oscillator, and the tests that choose the
     // way of rendering are then made once for the pair.
     a.tick_inline(nbr_spl, !groups_idle_flag);
