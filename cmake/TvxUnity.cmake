@@ -14,10 +14,11 @@ if(NOT CMAKE_UNITY_BUILD)
     return()
 endif()
 
-# Batches of 64: most of a batch's time goes to the headers and inline code every batch compiles
-# again (at -O3, four batches of eight of the plug-in library took 39.6 CPU s, one of 32 22.6;
-# two of 32 took 28.3 CPU s at -O3 and one of 64 26.2).
-set(TVX_UNITY_BATCH 64 CACHE STRING "Source files per unity batch")
+# Batches of 32: most of a batch's time goes to the headers and inline code every batch compiles
+# again (at -O3, four batches of eight of the plug-in library took 39.6 CPU s, one of 32 22.6).
+# One of 64 took 26.2 CPU s against 28.3 for two of 32, but it regroups what the optimiser inlines
+# into the voice engine: the measured per-voice figures of the engine hold for batches of 32.
+set(TVX_UNITY_BATCH 32 CACHE STRING "Source files per unity batch")
 # The test programs' code compiles without optimisation, where the time goes to the headers and
 # to the inline and template code every batch emits again: larger batches share more of it (two
 # of the plug-in's test batches of 16 took 64.8 CPU s under AddressSanitizer, one of 32 53.1).
