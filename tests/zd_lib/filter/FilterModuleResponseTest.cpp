@@ -167,14 +167,15 @@ std::vector<SweepCase> sweep_cases()
 class FilterModuleSweep : public ::testing::TestWithParam<SweepCase>
 {
 protected:
-    // Block b's noise, the same for every case: made once per process (a generator seeded per
-    // block cost more than the filters under the sanitizers).
-    static const std::vector<float>& noise_block(long b, long blk)
+    static constexpr long BLK = 64;
+    // Block b's noise (BLK samples), the same for every case: made once per process (a
+    // generator seeded per block cost more than the filters under the sanitizers).
+    static const std::vector<float>& noise_block(long b)
     {
         static std::vector<std::vector<float>> block_arr;
         while (long(block_arr.size()) <= b)
         {
-            block_arr.push_back(tvx::test::make_noise(size_t(blk), unsigned(block_arr.size())));
+            block_arr.push_back(tvx::test::make_noise(size_t(BLK), unsigned(block_arr.size())));
         }
         return block_arr[size_t(b)];
     }
@@ -188,7 +189,7 @@ TEST_P(FilterModuleSweep, StaysFiniteAndBounded)
     FilterModule     m;
     m.set_sample_freq(c.fs);
     m.set_type(c.row.type);
-    const long         blk      = 64;
+    const long         blk      = BLK;
     const long         nbr_blk  = long(2.0 * c.fs) / blk;
     const long         tail_blk = long(0.5 * c.fs) / blk;
     std::vector<float> buf(static_cast<size_t>(blk));
@@ -202,7 +203,7 @@ TEST_P(FilterModuleSweep, StaysFiniteAndBounded)
         m.set_reso(float(1 - std::fabs(2 * std::fmod(3 * p, 1.0) - 1)) * (tail ? 0.f : 1.f));
         m.set_fatness(float(0.5 + 0.5 * std::cos(5 * p)));
         if (tail) { std::fill(buf.begin(), buf.end(), 0.f); }
-        else { buf = noise_block(b, blk); }
+        else { buf = noise_block(b); }
         m.update_filter();
         m.process_block(buf.data(), buf.data(), blk);
         // One assertion per block, not per sample: the same failures, without building an
