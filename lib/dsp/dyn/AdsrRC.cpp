@@ -61,11 +61,17 @@ void AdsrRC::link_sections() noexcept
 }
 
 // Leaves every finished section, handing the level on; a release already at its target ends the
-// envelope in the same sample.
+// envelope in the same sample. An endless section (a held sustain) only counts its samples: when
+// the count runs out (after 2^31 samples, some hours) it starts again, so the hold never ends.
 void AdsrRC::skip_finished() noexcept
 {
     while (_cur_ptr != nullptr && _cur_ptr->get_remaining() <= 0)
     {
+        if (_cur_ptr->_coef >= 1.f)
+        {
+            _cur_ptr->_remaining = EnvRCSection::ENDLESS;
+            return;
+        }
         _section = next_section[_section];
         _cur_ptr = _sec_ptr_arr[_section];
         if (_cur_ptr != nullptr) { _cur_ptr->set_val(_level); }

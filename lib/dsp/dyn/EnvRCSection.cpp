@@ -65,6 +65,12 @@ void EnvRCSection::process_block_mul(float buf_ptr[], long nbr_spl) noexcept
 void EnvRCSection::skip_block(long nbr_spl) noexcept
 {
     if (nbr_spl <= 0) { return; }
+    // An endless section's value never moves, not even when its count runs out.
+    if (_coef >= 1.f)
+    {
+        _remaining = (_remaining > nbr_spl) ? _remaining - int32_t(nbr_spl) : 0;
+        return;
+    }
     if (_remaining <= nbr_spl)
     {
         _remaining = 0;

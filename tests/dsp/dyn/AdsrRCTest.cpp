@@ -90,6 +90,102 @@ INSTANTIATE_TEST_SUITE_P(Dsp, AdsrRCSustain,
                                            RcSustainCase{"Falls1998p9", 1998.9f, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A held sustain counts its samples down from 2^31 - 1; each way of running the envelope must go
+// on holding the level when that count runs out (after some hours of a held note).
+enum class EndlessRun
+{
+    SAMPLES,
+    WRITE,
+    MUL,
+    SKIP,
+    PER_SAMPLE_BLOCK,
+    RUN_SECTION
+};
+
+struct EndlessCase
+{
+    const char* name;
+    EndlessRun  run;
+};
+
+class AdsrRCEndless : public ::testing::TestWithParam<EndlessCase>
+{
+};
+
+TEST_P(AdsrRCEndless, HoldsWhenItsCountRunsOut)
+{
+    AdsrRC env;
+    env.note_on();
+    run_while(env, AdsrRC::Section_ATTACK, 100000);
+    run_while(env, AdsrRC::Section_DECAY, 100000);
+    ASSERT_EQ(env.get_cur_section(), AdsrRC::Section_SUSTAIN);
+    ASSERT_EQ(env.run_section()->_remaining, dsp::EnvRCSection::ENDLESS);
+    const float held = env.get_val();
+    constexpr long LEFT = 100;
+    env.skip_block(long(dsp::EnvRCSection::ENDLESS) - LEFT);
+    ASSERT_EQ(env.run_section()->_remaining, LEFT);
+    ASSERT_EQ(env.get_val(), held);
+
+    constexpr long BLK = 64;
+    constexpr long LEN = 5 * BLK;  // the count runs out inside the second block
+    std::vector<float> out;
+    for (long pos = 0; pos < LEN; pos += BLK)
+    {
+        std::vector<float> buf(BLK, 1.f);
+        switch (GetParam().run)
+        {
+        case EndlessRun::SAMPLES:
+            for (float& x : buf) { x = env.process_sample(); }
+            break;
+        case EndlessRun::WRITE: env.process_block(buf.data(), BLK); break;
+        case EndlessRun::MUL: env.process_block_mul(buf.data(), BLK); break;
+        case EndlessRun::SKIP:
+            env.skip_block(BLK);
+            std::fill(buf.begin(), buf.end(), env.get_val());
+            break;
+        case EndlessRun::PER_SAMPLE_BLOCK: env.process_block_per_sample(buf.data(), BLK); break;
+        case EndlessRun::RUN_SECTION:
+            // What the voices' side-by-side loop does: runs inside the section, the rest per
+            // sample.
+            for (long i = 0; i < BLK;)
+            {
+                const dsp::EnvRCSection* sec = env.run_section();
+                ASSERT_NE(sec, nullptr);
+                const long n   = std::min<long>(BLK - i, sec->_remaining);
+                float      off = sec->_offset;
+                for (long k = 0; k < n; ++k)
+                {
+                    buf[size_t(i + k)] = off + sec->_asymptote;
+                    off *= sec->_coef;
+                }
+                env.end_run(n, off, buf[size_t(i + n - 1)]);
+                i += n;
+            }
+            break;
+        }
+        out.insert(out.end(), buf.begin(), buf.end());
+        ASSERT_EQ(env.get_cur_section(), AdsrRC::Section_SUSTAIN) << pos;
+    }
+    for (size_t i = 0; i < out.size(); ++i) { ASSERT_EQ(out[i], held) << i; }
+    EXPECT_EQ(env.get_val(), held);
+    EXPECT_EQ(env.run_section()->_remaining, dsp::EnvRCSection::ENDLESS - (LEN - LEFT));
+
+    // The release still follows a note-off.
+    env.note_off();
+    EXPECT_EQ(env.get_cur_section(), AdsrRC::Section_RELEASE);
+    env.process_sample();
+    EXPECT_LT(env.process_sample(), held);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dsp, AdsrRCEndless,
+    ::testing::Values(EndlessCase{"Samples", EndlessRun::SAMPLES},
+                      EndlessCase{"Write", EndlessRun::WRITE}, EndlessCase{"Mul", EndlessRun::MUL},
+                      EndlessCase{"Skip", EndlessRun::SKIP},
+                      EndlessCase{"PerSampleBlock", EndlessRun::PER_SAMPLE_BLOCK},
+                      EndlessCase{"RunSection", EndlessRun::RUN_SECTION}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(AdsrRC, NoteOnCloseToOneGoesStraightToDecay)
 {
     AdsrRC env;
