@@ -411,6 +411,29 @@ __attribute__((target("avx2"))) void
     }
 }
 
+// shape_ramped_and_mix_avx2() of four subs that all mix in the loop, from their rows.
+__attribute__((target("avx2"))) void OscSub::shape_mixed_4_avx2(OscSub* const sub_arr[4],
+                                                                const float* const sin_arr[4],
+                                                                long nbr_spl,
+                                                                const RampRows& rows) noexcept
+{
+    // Each pair's jobs made just before its loop, straight from the rows.
+    const auto job_of = [&](int j)
+    {
+        OscSub&        sub = *sub_arr[j];
+        const ShapeJob job{sin_arr[j],           sub._sub_ptr,         sub._osc_1_ptr,
+                           sub._amp,             rows._prev_drive[j], rows._prev_gain[j],
+                           rows._drive_step[j], rows._gain_step[j]};
+        sub._prev_drive = rows._drive[j];
+        sub._prev_gain  = rows._gain[j];
+        return job;
+    };
+    const ShapeJob pair_a[2] = {job_of(0), job_of(1)};
+    shape_sines_avx2_in_line<true>(pair_a, nbr_spl);
+    const ShapeJob pair_b[2] = {job_of(2), job_of(3)};
+    shape_sines_avx2_in_line<true>(pair_b, nbr_spl);
+}
+
 void OscSub::rotate_and_shape(long nbr_spl, bool osc_1_flag) noexcept
 {
     // The rotation's recursion overlaps with the shaping of the previous four samples.

@@ -728,6 +728,7 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
         // the operations of OscSub::shape_measured() and OscSinCosEuler::normalize().
         alignas(16) float rot_c[LANES], rot_s[LANES];
         alignas(16) OscSub::Ramps ramp_arr[LANES];
+        OscSub::RampRows          rows;
         if (sub_flag)
         {
             static_assert(sizeof(OscSub::Ramps) == 4 * sizeof(float) &&
@@ -756,11 +757,24 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
             const __m128 inv_n = _mm_div_ps(one, _mm_set1_ps(float(nbr_spl)));
             __m128 drive_step  = _mm_mul_ps(_mm_sub_ps(drive, _mm_load_ps(src[1])), inv_n);
             __m128 gain_step   = _mm_mul_ps(_mm_sub_ps(gain, _mm_load_ps(src[2])), inv_n);
-            _MM_TRANSPOSE4_PS(drive, gain, drive_step, gain_step);
-            _mm_store_ps(&ramp_arr[0]._drive, drive);
-            _mm_store_ps(&ramp_arr[1]._drive, gain);
-            _mm_store_ps(&ramp_arr[2]._drive, drive_step);
-            _mm_store_ps(&ramp_arr[3]._drive, gain_step);
+            if constexpr (N == LANES)
+            {
+                // A full quad's shaper reads the rows as they are.
+                _mm_store_ps(rows._drive, drive);
+                _mm_store_ps(rows._gain, gain);
+                _mm_store_ps(rows._prev_drive, _mm_load_ps(src[1]));
+                _mm_store_ps(rows._prev_gain, _mm_load_ps(src[2]));
+                _mm_store_ps(rows._drive_step, drive_step);
+                _mm_store_ps(rows._gain_step, gain_step);
+            }
+            else
+            {
+                _MM_TRANSPOSE4_PS(drive, gain, drive_step, gain_step);
+                _mm_store_ps(&ramp_arr[0]._drive, drive);
+                _mm_store_ps(&ramp_arr[1]._drive, gain);
+                _mm_store_ps(&ramp_arr[2]._drive, drive_step);
+                _mm_store_ps(&ramp_arr[3]._drive, gain_step);
+            }
             const __m128 rc = fst->rot.c;
             const __m128 rs = fst->rot.s;
             const __m128 r  = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(rc, rc), _mm_mul_ps(rs, rs)));
@@ -785,7 +799,14 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
             sub_arr[j] = &v._sub;
             if constexpr (N != LANES) { v._sub.use_phasor().set_pos(rot_c[j], rot_s[j]); }
         }
-        if (sub_flag) { OscSub::shape_ramped_and_mix_n(sub_arr, sin_ptr, n, nbr_spl, ramp_arr); }
+        if (sub_flag)
+        {
+            if constexpr (N == LANES)
+            {
+                OscSub::shape_ramped_and_mix_4(sub_arr, sin_ptr, nbr_spl, rows);
+            }
+            else { OscSub::shape_ramped_and_mix_n(sub_arr, sin_ptr, n, nbr_spl, ramp_arr); }
+        }
     }
 
     // Envelopes side by side where every one stays in its section all block long: the voice
