@@ -417,7 +417,7 @@ __attribute__((target("avx2"))) void OscSub::shape_mixed_4_avx2(OscSub* const su
                                                                 long nbr_spl,
                                                                 const RampRows& rows) noexcept
 {
-    // Each pair's jobs made just before its loop, straight from the rows.
+    // The jobs straight from the rows; one loop for the four shares its set-up and count.
     const auto job_of = [&](int j)
     {
         OscSub&        sub = *sub_arr[j];
@@ -428,10 +428,8 @@ __attribute__((target("avx2"))) void OscSub::shape_mixed_4_avx2(OscSub* const su
         sub._prev_gain  = rows._gain[j];
         return job;
     };
-    const ShapeJob pair_a[2] = {job_of(0), job_of(1)};
-    shape_sines_avx2_in_line<true>(pair_a, nbr_spl);
-    const ShapeJob pair_b[2] = {job_of(2), job_of(3)};
-    shape_sines_avx2_in_line<true>(pair_b, nbr_spl);
+    const ShapeJob job_arr[4] = {job_of(0), job_of(1), job_of(2), job_of(3)};
+    shape_sines_avx2_in_line<true>(job_arr, nbr_spl);
 }
 
 void OscSub::rotate_and_shape(long nbr_spl, bool osc_1_flag) noexcept

@@ -109,7 +109,7 @@ public:
         alignas(16) float _gain_step[4];
     };
     // shape_ramped_and_mix_n() of four subs from their rows. Where all four mix in the AVX2
-    // shaper's loop, the two pairs' loops run with nothing asked sub by sub.
+    // shaper's loop, one loop shapes them all with nothing asked sub by sub.
     static void shape_ramped_and_mix_4(OscSub* const sub_arr[4], const float* const sin_arr[4],
                                        long nbr_spl, const RampRows& rows) noexcept
     {
