@@ -232,7 +232,7 @@ alignas(16) constexpr int32_t lane_mask_arr[16][LANES] = {
 // same lanes goes on from them; new designs since (_designs_moved_flag) come from the voices.
 struct alignas(16) QuadState
 {
-    Voice*             voice_arr[LANES];
+    Voice*             voice_arr[LANES];  // the voices held, lane by lane; null: none
     bool               sub_flag;  // the rotation, analysis and detectors are held too
     uint8_t            ana_bits;  // bit j: lane j's sub analyses
     FirstLanes         first;
@@ -399,18 +399,25 @@ struct Voice::QuadLane
         return *std::launder(reinterpret_cast<QuadState*>(v._quad_state.data()));
     }
     // What st holds of a full quad's voices; where it is not all of them in their lanes,
-    // every voice of the quad and every voice st still holds takes its state back.
+    // every voice of the quad and every voice st still holds takes its state back. A voice is
+    // held in lane j exactly while st.voice_arr[j] names it (hold() and release_lanes() keep
+    // the two together): the four lanes in two compares.
     static Keep take(QuadState& st, Voice* const voice_arr[], bool sub_flag) noexcept
     {
-        bool held_flag  = st.sub_flag == sub_flag;
-        bool moved_flag = false;
-        for (int j = 0; j < LANES; ++j)
+        static_assert(sizeof(Voice*) == 8 && offsetof(QuadState, voice_arr) == 0,
+                      "four pointers in two aligned vectors");
+        const auto*   a    = reinterpret_cast<const __m128i*>(voice_arr);
+        const auto*   h    = reinterpret_cast<const __m128i*>(st.voice_arr);
+        const __m128i same = _mm_and_si128(_mm_cmpeq_epi32(_mm_loadu_si128(a), _mm_load_si128(h)),
+                                           _mm_cmpeq_epi32(_mm_loadu_si128(a + 1),
+                                                           _mm_load_si128(h + 1)));
+        if (_mm_movemask_epi8(same) == 0xFFFF && st.sub_flag == sub_flag)
         {
-            const Voice& v = *voice_arr[j];
-            held_flag      = held_flag & (v._held_key == key_of(st, j));
-            moved_flag     = moved_flag | v._designs_moved_flag;
+            const bool moved_flag =
+                (voice_arr[0]->_designs_moved_flag | voice_arr[1]->_designs_moved_flag |
+                 voice_arr[2]->_designs_moved_flag | voice_arr[3]->_designs_moved_flag);
+            return moved_flag ? Keep_BUT_DESIGNS : Keep_ALL;
         }
-        if (held_flag) { return moved_flag ? Keep_BUT_DESIGNS : Keep_ALL; }
         release_all(st, voice_arr);
         return Keep_NONE;
     }
@@ -451,9 +458,10 @@ void Voice::QuadLane::release_all(QuadState& st, Voice* const voice_arr[]) noexc
 
 void Voice::release_lanes() noexcept
 {
-    const QuadState& st = *QuadLane::state_of_key(_held_key);
-    const int        j  = int(_held_key & 3);
-    _held_key           = 0;
+    QuadState& st   = *QuadLane::state_of_key(_held_key);
+    const int  j    = int(_held_key & 3);
+    _held_key       = 0;
+    st.voice_arr[j] = nullptr;
     for (int k = 0; k < 2; ++k)
     {
         const OnePoleLanes& l = (k == 0) ? st.first.dca : st.first.dcb;
