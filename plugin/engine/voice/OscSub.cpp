@@ -449,8 +449,11 @@ __attribute__((target("avx2"))) void OscSub::shape_mixed_4_avx2(OscSub* const su
                                                                 long nbr_spl,
                                                                 const RampRows& rows) noexcept
 {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
     static_assert(offsetof(OscSub, _prev_gain) == offsetof(OscSub, _prev_drive) + sizeof(float),
                   "drive and gain, one pair");
+#pragma GCC diagnostic pop
     ShapeRegs<4> regs;
     for (int j = 0; j < 4; ++j)
     {

@@ -81,8 +81,8 @@ public:
     // What the ramps start from, for an owner that works out several subs' ramps side by side
     // with the operations of shape_measured() (drive = base + level x scale, and so on).
     float get_drive_scale() const noexcept { return _drive_scale; }
-    float get_prev_drive() const noexcept { return _prev_drive; }
-    float get_prev_gain() const noexcept { return _prev_gain; }
+    // The drive, then the gain, in one run.
+    const float* get_prev_pair() const noexcept { return &_prev_drive; }
     // shape_measured_and_mix() from those ramps, the phasor normalised by the owner already.
     void  shape_ramped_and_mix(const float sin_arr[], long nbr_spl, const Ramps& ramps) noexcept;
     // shape_ramped_and_mix() of nbr_subs subs in turn, each with its sines and ramps, in one call;
@@ -103,7 +103,7 @@ public:
     {
         alignas(16) float _drive[4];
         alignas(16) float _gain[4];
-        alignas(16) float _prev_drive[4];  // the subs' get_prev_drive() and get_prev_gain()
+        alignas(16) float _prev_drive[4];  // the subs' get_prev_pair()
         alignas(16) float _prev_gain[4];
         alignas(16) float _drive_step[4];
         alignas(16) float _gain_step[4];

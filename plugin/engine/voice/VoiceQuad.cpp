@@ -742,14 +742,19 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
             static_assert(sizeof(OscSub::Ramps) == 4 * sizeof(float) &&
                               offsetof(OscSub::Ramps, _gain_step) == 3 * sizeof(float),
                           "drive, gain and their steps, one row per lane");
-            alignas(16) float src[3][LANES]{};
+            alignas(16) float scale_arr[LANES]{};
+            __m128            pair_arr[LANES]{};  // drive and gain the ramps start from
             for (int j = 0; j < n; ++j)
             {
                 const OscSub& sub = voice_arr[j]->_sub;
-                src[0][j]         = sub.get_drive_scale();
-                src[1][j]         = sub.get_prev_drive();
-                src[2][j]         = sub.get_prev_gain();
+                scale_arr[j]      = sub.get_drive_scale();
+                pair_arr[j]       = _mm_castpd_ps(
+                    _mm_load_sd(reinterpret_cast<const double*>(sub.get_prev_pair())));
             }
+            const __m128 pair_lo    = _mm_unpacklo_ps(pair_arr[0], pair_arr[1]);  // d0 d1 g0 g1
+            const __m128 pair_hi    = _mm_unpacklo_ps(pair_arr[2], pair_arr[3]);
+            const __m128 prev_drive = _mm_movelh_ps(pair_lo, pair_hi);
+            const __m128 prev_gain  = _mm_movehl_ps(pair_hi, pair_lo);
             const __m128 one   = _mm_set1_ps(1.f);
             // float(std::sqrt(det._mem_y)) of the stored detectors.
             const __m128 level = _mm_movelh_ps(_mm_cvtpd_ps(_mm_sqrt_pd(fst->rms.y1[0])),
@@ -757,21 +762,21 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
             const __m128 lvl   = _mm_and_ps(ana_m, level);
             const __m128 base  = _mm_or_ps(_mm_and_ps(ana_m, _mm_sub_ps(one, level)),
                                            _mm_andnot_ps(ana_m, one));
-            __m128       drive = _mm_add_ps(base, _mm_mul_ps(lvl, _mm_load_ps(src[0])));
+            __m128       drive = _mm_add_ps(base, _mm_mul_ps(lvl, _mm_load_ps(scale_arr)));
             const __m128 low   = _mm_cmple_ps(drive, one);
             __m128       gain  = _mm_or_ps(
                 _mm_and_ps(low, _mm_sub_ps(one, _mm_mul_ps(drive, _mm_set1_ps(0.5f)))),
                 _mm_andnot_ps(low, _mm_set1_ps(0.5f)));
             const __m128 inv_n = _mm_div_ps(one, _mm_set1_ps(float(nbr_spl)));
-            __m128 drive_step  = _mm_mul_ps(_mm_sub_ps(drive, _mm_load_ps(src[1])), inv_n);
-            __m128 gain_step   = _mm_mul_ps(_mm_sub_ps(gain, _mm_load_ps(src[2])), inv_n);
+            __m128 drive_step  = _mm_mul_ps(_mm_sub_ps(drive, prev_drive), inv_n);
+            __m128 gain_step   = _mm_mul_ps(_mm_sub_ps(gain, prev_gain), inv_n);
             if constexpr (N == LANES)
             {
                 // A full quad's shaper reads the rows as they are.
                 _mm_store_ps(rows._drive, drive);
                 _mm_store_ps(rows._gain, gain);
-                _mm_store_ps(rows._prev_drive, _mm_load_ps(src[1]));
-                _mm_store_ps(rows._prev_gain, _mm_load_ps(src[2]));
+                _mm_store_ps(rows._prev_drive, prev_drive);
+                _mm_store_ps(rows._prev_gain, prev_gain);
                 _mm_store_ps(rows._drive_step, drive_step);
                 _mm_store_ps(rows._gain_step, gain_step);
             }
