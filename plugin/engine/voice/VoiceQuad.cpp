@@ -730,7 +730,8 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
         {
             st->sub_flag = sub_flag;
             st->ana_bits = uint8_t(ana_bits);
-            fst->ana.pos = fst->ana.pos_after(nbr_spl);
+            // Only an odd length moves the slots.
+            if ((nbr_spl & 1) != 0) { fst->ana.pos = fst->ana.pos_after(nbr_spl); }
         }
         // The subs' levels, drive and gain ramps and the phasors' normalisation in lanes, with
         // the operations of OscSub::shape_measured() and OscSinCosEuler::normalize().
@@ -1024,8 +1025,9 @@ void Voice::QuadLane::filter(Voice* const voice_arr[], int nbr_voices, long nbr_
         fl_lanes->store(fl_arr, nbr_spl);
         fr_lanes->store(fr_arr, nbr_spl);
     }
-    else
+    else if ((nbr_spl & 1) != 0)
     {
+        // Only an odd length moves the slots.
         fl_lanes->pos = fl_lanes->pos_after(nbr_spl);
         fr_lanes->pos = fr_lanes->pos_after(nbr_spl);
     }
