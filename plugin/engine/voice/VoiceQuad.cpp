@@ -58,6 +58,21 @@ inline void store_one(const Ptrs& p, long k, __m128 v) noexcept
     for (int j = 0; j < LANES; ++j) { p[j][k] = t[j]; }
 }
 
+// Two adjacent floats in the low half of a vector.
+inline __m128 load_pair(const float* p) noexcept
+{
+    return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p)));
+}
+
+// One pair per lane (load_pair()) as two rows: the first of every pair, then the second.
+inline void pair_rows(const __m128 (&pair_arr)[LANES], __m128& first, __m128& second) noexcept
+{
+    const __m128 lo = _mm_unpacklo_ps(pair_arr[0], pair_arr[1]);  // f0 f1 s0 s1
+    const __m128 hi = _mm_unpacklo_ps(pair_arr[2], pair_arr[3]);
+    first           = _mm_movelh_ps(lo, hi);
+    second          = _mm_movehl_ps(hi, lo);
+}
+
 // dsp::OnePole::Regs in every lane (OnePoleRun steps them); the filters' coefficients and
 // memories come in by a 4x4 transpose, and only the memories go back.
 struct OnePoleLanes
@@ -749,13 +764,10 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
             {
                 const OscSub& sub = voice_arr[j]->_sub;
                 scale_arr[j]      = sub.get_drive_scale();
-                pair_arr[j]       = _mm_castpd_ps(
-                    _mm_load_sd(reinterpret_cast<const double*>(sub.get_prev_pair())));
+                pair_arr[j]       = load_pair(sub.get_prev_pair());
             }
-            const __m128 pair_lo    = _mm_unpacklo_ps(pair_arr[0], pair_arr[1]);  // d0 d1 g0 g1
-            const __m128 pair_hi    = _mm_unpacklo_ps(pair_arr[2], pair_arr[3]);
-            const __m128 prev_drive = _mm_movelh_ps(pair_lo, pair_hi);
-            const __m128 prev_gain  = _mm_movehl_ps(pair_hi, pair_lo);
+            __m128 prev_drive, prev_gain;
+            pair_rows(pair_arr, prev_drive, prev_gain);
             const __m128 one   = _mm_set1_ps(1.f);
             // float(std::sqrt(det._mem_y)) of the stored detectors.
             const __m128 level = _mm_movelh_ps(_mm_cvtpd_ps(_mm_sqrt_pd(fst->rms.y1[0])),
@@ -908,17 +920,22 @@ void Voice::QuadLane::filter(Voice* const voice_arr[], int nbr_voices, long nbr_
         off  = env.off;
         coef = env.coef;
         asym = env.asym;
-        alignas(16) float reg[2][LANES]{};
+        // Each voice's VCA target and current gain as one pair.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+        static_assert(offsetof(Voice, _vca_cur) == offsetof(Voice, _vca_target) + sizeof(float),
+                      "target, then current");
+#pragma GCC diagnostic pop
+        __m128 pair_arr[LANES]{};
         for (int j = 0; j < n; ++j)
         {
             const Voice& v = *voice_arr[j];
-            reg[0][j]      = v._vca_cur;
-            reg[1][j]      = v._vca_target;
+            pair_arr[j]    = load_pair(&v._vca_target);
             s_ptr[j]       = v._lane._s;
         }
-        vca             = _mm_load_ps(reg[0]);
-        step            = _mm_div_ps(_mm_sub_ps(_mm_load_ps(reg[1]), vca),
-                                     _mm_set1_ps(float(nbr_spl)));
+        __m128 target;
+        pair_rows(pair_arr, target, vca);
+        step = _mm_div_ps(_mm_sub_ps(target, vca), _mm_set1_ps(float(nbr_spl)));
         AudioBus& bus   = *voice_arr[0]->_bus_ptr;
         sum_l           = bus[AudioBusIdx_SUM_L].data();
         sum_r           = bus[AudioBusIdx_SUM_R].data();
