@@ -893,7 +893,12 @@ void Voice::QuadLane::filter(Voice* const voice_arr[], int nbr_voices, long nbr_
         if (keep == Keep_BUT_DESIGNS)
         {
             *fl_lanes = with_memories(dsp::Biquad::Lanes(fl_src), *fl_lanes);
-            *fr_lanes = with_memories(dsp::Biquad::Lanes(fr_src), *fr_lanes);
+            // The right filter mirrors the left one's design (Voice::copy_filter_to_right()).
+            fr_lanes->b0 = fl_lanes->b0;
+            fr_lanes->b1 = fl_lanes->b1;
+            fr_lanes->b2 = fl_lanes->b2;
+            fr_lanes->a1 = fl_lanes->a1;
+            fr_lanes->a2 = fl_lanes->a2;
         }
         else if (keep == Keep_NONE)
         {
