@@ -283,15 +283,14 @@ void store_lane(const dsp::Biquad::Lanes& l, int j, dsp::Biquad& f) noexcept
     f._pos          = p;
 }
 
-// The designs of f in l, its memories and slots from m.
-dsp::Biquad::Lanes with_memories(dsp::Biquad::Lanes l, const dsp::Biquad::Lanes& m) noexcept
+// The designs of d into l, whose memories and slots stay.
+void take_designs(dsp::Biquad::Lanes& l, const dsp::Biquad::Lanes& d) noexcept
 {
-    l.x1  = m.x1;
-    l.x2  = m.x2;
-    l.y1  = m.y1;
-    l.y2  = m.y2;
-    l.pos = m.pos;
-    return l;
+    l.b0 = d.b0;
+    l.b1 = d.b1;
+    l.b2 = d.b2;
+    l.a1 = d.a1;
+    l.a2 = d.a2;
 }
 
 // The lanes' memories in registers, stepped with designs read where they are held, so that a
@@ -629,7 +628,7 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
                     fst->rms = RmsLanes(det_src_arr);
                     fst->ana = dsp::Biquad::Lanes(ana_src_arr);
                 }
-                else { fst->ana = with_memories(dsp::Biquad::Lanes(ana_src_arr), fst->ana); }
+                else { take_designs(fst->ana, dsp::Biquad::Lanes(ana_src_arr)); }
                 if (!rot_kept) { fst->rot = make_rot(); }
             }
             else
@@ -892,13 +891,9 @@ void Voice::QuadLane::filter(Voice* const voice_arr[], int nbr_voices, long nbr_
         fr_lanes = &st->fr;
         if (keep == Keep_BUT_DESIGNS)
         {
-            *fl_lanes = with_memories(dsp::Biquad::Lanes(fl_src), *fl_lanes);
+            take_designs(*fl_lanes, dsp::Biquad::Lanes(fl_src));
             // The right filter mirrors the left one's design (Voice::copy_filter_to_right()).
-            fr_lanes->b0 = fl_lanes->b0;
-            fr_lanes->b1 = fl_lanes->b1;
-            fr_lanes->b2 = fl_lanes->b2;
-            fr_lanes->a1 = fl_lanes->a1;
-            fr_lanes->a2 = fl_lanes->a2;
+            take_designs(*fr_lanes, *fl_lanes);
         }
         else if (keep == Keep_NONE)
         {
