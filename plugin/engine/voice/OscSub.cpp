@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 
 namespace
@@ -107,6 +108,15 @@ struct ShapeJob
     float        prev_drive, prev_gain, drive_step, gain_step;
 };
 
+// The registers of K subs' jobs for the AVX2 shaper's loop, each value in all eight lanes.
+template <int K> struct ShapeRegs
+{
+    const float* sin_arr[K];
+    float*       dst_arr[K];
+    float*       mix_arr[K];
+    __m256       amp_v[K], pd_v[K], pg_v[K], ds_v[K], gs_v[K];
+};
+
 // shape_sines() of K subs eight samples at a time in AVX2, each lane with the same operations;
 // the last, partial group of eight reads and writes only the block's samples. The sample
 // indices count in float: whole numbers far below 2^24, so adding 8 gives what converting the
@@ -115,24 +125,23 @@ struct ShapeJob
 // caller of its own runs several subs' blocks in one call.
 template <bool MIX, int K>
 __attribute__((target("avx2"), always_inline)) inline void
-    shape_sines_avx2_in_line(const ShapeJob (&job_arr)[K], long nbr_spl) noexcept
+    shape_regs_avx2_in_line(const ShapeRegs<K>& regs, long nbr_spl) noexcept
 {
-    // In registers, not read again through the jobs after each store.
+    // In registers, not read again through regs after each store.
     const float* sin_arr[K];
     float*       dst_arr[K];
     float*       mix_arr[K];
     __m256       amp_v[K], pd_v[K], pg_v[K], ds_v[K], gs_v[K];
     for (int q = 0; q < K; ++q)
     {
-        const ShapeJob& job = job_arr[q];
-        sin_arr[q]          = job.sin_ptr;
-        dst_arr[q]          = job.dst_ptr;
-        mix_arr[q]          = job.mix_ptr;
-        amp_v[q]            = _mm256_set1_ps(job.amp);
-        pd_v[q]             = _mm256_set1_ps(job.prev_drive);
-        pg_v[q]             = _mm256_set1_ps(job.prev_gain);
-        ds_v[q]             = _mm256_set1_ps(job.drive_step);
-        gs_v[q]             = _mm256_set1_ps(job.gain_step);
+        sin_arr[q] = regs.sin_arr[q];
+        dst_arr[q] = regs.dst_arr[q];
+        mix_arr[q] = regs.mix_arr[q];
+        amp_v[q]   = regs.amp_v[q];
+        pd_v[q]    = regs.pd_v[q];
+        pg_v[q]    = regs.pg_v[q];
+        ds_v[q]    = regs.ds_v[q];
+        gs_v[q]    = regs.gs_v[q];
     }
     __m256     fi    = _mm256_setr_ps(0.f, 1.f, 2.f, 3.f, 4.f, 5.f, 6.f, 7.f);
     const long end_8 = nbr_spl & ~7L;  // negative with nbr_spl: no loop, no last group
@@ -169,6 +178,27 @@ __attribute__((target("avx2"), always_inline)) inline void
             }
         }
     }
+}
+
+// shape_regs_avx2_in_line() from the jobs.
+template <bool MIX, int K>
+__attribute__((target("avx2"), always_inline)) inline void
+    shape_sines_avx2_in_line(const ShapeJob (&job_arr)[K], long nbr_spl) noexcept
+{
+    ShapeRegs<K> regs;
+    for (int q = 0; q < K; ++q)
+    {
+        const ShapeJob& job = job_arr[q];
+        regs.sin_arr[q]     = job.sin_ptr;
+        regs.dst_arr[q]     = job.dst_ptr;
+        regs.mix_arr[q]     = job.mix_ptr;
+        regs.amp_v[q]       = _mm256_set1_ps(job.amp);
+        regs.pd_v[q]        = _mm256_set1_ps(job.prev_drive);
+        regs.pg_v[q]        = _mm256_set1_ps(job.prev_gain);
+        regs.ds_v[q]        = _mm256_set1_ps(job.drive_step);
+        regs.gs_v[q]        = _mm256_set1_ps(job.gain_step);
+    }
+    shape_regs_avx2_in_line<MIX>(regs, nbr_spl);
 }
 
 template <bool MIX>
@@ -409,6 +439,43 @@ __attribute__((target("avx2"))) void
         for (int q = 0; q < k && !in_loop; ++q) { sub_arr[j + q]->mix_sub_into_osc_1(nbr_spl); }
         j += k;
     }
+}
+
+// shape_ramped_and_mix_avx2() of four subs that all mix in the loop, from their rows: each
+// register broadcast straight from where its value is, and the drives and gains reached go
+// back two subs to a vector.
+__attribute__((target("avx2"))) void OscSub::shape_mixed_4_avx2(OscSub* const sub_arr[4],
+                                                                const float* const sin_arr[4],
+                                                                long nbr_spl,
+                                                                const RampRows& rows) noexcept
+{
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    static_assert(offsetof(OscSub, _prev_gain) == offsetof(OscSub, _prev_drive) + sizeof(float),
+                  "drive and gain, one pair");
+#pragma GCC diagnostic pop
+    ShapeRegs<4> regs;
+    for (int j = 0; j < 4; ++j)
+    {
+        OscSub& sub     = *sub_arr[j];
+        regs.sin_arr[j] = sin_arr[j];
+        regs.dst_arr[j] = sub._sub_ptr;
+        regs.mix_arr[j] = sub._osc_1_ptr;
+        regs.amp_v[j]   = _mm256_broadcast_ss(&sub._amp);
+        regs.pd_v[j]    = _mm256_broadcast_ss(&rows._prev_drive[j]);
+        regs.pg_v[j]    = _mm256_broadcast_ss(&rows._prev_gain[j]);
+        regs.ds_v[j]    = _mm256_broadcast_ss(&rows._drive_step[j]);
+        regs.gs_v[j]    = _mm256_broadcast_ss(&rows._gain_step[j]);
+    }
+    const __m128 d  = _mm_load_ps(rows._drive);
+    const __m128 g  = _mm_load_ps(rows._gain);
+    const __m128 lo = _mm_unpacklo_ps(d, g);  // d0 g0 d1 g1
+    const __m128 hi = _mm_unpackhi_ps(d, g);
+    _mm_storel_pi(reinterpret_cast<__m64*>(&sub_arr[0]->_prev_drive), lo);
+    _mm_storeh_pi(reinterpret_cast<__m64*>(&sub_arr[1]->_prev_drive), lo);
+    _mm_storel_pi(reinterpret_cast<__m64*>(&sub_arr[2]->_prev_drive), hi);
+    _mm_storeh_pi(reinterpret_cast<__m64*>(&sub_arr[3]->_prev_drive), hi);
+    shape_regs_avx2_in_line<true>(regs, nbr_spl);
 }
 
 void OscSub::rotate_and_shape(long nbr_spl, bool osc_1_flag) noexcept

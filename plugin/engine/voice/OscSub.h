@@ -81,8 +81,8 @@ public:
     // What the ramps start from, for an owner that works out several subs' ramps side by side
     // with the operations of shape_measured() (drive = base + level x scale, and so on).
     float get_drive_scale() const noexcept { return _drive_scale; }
-    float get_prev_drive() const noexcept { return _prev_drive; }
-    float get_prev_gain() const noexcept { return _prev_gain; }
+    // The drive, then the gain, in one run.
+    const float* get_prev_pair() const noexcept { return &_prev_drive; }
     // shape_measured_and_mix() from those ramps, the phasor normalised by the owner already.
     void  shape_ramped_and_mix(const float sin_arr[], long nbr_spl, const Ramps& ramps) noexcept;
     // shape_ramped_and_mix() of nbr_subs subs in turn, each with its sines and ramps, in one call;
@@ -96,6 +96,32 @@ public:
             return;
         }
         shape_ramped_and_mix_each(sub_arr, sin_arr, nbr_subs, nbr_spl, ramp_arr);
+    }
+
+    // The ramps of four subs in rows, one sub per lane: as a quad of voices works them out.
+    struct RampRows
+    {
+        alignas(16) float _drive[4];
+        alignas(16) float _gain[4];
+        alignas(16) float _prev_drive[4];  // the subs' get_prev_pair()
+        alignas(16) float _prev_gain[4];
+        alignas(16) float _drive_step[4];
+        alignas(16) float _gain_step[4];
+    };
+    // shape_ramped_and_mix_n() of four subs from their rows. Where all four mix in the AVX2
+    // shaper's loop, one loop shapes them all with nothing asked sub by sub.
+    static void shape_ramped_and_mix_4(OscSub* const sub_arr[4], const float* const sin_arr[4],
+                                       long nbr_spl, const RampRows& rows) noexcept
+    {
+        if (dsp::has_avx2() && (sub_arr[0]->_in_shaper_flag & sub_arr[1]->_in_shaper_flag &
+                                sub_arr[2]->_in_shaper_flag & sub_arr[3]->_in_shaper_flag))
+        {
+            shape_mixed_4_avx2(sub_arr, sin_arr, nbr_spl, rows);
+            return;
+        }
+        const Ramps ramp_arr[4] = {rows_lane(rows, 0), rows_lane(rows, 1), rows_lane(rows, 2),
+                                   rows_lane(rows, 3)};
+        shape_ramped_and_mix_n(sub_arr, sin_arr, 4, nbr_spl, ramp_arr);
     }
 
     void kill_ramps() noexcept;
@@ -130,6 +156,12 @@ private:
     static void shape_ramped_and_mix_avx2(OscSub* const sub_arr[], const float* const sin_arr[],
                                           int nbr_subs, long nbr_spl,
                                           const Ramps ramp_arr[]) noexcept;
+    static void shape_mixed_4_avx2(OscSub* const sub_arr[4], const float* const sin_arr[4],
+                                   long nbr_spl, const RampRows& rows) noexcept;
+    static Ramps rows_lane(const RampRows& rows, int j) noexcept
+    {
+        return {rows._drive[j], rows._gain[j], rows._drive_step[j], rows._gain_step[j]};
+    }
     static void shape_ramped_and_mix_each(OscSub* const sub_arr[], const float* const sin_arr[],
                                           int nbr_subs, long nbr_spl,
                                           const Ramps ramp_arr[]) noexcept;

@@ -58,6 +58,21 @@ inline void store_one(const Ptrs& p, long k, __m128 v) noexcept
     for (int j = 0; j < LANES; ++j) { p[j][k] = t[j]; }
 }
 
+// Two adjacent floats in the low half of a vector.
+inline __m128 load_pair(const float* p) noexcept
+{
+    return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p)));
+}
+
+// One pair per lane (load_pair()) as two rows: the first of every pair, then the second.
+inline void pair_rows(const __m128 (&pair_arr)[LANES], __m128& first, __m128& second) noexcept
+{
+    const __m128 lo = _mm_unpacklo_ps(pair_arr[0], pair_arr[1]);  // f0 f1 s0 s1
+    const __m128 hi = _mm_unpacklo_ps(pair_arr[2], pair_arr[3]);
+    first           = _mm_movelh_ps(lo, hi);
+    second          = _mm_movehl_ps(hi, lo);
+}
+
 // dsp::OnePole::Regs in every lane (OnePoleRun steps them); the filters' coefficients and
 // memories come in by a 4x4 transpose, and only the memories go back.
 struct OnePoleLanes
@@ -232,7 +247,7 @@ alignas(16) constexpr int32_t lane_mask_arr[16][LANES] = {
 // same lanes goes on from them; new designs since (_designs_moved_flag) come from the voices.
 struct alignas(16) QuadState
 {
-    Voice*             voice_arr[LANES];
+    Voice*             voice_arr[LANES];  // the voices held, lane by lane; null: none
     bool               sub_flag;  // the rotation, analysis and detectors are held too
     uint8_t            ana_bits;  // bit j: lane j's sub analyses
     FirstLanes         first;
@@ -268,15 +283,14 @@ void store_lane(const dsp::Biquad::Lanes& l, int j, dsp::Biquad& f) noexcept
     f._pos          = p;
 }
 
-// The designs of f in l, its memories and slots from m.
-dsp::Biquad::Lanes with_memories(dsp::Biquad::Lanes l, const dsp::Biquad::Lanes& m) noexcept
+// The designs of d into l, whose memories and slots stay.
+void take_designs(dsp::Biquad::Lanes& l, const dsp::Biquad::Lanes& d) noexcept
 {
-    l.x1  = m.x1;
-    l.x2  = m.x2;
-    l.y1  = m.y1;
-    l.y2  = m.y2;
-    l.pos = m.pos;
-    return l;
+    l.b0 = d.b0;
+    l.b1 = d.b1;
+    l.b2 = d.b2;
+    l.a1 = d.a1;
+    l.a2 = d.a2;
 }
 
 // The lanes' memories in registers, stepped with designs read where they are held, so that a
@@ -399,18 +413,25 @@ struct Voice::QuadLane
         return *std::launder(reinterpret_cast<QuadState*>(v._quad_state.data()));
     }
     // What st holds of a full quad's voices; where it is not all of them in their lanes,
-    // every voice of the quad and every voice st still holds takes its state back.
+    // every voice of the quad and every voice st still holds takes its state back. A voice is
+    // held in lane j exactly while st.voice_arr[j] names it (hold() and release_lanes() keep
+    // the two together): the four lanes in two compares.
     static Keep take(QuadState& st, Voice* const voice_arr[], bool sub_flag) noexcept
     {
-        bool held_flag  = st.sub_flag == sub_flag;
-        bool moved_flag = false;
-        for (int j = 0; j < LANES; ++j)
+        static_assert(sizeof(Voice*) == 8 && offsetof(QuadState, voice_arr) == 0,
+                      "four pointers in two aligned vectors");
+        const auto*   a    = reinterpret_cast<const __m128i*>(voice_arr);
+        const auto*   h    = reinterpret_cast<const __m128i*>(st.voice_arr);
+        const __m128i same = _mm_and_si128(_mm_cmpeq_epi32(_mm_loadu_si128(a), _mm_load_si128(h)),
+                                           _mm_cmpeq_epi32(_mm_loadu_si128(a + 1),
+                                                           _mm_load_si128(h + 1)));
+        if (_mm_movemask_epi8(same) == 0xFFFF && st.sub_flag == sub_flag)
         {
-            const Voice& v = *voice_arr[j];
-            held_flag      = held_flag & (v._held_key == key_of(st, j));
-            moved_flag     = moved_flag | v._designs_moved_flag;
+            const bool moved_flag =
+                (voice_arr[0]->_designs_moved_flag | voice_arr[1]->_designs_moved_flag |
+                 voice_arr[2]->_designs_moved_flag | voice_arr[3]->_designs_moved_flag);
+            return moved_flag ? Keep_BUT_DESIGNS : Keep_ALL;
         }
-        if (held_flag) { return moved_flag ? Keep_BUT_DESIGNS : Keep_ALL; }
         release_all(st, voice_arr);
         return Keep_NONE;
     }
@@ -451,9 +472,10 @@ void Voice::QuadLane::release_all(QuadState& st, Voice* const voice_arr[]) noexc
 
 void Voice::release_lanes() noexcept
 {
-    const QuadState& st = *QuadLane::state_of_key(_held_key);
-    const int        j  = int(_held_key & 3);
-    _held_key           = 0;
+    QuadState& st   = *QuadLane::state_of_key(_held_key);
+    const int  j    = int(_held_key & 3);
+    _held_key       = 0;
+    st.voice_arr[j] = nullptr;
     for (int k = 0; k < 2; ++k)
     {
         const OnePoleLanes& l = (k == 0) ? st.first.dca : st.first.dcb;
@@ -606,7 +628,7 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
                     fst->rms = RmsLanes(det_src_arr);
                     fst->ana = dsp::Biquad::Lanes(ana_src_arr);
                 }
-                else { fst->ana = with_memories(dsp::Biquad::Lanes(ana_src_arr), fst->ana); }
+                else { take_designs(fst->ana, dsp::Biquad::Lanes(ana_src_arr)); }
                 if (!rot_kept) { fst->rot = make_rot(); }
             }
             else
@@ -722,25 +744,29 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
         {
             st->sub_flag = sub_flag;
             st->ana_bits = uint8_t(ana_bits);
-            fst->ana.pos = fst->ana.pos_after(nbr_spl);
+            // Only an odd length moves the slots.
+            if ((nbr_spl & 1) != 0) { fst->ana.pos = fst->ana.pos_after(nbr_spl); }
         }
         // The subs' levels, drive and gain ramps and the phasors' normalisation in lanes, with
         // the operations of OscSub::shape_measured() and OscSinCosEuler::normalize().
         alignas(16) float rot_c[LANES], rot_s[LANES];
         alignas(16) OscSub::Ramps ramp_arr[LANES];
+        OscSub::RampRows          rows;
         if (sub_flag)
         {
             static_assert(sizeof(OscSub::Ramps) == 4 * sizeof(float) &&
                               offsetof(OscSub::Ramps, _gain_step) == 3 * sizeof(float),
                           "drive, gain and their steps, one row per lane");
-            alignas(16) float src[3][LANES]{};
+            alignas(16) float scale_arr[LANES]{};
+            __m128            pair_arr[LANES]{};  // drive and gain the ramps start from
             for (int j = 0; j < n; ++j)
             {
                 const OscSub& sub = voice_arr[j]->_sub;
-                src[0][j]         = sub.get_drive_scale();
-                src[1][j]         = sub.get_prev_drive();
-                src[2][j]         = sub.get_prev_gain();
+                scale_arr[j]      = sub.get_drive_scale();
+                pair_arr[j]       = load_pair(sub.get_prev_pair());
             }
+            __m128 prev_drive, prev_gain;
+            pair_rows(pair_arr, prev_drive, prev_gain);
             const __m128 one   = _mm_set1_ps(1.f);
             // float(std::sqrt(det._mem_y)) of the stored detectors.
             const __m128 level = _mm_movelh_ps(_mm_cvtpd_ps(_mm_sqrt_pd(fst->rms.y1[0])),
@@ -748,19 +774,32 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
             const __m128 lvl   = _mm_and_ps(ana_m, level);
             const __m128 base  = _mm_or_ps(_mm_and_ps(ana_m, _mm_sub_ps(one, level)),
                                            _mm_andnot_ps(ana_m, one));
-            __m128       drive = _mm_add_ps(base, _mm_mul_ps(lvl, _mm_load_ps(src[0])));
+            __m128       drive = _mm_add_ps(base, _mm_mul_ps(lvl, _mm_load_ps(scale_arr)));
             const __m128 low   = _mm_cmple_ps(drive, one);
             __m128       gain  = _mm_or_ps(
                 _mm_and_ps(low, _mm_sub_ps(one, _mm_mul_ps(drive, _mm_set1_ps(0.5f)))),
                 _mm_andnot_ps(low, _mm_set1_ps(0.5f)));
             const __m128 inv_n = _mm_div_ps(one, _mm_set1_ps(float(nbr_spl)));
-            __m128 drive_step  = _mm_mul_ps(_mm_sub_ps(drive, _mm_load_ps(src[1])), inv_n);
-            __m128 gain_step   = _mm_mul_ps(_mm_sub_ps(gain, _mm_load_ps(src[2])), inv_n);
-            _MM_TRANSPOSE4_PS(drive, gain, drive_step, gain_step);
-            _mm_store_ps(&ramp_arr[0]._drive, drive);
-            _mm_store_ps(&ramp_arr[1]._drive, gain);
-            _mm_store_ps(&ramp_arr[2]._drive, drive_step);
-            _mm_store_ps(&ramp_arr[3]._drive, gain_step);
+            __m128 drive_step  = _mm_mul_ps(_mm_sub_ps(drive, prev_drive), inv_n);
+            __m128 gain_step   = _mm_mul_ps(_mm_sub_ps(gain, prev_gain), inv_n);
+            if constexpr (N == LANES)
+            {
+                // A full quad's shaper reads the rows as they are.
+                _mm_store_ps(rows._drive, drive);
+                _mm_store_ps(rows._gain, gain);
+                _mm_store_ps(rows._prev_drive, prev_drive);
+                _mm_store_ps(rows._prev_gain, prev_gain);
+                _mm_store_ps(rows._drive_step, drive_step);
+                _mm_store_ps(rows._gain_step, gain_step);
+            }
+            else
+            {
+                _MM_TRANSPOSE4_PS(drive, gain, drive_step, gain_step);
+                _mm_store_ps(&ramp_arr[0]._drive, drive);
+                _mm_store_ps(&ramp_arr[1]._drive, gain);
+                _mm_store_ps(&ramp_arr[2]._drive, drive_step);
+                _mm_store_ps(&ramp_arr[3]._drive, gain_step);
+            }
             const __m128 rc = fst->rot.c;
             const __m128 rs = fst->rot.s;
             const __m128 r  = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(rc, rc), _mm_mul_ps(rs, rs)));
@@ -785,7 +824,14 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
             sub_arr[j] = &v._sub;
             if constexpr (N != LANES) { v._sub.use_phasor().set_pos(rot_c[j], rot_s[j]); }
         }
-        if (sub_flag) { OscSub::shape_ramped_and_mix_n(sub_arr, sin_ptr, n, nbr_spl, ramp_arr); }
+        if (sub_flag)
+        {
+            if constexpr (N == LANES)
+            {
+                OscSub::shape_ramped_and_mix_4(sub_arr, sin_ptr, nbr_spl, rows);
+            }
+            else { OscSub::shape_ramped_and_mix_n(sub_arr, sin_ptr, n, nbr_spl, ramp_arr); }
+        }
     }
 
     // Envelopes side by side where every one stays in its section all block long: the voice
@@ -845,8 +891,9 @@ void Voice::QuadLane::filter(Voice* const voice_arr[], int nbr_voices, long nbr_
         fr_lanes = &st->fr;
         if (keep == Keep_BUT_DESIGNS)
         {
-            *fl_lanes = with_memories(dsp::Biquad::Lanes(fl_src), *fl_lanes);
-            *fr_lanes = with_memories(dsp::Biquad::Lanes(fr_src), *fr_lanes);
+            take_designs(*fl_lanes, dsp::Biquad::Lanes(fl_src));
+            // The right filter mirrors the left one's design (Voice::copy_filter_to_right()).
+            take_designs(*fr_lanes, *fl_lanes);
         }
         else if (keep == Keep_NONE)
         {
@@ -873,17 +920,22 @@ void Voice::QuadLane::filter(Voice* const voice_arr[], int nbr_voices, long nbr_
         off  = env.off;
         coef = env.coef;
         asym = env.asym;
-        alignas(16) float reg[2][LANES]{};
+        // Each voice's VCA target and current gain as one pair.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+        static_assert(offsetof(Voice, _vca_cur) == offsetof(Voice, _vca_target) + sizeof(float),
+                      "target, then current");
+#pragma GCC diagnostic pop
+        __m128 pair_arr[LANES]{};
         for (int j = 0; j < n; ++j)
         {
             const Voice& v = *voice_arr[j];
-            reg[0][j]      = v._vca_cur;
-            reg[1][j]      = v._vca_target;
+            pair_arr[j]    = load_pair(&v._vca_target);
             s_ptr[j]       = v._lane._s;
         }
-        vca             = _mm_load_ps(reg[0]);
-        step            = _mm_div_ps(_mm_sub_ps(_mm_load_ps(reg[1]), vca),
-                                     _mm_set1_ps(float(nbr_spl)));
+        __m128 target;
+        pair_rows(pair_arr, target, vca);
+        step = _mm_div_ps(_mm_sub_ps(target, vca), _mm_set1_ps(float(nbr_spl)));
         AudioBus& bus   = *voice_arr[0]->_bus_ptr;
         sum_l           = bus[AudioBusIdx_SUM_L].data();
         sum_r           = bus[AudioBusIdx_SUM_R].data();
@@ -990,8 +1042,9 @@ void Voice::QuadLane::filter(Voice* const voice_arr[], int nbr_voices, long nbr_
         fl_lanes->store(fl_arr, nbr_spl);
         fr_lanes->store(fr_arr, nbr_spl);
     }
-    else
+    else if ((nbr_spl & 1) != 0)
     {
+        // Only an odd length moves the slots.
         fl_lanes->pos = fl_lanes->pos_after(nbr_spl);
         fr_lanes->pos = fr_lanes->pos_after(nbr_spl);
     }

@@ -902,6 +902,10 @@ const HoldCase hold_cases[] = {
     {"PitchBend",
      [](VoiceRigDouble& r, int k) { r.use_voice(0).set_pitch_bend((k == 0) ? 2.f : -1.f); }},
     {"SubOffAndOn", [](VoiceRigDouble& r, int k) { r._sub_flag = k != 0; }},
+    // A moving sub level leaves the shaper's loop for a block: the quad's subs then mix apart.
+    {"SubGainMoves",
+     [](VoiceRigDouble& r, int k)
+     { r.masters().set(VI::PhantomIndex_SUB_GAIN, (k == 0) ? 0.3 : 0.8); }},
     // With auto-gain the voice finishes alone, the others in a quad of three, and back.
     {"VoiceLeavesAndRejoins",
      [](VoiceRigDouble& r, int k) { r.use_voice(1).set_autogain(0, (k == 0) ? 0.7 : 0.0); }},
