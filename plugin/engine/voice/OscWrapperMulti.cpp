@@ -438,10 +438,11 @@ __attribute__((target("avx2"))) void OscWrapperMulti::render_norm_avx2(float* ds
                                                                         long   nbr_spl) noexcept
 {
     dsp::OscSampleMip& pl = _wrapper_norm.use_osc();
-    // is_whole_groups(nbr_spl): the caller's test. Both positions' tests take the sample's
-    // end once.
-    const uint64_t end = uint64_t(uint32_t(_len)) << 32;
-    if (uint64_t(pl.get_slave_pos().get_raw()) >= end)
+    // is_whole_groups(nbr_spl): the caller's test. The read position against the end in its
+    // level's frames (the player's length is _len while a sample is set): a position
+    // is_inside_sample() would take in level-0 frames is inside, and one too far out to shift
+    // takes the general way, which finds it as the plain loops do.
+    if (uint64_t(pl.get_pos().get_raw()) >= pl.get_level_end())
     {
         render_norm_general(dst_ptr, nbr_spl);
         return;
@@ -451,7 +452,7 @@ __attribute__((target("avx2"))) void OscWrapperMulti::render_norm_avx2(float* ds
     const uint64_t sync =
         uint64_t(_sync_pos.get_raw()) + uint64_t(_sync_speed.get_raw()) * uint64_t(nbr_spl);
     _sync_pos = basic::FixedPoint::from_raw(int64_t(sync));
-    if (sync >= end)
+    if (sync >= (uint64_t(uint32_t(_len)) << 32))
     {
         render_norm_avx2_wrapping(dst_ptr, nbr_spl);
         return;
