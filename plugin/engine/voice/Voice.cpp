@@ -550,13 +550,7 @@ __attribute__((always_inline)) inline bool Voice::process_head(long nbr_spl, boo
     if (_idle_bits != (Idle_VOICE | Idle_OSC)) { find_groups_idle(); }
     _osc_1_flag = f._a;
     _osc_2_flag = f._b;
-    // Both flags up in one compare of the pair's two bytes.
-    static_assert(sizeof(f) == sizeof(uint16_t), "two bools");
-    uint16_t both;
-    std::memcpy(&both, &f, sizeof(both));
-    return both == 0x0101 &&
-           OscCompressor::PairSteps::can_step(_osc_arr[0].use_compressor(),
-                                              _osc_arr[1].use_compressor());
+    return f._quad;
 }
 
 bool Voice::is_core_using_sub(const VoiceOwnerInterface* core_ptr) noexcept
