@@ -5,6 +5,7 @@
 #include "dsp/osc/OscSamplePow2.h"
 #include "dsp/osc/SampleData.h"
 
+#include <array>
 #include <cstdint>
 #include <type_traits>
 
@@ -51,6 +52,9 @@ public:
     // The level-0 length in 32.32 frames of the current level, for a block's test of the read
     // position: a raw position below it is inside the sample as get_slave_pos() reads it.
     uint64_t get_level_end() const noexcept { return _level_end; }
+    // The low words of 0, 1 .. 7 steps, then of 8 (wrap-around), kept with the step: the AVX2
+    // loop's fractions from the position's low word without a multiplication per block.
+    const uint32_t* use_step_lo() const noexcept { return _step_lo_arr.data(); }
 
     OUT get_val_at(basic::FixedPoint pos) const noexcept
     {
@@ -112,6 +116,11 @@ private:
     {
         _level_end = (uint64_t(uint32_t(_data.get_len(0))) << 32) >> _level;
     }
+    void update_step_lo() noexcept
+    {
+        const uint32_t s = uint32_t(uint64_t(_step.get_raw()));
+        for (uint32_t k = 0; k < uint32_t(_step_lo_arr.size()); ++k) { _step_lo_arr[k] = k * s; }
+    }
 
     // What every block reads and writes comes first, on one cache line with its owner's
     // neighbouring fields; the level tables are read only when the pitch changes.
@@ -119,6 +128,7 @@ private:
     basic::FixedPoint _pos{0, 0};
     basic::FixedPoint _step{1, 0};  // level samples per output sample
     uint64_t          _level_end    = 0;
+    std::array<uint32_t, 9> _step_lo_arr{};  // the low word of _step is 0
     int               _level        = 0;
     int               _pitch        = 0;
     int               _level_offset = 0;  // subtracted from the pitch before choosing the level
@@ -135,6 +145,7 @@ void OscSample<SD, INTERP, OUT>::set_slave_pitch(int pitch) noexcept
     _table_ptr    = _data.use_table(lvl);
     // 2^(pitch / 65536 - level)
     _step = osc_pow2_shifted(pitch, (pitch >> 16) - lvl + 1);
+    update_step_lo();
     // The position keeps its level-0 meaning.
     if (lvl < _level) { _pos <<= _level - lvl; }
     else if (lvl > _level) { _pos >>= lvl - _level; }

@@ -421,11 +421,13 @@ render_groups_avx2(dsp::OscSampleMip& pl, float* dst_ptr, long nbr_spl) noexcept
     uint64_t p       = uint64_t(pl.get_pos().get_raw());
     // Taken apart from the test's copy: the loop then keeps its own registers.
     __asm__("" : "+r"(p));
-    // The fractions' low words broadcast from the fields: no moves through the integer
-    // registers.
-    const dsp::hermite_avx2::Fracs fr = dsp::hermite_avx2::make_fracs(
-        _mm256_broadcastd_epi32(_mm_loadu_si32(&pl.use_pos())),
-        _mm256_broadcastd_epi32(_mm_loadu_si32(&pl.use_step())));
+    // The position's low word broadcast from the field (no move through the integer
+    // registers), the step's part of the fractions kept by the player.
+    const uint32_t* const          step_lo = pl.use_step_lo();
+    const dsp::hermite_avx2::Fracs fr{
+        _mm256_add_epi32(_mm256_broadcastd_epi32(_mm_loadu_si32(&pl.use_pos())),
+                         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(step_lo))),
+        _mm256_broadcastd_epi32(_mm_loadu_si32(step_lo + 8))};
     p = dsp::hermite_avx2::run_groups_from(pl.use_table(), p, uint64_t(pl.get_step().get_raw()),
                                            fr, out_ptr, nbr_spl >> 3);
     pl.set_pos(basic::FixedPoint::from_raw(int64_t(p)));
