@@ -376,7 +376,10 @@ OscWrapperMulti::process_block_pair_raw(OscWrapperMulti& a, float* dst_a_ptr, Os
     b.tick_inline(nbr_spl, !groups_idle_flag);
     // The usual pair of a settled voice: both "Normal" without auto-gain and the AVX2 kernel
     // straight away, its flags known.
-    if (norm_pair_flag && (a._pair_bits & b._pair_bits) == Pair_QUICK)
+    // One compare with the pass's flag folded in (no pair has all bits up): the mask is the
+    // same for every voice of a pass.
+    const unsigned quick_mask = norm_pair_flag ? unsigned(Pair_QUICK) : ~0u;
+    if ((unsigned(a._pair_bits) & unsigned(b._pair_bits)) == quick_mask)
     {
         a.render_norm_avx2(dst_a_ptr, nbr_spl);
         b.render_norm_avx2(dst_b_ptr, nbr_spl);
