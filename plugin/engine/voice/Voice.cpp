@@ -586,6 +586,7 @@ int Voice::process_pass(Voice* voice_ptr, int nbr_voices, const LaneSet& lanes,
     }
     std::array<Voice*, QUAD_SIZE> quad{};
     int                           nbr_quad   = 0;
+    const LaneBufs*               lane_ptr   = lanes.data();
     int                           nbr_played = 0;
     DesignCaches                  cache;
     // The voices of a range share their owner, whose answer holds for the whole pass.
@@ -601,22 +602,26 @@ int Voice::process_pass(Voice* voice_ptr, int nbr_voices, const LaneSet& lanes,
             core_ptr = v._core_ptr;
             sub_flag = is_core_using_sub(core_ptr);
         }
-        v.set_lane_buffers(lanes[size_t(nbr_quad)]);
+        // The lane of the voice's place in the quad, kept as a pointer that moves with it.
+        v.set_lane_buffers(*lane_ptr);
         const bool quad_flag = v.process_head(nbr_spl, sub_flag, norm_pair_flag, &cache);
         if (quad_flag)
         {
             quad[size_t(nbr_quad)] = &v;
             ++nbr_quad;
+            ++lane_ptr;
             if (nbr_quad == QUAD_SIZE)
             {
                 process_quad(quad.data(), nbr_quad, nbr_spl);
                 nbr_quad = 0;
+                lane_ptr = lanes.data();
             }
         }
         else
         {
             process_quad(quad.data(), nbr_quad, nbr_spl);
             nbr_quad = 0;
+            lane_ptr = lanes.data();
             v.process_rest(nbr_spl);
         }
         ++nbr_played;
