@@ -5,6 +5,7 @@
 #include "dsp/osc/OscSamplePow2.h"
 #include "dsp/osc/SampleData.h"
 
+#include <array>
 #include <cstdint>
 #include <type_traits>
 
@@ -24,7 +25,11 @@ public:
     using OutType        = OUT;
 
     // The table pointer follows only at the next set_slave_pitch().
-    void      set_sample_data(const SD& data) noexcept { _data = data; }
+    void set_sample_data(const SD& data) noexcept
+    {
+        _data = data;
+        update_level_end();
+    }
     const SD& use_sample_data() const noexcept { return _data; }
 
     void            set_slave_pitch(int pitch) noexcept;
@@ -44,6 +49,12 @@ public:
     // The fields themselves, for a caller that reads their low words straight into vectors.
     const basic::FixedPoint& use_pos() const noexcept { return _pos; }
     const basic::FixedPoint& use_step() const noexcept { return _step; }
+    // The level-0 length in 32.32 frames of the current level, for a block's test of the read
+    // position: a raw position below it is inside the sample as get_slave_pos() reads it.
+    uint64_t get_level_end() const noexcept { return _level_end; }
+    // The low words of 0, 1 .. 7 steps, then of 8 (wrap-around), kept with the step: the AVX2
+    // loop's fractions from the position's low word without a multiplication per block.
+    const uint32_t* use_step_lo() const noexcept { return _step_lo_arr.data(); }
 
     OUT get_val_at(basic::FixedPoint pos) const noexcept
     {
@@ -99,11 +110,25 @@ public:
     }
 
 private:
+    // (len << 32) >> level is exact for every level below 32: no shift of the position per
+    // block, which would also wrap a position too far out to the inside.
+    void update_level_end() noexcept
+    {
+        _level_end = (uint64_t(uint32_t(_data.get_len(0))) << 32) >> _level;
+    }
+    void update_step_lo() noexcept
+    {
+        const uint32_t s = uint32_t(uint64_t(_step.get_raw()));
+        for (uint32_t k = 0; k < uint32_t(_step_lo_arr.size()); ++k) { _step_lo_arr[k] = k * s; }
+    }
+
     // What every block reads and writes comes first, on one cache line with its owner's
     // neighbouring fields; the level tables are read only when the pitch changes.
     const DataType*   _table_ptr = nullptr;
     basic::FixedPoint _pos{0, 0};
     basic::FixedPoint _step{1, 0};  // level samples per output sample
+    uint64_t          _level_end    = 0;
+    std::array<uint32_t, 9> _step_lo_arr{};  // the low word of _step is 0
     int               _level        = 0;
     int               _pitch        = 0;
     int               _level_offset = 0;  // subtracted from the pitch before choosing the level
@@ -120,10 +145,12 @@ void OscSample<SD, INTERP, OUT>::set_slave_pitch(int pitch) noexcept
     _table_ptr    = _data.use_table(lvl);
     // 2^(pitch / 65536 - level)
     _step = osc_pow2_shifted(pitch, (pitch >> 16) - lvl + 1);
+    update_step_lo();
     // The position keeps its level-0 meaning.
     if (lvl < _level) { _pos <<= _level - lvl; }
     else if (lvl > _level) { _pos >>= lvl - _level; }
     _level = lvl;
+    update_level_end();
 }
 
 using OscSampleMip = OscSample<SampleDataMip, Interpolator::CubicHermite, int>;

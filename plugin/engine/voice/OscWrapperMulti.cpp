@@ -84,11 +84,11 @@ void OscWrapperMulti::set_sample_data(const SampleLoadObj& spl) noexcept
 {
     _sample_ptr  = &spl;
     _sample_flag = true;
-    update_norm_flag();
+    update_pair_bits();
     const dsp::SampleDataMip&  data          = spl.use_sample_data();
     OscWrapperInterface* const wrapper_arr[] = {&_wrapper_step, &_wrapper_fade, &_wrapper_norm};
     for (OscWrapperInterface* w : wrapper_arr) { w->set_sample_data(data); }
-    _len = static_cast<int>(data.get_len(0));
+    set_len(static_cast<int>(data.get_len(0)));
     for (OscWrapperInterface* w : wrapper_arr) { w->do_set_slave_pos(basic::FixedPoint()); }
     for (OscWrapperInterface* w : wrapper_arr) { w->set_sync_pos(basic::FixedPoint()); }
     // The running restart position restarts with the wrappers' (it is handed back to them after
@@ -105,8 +105,8 @@ void OscWrapperMulti::remove_sample_data() noexcept
 {
     _sample_ptr  = nullptr;
     _sample_flag = false;
-    _len         = -1;
-    update_norm_flag();
+    set_len(-1);
+    update_pair_bits();
 }
 
 void OscWrapperMulti::set_playback_mode(int mode) noexcept
@@ -122,7 +122,7 @@ void OscWrapperMulti::set_playback_mode(int mode) noexcept
         _cur_wrapper_ptr     = &_wrapper_norm;
         _slave_transp_factor = 0.f;
     }
-    update_norm_flag();
+    update_pair_bits();
     // The link factor depends on the mode.
     raise_flag(Flag_LINK_PITCH);
     update_pitch_transp();
@@ -136,7 +136,7 @@ void OscWrapperMulti::set_sync_style(int style) noexcept
     if (style == SYNC_STYLE_FADE) { _sync_wrapper_ptr = &_wrapper_fade; }
     else if (style == SYNC_STYLE_STEP) { _sync_wrapper_ptr = &_wrapper_step; }
     if (_pbk_mode == PBK_MODE_SYNC) { _cur_wrapper_ptr = _sync_wrapper_ptr; }
-    update_norm_flag();
+    update_pair_bits();
     update_cur_osc();
 }
 
@@ -156,6 +156,7 @@ void OscWrapperMulti::set_keyboard_pitch(float semitones) noexcept
 void OscWrapperMulti::set_autogain(double amount) noexcept
 {
     _compressor.set_autogain(static_cast<float>(amount));
+    update_pair_bits();
 }
 
 void OscWrapperMulti::set_steptable(const OscWrapperSync::StepTable& table) noexcept
@@ -400,10 +401,12 @@ OscWrapperMulti::render_pair(OscWrapperMulti& a, float* dst_a_ptr, OscWrapperMul
     {
         a.render_norm_general(dst_a_ptr, nbr_spl);
         b.render_norm_general(dst_b_ptr, nbr_spl);
-        return {true, true};
+        return {true, true, OscCompressor::PairSteps::can_step(a._compressor, b._compressor)};
     }
     const bool a_flag = a.render_raw(dst_a_ptr, nbr_spl);
-    return {a_flag, b.render_raw(dst_b_ptr, nbr_spl)};
+    const bool b_flag = b.render_raw(dst_b_ptr, nbr_spl);
+    return {a_flag, b_flag,
+            a_flag && b_flag && OscCompressor::PairSteps::can_step(a._compressor, b._compressor)};
 }
 
 namespace
@@ -418,11 +421,13 @@ render_groups_avx2(dsp::OscSampleMip& pl, float* dst_ptr, long nbr_spl) noexcept
     uint64_t p       = uint64_t(pl.get_pos().get_raw());
     // Taken apart from the test's copy: the loop then keeps its own registers.
     __asm__("" : "+r"(p));
-    // The fractions' low words broadcast from the fields: no moves through the integer
-    // registers.
-    const dsp::hermite_avx2::Fracs fr = dsp::hermite_avx2::make_fracs(
-        _mm256_broadcastd_epi32(_mm_loadu_si32(&pl.use_pos())),
-        _mm256_broadcastd_epi32(_mm_loadu_si32(&pl.use_step())));
+    // The position's low word broadcast from the field (no move through the integer
+    // registers), the step's part of the fractions kept by the player.
+    const uint32_t* const          step_lo = pl.use_step_lo();
+    const dsp::hermite_avx2::Fracs fr{
+        _mm256_add_epi32(_mm256_broadcastd_epi32(_mm_loadu_si32(&pl.use_pos())),
+                         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(step_lo))),
+        _mm256_broadcastd_epi32(_mm_loadu_si32(step_lo + 8))};
     p = dsp::hermite_avx2::run_groups_from(pl.use_table(), p, uint64_t(pl.get_step().get_raw()),
                                            fr, out_ptr, nbr_spl >> 3);
     pl.set_pos(basic::FixedPoint::from_raw(int64_t(p)));
@@ -438,10 +443,11 @@ __attribute__((target("avx2"))) void OscWrapperMulti::render_norm_avx2(float* ds
                                                                         long   nbr_spl) noexcept
 {
     dsp::OscSampleMip& pl = _wrapper_norm.use_osc();
-    // is_whole_groups(nbr_spl): the caller's test. Both positions' tests take the sample's
-    // end once.
-    const uint64_t end = uint64_t(uint32_t(_len)) << 32;
-    if (uint64_t(pl.get_slave_pos().get_raw()) >= end)
+    // is_whole_groups(nbr_spl): the caller's test. The read position against the end in its
+    // level's frames (the player's length is _len while a sample is set): a position
+    // is_inside_sample() would take in level-0 frames is inside, and one too far out to shift
+    // takes the general way, which finds it as the plain loops do.
+    if (uint64_t(pl.get_pos().get_raw()) >= pl.get_level_end())
     {
         render_norm_general(dst_ptr, nbr_spl);
         return;
@@ -451,7 +457,7 @@ __attribute__((target("avx2"))) void OscWrapperMulti::render_norm_avx2(float* ds
     const uint64_t sync =
         uint64_t(_sync_pos.get_raw()) + uint64_t(_sync_speed.get_raw()) * uint64_t(nbr_spl);
     _sync_pos = basic::FixedPoint::from_raw(int64_t(sync));
-    if (sync >= end)
+    if (!is_inside_sample(_sync_pos))
     {
         render_norm_avx2_wrapping(dst_ptr, nbr_spl);
         return;

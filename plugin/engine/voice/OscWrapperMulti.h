@@ -113,11 +113,13 @@ public:
     static void process_block_pair(OscWrapperMulti& a, float* dst_a_ptr, bool& a_flag,
                                    OscWrapperMulti& b, float* dst_b_ptr, bool& b_flag,
                                    long nbr_spl) noexcept;
-    // The flags of a pair's block, by value: a caller keeps them in a register.
+    // The flags of a pair's block, by value: a caller keeps them in a register. _quad: both
+    // up and OscCompressor::PairSteps::can_step() for the pair, as a voice's quad asks.
     struct PairFlags
     {
         bool _a;
         bool _b;
+        bool _quad;
     };
     // The two halves of process_block_pair(): the players' integers, then the compressors.
     static PairFlags process_block_pair_raw(OscWrapperMulti& a, float* dst_a_ptr,
@@ -208,14 +210,25 @@ private:
         return ((nbr_spl - 8) & ~long(0x78)) == 0;
     }
     // render_raw() on a and b, for the pairs process_block_pair_raw() does not take itself
-    // (a "Normal" pair whose block is not whole groups still takes the AVX2 player).
+    // (a "Normal" pair whose block is not whole groups, or with auto-gain, still takes the AVX2
+    // player).
     static PairFlags render_pair(OscWrapperMulti& a, float* dst_a_ptr, OscWrapperMulti& b,
                                  float* dst_b_ptr, long nbr_spl) noexcept;
     // A sample played "Normal": the block takes the plain player without virtual calls.
-    bool plays_norm() const noexcept { return _norm_flag; }
-    void update_norm_flag() noexcept
+    // Pair_STEPS: the compressor without auto-gain (OscCompressor::PairSteps::can_step()).
+    enum PairBit : uint8_t
     {
-        _norm_flag = _sample_flag && _cur_wrapper_ptr == &_wrapper_norm;
+        Pair_NORM  = 1 << 0,
+        Pair_STEPS = 1 << 1,
+        Pair_QUICK = Pair_NORM | Pair_STEPS  // the usual pair's, both oscillators'
+    };
+    bool plays_norm() const noexcept { return (_pair_bits & Pair_NORM) != 0; }
+    void update_pair_bits() noexcept
+    {
+        // The pair's test on this compressor alone.
+        const bool steps_flag = OscCompressor::PairSteps::can_step(_compressor, _compressor);
+        const bool norm_flag  = _sample_flag && _cur_wrapper_ptr == &_wrapper_norm;
+        _pair_bits = uint8_t((norm_flag ? Pair_NORM : 0) | (steps_flag ? Pair_STEPS : 0));
     }
     // The block of plays_norm(), through render_avx2() when AVX2_FLAG.
     template <bool AVX2_FLAG> void render_norm(int* int_ptr, long nbr_spl) noexcept;
@@ -230,7 +243,12 @@ private:
     // sample is set (_len >= 0; a negative pos reads as past the end).
     bool is_inside_sample(basic::FixedPoint pos) const noexcept
     {
-        return uint64_t(pos.get_raw()) < (uint64_t(uint32_t(_len)) << 32);
+        return uint64_t(pos.get_raw()) < _end_raw;
+    }
+    void set_len(int len) noexcept
+    {
+        _len     = len;
+        _end_raw = uint64_t(uint32_t(len)) << 32;
     }
     // After the player's block: the first integer plus one, the restart position moved on.
     void       end_block(float* dst_ptr, long nbr_spl, bool norm_flag) noexcept;
@@ -266,10 +284,11 @@ private:
     std::atomic<uint32_t> _flag_word{0};          // bit f: Flag f raised
     basic::FixedPoint     _sync_pos;              // running restart position
     basic::FixedPoint     _sync_speed;            // frames per output sample
+    uint64_t              _end_raw = uint64_t(uint32_t(-1)) << 32;  // _len's, set_len() keeps it
     bool                  _bound_flag          = false;  // the copies have their masters
     bool                  _sample_flag         = false;  // _sample_ptr is set
     uint8_t               _req_bits            = 0;      // Req bits, for the next tick
-    bool                  _norm_flag = false;  // plays_norm(), kept by update_norm_flag()
+    uint8_t               _pair_bits = Pair_STEPS;  // PairBit, kept by update_pair_bits()
     OscCompressor         _compressor;
     // The group's per-tick fields end it; the plain player's per-block fields follow on the
     // same line.
@@ -355,12 +374,16 @@ OscWrapperMulti::process_block_pair_raw(OscWrapperMulti& a, float* dst_a_ptr, Os
     // way of rendering are then made once for the pair.
     a.tick_inline(nbr_spl, !groups_idle_flag);
     b.tick_inline(nbr_spl, !groups_idle_flag);
-    // The usual pair of a settled voice: both "Normal" and the AVX2 kernel straight away.
-    if (a.plays_norm() && b.plays_norm() && norm_pair_flag)
+    // The usual pair of a settled voice: both "Normal" without auto-gain and the AVX2 kernel
+    // straight away, its flags known.
+    // One compare with the pass's flag folded in (no pair has all bits up): the mask is the
+    // same for every voice of a pass.
+    const unsigned quick_mask = norm_pair_flag ? unsigned(Pair_QUICK) : ~0u;
+    if ((unsigned(a._pair_bits) & unsigned(b._pair_bits)) == quick_mask)
     {
         a.render_norm_avx2(dst_a_ptr, nbr_spl);
         b.render_norm_avx2(dst_b_ptr, nbr_spl);
-        return {true, true};
+        return {true, true, true};
     }
     return render_pair(a, dst_a_ptr, b, dst_b_ptr, nbr_spl);
 }

@@ -413,8 +413,10 @@ void Voice::react_seldom(uint32_t changed) noexcept
 }
 
 // The reactions to the copies that changed since the last tick, told: the bits the copy group
-// left to this tick. Inline: the tick runs it for every voice every block.
-__attribute__((always_inline)) inline void Voice::react_to_changes(uint32_t told) noexcept
+// left to this tick. Inline: the tick runs it for every voice every block. The shared designs
+// are the voice's only while it reacts: a still voice does not touch them.
+__attribute__((always_inline)) inline void Voice::react_to_changes(uint32_t      told,
+                                                                   DesignCaches* cache_ptr) noexcept
 {
     // Taken before the values are read: a change that lands later stays for the next tick. The
     // plain load spares a still voice the locked exchange; a bit set after it waits a tick, as
@@ -425,14 +427,12 @@ __attribute__((always_inline)) inline void Voice::react_to_changes(uint32_t told
                         : 0))
     {
         auto take = [changed](PhantomIndex i) { return (changed & (uint32_t(1) << i)) != 0; };
+        _design_cache_ptr = cache_ptr;
         // The copies that LFOs move every block each on its own test, the others behind one.
         if (take(PhantomIndex_CUTOFF))
         {
             // The cache is there only in the fast loops' pass.
-            if (_design_cache_ptr != nullptr)
-            {
-                design_cutoff(float(_ph_cutoff.get_val()), *_design_cache_ptr);
-            }
+            if (cache_ptr != nullptr) { design_cutoff(float(_ph_cutoff.get_val()), *cache_ptr); }
             else { update_filter_cutoff(); }
         }
         if (take(PhantomIndex_SUB_BRIGHTNESS)) { update_sub_brightness(); }
@@ -450,16 +450,17 @@ __attribute__((always_inline)) inline void Voice::react_to_changes(uint32_t told
                                    (uint32_t(1) << PhantomIndex_SUB_BRIGHTNESS) |
                                    (uint32_t(1) << PhantomIndex_SPREAD) | VCA;
         if ((changed & ~OFTEN) != 0) { react_seldom(changed); }
+        _design_cache_ptr = nullptr;
     }
 }
 
 // tick() of a note's first block: the ramps start at their targets. Out of line, so that the
 // usual tick tests the flag once.
-void Voice::tick_fresh(long nbr_spl) noexcept
+void Voice::tick_fresh(long nbr_spl, DesignCaches* cache_ptr) noexcept
 {
     _phantom_group.tick(nbr_spl);
     for (ParamPhantomBase* ph : _phantom_arr) { ph->kill_ramps(); }
-    react_to_changes();
+    react_to_changes(0, cache_ptr);
     _fresh_start_flag = false;
     _sub.kill_ramps();
     _noise.kill_ramps();
@@ -468,7 +469,8 @@ void Voice::tick_fresh(long nbr_spl) noexcept
 
 // Inline: the fast loops' head ticks every voice every block. idle_flag: the voice's copy
 // group is idle (see process_head()), its tick would tell nothing.
-__attribute__((always_inline)) inline void Voice::tick(long nbr_spl, bool idle_flag) noexcept
+__attribute__((always_inline)) inline void Voice::tick(long nbr_spl, bool idle_flag,
+                                                       DesignCaches* cache_ptr) noexcept
 {
     if (_glide.is_ramping())
     {
@@ -481,11 +483,11 @@ __attribute__((always_inline)) inline void Voice::tick(long nbr_spl, bool idle_f
         if (!_bound_flag) { return; }
         if (_fresh_start_flag)
         {
-            tick_fresh(nbr_spl);
+            tick_fresh(nbr_spl, cache_ptr);
             return;
         }
     }
-    react_to_changes(idle_flag ? 0 : _phantom_group.tick_in_line(nbr_spl));
+    react_to_changes(idle_flag ? 0 : _phantom_group.tick_in_line(nbr_spl), cache_ptr);
 }
 
 void Voice::bind_lane_buffers(const LaneBufs& bufs) noexcept
@@ -533,7 +535,8 @@ void Voice::process_block(long nbr_spl) noexcept
 
 // In line in the pass, which runs it for every voice every block.
 __attribute__((always_inline)) inline bool Voice::process_head(long nbr_spl, bool sub_flag,
-                                                               bool norm_pair_flag) noexcept
+                                                               bool          norm_pair_flag,
+                                                               DesignCaches* cache_ptr) noexcept
 {
     _head_flag = nbr_spl > 0 && _bus_ptr != nullptr;
     if (!_head_flag) { return false; }
@@ -542,7 +545,7 @@ __attribute__((always_inline)) inline bool Voice::process_head(long nbr_spl, boo
     // a bit and the epoch. The bits are read again after the voice's tick, whose reactions may
     // touch the oscillators' copies.
     if (*_idle_epoch_ptr != _idle_epoch) { _idle_bits = 0; }
-    tick(nbr_spl, (_idle_bits & Idle_VOICE) != 0);
+    tick(nbr_spl, (_idle_bits & Idle_VOICE) != 0, cache_ptr);
     _sub_on_flag = sub_flag;
     const OscWrapperMulti::PairFlags f = OscWrapperMulti::process_block_pair_raw(
         _osc_arr[0], _lane._l, _osc_arr[1], _lane._r, nbr_spl, norm_pair_flag,
@@ -550,13 +553,7 @@ __attribute__((always_inline)) inline bool Voice::process_head(long nbr_spl, boo
     if (_idle_bits != (Idle_VOICE | Idle_OSC)) { find_groups_idle(); }
     _osc_1_flag = f._a;
     _osc_2_flag = f._b;
-    // Both flags up in one compare of the pair's two bytes.
-    static_assert(sizeof(f) == sizeof(uint16_t), "two bools");
-    uint16_t both;
-    std::memcpy(&both, &f, sizeof(both));
-    return both == 0x0101 &&
-           OscCompressor::PairSteps::can_step(_osc_arr[0].use_compressor(),
-                                              _osc_arr[1].use_compressor());
+    return f._quad;
 }
 
 bool Voice::is_core_using_sub(const VoiceOwnerInterface* core_ptr) noexcept
@@ -589,6 +586,7 @@ int Voice::process_pass(Voice* voice_ptr, int nbr_voices, const LaneSet& lanes,
     }
     std::array<Voice*, QUAD_SIZE> quad{};
     int                           nbr_quad   = 0;
+    const LaneBufs*               lane_ptr   = lanes.data();
     int                           nbr_played = 0;
     DesignCaches                  cache;
     // The voices of a range share their owner, whose answer holds for the whole pass.
@@ -604,24 +602,26 @@ int Voice::process_pass(Voice* voice_ptr, int nbr_voices, const LaneSet& lanes,
             core_ptr = v._core_ptr;
             sub_flag = is_core_using_sub(core_ptr);
         }
-        v.set_lane_buffers(lanes[size_t(nbr_quad)]);
-        v._design_cache_ptr  = &cache;
-        const bool quad_flag = v.process_head(nbr_spl, sub_flag, norm_pair_flag);
-        v._design_cache_ptr  = nullptr;
+        // The lane of the voice's place in the quad, kept as a pointer that moves with it.
+        v.set_lane_buffers(*lane_ptr);
+        const bool quad_flag = v.process_head(nbr_spl, sub_flag, norm_pair_flag, &cache);
         if (quad_flag)
         {
             quad[size_t(nbr_quad)] = &v;
             ++nbr_quad;
+            ++lane_ptr;
             if (nbr_quad == QUAD_SIZE)
             {
                 process_quad(quad.data(), nbr_quad, nbr_spl);
                 nbr_quad = 0;
+                lane_ptr = lanes.data();
             }
         }
         else
         {
             process_quad(quad.data(), nbr_quad, nbr_spl);
             nbr_quad = 0;
+            lane_ptr = lanes.data();
             v.process_rest(nbr_spl);
         }
         ++nbr_played;

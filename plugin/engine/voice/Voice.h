@@ -244,7 +244,10 @@ protected:
     float do_evaluate_activity() noexcept override;
 
 private:
-    void              tick(long nbr_spl, bool idle_flag = false) noexcept;
+    struct DesignCaches;
+    // cache_ptr: the designs shared by the voices of process_voices_fast()'s pass, for the
+    // reactions to changes.
+    void tick(long nbr_spl, bool idle_flag = false, DesignCaches* cache_ptr = nullptr) noexcept;
     // The idle bits after the groups' ticks: those still set (their groups skipped, nothing
     // touched since) kept, the others found again.
     void              find_groups_idle() noexcept
@@ -266,12 +269,13 @@ private:
             _idle_epoch     = *epoch_ptr;
         }
     }
-    void              tick_fresh(long nbr_spl) noexcept;
-    void              react_to_changes(uint32_t told = 0) noexcept;
+    void              tick_fresh(long nbr_spl, DesignCaches* cache_ptr) noexcept;
+    void react_to_changes(uint32_t told = 0, DesignCaches* cache_ptr = nullptr) noexcept;
     void              react_seldom(uint32_t changed) noexcept;  // the rarer ones
     // sub_flag: the owner's is_using_sub(), norm_pair_flag: the oscillators' can_take_norm_pair(),
     // both asked once for all the voices of a pass.
-    bool              process_head(long nbr_spl, bool sub_flag, bool norm_pair_flag) noexcept;
+    bool process_head(long nbr_spl, bool sub_flag, bool norm_pair_flag,
+                      DesignCaches* cache_ptr = nullptr) noexcept;
     // process_voices_fast() over nbr_voices voices from voice_ptr; the number that played. Out
     // of the template, so that each voice's head runs in line.
     static int process_pass(Voice* voice_ptr, int nbr_voices, const LaneSet& lanes,
@@ -330,7 +334,6 @@ private:
     void release_lanes() noexcept;  // VoiceQuad.cpp
     double get_ph_val(PhantomIndex index) const noexcept { return _phantom_arr[index]->get_val(); }
 
-    struct DesignCaches;
     void design_cutoff(float f0, DesignCaches& cache) noexcept;
 
     // What every block reads and writes comes first and together, so that a voice's own
@@ -347,7 +350,7 @@ private:
     AudioBus*                    _bus_ptr          = nullptr;
     LaneBufs                     _lane{nullptr, nullptr, nullptr};
     VoiceOwnerInterface*         _core_ptr         = nullptr;
-    DesignCaches*                _design_cache_ptr = nullptr;  // during process_head()
+    DesignCaches*                _design_cache_ptr = nullptr;  // during react_to_changes()
     dsp::ParamInertia            _glide;                        // semitones
     dsp::StereoLevel             _sb_mat;
     dsp::StereoLevel             _sb_mat_old;

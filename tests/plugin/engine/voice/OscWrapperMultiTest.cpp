@@ -1197,6 +1197,7 @@ struct PairWrapCase
     long        len;     // frames of the first sample; the second has 3 len + 5
     double      speed;   // sync speed: the restart position's way through the sample
     double      transp;  // slave coarse of the first of each pair, the second takes its negation
+    double      sweep = 0.0;  // half the note's step from block to block, through the mip levels
 };
 
 class OscWrapperMultiPairWrap : public ::testing::TestWithParam<PairWrapCase>
@@ -1208,7 +1209,7 @@ class OscWrapperMultiPairWrap : public ::testing::TestWithParam<PairWrapCase>
 // The usual pair's quick way (both "Normal", whole groups of eight) gives what each oscillator
 // gives alone with the plain loops, and leaves the same read and restart positions: positions
 // that leave the sample forwards and backwards, blocks with and without a tail, a new sample of
-// another length halfway.
+// another length halfway, the mip level moving with the note.
 TEST_P(OscWrapperMultiPairWrap, NormalPairMatchesEachOscillatorAlone)
 {
     CpuOpt::setup();
@@ -1234,6 +1235,12 @@ TEST_P(OscWrapperMultiPairWrap, NormalPairMatchesEachOscillatorAlone)
         {
             for (OscWrapperMulti& o : osc) { o.set_sample_data(other); }
         }
+        if (c.sweep != 0.0)
+        {
+            // Between two octaves below the other cases' note and two above, a step a block.
+            const double d = std::fabs(double(blk % 40 - 20)) * c.sweep;
+            for (OscWrapperMulti& o : osc) { o.set_keyboard_pitch(float(36.0 + 2 * d)); }
+        }
         alignas(16) float out[4][136];
         ASSERT_TRUE(render_alone_and_pair(osc, out, n)) << "block " << blk;
         for (int k = 0; k < 2; ++k)
@@ -1248,10 +1255,10 @@ TEST_P(OscWrapperMultiPairWrap, NormalPairMatchesEachOscillatorAlone)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Engine, OscWrapperMultiPairWrap,
-    ::testing::Values(PairWrapCase{"ShortForward", 40, 3.9, 19.0},
-                      PairWrapCase{"ShortBackward", 40, -3.9, -7.0},
-                      PairWrapCase{"LongSlow", 1000, 0.3, 0.0},
-                      PairWrapCase{"StillRestart", 300, 0.0, 31.0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Engine, OscWrapperMultiPairWrap,
+                         ::testing::Values(PairWrapCase{"ShortForward", 40, 3.9, 19.0},
+                                           PairWrapCase{"ShortBackward", 40, -3.9, -7.0},
+                                           PairWrapCase{"LongSlow", 1000, 0.3, 0.0},
+                                           PairWrapCase{"StillRestart", 300, 0.0, 31.0},
+                                           PairWrapCase{"AcrossLevels", 40, 2.9, 5.0, 1.2}),
+                         [](const auto& info) { return std::string(info.param.name); });

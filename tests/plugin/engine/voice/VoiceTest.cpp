@@ -937,6 +937,9 @@ INSTANTIATE_TEST_SUITE_P(Voice, VoiceQuadHold, ::testing::ValuesIn(hold_cases),
 // voice alone through the plain loops: the writes of the held quads' cases and these.
 const HoldCase idle_cases[] = {
     {"NoteOff", [](VoiceRigDouble& r, int k) { r.use_voice(2 + k).set_note_off(0.f); }},
+    // A legato note on a playing voice: its pitch glides while its copies stay untouched.
+    {"LegatoGlide",
+     [](VoiceRigDouble& r, int k) { r.note_on(2, 0, 67 - 9 * k, 0.05f, 1.f, false); }},
     // The copies read the modulation of their new note's slot at the next tick: no master moves.
     {"NoteOnInAModulatedSlot",
      [](VoiceRigDouble& r, int k)
