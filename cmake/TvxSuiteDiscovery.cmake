@@ -1,10 +1,14 @@
 # Run by CTest before the tests (a directory's TEST_INCLUDE_FILES): lists the cases of one
-# GoogleTest program and adds one CTest entry per test suite, each running that suite's cases in
-# one process. A process per case cost more than the cases themselves under AddressSanitizer.
+# GoogleTest program and adds CTest entries of up to tvx_batch test suites each (default 6), each
+# entry running its suites' cases in one process. A process start costs about 0.4 s under
+# AddressSanitizer (its leak check at the exit included), more than most suites' cases; a suite
+# whose name contains "Concurrency" keeps an entry of its own, which the ThreadSanitizer tree
+# selects by its label.
 # Inputs: tvx_exe, tvx_prefix, tvx_timeout, tvx_environment (a ;-list), tvx_per_case (the slow
 # programs keep one entry per case, so their cases spread across the cores; but the cases of a
 # parameterised suite that share a parameter share one entry: a bank's renders, made once per
-# bank and process, serve several of them, and a process start costs more than many short cases).
+# bank and process, serve several of them, and a process start costs more than many short cases),
+# tvx_batch (optional: suites per entry).
 
 if(NOT EXISTS "${tvx_exe}")
     add_test("${tvx_prefix}NOT_BUILT" "${tvx_exe}")
@@ -76,6 +80,49 @@ foreach(tvx_filter IN LISTS tvx_cases)
     list(APPEND tvx_names "${tvx_name}")
     list(APPEND tvx_filters "${tvx_filter}")
 endforeach()
+
+# Whole suites in batches of consecutive suites, named "<first>..<last>"; the slow programs'
+# entries stay as they are.
+if(NOT tvx_per_case)
+    if(NOT tvx_batch)
+        set(tvx_batch 6)
+    endif()
+    set(tvx_batch_names "")
+    set(tvx_batch_filters "")
+    set(tvx_open_first "")
+    set(tvx_open_last "")
+    set(tvx_open_filter "")
+    set(tvx_open_count 0)
+    foreach(tvx_name tvx_filter IN ZIP_LISTS tvx_names tvx_filters)
+        if(tvx_name MATCHES "Concurrency")
+            list(APPEND tvx_batch_names "${tvx_name}")
+            list(APPEND tvx_batch_filters "${tvx_filter}")
+            continue()
+        endif()
+        if(tvx_open_count EQUAL 0)
+            set(tvx_open_first "${tvx_name}")
+            set(tvx_open_filter "${tvx_filter}")
+        else()
+            string(APPEND tvx_open_filter ":${tvx_filter}")
+        endif()
+        set(tvx_open_last "${tvx_name}")
+        math(EXPR tvx_open_count "${tvx_open_count} + 1")
+        if(tvx_open_count EQUAL tvx_batch)
+            list(APPEND tvx_batch_names "${tvx_open_first}..${tvx_open_last}")
+            list(APPEND tvx_batch_filters "${tvx_open_filter}")
+            set(tvx_open_count 0)
+        endif()
+    endforeach()
+    if(tvx_open_count EQUAL 1)
+        list(APPEND tvx_batch_names "${tvx_open_first}")
+        list(APPEND tvx_batch_filters "${tvx_open_filter}")
+    elseif(tvx_open_count GREATER 1)
+        list(APPEND tvx_batch_names "${tvx_open_first}..${tvx_open_last}")
+        list(APPEND tvx_batch_filters "${tvx_open_filter}")
+    endif()
+    set(tvx_names "${tvx_batch_names}")
+    set(tvx_filters "${tvx_batch_filters}")
+endif()
 
 foreach(tvx_name tvx_filter IN ZIP_LISTS tvx_names tvx_filters)
     add_test("${tvx_prefix}${tvx_name}" "${tvx_exe}" "--gtest_filter=${tvx_filter}")
