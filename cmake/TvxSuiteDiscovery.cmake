@@ -1,9 +1,9 @@
 # Run by CTest before the tests (a directory's TEST_INCLUDE_FILES): lists the cases of one
 # GoogleTest program and adds CTest entries of up to tvx_batch test suites each (default 6), each
-# entry running its suites' cases in one process. A process start costs about 0.4 s under
-# AddressSanitizer (its leak check at the exit included), more than most suites' cases; a suite
-# whose name contains "Concurrency" keeps an entry of its own, which the ThreadSanitizer tree
-# selects by its label.
+# entry running its suites' cases in one process. A process start costs nearly a second under
+# AddressSanitizer (its leak check at the exit included), more than most suites' cases. Suites
+# whose name contains "Concurrency" share entries only among themselves: the ThreadSanitizer tree
+# selects them by their label.
 # Inputs: tvx_exe, tvx_prefix, tvx_timeout, tvx_environment (a ;-list), tvx_per_case (the slow
 # programs keep one entry per case, so their cases spread across the cores; but the cases of a
 # parameterised suite that share a parameter share one entry: a bank's renders, made once per
@@ -81,45 +81,48 @@ foreach(tvx_filter IN LISTS tvx_cases)
     list(APPEND tvx_filters "${tvx_filter}")
 endforeach()
 
-# Whole suites in batches of consecutive suites, named "<first>..<last>"; the slow programs'
-# entries stay as they are.
+# Whole suites in batches of consecutive suites, named "<first>..<last>"; the concurrency suites
+# batch among themselves, so that a batch's name tells its label. The slow programs' entries stay
+# as they are.
+macro(tvx_close_batch kind)
+    if(tvx_${kind}_count EQUAL 1)
+        list(APPEND tvx_batch_names "${tvx_${kind}_first}")
+    elseif(tvx_${kind}_count GREATER 1)
+        list(APPEND tvx_batch_names "${tvx_${kind}_first}..${tvx_${kind}_last}")
+    endif()
+    if(tvx_${kind}_count GREATER 0)
+        list(APPEND tvx_batch_filters "${tvx_${kind}_filter}")
+    endif()
+    set(tvx_${kind}_count 0)
+endmacro()
 if(NOT tvx_per_case)
     if(NOT tvx_batch)
         set(tvx_batch 6)
     endif()
     set(tvx_batch_names "")
     set(tvx_batch_filters "")
-    set(tvx_open_first "")
-    set(tvx_open_last "")
-    set(tvx_open_filter "")
-    set(tvx_open_count 0)
+    set(tvx_plain_count 0)
+    set(tvx_conc_count 0)
     foreach(tvx_name tvx_filter IN ZIP_LISTS tvx_names tvx_filters)
         if(tvx_name MATCHES "Concurrency")
-            list(APPEND tvx_batch_names "${tvx_name}")
-            list(APPEND tvx_batch_filters "${tvx_filter}")
-            continue()
-        endif()
-        if(tvx_open_count EQUAL 0)
-            set(tvx_open_first "${tvx_name}")
-            set(tvx_open_filter "${tvx_filter}")
+            set(tvx_kind conc)
         else()
-            string(APPEND tvx_open_filter ":${tvx_filter}")
+            set(tvx_kind plain)
         endif()
-        set(tvx_open_last "${tvx_name}")
-        math(EXPR tvx_open_count "${tvx_open_count} + 1")
-        if(tvx_open_count EQUAL tvx_batch)
-            list(APPEND tvx_batch_names "${tvx_open_first}..${tvx_open_last}")
-            list(APPEND tvx_batch_filters "${tvx_open_filter}")
-            set(tvx_open_count 0)
+        if(tvx_${tvx_kind}_count EQUAL 0)
+            set(tvx_${tvx_kind}_first "${tvx_name}")
+            set(tvx_${tvx_kind}_filter "${tvx_filter}")
+        else()
+            string(APPEND tvx_${tvx_kind}_filter ":${tvx_filter}")
+        endif()
+        set(tvx_${tvx_kind}_last "${tvx_name}")
+        math(EXPR tvx_${tvx_kind}_count "${tvx_${tvx_kind}_count} + 1")
+        if(tvx_${tvx_kind}_count EQUAL tvx_batch)
+            tvx_close_batch(${tvx_kind})
         endif()
     endforeach()
-    if(tvx_open_count EQUAL 1)
-        list(APPEND tvx_batch_names "${tvx_open_first}")
-        list(APPEND tvx_batch_filters "${tvx_open_filter}")
-    elseif(tvx_open_count GREATER 1)
-        list(APPEND tvx_batch_names "${tvx_open_first}..${tvx_open_last}")
-        list(APPEND tvx_batch_filters "${tvx_open_filter}")
-    endif()
+    tvx_close_batch(plain)
+    tvx_close_batch(conc)
     set(tvx_names "${tvx_batch_names}")
     set(tvx_filters "${tvx_batch_filters}")
 endif()
