@@ -547,7 +547,7 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
     // Lanes without a voice run on zeros into a scratch buffer and are never stored back.
     alignas(16) float spare_l[AudioBusBuf::size()];
     alignas(16) float spare_r[AudioBusBuf::size()];
-    alignas(16) float sin_arr[LANES][AudioBusBuf::size()];
+    alignas(16) OscSub::SinRows sin_arr;
     if (n < LANES)
     {
         std::memset(spare_l, 0, sizeof(float) * size_t(nbr_spl));
@@ -560,6 +560,9 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
         r_ptr[j]   = (j < n) ? voice_arr[j]->_lane._r : spare_r;
         sin_ptr[j] = sin_arr[j];
     }
+    // The first loop reads its sine rows' places from memory, as when the shaper took these
+    // pointers: GCC allocates that loop's registers worse around four constant places.
+    __asm__("" : "+m"(sin_ptr));
 
     const bool       sub_flag = voice_arr[0]->_sub_on_flag;
     QuadState* const st       = (N == LANES) ? &state_of(*voice_arr[0]) : nullptr;
@@ -828,7 +831,7 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
         {
             if constexpr (N == LANES)
             {
-                OscSub::shape_ramped_and_mix_4(sub_arr, sin_ptr, nbr_spl, rows);
+                OscSub::shape_ramped_and_mix_4(sub_arr, sin_arr, nbr_spl, rows);
             }
             else { OscSub::shape_ramped_and_mix_n(sub_arr, sin_ptr, n, nbr_spl, ramp_arr); }
         }
