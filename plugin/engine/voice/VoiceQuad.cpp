@@ -467,6 +467,11 @@ struct Voice::QuadLane
     static void filter(Voice* const voice_arr[], int nbr_voices, long nbr_spl, const Ptrs& l_ptr,
                        const Ptrs& r_ptr, const EnvLanes& env, QuadState* st,
                        Keep keep) noexcept;
+    // filter() in the caller's body.
+    template <bool ENV, bool SUB, int N>
+    __attribute__((always_inline)) static inline void
+        filter_in_line(Voice* const voice_arr[], int nbr_voices, long nbr_spl, const Ptrs& l_ptr,
+                       const Ptrs& r_ptr, const EnvLanes& env, QuadState* st, Keep keep) noexcept;
 };
 
 void Voice::QuadLane::release_all(QuadState& st, Voice* const voice_arr[]) noexcept
@@ -867,7 +872,14 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
     if (!env_flag) { filter<false, false, N>(voice_arr, n, nbr_spl, l_ptr, r_ptr, env, st, keep); }
     else if (sub_flag)
     {
-        filter<true, true, N>(voice_arr, n, nbr_spl, l_ptr, r_ptr, env, st, keep);
+        // Where the matrix stays, the usual block's filters run in line: no call, and the
+        // envelopes and lane pointers are not passed through memory. Beside the matrix's
+        // ramp, in line cost more.
+        if constexpr (MAT && N == LANES)
+        {
+            filter_in_line<true, true, N>(voice_arr, n, nbr_spl, l_ptr, r_ptr, env, st, keep);
+        }
+        else { filter<true, true, N>(voice_arr, n, nbr_spl, l_ptr, r_ptr, env, st, keep); }
     }
     else { filter<true, false, N>(voice_arr, n, nbr_spl, l_ptr, r_ptr, env, st, keep); }
     // A quad that kept all it held holds the same voices in the same lanes, none of them moved.
@@ -881,6 +893,15 @@ template <bool ENV, bool SUB, int N>
 void Voice::QuadLane::filter(Voice* const voice_arr[], int nbr_voices, long nbr_spl,
                              const Ptrs& l_ptr, const Ptrs& r_ptr, const EnvLanes& env,
                              QuadState* st, Keep keep) noexcept
+{
+    filter_in_line<ENV, SUB, N>(voice_arr, nbr_voices, nbr_spl, l_ptr, r_ptr, env, st, keep);
+}
+
+template <bool ENV, bool SUB, int N>
+inline void Voice::QuadLane::filter_in_line(Voice* const voice_arr[], int nbr_voices,
+                                            long nbr_spl, const Ptrs& l_ptr, const Ptrs& r_ptr,
+                                            const EnvLanes& env, QuadState* st,
+                                            Keep keep) noexcept
 {
     const int n = (N > 0) ? N : nbr_voices;
     // Voice filters: the left ones in one vector, the right ones in another.
