@@ -445,7 +445,7 @@ __attribute__((target("avx2"))) void
 // register broadcast straight from where its value is, and the drives and gains reached go
 // back two subs to a vector.
 __attribute__((target("avx2"))) void OscSub::shape_mixed_4_avx2(OscSub* const sub_arr[4],
-                                                                const float* const sin_arr[4],
+                                                                const SinRows& sin_rows,
                                                                 long nbr_spl,
                                                                 const RampRows& rows) noexcept
 {
@@ -458,7 +458,7 @@ __attribute__((target("avx2"))) void OscSub::shape_mixed_4_avx2(OscSub* const su
     for (int j = 0; j < 4; ++j)
     {
         OscSub& sub     = *sub_arr[j];
-        regs.sin_arr[j] = sin_arr[j];
+        regs.sin_arr[j] = sin_rows[j];
         regs.dst_arr[j] = sub._sub_ptr;
         regs.mix_arr[j] = sub._osc_1_ptr;
         regs.amp_v[j]   = _mm256_broadcast_ss(&sub._amp);

@@ -108,19 +108,22 @@ public:
         alignas(16) float _drive_step[4];
         alignas(16) float _gain_step[4];
     };
+    // The sines of four subs, one row each: one base and fixed offsets, no pointers to gather.
+    using SinRows = float[4][AudioBusBuf::size()];
     // shape_ramped_and_mix_n() of four subs from their rows. Where all four mix in the AVX2
     // shaper's loop, one loop shapes them all with nothing asked sub by sub.
-    static void shape_ramped_and_mix_4(OscSub* const sub_arr[4], const float* const sin_arr[4],
+    static void shape_ramped_and_mix_4(OscSub* const sub_arr[4], const SinRows& sin_rows,
                                        long nbr_spl, const RampRows& rows) noexcept
     {
         if (dsp::has_avx2() && (sub_arr[0]->_in_shaper_flag & sub_arr[1]->_in_shaper_flag &
                                 sub_arr[2]->_in_shaper_flag & sub_arr[3]->_in_shaper_flag))
         {
-            shape_mixed_4_avx2(sub_arr, sin_arr, nbr_spl, rows);
+            shape_mixed_4_avx2(sub_arr, sin_rows, nbr_spl, rows);
             return;
         }
-        const Ramps ramp_arr[4] = {rows_lane(rows, 0), rows_lane(rows, 1), rows_lane(rows, 2),
-                                   rows_lane(rows, 3)};
+        const Ramps  ramp_arr[4] = {rows_lane(rows, 0), rows_lane(rows, 1), rows_lane(rows, 2),
+                                    rows_lane(rows, 3)};
+        const float* sin_arr[4]  = {sin_rows[0], sin_rows[1], sin_rows[2], sin_rows[3]};
         shape_ramped_and_mix_n(sub_arr, sin_arr, 4, nbr_spl, ramp_arr);
     }
 
@@ -156,7 +159,7 @@ private:
     static void shape_ramped_and_mix_avx2(OscSub* const sub_arr[], const float* const sin_arr[],
                                           int nbr_subs, long nbr_spl,
                                           const Ramps ramp_arr[]) noexcept;
-    static void shape_mixed_4_avx2(OscSub* const sub_arr[4], const float* const sin_arr[4],
+    static void shape_mixed_4_avx2(OscSub* const sub_arr[4], const SinRows& sin_rows,
                                    long nbr_spl, const RampRows& rows) noexcept;
     static Ramps rows_lane(const RampRows& rows, int j) noexcept
     {

@@ -33,8 +33,9 @@ inline void load_group(const Ptrs& p, long i, __m128 v[4]) noexcept
     _MM_TRANSPOSE4_PS(v[0], v[1], v[2], v[3]);
 }
 
-inline void store_group(const Ptrs& p, long i, __m128 v0, __m128 v1, __m128 v2,
-                        __m128 v3) noexcept
+// P: lane pointers, or RowPlaces.
+template <class P>
+inline void store_group(const P& p, long i, __m128 v0, __m128 v1, __m128 v2, __m128 v3) noexcept
 {
     _MM_TRANSPOSE4_PS(v0, v1, v2, v3);
     _mm_store_ps(p[0] + i, v0);
@@ -51,12 +52,19 @@ inline __m128 load_one(const Ptrs& p, long k) noexcept
     return _mm_castsi128_ps(_mm_setr_epi32(v[0], v[1], v[2], v[3]));
 }
 
-inline void store_one(const Ptrs& p, long k, __m128 v) noexcept
+template <class P> inline void store_one(const P& p, long k, __m128 v) noexcept
 {
     alignas(16) float t[LANES];
     _mm_store_ps(t, v);
     for (int j = 0; j < LANES; ++j) { p[j][k] = t[j]; }
 }
+
+// The rows of an array of lane buffers, as lane pointers from its first row.
+struct RowPlaces
+{
+    float* first;
+    float* operator[](int j) const noexcept { return first + j * long(AudioBusBuf::size()); }
+};
 
 // Two adjacent floats in the low half of a vector.
 inline __m128 load_pair(const float* p) noexcept
@@ -459,6 +467,11 @@ struct Voice::QuadLane
     static void filter(Voice* const voice_arr[], int nbr_voices, long nbr_spl, const Ptrs& l_ptr,
                        const Ptrs& r_ptr, const EnvLanes& env, QuadState* st,
                        Keep keep) noexcept;
+    // filter() in the caller's body.
+    template <bool ENV, bool SUB, int N>
+    __attribute__((always_inline)) static inline void
+        filter_in_line(Voice* const voice_arr[], int nbr_voices, long nbr_spl, const Ptrs& l_ptr,
+                       const Ptrs& r_ptr, const EnvLanes& env, QuadState* st, Keep keep) noexcept;
 };
 
 void Voice::QuadLane::release_all(QuadState& st, Voice* const voice_arr[]) noexcept
@@ -547,19 +560,22 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
     // Lanes without a voice run on zeros into a scratch buffer and are never stored back.
     alignas(16) float spare_l[AudioBusBuf::size()];
     alignas(16) float spare_r[AudioBusBuf::size()];
-    alignas(16) float sin_arr[LANES][AudioBusBuf::size()];
+    alignas(16) OscSub::SinRows sin_arr;
     if (n < LANES)
     {
         std::memset(spare_l, 0, sizeof(float) * size_t(nbr_spl));
         std::memset(spare_r, 0, sizeof(float) * size_t(nbr_spl));
     }
-    Ptrs l_ptr, r_ptr, sin_ptr;
+    Ptrs l_ptr, r_ptr;
     for (int j = 0; j < LANES; ++j)
     {
-        l_ptr[j]   = (j < n) ? voice_arr[j]->_lane._l : spare_l;
-        r_ptr[j]   = (j < n) ? voice_arr[j]->_lane._r : spare_r;
-        sin_ptr[j] = sin_arr[j];
+        l_ptr[j] = (j < n) ? voice_arr[j]->_lane._l : spare_l;
+        r_ptr[j] = (j < n) ? voice_arr[j]->_lane._r : spare_r;
     }
+    // The first loop reads the sine rows' place from memory: GCC allocates that loop's
+    // registers worse around a constant place.
+    RowPlaces sin_ptr{sin_arr[0]};
+    __asm__("" : "+m"(sin_ptr));
 
     const bool       sub_flag = voice_arr[0]->_sub_on_flag;
     QuadState* const st       = (N == LANES) ? &state_of(*voice_arr[0]) : nullptr;
@@ -828,9 +844,14 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
         {
             if constexpr (N == LANES)
             {
-                OscSub::shape_ramped_and_mix_4(sub_arr, sin_ptr, nbr_spl, rows);
+                OscSub::shape_ramped_and_mix_4(sub_arr, sin_arr, nbr_spl, rows);
             }
-            else { OscSub::shape_ramped_and_mix_n(sub_arr, sin_ptr, n, nbr_spl, ramp_arr); }
+            else
+            {
+                const float* const sin_list[LANES] = {sin_arr[0], sin_arr[1], sin_arr[2],
+                                                      sin_arr[3]};
+                OscSub::shape_ramped_and_mix_n(sub_arr, sin_list, n, nbr_spl, ramp_arr);
+            }
         }
     }
 
@@ -851,7 +872,14 @@ void Voice::QuadLane::run(Voice* const voice_arr[], int nbr_voices, long nbr_spl
     if (!env_flag) { filter<false, false, N>(voice_arr, n, nbr_spl, l_ptr, r_ptr, env, st, keep); }
     else if (sub_flag)
     {
-        filter<true, true, N>(voice_arr, n, nbr_spl, l_ptr, r_ptr, env, st, keep);
+        // Where the matrix stays, the usual block's filters run in line: no call, and the
+        // envelopes and lane pointers are not passed through memory. Beside the matrix's
+        // ramp, in line cost more.
+        if constexpr (MAT && N == LANES)
+        {
+            filter_in_line<true, true, N>(voice_arr, n, nbr_spl, l_ptr, r_ptr, env, st, keep);
+        }
+        else { filter<true, true, N>(voice_arr, n, nbr_spl, l_ptr, r_ptr, env, st, keep); }
     }
     else { filter<true, false, N>(voice_arr, n, nbr_spl, l_ptr, r_ptr, env, st, keep); }
     // A quad that kept all it held holds the same voices in the same lanes, none of them moved.
@@ -865,6 +893,15 @@ template <bool ENV, bool SUB, int N>
 void Voice::QuadLane::filter(Voice* const voice_arr[], int nbr_voices, long nbr_spl,
                              const Ptrs& l_ptr, const Ptrs& r_ptr, const EnvLanes& env,
                              QuadState* st, Keep keep) noexcept
+{
+    filter_in_line<ENV, SUB, N>(voice_arr, nbr_voices, nbr_spl, l_ptr, r_ptr, env, st, keep);
+}
+
+template <bool ENV, bool SUB, int N>
+inline void Voice::QuadLane::filter_in_line(Voice* const voice_arr[], int nbr_voices,
+                                            long nbr_spl, const Ptrs& l_ptr, const Ptrs& r_ptr,
+                                            const EnvLanes& env, QuadState* st,
+                                            Keep keep) noexcept
 {
     const int n = (N > 0) ? N : nbr_voices;
     // Voice filters: the left ones in one vector, the right ones in another.
