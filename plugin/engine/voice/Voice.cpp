@@ -547,10 +547,20 @@ __attribute__((always_inline)) inline bool Voice::process_head(long nbr_spl, boo
     if (*_idle_epoch_ptr != _idle_epoch) { _idle_bits = 0; }
     tick(nbr_spl, (_idle_bits & Idle_VOICE) != 0, cache_ptr);
     _sub_on_flag = sub_flag;
-    const OscWrapperMulti::PairFlags f = OscWrapperMulti::process_block_pair_raw(
-        _osc_arr[0], _lane._l, _osc_arr[1], _lane._r, nbr_spl, norm_pair_flag,
-        (_idle_bits & Idle_OSC) != 0);
+    OscWrapperMulti::tick_pair(_osc_arr[0], _osc_arr[1], nbr_spl, (_idle_bits & Idle_OSC) != 0);
+    // Found before the rendering, which touches no copy: the pair's flags then go straight to
+    // the caller instead of waiting on the stack.
     if (_idle_bits != (Idle_VOICE | Idle_OSC)) { find_groups_idle(); }
+    // The usual pair goes on to the quad on its own branch, with no flags to merge.
+    if (OscWrapperMulti::is_quick_pair(_osc_arr[0], _osc_arr[1], norm_pair_flag))
+    {
+        OscWrapperMulti::render_quick_pair(_osc_arr[0], _lane._l, _osc_arr[1], _lane._r, nbr_spl);
+        _osc_1_flag = true;
+        _osc_2_flag = true;
+        return true;
+    }
+    const OscWrapperMulti::PairFlags f =
+        OscWrapperMulti::render_pair(_osc_arr[0], _lane._l, _osc_arr[1], _lane._r, nbr_spl);
     _osc_1_flag = f._a;
     _osc_2_flag = f._b;
     return f._quad;
