@@ -93,6 +93,7 @@ void Voice::set_sample_freq(float fs) noexcept
     _filter_arr[0].update_eq();
     copy_filter_to_right();
     _glide.set_sample_freq(fs);
+    if (_glide.is_ramping()) { _idle_bits &= uint8_t(~Idle_VOICE); }
 }
 
 void Voice::set_steptable(const OscWrapperSync::StepTable& table) noexcept
@@ -188,6 +189,8 @@ void Voice::set_note_on(int group, int note, float pitch, float glide_time, floa
     _key_on_flag = true;
     _glide.set_val(pitch);
     update_pitch();
+    // A glide is ticked outside the idle way.
+    if (_glide.is_ramping()) { _idle_bits &= uint8_t(~Idle_VOICE); }
 
     if (retrigger_flag)
     {
@@ -472,14 +475,14 @@ void Voice::tick_fresh(long nbr_spl, DesignCaches* cache_ptr) noexcept
 __attribute__((always_inline)) inline void Voice::tick(long nbr_spl, bool idle_flag,
                                                        DesignCaches* cache_ptr) noexcept
 {
-    if (_glide.is_ramping())
-    {
-        _glide.tick(nbr_spl);
-        update_pitch();
-    }
-    // An idle group is bound and outside a note's first block.
+    // An idle group is bound and outside a note's first block, and its voice does not glide.
     if (!idle_flag)
     {
+        if (_glide.is_ramping())
+        {
+            _glide.tick(nbr_spl);
+            update_pitch();
+        }
         if (!_bound_flag) { return; }
         if (_fresh_start_flag)
         {
