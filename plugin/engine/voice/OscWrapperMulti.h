@@ -158,8 +158,9 @@ public:
     // away, both flags up and the quad's test passed) ...
     static bool      is_quick_pair(const OscWrapperMulti& a, const OscWrapperMulti& b,
                                    bool norm_pair_flag) noexcept;
+    // dst_b_ref by reference: read after a's leaf, the caller keeps nothing across it.
     static void      render_quick_pair(OscWrapperMulti& a, float* dst_a_ptr, OscWrapperMulti& b,
-                                       float* dst_b_ptr, long nbr_spl) noexcept;
+                                       float* const& dst_b_ref, long nbr_spl) noexcept;
     // ... and render_raw() on a and b for the others (a "Normal" pair whose block is not whole
     // groups, or with auto-gain, still takes the AVX2 player).
     static PairFlags render_pair(OscWrapperMulti& a, float* dst_a_ptr, OscWrapperMulti& b,
@@ -405,10 +406,10 @@ OscWrapperMulti::is_quick_pair(const OscWrapperMulti& a, const OscWrapperMulti& 
 
 __attribute__((always_inline)) inline void
 OscWrapperMulti::render_quick_pair(OscWrapperMulti& a, float* dst_a_ptr, OscWrapperMulti& b,
-                                   float* dst_b_ptr, long nbr_spl) noexcept
+                                   float* const& dst_b_ref, long nbr_spl) noexcept
 {
     a.render_norm_avx2(dst_a_ptr, nbr_spl);
-    b.render_norm_avx2(dst_b_ptr, nbr_spl);
+    b.render_norm_avx2(dst_b_ref, nbr_spl);
 }
 
 __attribute__((always_inline)) inline OscWrapperMulti::PairFlags
