@@ -141,7 +141,30 @@ public:
     static PairFlags process_block_pair_raw(OscWrapperMulti& a, float* dst_a_ptr,
                                             OscWrapperMulti& b, float* dst_b_ptr, long nbr_spl,
                                             bool norm_pair_flag,
-                                            bool groups_idle_flag = false) noexcept;
+                                            bool groups_idle_flag = false) noexcept
+    {
+        tick_pair(a, b, nbr_spl, groups_idle_flag);
+        return render_pair_raw(a, dst_a_ptr, b, dst_b_ptr, nbr_spl, norm_pair_flag);
+    }
+    // The two halves of process_block_pair_raw(), for a caller that looks at the copy groups
+    // between the ticks and the rendering, which touches no copy.
+    static void      tick_pair(OscWrapperMulti& a, OscWrapperMulti& b, long nbr_spl,
+                               bool groups_idle_flag) noexcept;
+    static PairFlags render_pair_raw(OscWrapperMulti& a, float* dst_a_ptr, OscWrapperMulti& b,
+                                     float* dst_b_ptr, long nbr_spl,
+                                     bool norm_pair_flag) noexcept;
+    // render_pair_raw() in its two ways, for a caller that goes on from each its own way: the
+    // usual pair of a settled voice (both "Normal" without auto-gain, the AVX2 leaf straight
+    // away, both flags up and the quad's test passed) ...
+    static bool      is_quick_pair(const OscWrapperMulti& a, const OscWrapperMulti& b,
+                                   bool norm_pair_flag) noexcept;
+    // dst_b_ref by reference: read after a's leaf, the caller keeps nothing across it.
+    static void      render_quick_pair(OscWrapperMulti& a, float* dst_a_ptr, OscWrapperMulti& b,
+                                       float* const& dst_b_ref, long nbr_spl) noexcept;
+    // ... and render_raw() on a and b for the others (a "Normal" pair whose block is not whole
+    // groups, or with auto-gain, still takes the AVX2 player).
+    static PairFlags render_pair(OscWrapperMulti& a, float* dst_a_ptr, OscWrapperMulti& b,
+                                 float* dst_b_ptr, long nbr_spl) noexcept;
     // The copy group's tick would return at once, its epoch the one at epoch_ptr.
     bool is_group_idle(const uint32_t* epoch_ptr) const noexcept
     {
@@ -209,11 +232,6 @@ private:
     {
         return ((nbr_spl - 8) & ~long(0x78)) == 0;
     }
-    // render_raw() on a and b, for the pairs process_block_pair_raw() does not take itself
-    // (a "Normal" pair whose block is not whole groups, or with auto-gain, still takes the AVX2
-    // player).
-    static PairFlags render_pair(OscWrapperMulti& a, float* dst_a_ptr, OscWrapperMulti& b,
-                                 float* dst_b_ptr, long nbr_spl) noexcept;
     // A sample played "Normal": the block takes the plain player without virtual calls.
     // Pair_STEPS: the compressor without auto-gain (OscCompressor::PairSteps::can_step()).
     enum PairBit : uint8_t
@@ -363,26 +381,44 @@ __attribute__((always_inline)) inline void OscWrapperMulti::end_block(float* dst
     if (!norm_flag) { _cur_wrapper_ptr->set_sync_pos(_sync_pos); }
 }
 
-__attribute__((always_inline)) inline OscWrapperMulti::PairFlags
-OscWrapperMulti::process_block_pair_raw(OscWrapperMulti& a, float* dst_a_ptr, OscWrapperMulti& b,
-                                        float* dst_b_ptr, long nbr_spl, bool norm_pair_flag,
-                                        bool groups_idle_flag) noexcept
+__attribute__((always_inline)) inline void OscWrapperMulti::tick_pair(OscWrapperMulti& a,
+                                                                      OscWrapperMulti& b,
+                                                                      long             nbr_spl,
+                                                                      bool groups_idle_flag) noexcept
 {
-    // norm_pair_flag only for whole groups of eight (is_whole_groups()): the AVX2 leaf counts
-    // them down and would never end on a shorter block. No check here, where each voice pays it.
     // Both ticks first: neither touches the other oscillator, and the tests that choose the
     // way of rendering are then made once for the pair.
     a.tick_inline(nbr_spl, !groups_idle_flag);
     b.tick_inline(nbr_spl, !groups_idle_flag);
-    // The usual pair of a settled voice: both "Normal" without auto-gain and the AVX2 kernel
-    // straight away, its flags known.
+}
+
+__attribute__((always_inline)) inline bool
+OscWrapperMulti::is_quick_pair(const OscWrapperMulti& a, const OscWrapperMulti& b,
+                               bool norm_pair_flag) noexcept
+{
+    // norm_pair_flag only for whole groups of eight (is_whole_groups()): the AVX2 leaf counts
+    // them down and would never end on a shorter block. No check here, where each voice pays it.
     // One compare with the pass's flag folded in (no pair has all bits up): the mask is the
     // same for every voice of a pass.
     const unsigned quick_mask = norm_pair_flag ? unsigned(Pair_QUICK) : ~0u;
-    if ((unsigned(a._pair_bits) & unsigned(b._pair_bits)) == quick_mask)
+    return (unsigned(a._pair_bits) & unsigned(b._pair_bits)) == quick_mask;
+}
+
+__attribute__((always_inline)) inline void
+OscWrapperMulti::render_quick_pair(OscWrapperMulti& a, float* dst_a_ptr, OscWrapperMulti& b,
+                                   float* const& dst_b_ref, long nbr_spl) noexcept
+{
+    a.render_norm_avx2(dst_a_ptr, nbr_spl);
+    b.render_norm_avx2(dst_b_ref, nbr_spl);
+}
+
+__attribute__((always_inline)) inline OscWrapperMulti::PairFlags
+OscWrapperMulti::render_pair_raw(OscWrapperMulti& a, float* dst_a_ptr, OscWrapperMulti& b,
+                                 float* dst_b_ptr, long nbr_spl, bool norm_pair_flag) noexcept
+{
+    if (is_quick_pair(a, b, norm_pair_flag))
     {
-        a.render_norm_avx2(dst_a_ptr, nbr_spl);
-        b.render_norm_avx2(dst_b_ptr, nbr_spl);
+        render_quick_pair(a, dst_a_ptr, b, dst_b_ptr, nbr_spl);
         return {true, true, true};
     }
     return render_pair(a, dst_a_ptr, b, dst_b_ptr, nbr_spl);

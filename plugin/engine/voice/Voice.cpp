@@ -93,6 +93,7 @@ void Voice::set_sample_freq(float fs) noexcept
     _filter_arr[0].update_eq();
     copy_filter_to_right();
     _glide.set_sample_freq(fs);
+    if (_glide.is_ramping()) { _idle_bits &= uint8_t(~Idle_VOICE); }
 }
 
 void Voice::set_steptable(const OscWrapperSync::StepTable& table) noexcept
@@ -188,6 +189,8 @@ void Voice::set_note_on(int group, int note, float pitch, float glide_time, floa
     _key_on_flag = true;
     _glide.set_val(pitch);
     update_pitch();
+    // A glide is ticked outside the idle way.
+    if (_glide.is_ramping()) { _idle_bits &= uint8_t(~Idle_VOICE); }
 
     if (retrigger_flag)
     {
@@ -472,14 +475,14 @@ void Voice::tick_fresh(long nbr_spl, DesignCaches* cache_ptr) noexcept
 __attribute__((always_inline)) inline void Voice::tick(long nbr_spl, bool idle_flag,
                                                        DesignCaches* cache_ptr) noexcept
 {
-    if (_glide.is_ramping())
-    {
-        _glide.tick(nbr_spl);
-        update_pitch();
-    }
-    // An idle group is bound and outside a note's first block.
+    // An idle group is bound and outside a note's first block, and its voice does not glide.
     if (!idle_flag)
     {
+        if (_glide.is_ramping())
+        {
+            _glide.tick(nbr_spl);
+            update_pitch();
+        }
         if (!_bound_flag) { return; }
         if (_fresh_start_flag)
         {
@@ -547,10 +550,20 @@ __attribute__((always_inline)) inline bool Voice::process_head(long nbr_spl, boo
     if (*_idle_epoch_ptr != _idle_epoch) { _idle_bits = 0; }
     tick(nbr_spl, (_idle_bits & Idle_VOICE) != 0, cache_ptr);
     _sub_on_flag = sub_flag;
-    const OscWrapperMulti::PairFlags f = OscWrapperMulti::process_block_pair_raw(
-        _osc_arr[0], _lane._l, _osc_arr[1], _lane._r, nbr_spl, norm_pair_flag,
-        (_idle_bits & Idle_OSC) != 0);
+    OscWrapperMulti::tick_pair(_osc_arr[0], _osc_arr[1], nbr_spl, (_idle_bits & Idle_OSC) != 0);
+    // Found before the rendering, which touches no copy: the pair's flags then go straight to
+    // the caller instead of waiting on the stack.
     if (_idle_bits != (Idle_VOICE | Idle_OSC)) { find_groups_idle(); }
+    // The usual pair goes on to the quad on its own branch, with no flags to merge.
+    if (OscWrapperMulti::is_quick_pair(_osc_arr[0], _osc_arr[1], norm_pair_flag))
+    {
+        OscWrapperMulti::render_quick_pair(_osc_arr[0], _lane._l, _osc_arr[1], _lane._r, nbr_spl);
+        _osc_1_flag = true;
+        _osc_2_flag = true;
+        return true;
+    }
+    const OscWrapperMulti::PairFlags f =
+        OscWrapperMulti::render_pair(_osc_arr[0], _lane._l, _osc_arr[1], _lane._r, nbr_spl);
     _osc_1_flag = f._a;
     _osc_2_flag = f._b;
     return f._quad;

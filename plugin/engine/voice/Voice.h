@@ -255,7 +255,10 @@ private:
         const uint8_t         kept      = _idle_bits;
         const uint32_t* const epoch_ptr = _phantom_group.get_quiet_epoch_ptr();
         uint8_t               bits      = kept;
-        if ((bits & Idle_VOICE) == 0 && _phantom_group.is_idle()) { bits |= Idle_VOICE; }
+        if ((bits & Idle_VOICE) == 0 && _phantom_group.is_idle() && !_glide.is_ramping())
+        {
+            bits |= Idle_VOICE;
+        }
         if ((bits & Idle_OSC) == 0 && _osc_arr[0].is_group_idle(epoch_ptr) &&
             _osc_arr[1].is_group_idle(epoch_ptr))
         {
@@ -363,7 +366,8 @@ private:
     bool                         _designs_moved_flag = false;  // touch_designs() since held
     // Idle bits: the voice's copy group, or both oscillators' groups, would return at once from
     // their ticks while no master moved, i.e. while the epoch at _idle_epoch_ptr reads
-    // _idle_epoch. Every copy of the three groups clears the word when touched.
+    // _idle_epoch. Every copy of the three groups clears the word when touched. Idle_VOICE
+    // also says that the pitch does not glide: a glide's start clears it.
     enum IdleBit : uint8_t
     {
         Idle_VOICE = 1 << 0,
