@@ -3,6 +3,7 @@
 #include "editor/GuiConstants.h"
 #include "editor/ZDMalvarinGui.h"
 #include "editor/ZdmGuiLayout.h"
+#include "editor/panes/fx/GuiPaneEffect.h"
 
 namespace
 {
@@ -56,4 +57,19 @@ void GuiPane::disconnect_trees() { empty_tree(use_gui()->use_gui_layout().use_cg
 void GuiPane::empty_tree(pengui::CtrlGroupSplit& split)
 {
     while (split.get_nbr_subdivs() > 0) { split.erase(0); }
+}
+
+void GuiPane::notify_freq_link(bool linked_flag)
+{
+    if (_effect_ptr != nullptr) { _effect_ptr->notify_freq_link(linked_flag); }
+}
+
+void GuiPane::notify_delay_link(bool linked_flag)
+{
+    if (_effect_ptr != nullptr) { _effect_ptr->notify_delay_link(linked_flag); }
+}
+
+void GuiPane::notify_band_path_changed()
+{
+    if (_effect_ptr != nullptr) { _effect_ptr->notify_band_path_changed(); }
 }

@@ -6,6 +6,8 @@
 #include "editor/PaneMgrInterface.h"
 #include "editor/browser/GuiPaneBrowser.h"
 
+class GuiPaneEffect;
+
 namespace mppi
 {
 class FreqUnit;
@@ -45,10 +47,15 @@ public:
     void set_ui_level_expert(bool flag) { _browser.set_ui_level_expert(flag); }
     void change_time_unit(const mppi::TimeUnit&) {}
     void change_freq_unit(const mppi::FreqUnit&) {}
-    void notify_freq_link(bool) {}
-    void notify_delay_link(bool) {}
+    // The link and routing notifications go to the effect pane, when one is built.
+    void notify_freq_link(bool linked_flag);
+    void notify_delay_link(bool linked_flag);
     void notify_param_modulated(bool) {}
-    void notify_band_path_changed() {}
+    void notify_band_path_changed();
+    // The effect pane built into this manager's layout, or null. Not owned: the pane takes
+    // itself out before it goes.
+    void           set_effect_pane(GuiPaneEffect* pane_ptr) noexcept { _effect_ptr = pane_ptr; }
+    GuiPaneEffect* use_effect_pane() const noexcept { return _effect_ptr; }
 
     GuiPaneLayout&     use_pane_layout() noexcept { return _pane_layout; }
     GuiPaneBrowser&    use_pane_browser() noexcept { return _browser; }
@@ -60,4 +67,5 @@ private:
     GuiPaneBrowser    _browser;  // pane 0
     PaneMgrBkgItemPic _bkg;
     int               _shown_pane = -1;
+    GuiPaneEffect*    _effect_ptr = nullptr;  // not owned
 };

@@ -2,6 +2,8 @@
 
 #include "editor/GuiConstants.h"
 #include "editor/ZDMalvarinGuiData.h"
+#include "editor/panes/fx/GuiPaneEffectGlob.h"
+#include "editor/panes/fx/GuiPaneMixPath.h"
 #include "engine/ZDMalvarinDsp.h"
 #include "engine/fx/Effect.h"
 #include "engine/fx/MixStage.h"
@@ -16,6 +18,7 @@
 #include "mppi/param/NormalizedParamInterface.h"
 #include "pengui/win/WindowInterface.h"
 
+#include <cmath>
 #include <stdexcept>
 #include <typeinfo>
 
@@ -117,6 +120,8 @@ int ZDMalvarinGui::init()
     ZDMalvarinGuiData& data = *_data_uptr;
     step("host.init");
     _host_ptr->init();
+    // The panes' panel managers get their MIDI command panels from the MIDI-mapping pane.
+    _midi_cmd_src_ptr = &data._midi.use_cmd_source();
 
     step("hp_main_mgr.set_gui_mgr");
     ZDMalvarinDsp&   dsp      = use_zdm_dsp();
@@ -411,6 +416,38 @@ void ZDMalvarinGui::set_param(int index, float val, int flag)
     // Before the build there is no control to move.
     if (index < 0 || index >= int(mcl.size())) { return; }
     mcl[index].set_param(val, flag);
+    notify_param_change(index);
+}
+
+void ZDMalvarinGui::notify_freq_link(bool linked_flag)
+{
+    _data_uptr->_effect.use_pane().notify_freq_link(linked_flag);
+}
+
+void ZDMalvarinGui::notify_delay_link(bool linked_flag)
+{
+    _data_uptr->_effect.use_pane().notify_delay_link(linked_flag);
+}
+
+void ZDMalvarinGui::notify_band_path_changed()
+{
+    _data_uptr->_effect.use_pane().notify_band_path_changed();
+}
+
+void ZDMalvarinGui::notify_param_change(int index)
+{
+    const mppi::DspInterface* dsp_ptr = get_dsp();
+    if (dsp_ptr == nullptr || index < 0 || index >= dsp_ptr->get_nbr_param()) { return; }
+    // A link is on at the natural value 1, as the effect reads its flag.
+    const auto on_flag = [dsp_ptr, index]
+    { return std::lround(dsp_ptr->get_param_ref(index).get_val_nat()) == 1; };
+    if (index == GuiPaneEffectGlob::DELAY_LNK_PARAM) { notify_delay_link(on_flag()); }
+    else if (index == GuiPaneEffectGlob::CUTOFF_LNK_PARAM) { notify_freq_link(on_flag()); }
+    else if (index >= GuiPaneMixPath::FIRST_PARAM &&
+             index < GuiPaneMixPath::FIRST_PARAM + GuiPaneMixPath::NBR_FLAGS)
+    {
+        notify_band_path_changed();
+    }
 }
 
 void ZDMalvarinGui::set_hidden_param(int, float) {}
@@ -469,6 +506,7 @@ void ZDMalvarinGui::drain_gui_updates()
             {
                 data._mcl[u._note].set_param(u._val, u._flag);
             }
+            if (!refresh_flag) { notify_param_change(u._note); }
             break;
         case U::Type_HIDDEN_PARAM:
             if (!refresh_flag && u._note >= 0 &&
@@ -517,6 +555,9 @@ void ZDMalvarinGui::refresh_all_controls()
             hp_mcl[i].set_param(data._hp_gui_mgr.use_param_ref(i).get_val(), 1);
         }
     }
+    notify_param_change(GuiPaneEffectGlob::DELAY_LNK_PARAM);
+    notify_param_change(GuiPaneEffectGlob::CUTOFF_LNK_PARAM);
+    notify_param_change(GuiPaneMixPath::FIRST_PARAM);
 }
 
 const mppi::TimeUnit& ZDMalvarinGui::get_time_unit() const { return use_zdm_dsp().get_time_unit(); }

@@ -132,11 +132,14 @@ public:
     bool                  is_ui_level_expert() const noexcept { return _expert_flag; }
     bool                  is_built() const noexcept { return _built_flag; }
 
-    // Hooks of the editing panes; this edition has none.
-    void notify_freq_link(bool) {}
-    void notify_delay_link(bool) {}
+    // Hooks of the editing panes, passed to the pane manager.
+    void notify_freq_link(bool linked_flag);
+    void notify_delay_link(bool linked_flag);
     void notify_param_modulated(bool) {}
-    void notify_band_path_changed() {}
+    void notify_band_path_changed();
+    // Runs the hook that a change of the parameter concerns (the band links and the band
+    // routing), from the DSP part's value; nothing for other parameters or without a DSP part.
+    void notify_param_change(int index);
 
     // Binding of a main parameter's panel manager (its LFO and envelope panels, scopes, copy and
     // paste buttons, MIDI command panels) for the editing panes; defined with the panes.
@@ -156,8 +159,8 @@ public:
     // Gives the parameter's meta-control back to its spare control when it still points at ctrl,
     // for a panel that goes before the editor.
     void release_meta_control(int index, const pengui::ControlInterface& ctrl);
-    // Maker of the MIDI command panels (the MIDI-mapping pane); without one the MIDI set-ups
-    // attach nothing.
+    // Maker of the MIDI command panels: init makes it the editor's MIDI-mapping pane. Without one
+    // the MIDI set-ups attach nothing.
     void set_midi_cmd_source(ParamMidiCmdSourceInterface* src_ptr) noexcept
     {
         _midi_cmd_src_ptr = src_ptr;

@@ -83,6 +83,7 @@ void CpuMeterDisplayStack::add_meter(CpuMeterSmooth& meter, const char* format_0
 
 void CpuMeterDisplayStack::start_internal_timer(double period)
 {
+    stop_internal_timer();
     int              id = -1;
     pengui::SetTimer msg(*this, float(period), id);
     // A timer the window refused (a period of 0 or less) is not running.

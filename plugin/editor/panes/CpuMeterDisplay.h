@@ -69,7 +69,8 @@ public:
                int h, long color) noexcept;
     // Needs setup.
     void add_meter(CpuMeterSmooth& meter, const char* format_0);
-    // A second start forgets the first timer. Needs setup.
+    // A running timer is stopped first: its window would go on ticking a destroyed stack.
+    // Needs setup.
     void start_internal_timer(double period);
     void stop_internal_timer();
 

@@ -8,6 +8,9 @@
 #include "pengui/win/CtrlGroupItem.h"
 #include "pengui/win/TimerMultiClient.h"
 
+#include <algorithm>
+#include <climits>
+
 namespace pane_ctrl
 {
 
@@ -17,6 +20,7 @@ void bind(ZDMalvarinGui& gui, pengui::ControlInterface& ctrl, mppi::MainParamCtr
     ctrl.set_listener(&listener);
     if (mod_flag) { gui.set_main_mgr_mod(mgr, listener, index); }
     else { gui.set_main_mgr(mgr, listener, index); }
+    gui.setup_main_param_midi(mgr, index);
 }
 
 void connect(ZDMalvarinGui& gui, pengui::ControlInterface& ctrl, mppi::ListenerBase& listener,
@@ -58,6 +62,45 @@ void detach_meter(ZDMalvarinGui* gui_ptr, pengui::ControlInterface& meter)
 {
     leave_group(meter);
     if (gui_ptr != nullptr) { gui_ptr->use_timer_multi_client_fast().remove_client(meter); }
+}
+
+pengui::Rect extent(const CtrlList& ctrl_list)
+{
+    pengui::Rect r;
+    bool         any_flag = false;
+    for (const pengui::ControlInterface* ctrl_ptr : ctrl_list)
+    {
+        const pengui::Rect& box = ctrl_ptr->get_box();
+        if (box.x1 == INT_MIN || box.is_empty()) { continue; }
+        const pengui::Rect b = box + ctrl_ptr->get_rel_coord();
+        if (!any_flag) { r = b; }
+        else
+        {
+            r = pengui::Rect(std::min(r.x1, b.x1), std::min(r.y1, b.y1), std::max(r.x2, b.x2),
+                             std::max(r.y2, b.y2));
+        }
+        any_flag = true;
+    }
+    return r;
+}
+
+std::vector<pengui::Coord2D> arrange_side_by_side(const std::vector<CtrlList>& strip_list)
+{
+    std::vector<pengui::Coord2D> shift_list;
+    int                          right = 0;
+    for (size_t k = 0; k < strip_list.size(); ++k)
+    {
+        const CtrlList&    strip = strip_list[k];
+        const pengui::Rect e     = extent(strip);
+        const int          dx    = (k == 0) ? 0 : right + STRIP_GAP - e.x1;
+        for (pengui::ControlInterface* ctrl_ptr : strip)
+        {
+            ctrl_ptr->set_rel_coord(ctrl_ptr->get_rel_coord() + pengui::Coord2D(dx, 0));
+        }
+        if (!e.is_empty()) { right = e.x2 + dx; }
+        shift_list.emplace_back(dx, 0);
+    }
+    return shift_list;
 }
 
 void build_semitone_notches(ZDMalvarinGui& gui, int index, std::vector<double>& notch_list)

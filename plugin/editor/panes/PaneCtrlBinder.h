@@ -1,5 +1,8 @@
 #pragma once
 
+#include "pengui/geom/Coord2D.h"
+#include "pengui/geom/Rect.h"
+
 #include <vector>
 
 class ZDMalvarinGui;
@@ -25,7 +28,8 @@ namespace pane_ctrl
 {
 
 // The listener becomes the control's listener, then manager and listener are bound to the
-// parameter: with its LFO and envelope panels when mod_flag, plain otherwise.
+// parameter: with its LFO and envelope panels when mod_flag, plain otherwise; last the manager
+// gets the parameter's MIDI command panel.
 void bind(ZDMalvarinGui& gui, pengui::ControlInterface& ctrl, mppi::MainParamCtrlListener& listener,
           ZdmMainParamMgr& mgr, int index, bool mod_flag);
 // Makes the control the one the parameter's meta-control moves, with its listener.
@@ -47,6 +51,20 @@ void detach(ZDMalvarinGui* gui_ptr, pengui::ControlInterface& ctrl, ZdmMainParam
 // For a meter whose styling made it a client of the editor's fast timer: takes it out of its
 // group and off the timer, which would otherwise tick it after the pane is gone.
 void detach_meter(ZDMalvarinGui* gui_ptr, pengui::ControlInterface& meter);
+
+using CtrlList = std::vector<pengui::ControlInterface*>;
+
+// Pixels between two strips of a pane.
+constexpr int STRIP_GAP = 4;
+
+// The smallest rectangle around the hit boxes of the controls at their places; controls without
+// a box are left out. Empty when none has one.
+pengui::Rect extent(const CtrlList& ctrl_list);
+// Puts the strips of a pane side by side in one row, in order and STRIP_GAP apart: the first
+// stays where its position constants put it, each other one moves right until its extent begins
+// after the extent of the one before. Answers each strip's displacement. The groups of the moved
+// controls are left to the caller to refresh.
+std::vector<pengui::Coord2D> arrange_side_by_side(const std::vector<CtrlList>& strip_list);
 
 // Normalised positions of -36 to +36 semitones of the coarse transposition parameter behind
 // the meta-control of index: 73 notches, rising.

@@ -12,7 +12,7 @@
 // One parameter control of an editing pane with its listener and its panel manager, held by
 // value together with the parameter's index, for controls whose listener needs constructor
 // arguments or a type of its own. The steps are those of pane_ctrl. Nothing is undone on
-// destruction: the owner calls detach first while the editor lives on. GUI thread only.
+// destruction: the pane that holds it detaches it. GUI thread only.
 template <typename C, typename L = mppi::MainParamCtrlListener> class PaneParamCtrl
 {
 public:

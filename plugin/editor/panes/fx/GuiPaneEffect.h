@@ -6,7 +6,10 @@
 #include "editor/panes/fx/GuiPaneEffectGlob.h"
 #include "editor/panes/fx/GuiPaneMixPath.h"
 
+#include "editor/panes/PaneCtrlBinder.h"
+
 #include <array>
+#include <vector>
 
 // The editing page of the four-band effect: four band strips, the link section and the routing
 // section. It passes the link, routing and unit changes to the sections that show them.
@@ -15,6 +18,15 @@ class GuiPaneEffect : public GuiPart, public PaneInterface
 {
 public:
     static constexpr int NBR_BANDS = GuiPaneEffectBand::NBR_BANDS;
+
+    // The pane's strips, side by side in this order.
+    enum Strip : int
+    {
+        Strip_BAND_0 = 0,
+        Strip_GLOB   = NBR_BANDS,
+        Strip_PATH,
+        Strip_NBR_ELT
+    };
 
     // The band strips only.
     void show() override;
@@ -29,6 +41,8 @@ public:
     // pane stays selected, no meta-control or group of the editor keeps one of its controls.
     // Afterwards only destruction is left.
     void detach();
+    // Detaches whatever the owner left bound.
+    ~GuiPaneEffect() override;
 
     void change_time_unit(const mppi::TimeUnit& unit);
     void change_freq_unit(const mppi::FreqUnit& unit);
@@ -39,9 +53,18 @@ public:
     GuiPaneEffectBand& use_band(int k) noexcept { return _band_arr[size_t(k)]; }
     GuiPaneEffectGlob& use_glob() noexcept { return _glob; }
     GuiPaneMixPath&    use_path() noexcept { return _path; }
+    // How far build moved the strip (band k is Strip_BAND_0 + k) from the places its position
+    // constants give; (0, 0) before.
+    const pengui::Coord2D& get_strip_shift(int strip) const noexcept
+    {
+        return _strip_shift_arr[size_t(strip)];
+    }
+    // The controls of each strip, shown or not, in strip order.
+    std::vector<pane_ctrl::CtrlList> strips();
 
 private:
-    std::array<GuiPaneEffectBand, NBR_BANDS> _band_arr;
-    GuiPaneEffectGlob                        _glob;
-    GuiPaneMixPath                           _path;
+    std::array<GuiPaneEffectBand, NBR_BANDS>   _band_arr;
+    GuiPaneEffectGlob                          _glob;
+    GuiPaneMixPath                             _path;
+    std::array<pengui::Coord2D, Strip_NBR_ELT> _strip_shift_arr{};
 };

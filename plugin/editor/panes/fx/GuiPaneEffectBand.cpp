@@ -250,3 +250,5 @@ void GuiPaneEffectBand::detach()
     }
     _group_ptr = nullptr;
 }
+
+GuiPaneEffectBand::~GuiPaneEffectBand() { detach(); }

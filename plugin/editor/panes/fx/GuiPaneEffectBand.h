@@ -129,6 +129,8 @@ public:
     // managers, gives their meta-controls back to the editor and empties the group of the
     // strip's controls.
     void detach();
+    // Detaches whatever the owner left bound.
+    ~GuiPaneEffectBand() override;
 
     void change_time_unit(const mppi::TimeUnit& unit);
     void change_freq_unit(const mppi::FreqUnit& unit);

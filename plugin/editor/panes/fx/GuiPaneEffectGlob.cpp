@@ -77,3 +77,5 @@ void GuiPaneEffectGlob::detach()
     pane_ctrl::leave_group(_delay_lnk_led);
     pane_ctrl::leave_group(_cutoff_lnk_led);
 }
+
+GuiPaneEffectGlob::~GuiPaneEffectGlob() { detach(); }

@@ -50,6 +50,8 @@ public:
     int build(GuiPaneLayout& layout);
     // For the owner, before it destroys the section while the editor lives on.
     void detach();
+    // Detaches whatever the owner left bound.
+    ~GuiPaneEffectGlob() override;
 
     void notify_delay_link(bool linked_flag);
     void notify_freq_link(bool linked_flag);

@@ -72,3 +72,5 @@ void GuiPaneMixPath::detach()
     pane_ctrl::leave_group(_path);
     _layout_ptr = nullptr;
 }
+
+GuiPaneMixPath::~GuiPaneMixPath() { detach(); }

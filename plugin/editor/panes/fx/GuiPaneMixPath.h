@@ -43,6 +43,8 @@ public:
     int build(GuiPaneLayout& layout);
     // For the owner, before it destroys the section while the editor lives on.
     void detach();
+    // Detaches whatever the owner left bound.
+    ~GuiPaneMixPath() override;
 
     // Routing code of the flags' natural values: 2 when "Band 12-34" is off, plus 4 when
     // "Band 1-2" is off, plus 1 when "Band 3-4" is off.

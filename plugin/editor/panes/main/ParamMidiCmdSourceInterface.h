@@ -4,7 +4,8 @@
 #include "mppi/gui/NumParamMgrInterface2.h"
 
 // Makes the MIDI command panel of a main parameter or of a modulation sub-parameter by index; the
-// MIDI-mapping pane is the one. The index must be one the source knows. Editor thread only.
+// MIDI-mapping pane is the one. An index without a panel gives an empty pointer. Editor thread
+// only.
 class ParamMidiCmdSourceInterface
 {
 public:

@@ -237,3 +237,15 @@ basic::SharedPtr<mppi::ParamMidiCmdMod> GuiMidi::create_cmd_for_mod_param(int in
     cmd_sptr->init(*group_ptr, _sel_mode);
     return cmd_sptr;
 }
+
+basic::SharedPtr<mppi::NumParamMgrInterface2>
+GuiMidi::CmdSource::create_cmd_for_main_param(int index)
+{
+    return _midi.create_cmd_for_main_param(index);
+}
+
+basic::SharedPtr<mppi::NumParamMgrInterface2>
+GuiMidi::CmdSource::create_cmd_for_mod_param(int index)
+{
+    return _midi.create_cmd_for_mod_param(index);
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/GuiPart.h"
+#include "editor/panes/main/ParamMidiCmdSourceInterface.h"
 #include "editor/panes/midi/MPCPresetCtrlListener.h"
 #include "editor/panes/midi/MPCPresetTbListener.h"
 #include "editor/panes/midi/MPCSelListener.h"
@@ -88,6 +89,8 @@ public:
     // A command selecting the group of the parameter; empty when it has none.
     basic::SharedPtr<mppi::ParamMidiCmdMain> create_cmd_for_main_param(int index);
     basic::SharedPtr<mppi::ParamMidiCmdMod>  create_cmd_for_mod_param(int index);
+    // The same commands for the editor's panel set-ups, which take them as plain panels.
+    ParamMidiCmdSourceInterface& use_cmd_source() noexcept { return _cmd_source; }
 
     pengui::PushButton&    use_preset_ctrl() noexcept { return _preset_ctrl; }
     MPCPresetCtrlListener& use_preset_listener() noexcept { return _preset_listener; }
@@ -102,6 +105,17 @@ public:
     MPCSelModeListener&    use_sel_mode_listener() noexcept { return _sel_mode_listener; }
 
 private:
+    class CmdSource : public ParamMidiCmdSourceInterface
+    {
+    public:
+        explicit CmdSource(GuiMidi& midi) noexcept : _midi(midi) {}
+        basic::SharedPtr<mppi::NumParamMgrInterface2> create_cmd_for_main_param(int index) override;
+        basic::SharedPtr<mppi::NumParamMgrInterface2> create_cmd_for_mod_param(int index) override;
+
+    private:
+        GuiMidi& _midi;
+    };
+
     ZDMalvarinGui& use_gui_checked(const char* op_0) const;
     // Null when the parameter has no group.
     mppi::MCGroupMgr* find_group(int index) const;
@@ -118,4 +132,5 @@ private:
     mppi::MPCSelMode      _sel_mode;
     pengui::FlipFlop      _sel_mode_ctrl;
     MPCSelModeListener    _sel_mode_listener;
+    CmdSource             _cmd_source{*this};
 };

@@ -39,3 +39,5 @@ void GuiPaneMixNoise::detach()
     pane_ctrl::detach(gui_ptr, _bal, BAL_INDEX);
     pane_ctrl::detach(gui_ptr, _stereo, STEREO_INDEX);
 }
+
+GuiPaneMixNoise::~GuiPaneMixNoise() { detach(); }

@@ -33,6 +33,8 @@ public:
     void restore() {}
     // For the owner, before the pane goes while the editor lives on.
     void detach();
+    // Detaches whatever the owner left bound.
+    ~GuiPaneMixNoise() override;
 
     KnobBundle&             use_gain() noexcept { return _gain; }
     KnobBundle&             use_color() noexcept { return _color; }

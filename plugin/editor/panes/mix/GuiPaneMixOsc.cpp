@@ -41,3 +41,5 @@ void GuiPaneMixOsc::detach()
     pane_ctrl::detach(gui_ptr, _bal, BAL_INDEX);
     pane_ctrl::detach(gui_ptr, _sub_amt, SUB_AMT_INDEX);
 }
+
+GuiPaneMixOsc::~GuiPaneMixOsc() { detach(); }

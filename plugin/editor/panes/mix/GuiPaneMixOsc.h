@@ -46,6 +46,8 @@ public:
     void change_time_unit(const mppi::TimeUnit& unit);
     // For the owner, before the pane goes while the editor lives on.
     void detach();
+    // Detaches whatever the owner left bound.
+    ~GuiPaneMixOsc() override;
 
     FaderBundle&          use_mix(int m) noexcept { return _mix.use_fader(m); }
     GuiPaneMixMiscMgr&    use_mix_misc_mgr(int m) noexcept { return _mix.use_misc_mgr(m); }

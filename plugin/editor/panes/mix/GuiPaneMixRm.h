@@ -40,6 +40,8 @@ public:
     void change_time_unit(const mppi::TimeUnit& unit) { _mix.change_time_unit(unit); }
     // For the owner, before the pane goes while the editor lives on.
     void detach() { _mix.detach(use_gui()); }
+    // Detaches whatever the owner left bound.
+    ~GuiPaneMixRm() override { detach(); }
 
     FaderBundle&       use_mix(int b) noexcept { return _mix.use_fader(b); }
     GuiPaneMixMiscMgr& use_mix_misc_mgr(int b) noexcept { return _mix.use_misc_mgr(b); }

@@ -52,3 +52,5 @@ void GuiPaneMixSub::detach()
     pane_ctrl::detach(gui_ptr, _bright, BRIGHT_INDEX);
     pane_ctrl::detach(gui_ptr, _bright_type, BRIGHT_TYPE_INDEX);
 }
+
+GuiPaneMixSub::~GuiPaneMixSub() { detach(); }

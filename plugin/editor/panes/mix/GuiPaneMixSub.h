@@ -48,6 +48,8 @@ public:
     void build_coarse_tune_notch_list();
     // For the owner, before the pane goes while the editor lives on.
     void detach();
+    // Detaches whatever the owner left bound.
+    ~GuiPaneMixSub() override;
 
     FaderBundle&               use_mix(int b) noexcept { return _mix.use_fader(b); }
     GuiPaneMixMiscMgr&         use_mix_misc_mgr(int b) noexcept { return _mix.use_misc_mgr(b); }

@@ -67,3 +67,5 @@ void GuiPaneOscGlobal::detach()
     pane_ctrl::detach(gui_ptr, _flt_type, FLT_TYPE_INDEX);
     for (Vu& vu : _vu_arr) { pane_ctrl::detach_meter(gui_ptr, vu._rail); }
 }
+
+GuiPaneOscGlobal::~GuiPaneOscGlobal() { detach(); }

@@ -53,6 +53,8 @@ public:
     void restore() {}
     // For the owner, before the strip goes while the editor lives on.
     void detach();
+    // Detaches whatever the owner left bound.
+    ~GuiPaneOscGlobal() override;
 
     // Nothing in the strip depends on it.
     void set_ui_level_expert(bool flag) noexcept { _expert_flag = flag; }

@@ -249,3 +249,5 @@ void GuiPaneOscItem::detach()
     pane_ctrl::leave_group(_spl_state_pl);
     pane_ctrl::leave_group(_spl_name_tb);
 }
+
+GuiPaneOscItem::~GuiPaneOscItem() { detach(); }

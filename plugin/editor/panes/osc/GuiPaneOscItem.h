@@ -105,6 +105,8 @@ public:
     void restore() {}
     // For the owner, before the strip goes while the editor lives on.
     void detach();
+    // Detaches whatever the owner left bound.
+    ~GuiPaneOscItem() override;
 
     void set_ui_level_expert(bool flag);
     // The expert-level controls are in the group exactly while in expert mode. Needs build.

@@ -3,13 +3,17 @@
 #include "engine/CpuMeter.h"
 #include "engine/ManualCycleCounter.h"
 
+#include "pengui/headless/HeadlessBackend.h"
 #include "pengui/text/DefaultFont.h"
 #include "pengui/win/CtrlGroupItem.h"
 #include "pengui/win/TimerMessage.h"
+#include "pengui/win/WindowMachO.h"
 #include "support/CommaLocale.h"
+#include "support/ManualClock.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace
@@ -150,14 +154,49 @@ TEST_F(CpuMeterStack, TimerStartsAndStops)
     EXPECT_EQ(0.1f, _delay_arr[0]);
     EXPECT_EQ(_set_arr[0], _stack.get_timer_id());
     EXPECT_GE(_stack.get_timer_id(), 0);
-    _stack.start_internal_timer(0.5);  // a second timer; the first id is forgotten
+    _stack.start_internal_timer(0.5);  // the first timer stops before the second starts
     ASSERT_EQ(2u, _set_arr.size());
+    EXPECT_EQ(std::vector<int>{_set_arr[0]}, _clear_arr);
     EXPECT_EQ(_set_arr[1], _stack.get_timer_id());
     _stack.stop_internal_timer();
-    EXPECT_EQ(std::vector<int>{_set_arr[1]}, _clear_arr);
+    EXPECT_EQ((std::vector<int>{_set_arr[0], _set_arr[1]}), _clear_arr);
     EXPECT_EQ(-1, _stack.get_timer_id());
     _stack.stop_internal_timer();
-    EXPECT_EQ(1u, _clear_arr.size());
+    EXPECT_EQ(2u, _clear_arr.size());
+}
+
+// On a real window: a restarted timer must leave nothing that ticks the stack once it is gone
+// (the sanitizer builds see a tick into freed memory).
+TEST(CpuMeterDisplay, NoTickReachesAStackDestroyedAfterARestart)
+{
+    tvx::test::ManualClock  clock;
+    pengui::HeadlessBackend backend;
+    pengui::WindowMachO     win(pengui::Coord2D(200, 100), backend);
+    pengui::HostWindow      host{pengui::Rect(0, 0, 200, 100)};
+    pengui::CtrlGroupItem   group;
+    win.set_ctrl_group_root(group);
+    ASSERT_EQ(0, win.open(&host));
+    CpuMeterSmooth meter;
+    meter.set_sample_freq(44100);
+
+    auto stack_uptr = std::make_unique<CpuMeterDisplayStack>();
+    stack_uptr->setup(group, pengui::DefaultFont::use_instance(), 0, 0, 40, 12, 0);
+    stack_uptr->add_meter(meter, "%6.2lf");
+    stack_uptr->start_internal_timer(0.1);
+    stack_uptr->start_internal_timer(0.1);
+    EXPECT_EQ(1u, win.get_timer_list().size());
+    clock.advance(0.2);
+    backend.pump(win);
+    EXPECT_FALSE(stack_uptr->use_display(0).use_tb().get_text().empty()) << "the timer ticks";
+
+    stack_uptr.reset();
+    EXPECT_TRUE(win.get_timer_list().empty());
+    for (int i = 0; i < 3; ++i)
+    {
+        clock.advance(0.2);
+        backend.pump(win);
+    }
+    win.close();
 }
 
 TEST_F(CpuMeterDisplayFed, StackTeardownStopsItsTimerAndLeavesTheGroupEmpty)

@@ -9,12 +9,19 @@
 
 #include "mppi/core/iface/MasterMgr2.h"
 #include "mppi/core/iface/MetaControl.h"
+#include "mppi/gui/NumParamListenerBase.h"
 #include "pengui/win/MouseMessage.h"
+#include "pengui/win/TimerMultiClient.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <functional>
 #include <memory>
+#include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace tvx::test
@@ -200,6 +207,279 @@ TEST(PanesEndToEnd, BothPanesOnOneEditorThenTeardownLeavesTheEditorWorking)
     p._r.run(0.05, 4);
     EXPECT_EQ(0, p._r.gui().close());
     p._r.run(0.05, 2);
+}
+
+// --- Destruction without detach ------------------------------------------------------------
+
+using PaneMaker = std::function<std::unique_ptr<GuiPart>(ZDMalvarinGui&, GuiPaneLayout&)>;
+
+template <class P> std::unique_ptr<GuiPart> make_pane(ZDMalvarinGui& gui, GuiPaneLayout& layout)
+{
+    auto pane_uptr = std::make_unique<P>();
+    pane_uptr->init(gui);
+    pane_uptr->build(layout);
+    return pane_uptr;
+}
+
+struct PaneCase
+{
+    const char* name_0;
+    PaneMaker   make;
+};
+
+const PaneCase pane_case_arr[] = {
+    {"osc", make_pane<GuiPaneOsc>},
+    {"osc global", make_pane<GuiPaneOscGlobal>},
+    {"osc item 1",
+     [](ZDMalvarinGui& gui, GuiPaneLayout& layout) -> std::unique_ptr<GuiPart>
+     {
+         auto pane_uptr = std::make_unique<GuiPaneOscItem>();
+         pane_uptr->init(gui, 1);
+         pane_uptr->build(layout);
+         return pane_uptr;
+     }},
+    {"mix noise", make_pane<GuiPaneMixNoise>},
+    {"mix rm", make_pane<GuiPaneMixRm>},
+    {"mix sub", make_pane<GuiPaneMixSub>},
+    {"mix osc", make_pane<GuiPaneMixOsc>},
+    {"effect", make_pane<GuiPaneEffect>},
+    {"effect band 2",
+     [](ZDMalvarinGui& gui, GuiPaneLayout& layout) -> std::unique_ptr<GuiPart>
+     {
+         auto pane_uptr = std::make_unique<GuiPaneEffectBand>();
+         pane_uptr->init(gui, 2);
+         pane_uptr->build(layout);
+         return pane_uptr;
+     }},
+    {"effect global", make_pane<GuiPaneEffectGlob>},
+    {"mix path", make_pane<GuiPaneMixPath>},
+};
+
+// A built pane destroyed by its owner without detach, while one of its managers is selected and
+// the editor is open: nothing of the editor may keep one of its controls (the sanitizer builds
+// see any tick, draw or parameter write that reaches freed memory).
+TEST(PanesEndToEnd, PaneDestroyedWithoutDetachLeavesNothingBehind)
+{
+    for (const PaneCase& c : pane_case_arr)
+    {
+        SCOPED_TRACE(c.name_0);
+        EditorRig r;
+        r.gui().use_data()._mod.init(r.gui());
+        ASSERT_EQ(0, r.open());
+        GuiPaneLayout&            layout = r.data()._effect.use_pane().use_pane_layout();
+        pengui::CtrlGroupItem&    group  = layout.use_cgi(GuiPaneLayout::CgiType_SPARE);
+        pengui::CtrlGroupItem&    edit   = r.gui().use_gui_layout().use_cgi(5);
+        mppi::MetaControlList&    mcl    = r.gui().use_mcl();
+        pengui::TimerMultiClient& fast   = r.gui().use_timer_multi_client_fast();
+        const std::vector<pengui::ControlInterface*> group_before = members(group);
+        const std::vector<pengui::ControlInterface*> edit_before  = members(edit);
+        const int                                    nbr_fast     = fast.get_nbr_clients();
+        std::vector<pengui::ControlInterface*>       meta_before;
+        for (long i = 0; i < long(mcl.size()); ++i)
+        {
+            meta_before.push_back(mcl[size_t(i)].use_control());
+        }
+
+        std::unique_ptr<GuiPart> pane_uptr = c.make(r.gui(), layout);
+        // Select the manager of the pane's first control.
+        mppi::NumParamListenerBase* first_ptr = nullptr;
+        for (long i = 0; i < long(mcl.size()) && first_ptr == nullptr; ++i)
+        {
+            if (mcl[size_t(i)].use_control() != meta_before[size_t(i)])
+            {
+                first_ptr =
+                    dynamic_cast<mppi::NumParamListenerBase*>(mcl[size_t(i)].use_listener());
+            }
+        }
+        ASSERT_NE(nullptr, first_ptr);
+        ASSERT_NE(nullptr, first_ptr->use_num_param_mgr());
+        first_ptr->use_num_param_mgr()->select();
+        ASSERT_NE(nullptr, r.gui().use_master_mgr().use_current_mgr_ptr());
+        r.run(0.05, 2);
+
+        pane_uptr.reset();
+        EXPECT_EQ(group_before, members(group));
+        EXPECT_EQ(edit_before, members(edit));
+        EXPECT_EQ(nbr_fast, fast.get_nbr_clients());
+        EXPECT_EQ(nullptr, r.gui().use_master_mgr().use_current_mgr_ptr());
+        EXPECT_EQ(nullptr, r.data()._effect.use_pane().use_effect_pane());
+        for (long i = 0; i < long(mcl.size()); ++i)
+        {
+            ASSERT_EQ(meta_before[size_t(i)], mcl[size_t(i)].use_control()) << i;
+        }
+
+        // The editor goes on: timer ticks, parameter writes and link notifications.
+        r._clock.advance(1.0);
+        r.run(0.05, 4);
+        for (long i = 1; i < long(mcl.size()); ++i) { r.gui().set_param(int(i), 0.25f, 1); }
+        r.gui().refresh_all_controls();
+        r.run(0.05, 2);
+        EXPECT_EQ(0, r.gui().close());
+    }
+}
+
+// --- Link and routing notifications --------------------------------------------------------
+
+struct FxRig
+{
+    EditorRig                      _r;
+    std::unique_ptr<GuiPaneEffect> _fx_uptr = std::make_unique<GuiPaneEffect>();
+
+    FxRig()
+    {
+        _r.gui().use_data()._mod.init(_r.gui());
+        EXPECT_EQ(0, fx().init(_r.gui()));
+        EXPECT_EQ(0, fx().build(_r.data()._effect.use_pane().use_pane_layout()));
+    }
+    GuiPaneEffect& fx() { return *_fx_uptr; }
+    // A parameter write as the host adapter makes it: the DSP part, then the editor.
+    void write(int index, float val)
+    {
+        _r.dsp().get_param_ref(index).set_val(val);
+        _r.gui().set_param(index, val, 1);
+    }
+    float fader_transparency(int band)
+    {
+        return fx().use_band(band).use_delay().use_ctrl().get_transparency();
+    }
+};
+
+TEST(PanesEndToEnd, EffectPaneFollowsTheLinkAndRoutingParameters)
+{
+    FxRig p;
+    EXPECT_EQ(&p.fx(), p._r.data()._effect.use_pane().use_effect_pane());
+    p.write(632, 0.f);
+    for (int k = 0; k < 4; ++k) { EXPECT_EQ(1.0f, p.fader_transparency(k)) << k; }
+
+    // The delay link dims the delay faders of bands 2 to 4 and lights every delay-link LED.
+    p.write(632, 1.f);
+    EXPECT_EQ(1.0f, p.fader_transparency(0));
+    for (int k = 1; k < 4; ++k) { EXPECT_EQ(0.25f, p.fader_transparency(k)) << k; }
+    for (int k = 0; k < 4; ++k)
+    {
+        EXPECT_EQ(1.0, p.fx().use_band(k).use_delay_lnk().get_val()) << k;
+        EXPECT_EQ(0.0, p.fx().use_band(k).use_cutoff_lnk().get_val()) << k;
+    }
+    EXPECT_EQ(1.0, p.fx().use_glob().use_delay_lnk_led().get_val());
+
+    // Only "Band 1-2" serial: routing 3 of the eight pictures.
+    p.write(649, 0.f);
+    p.write(651, 0.f);
+    p.write(650, 1.f);
+    EXPECT_EQ(3, p.fx().use_path().get_shown_routing());
+    EXPECT_NEAR(3.0 / 7, p.fx().use_path().use_path().get_val(), 1e-9);
+    p.write(650, 0.f);
+    EXPECT_EQ(7, p.fx().use_path().get_shown_routing());
+
+    // A change made on the audio thread arrives with the queued updates.
+    std::thread audio(
+        [&p]
+        {
+            p._r.dsp().get_param_ref(633).set_val(1.f);
+            p._r.gui().set_param(633, 1.f, 1);
+        });
+    audio.join();
+    EXPECT_EQ(0.0, p.fx().use_glob().use_cutoff_lnk_led().get_val());
+    p._r.gui().drain_gui_updates();
+    EXPECT_EQ(1.0, p.fx().use_glob().use_cutoff_lnk_led().get_val());
+    EXPECT_EQ(0.25f, p.fx().use_band(3).use_cutoff().use_ctrl().get_transparency());
+
+    p.write(632, 0.f);
+    for (int k = 0; k < 4; ++k) { EXPECT_EQ(1.0f, p.fader_transparency(k)) << k; }
+    EXPECT_EQ(0.0, p.fx().use_glob().use_delay_lnk_led().get_val());
+}
+
+TEST(PanesEndToEnd, EffectPaneBuiltWhileLinkedShowsTheLinkAtOnce)
+{
+    EditorRig r;
+    r.gui().use_data()._mod.init(r.gui());
+    r.dsp().get_param_ref(632).set_val(1.f);
+    GuiPaneEffect fx;  // destroyed before the editor
+    ASSERT_EQ(0, fx.init(r.gui()));
+    ASSERT_EQ(0, fx.build(r.data()._effect.use_pane().use_pane_layout()));
+    EXPECT_EQ(0.25f, fx.use_band(1).use_delay().use_ctrl().get_transparency());
+    EXPECT_EQ(1.0, fx.use_glob().use_delay_lnk_led().get_val());
+    EXPECT_GE(fx.use_path().get_shown_routing(), 0);
+}
+
+// --- Arrangement ---------------------------------------------------------------------------
+
+// The hit box of a control at its place; empty when it has none.
+pengui::Rect hit_rect(const pengui::ControlInterface& c)
+{
+    if (c.get_box().x1 == INT_MIN) { return pengui::Rect(); }
+    return c.get_box() + c.get_rel_coord();
+}
+
+// Every pair of controls of two different strips whose hit boxes overlap, as "strip a/strip b";
+// and every control of the group that belongs to no strip or to several.
+std::vector<std::string> clashes(const std::vector<pane_ctrl::CtrlList>& strip_list,
+                                 const pengui::CtrlGroupItem&            g)
+{
+    std::vector<std::string> found;
+    for (size_t a = 0; a < strip_list.size(); ++a)
+    {
+        for (size_t b = a + 1; b < strip_list.size(); ++b)
+        {
+            for (const pengui::ControlInterface* ca : strip_list[a])
+            {
+                for (const pengui::ControlInterface* cb : strip_list[b])
+                {
+                    const pengui::Rect p = hit_rect(*ca);
+                    const pengui::Rect q = hit_rect(*cb);
+                    if (!p.is_empty() && !q.is_empty() && p.x1 < q.x2 && q.x1 < p.x2 &&
+                        p.y1 < q.y2 && q.y1 < p.y2)
+                    {
+                        found.push_back(std::to_string(a) + "/" + std::to_string(b));
+                    }
+                }
+            }
+        }
+    }
+    for (int i = 0; i < g.get_nbr_controls(); ++i)
+    {
+        long nbr = 0;
+        for (const pane_ctrl::CtrlList& strip : strip_list)
+        {
+            nbr += std::count(strip.begin(), strip.end(), g.use_control(i));
+        }
+        if (nbr != 1) { found.push_back("group member " + std::to_string(i)); }
+    }
+    return found;
+}
+
+// Controls of one strip keep their designed places, whose hit boxes may touch (a fine knob in
+// the corner of its coarse knob's box); no control may reach into another strip.
+TEST(PanesEndToEnd, NoTwoStripsOfABuiltPaneOverlap)
+{
+    {
+        PaneRig<GuiPaneOsc> rig;
+        rig.pane().set_ui_level_expert(true);  // every strip shows all its controls
+        EXPECT_GT(rig.cgi().get_nbr_controls(), 60);
+        EXPECT_EQ(std::vector<std::string>{}, clashes(rig.pane().strips(), rig.cgi()));
+        // Item 1 stands right of item 0, at the same height.
+        const pengui::Coord2D d0 = rig.pane().get_strip_shift(GuiPaneOsc::Strip_OSC_0);
+        const pengui::Coord2D d1 = rig.pane().get_strip_shift(GuiPaneOsc::Strip_OSC_1);
+        EXPECT_GT(d1.x, d0.x);
+        EXPECT_EQ(d0.y, d1.y);
+        EXPECT_EQ(pengui::Coord2D(38, 52) + d1,
+                  rig.pane().use_osc_pane(1).use_master_coarse()._ctrl.get_rel_coord());
+    }
+    {
+        PaneRig<GuiPaneEffect> rig;
+        EXPECT_GT(rig.cgi().get_nbr_controls(), 70);
+        EXPECT_EQ(std::vector<std::string>{}, clashes(rig.pane().strips(), rig.cgi()));
+        for (int k = 1; k < 4; ++k)
+        {
+            SCOPED_TRACE(k);
+            const pengui::Coord2D d = rig.pane().get_strip_shift(GuiPaneEffect::Strip_BAND_0 + k);
+            EXPECT_GT(d.x, rig.pane().get_strip_shift(GuiPaneEffect::Strip_BAND_0 + k - 1).x);
+            zd_lib::FilterTypeCtrl& sel = rig.pane().use_band(k).use_type().use_ctrl();
+            // The selector's switches that are not shown move with their strip too.
+            EXPECT_EQ(pengui::Coord2D(7, 54) + d, sel.use_bq_sub_type_switch().get_rel_coord());
+            EXPECT_EQ(pengui::Coord2D(7, 54) + d, sel.use_cb_sub_type_switch().get_rel_coord());
+        }
+    }
 }
 
 }  // namespace

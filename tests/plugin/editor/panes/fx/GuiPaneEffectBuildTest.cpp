@@ -82,8 +82,9 @@ TEST(GuiPaneEffectBuild, BandControlsArePlacedConnectedAndMirrored)
     for (int k = 0; k < 4; ++k)
     {
         SCOPED_TRACE(k);
-        GuiPaneEffectBand& b    = p.band(k);
-        const int          base = 652 + 141 * k;
+        GuiPaneEffectBand&    b    = p.band(k);
+        const int             base = 652 + 141 * k;
+        const pengui::Coord2D d    = p.pane().get_strip_shift(GuiPaneEffect::Strip_BAND_0 + k);
         struct Row
         {
             pengui::ControlInterface&    ctrl;
@@ -107,7 +108,7 @@ TEST(GuiPaneEffectBuild, BandControlsArePlacedConnectedAndMirrored)
         for (const Row& r : rows)
         {
             SCOPED_TRACE(r.offset);
-            EXPECT_EQ(r.pos, r.ctrl.get_rel_coord());
+            EXPECT_EQ(r.pos + d, r.ctrl.get_rel_coord());
             EXPECT_TRUE(p.in(p.group(), r.ctrl));
             EXPECT_EQ(&r.ctrl, p.meta(base + r.offset).use_control());
             EXPECT_EQ(static_cast<mppi::ListenerBase*>(&r.listener),
@@ -125,20 +126,20 @@ TEST(GuiPaneEffectBuild, BandControlsArePlacedConnectedAndMirrored)
             EXPECT_EQ(&b.use_type().use_listener(), b.use_filter_rc_mgr(s)._param_list_ptr);
         }
         zd_lib::FilterTypeCtrl& sel = b.use_type().use_ctrl();
-        EXPECT_EQ(pengui::Coord2D(7, 39), sel.use_type_switch().get_rel_coord());
-        EXPECT_EQ(pengui::Coord2D(7, 54), sel.use_cb_sub_type_switch().get_rel_coord());
-        EXPECT_EQ(pengui::Coord2D(60, 54), sel.use_slope_61218_switch().get_rel_coord());
-        EXPECT_EQ(pengui::Coord2D(79, 77), sel.use_label_tb().get_rel_coord());
+        EXPECT_EQ(pengui::Coord2D(7, 39) + d, sel.use_type_switch().get_rel_coord());
+        EXPECT_EQ(pengui::Coord2D(7, 54) + d, sel.use_cb_sub_type_switch().get_rel_coord());
+        EXPECT_EQ(pengui::Coord2D(60, 54) + d, sel.use_slope_61218_switch().get_rel_coord());
+        EXPECT_EQ(pengui::Coord2D(79, 77) + d, sel.use_label_tb().get_rel_coord());
         EXPECT_TRUE(p.in(p.group(), sel.use_type_switch()));
         EXPECT_TRUE(p.in(p.group(), sel.use_label_tb()));
         // Of the sub-type switches sharing a place only the shown one is in the group.
         EXPECT_NE(p.in(p.group(), sel.use_bq_sub_type_switch()),
                   p.in(p.group(), sel.use_cb_sub_type_switch()));
 
-        EXPECT_EQ(pengui::Coord2D(100, 24), b.use_delay_lnk().get_rel_coord());
-        EXPECT_EQ(pengui::Coord2D(9, 82), b.use_cutoff_lnk().get_rel_coord());
+        EXPECT_EQ(pengui::Coord2D(100, 24) + d, b.use_delay_lnk().get_rel_coord());
+        EXPECT_EQ(pengui::Coord2D(9, 82) + d, b.use_cutoff_lnk().get_rel_coord());
         EXPECT_TRUE(p.in(p.group(), b.use_delay_lnk()));
-        EXPECT_EQ(pengui::Coord2D(52, 228), b.use_vu_out().get_rel_coord());
+        EXPECT_EQ(pengui::Coord2D(52, 228) + d, b.use_vu_out().get_rel_coord());
         EXPECT_TRUE(p.in(p.group(), b.use_vu_out()));
         EXPECT_EQ(static_cast<pengui::EventListenerInterface*>(&b.use_vu_listener()),
                   b.use_vu_out().get_listener());
@@ -153,14 +154,15 @@ TEST(GuiPaneEffectBuild, BandControlsArePlacedConnectedAndMirrored)
 
 TEST(GuiPaneEffectBuild, GlobalAndRoutingSections)
 {
-    BuiltPane          p;
-    GuiPaneEffectGlob& g = p.pane().use_glob();
-    EXPECT_EQ(pengui::Coord2D(38, 13), g.use_delay_lnk().use_ctrl().get_rel_coord());
-    EXPECT_EQ(pengui::Coord2D(12, 55), g.use_cutoff_lnk().use_ctrl().get_rel_coord());
-    EXPECT_EQ(pengui::Coord2D(12, 74), g.use_cutoff_lnk_mode().use_ctrl().get_rel_coord());
-    EXPECT_EQ(pengui::Coord2D(72, 69), g.use_cutoff_lnk_val().use_ctrl().get_rel_coord());
-    EXPECT_EQ(pengui::Coord2D(12, 14), g.use_delay_lnk_led().get_rel_coord());
-    EXPECT_EQ(pengui::Coord2D(12, 34), g.use_cutoff_lnk_led().get_rel_coord());
+    BuiltPane             p;
+    GuiPaneEffectGlob&    g  = p.pane().use_glob();
+    const pengui::Coord2D dg = p.pane().get_strip_shift(GuiPaneEffect::Strip_GLOB);
+    EXPECT_EQ(pengui::Coord2D(38, 13) + dg, g.use_delay_lnk().use_ctrl().get_rel_coord());
+    EXPECT_EQ(pengui::Coord2D(12, 55) + dg, g.use_cutoff_lnk().use_ctrl().get_rel_coord());
+    EXPECT_EQ(pengui::Coord2D(12, 74) + dg, g.use_cutoff_lnk_mode().use_ctrl().get_rel_coord());
+    EXPECT_EQ(pengui::Coord2D(72, 69) + dg, g.use_cutoff_lnk_val().use_ctrl().get_rel_coord());
+    EXPECT_EQ(pengui::Coord2D(12, 14) + dg, g.use_delay_lnk_led().get_rel_coord());
+    EXPECT_EQ(pengui::Coord2D(12, 34) + dg, g.use_cutoff_lnk_led().get_rel_coord());
     EXPECT_EQ(&g.use_cutoff_lnk_val().use_ctrl(), p.meta(635).use_control());
     EXPECT_EQ(&g.use_delay_link_mgr(), g.use_delay_lnk().use_listener().get_misc_mgr());
     EXPECT_EQ(&g.use_freq_link_mgr(), g.use_cutoff_lnk().use_listener().get_misc_mgr());
@@ -169,16 +171,17 @@ TEST(GuiPaneEffectBuild, GlobalAndRoutingSections)
     EXPECT_TRUE(p.in(p.group(), g.use_cutoff_lnk_led()));
 
     GuiPaneMixPath&       path   = p.pane().use_path();
+    const pengui::Coord2D dp     = p.pane().get_strip_shift(GuiPaneEffect::Strip_PATH);
     const pengui::Coord2D pos[3] = {{48, 112}, {20, 112}, {77, 112}};
     for (int k = 0; k < 3; ++k)
     {
-        EXPECT_EQ(pos[k], path.use_ser(k).use_ctrl().get_rel_coord()) << k;
+        EXPECT_EQ(pos[k] + dp, path.use_ser(k).use_ctrl().get_rel_coord()) << k;
         EXPECT_EQ(&path.use_ser(k).use_ctrl(), p.meta(649 + k).use_control());
         EXPECT_EQ(&path.use_path_mgr(k), path.use_ser(k).use_listener().get_misc_mgr());
     }
     // The routing picture is a display: disabled, listened to by nothing, bound to nothing.
     pengui::Switch& sw = path.use_path();
-    EXPECT_EQ(pengui::Coord2D(3, 136), sw.get_rel_coord());
+    EXPECT_EQ(pengui::Coord2D(3, 136) + dp, sw.get_rel_coord());
     EXPECT_FALSE(sw.is_enable());
     EXPECT_EQ(0, sw.get_nbr_listeners());
     EXPECT_TRUE(p.in(p.group(), sw));

@@ -23,11 +23,11 @@ namespace tvx::test
 namespace
 {
 
-// The pane outlives the editor, so the editor's meta-controls never point at a freed control.
+// The pane goes before the editor; its destruction detaches it.
 struct EffectRig
 {
-    std::unique_ptr<GuiPaneEffect> _pane_uptr = std::make_unique<GuiPaneEffect>();
     EditorRig                      _r;
+    std::unique_ptr<GuiPaneEffect> _pane_uptr = std::make_unique<GuiPaneEffect>();
 
     explicit EffectRig(bool init_flag = true)
     {
@@ -226,7 +226,7 @@ TEST(GuiPaneEffect, FreqLinkDimsTheOtherBandsCutoffKnobs)
 TEST(GuiPaneEffect, MonoOutputDimsThePanKnobs)
 {
     EffectRig p;
-    auto    pan = [&p](int k) -> pengui::Knob& { return p.band(k).use_band_pan().use_ctrl(); };
+    auto      pan = [&p](int k) -> pengui::Knob& { return p.band(k).use_band_pan().use_ctrl(); };
     p._r.host().set_nbr_chn(2, 1);
     p.pane().notify_band_path_changed();  // the first notification always applies
     for (int k = 0; k < 4; ++k) { EXPECT_EQ(0.25f, pan(k).get_transparency()) << k; }

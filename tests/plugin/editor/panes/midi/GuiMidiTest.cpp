@@ -6,6 +6,7 @@
 #include "editor/ZdmGuiLayout.h"
 #include "editor/ZdmHPGuiMgr.h"
 #include "editor/panes/midi/GuiMidi.h"
+#include "editor/panes/osc/GuiPaneOscGlobal.h"
 #include "engine/ZdmMPCPresetConf.h"
 
 #include "mppi/gui/ParamMidiCmdMain.h"
@@ -294,6 +295,61 @@ TEST_F(MidiPaneTest, CommandsForAParameterWithoutGroupAreEmptyAndInsertNothing)
     EXPECT_FALSE(pane.create_cmd_for_main_param(-1));
     EXPECT_FALSE(pane.create_cmd_for_mod_param(mpc().get_nbr_params()));
     EXPECT_EQ(pane.use_group_map().size(), size);
+}
+
+// The editor's init makes this pane the source of the commands: a pane's panel manager, its six
+// LFO slots and its seven envelope slots each get the command of their own parameter's group.
+TEST_F(MidiPaneTest, PanelManagersOfAPaneGetTheirCommandsFromThisPane)
+{
+    ASSERT_EQ(pane.use_group_map().size(), 1204u);
+    r.data()._mod.init(r.gui());
+    GuiPaneOscGlobal global;  // destroyed before the editor, which it detaches from
+    global.init(r.gui());
+    ZdmMainParamMgr& mgr = global.use_vca()._mgr;
+    ASSERT_EQ(mgr.get_index(), 390);
+
+    const auto group_of = [this](int index) -> Group*
+    {
+        const auto it = pane.use_group_map().find(index);
+        return (it == pane.use_group_map().end()) ? nullptr : it->second.get();
+    };
+    auto* main_ptr = dynamic_cast<mppi::ParamMidiCmdMain*>(mgr.use_optional_mgr());
+    ASSERT_NE(main_ptr, nullptr);
+    ASSERT_NE(group_of(390), nullptr);
+    EXPECT_EQ(main_ptr->use_group_mgr(), group_of(390));
+
+    const auto expect_cmd = [&](const mppi::ModParamMgr& sub, int index)
+    {
+        SCOPED_TRACE(index);
+        auto* cmd_ptr = dynamic_cast<mppi::ParamMidiCmdMod*>(sub.get_optional_mgr());
+        ASSERT_NE(cmd_ptr, nullptr);
+        ASSERT_NE(group_of(index), nullptr);
+        EXPECT_EQ(cmd_ptr->use_group_mgr(), group_of(index));
+        EXPECT_EQ(cmd_ptr->use_sel_mode(), &pane.use_sel_mode());
+    };
+    int nbr_lfo = 0;
+    for (int slot = 0; slot < mppi::LfoParamMgr::NBR_SLOTS; ++slot)
+    {
+        const int index = mgr.use_lfo_mgr().get_index(slot);
+        if (index < 0) { continue; }
+        expect_cmd(mgr.use_lfo_mgr().use_sub_mgr(slot), index);
+        ++nbr_lfo;
+    }
+    EXPECT_EQ(nbr_lfo, 6);
+    int nbr_adsr = 0;
+    for (int slot = 0; slot < mppi::AdsrParamMgr::NBR_SLOTS; ++slot)
+    {
+        const int index = mgr.use_adsr_mgr().get_index(slot);
+        if (index < 0) { continue; }
+        expect_cmd(mgr.use_adsr_mgr().use_sub_mgr(slot), index);
+        ++nbr_adsr;
+    }
+    EXPECT_EQ(nbr_adsr, 7);
+
+    // Selecting the manager shows its parameter's MIDI-control group.
+    mgr.select();
+    EXPECT_EQ(pane.use_master_mgr().use_current_mgr_ptr(), group_of(390));
+    mgr.detach();
 }
 
 // --- Teardown ------------------------------------------------------------------------------

@@ -24,24 +24,30 @@ namespace
 
 using OscRig = PaneRig<GuiPaneOsc>;
 
-// The twelve controls of item k in member order, each at its absolute parameter.
-std::vector<BoundCtrl> table_of(GuiPaneOscItem& it)
+// The twelve controls of item k in member order, each at its absolute parameter; d: the item's
+// place in its pane.
+std::vector<BoundCtrl> table_of(GuiPaneOscItem& it, pengui::Coord2D d = {})
 {
     const int p0 = 1 + 116 * it.get_osc();
     return {
-        bound(it.use_slave_coarse(), p0 + 28, 38, 96),
-        bound(it.use_slave_fine(), p0 + 42, 67, 109),
-        bound(it.use_master_coarse(), p0 + 0, 38, 52),
-        bound(it.use_master_fine(), p0 + 14, 67, 65),
-        bound(it.use_sync_speed(), p0 + 70, 163, 96),
-        bound(it.use_sync_pos(), p0 + 56, 109, 96),
-        bound(it.use_link_pitch(), p0 + 84, 204, 57),
-        bound(it.use_link_speed(), p0 + 98, 204, 103),
-        bound(it.use_auto_gain(), p0 + 112, 235, 71, false),
-        bound(it.use_pbk_mode(), p0 + 114, 118, 45, false),
-        bound(it.use_sync_style(), p0 + 113, 168, 45, false),
-        bound(it.use_loop(), p0 + 115, 0, 0, false),
+        bound(it.use_slave_coarse(), p0 + 28, d.x + 38, d.y + 96),
+        bound(it.use_slave_fine(), p0 + 42, d.x + 67, d.y + 109),
+        bound(it.use_master_coarse(), p0 + 0, d.x + 38, d.y + 52),
+        bound(it.use_master_fine(), p0 + 14, d.x + 67, d.y + 65),
+        bound(it.use_sync_speed(), p0 + 70, d.x + 163, d.y + 96),
+        bound(it.use_sync_pos(), p0 + 56, d.x + 109, d.y + 96),
+        bound(it.use_link_pitch(), p0 + 84, d.x + 204, d.y + 57),
+        bound(it.use_link_speed(), p0 + 98, d.x + 204, d.y + 103),
+        bound(it.use_auto_gain(), p0 + 112, d.x + 235, d.y + 71, false),
+        bound(it.use_pbk_mode(), p0 + 114, d.x + 118, d.y + 45, false),
+        bound(it.use_sync_style(), p0 + 113, d.x + 168, d.y + 45, false),
+        bound(it.use_loop(), p0 + 115, d.x + 0, d.y + 0, false),
     };
+}
+
+pengui::Coord2D shift_of(const GuiPaneOsc& pane, int k)
+{
+    return pane.get_strip_shift(GuiPaneOsc::Strip(GuiPaneOsc::Strip_OSC_0 + k));
 }
 
 std::vector<BoundCtrl> global_table(GuiPaneOscGlobal& g)
@@ -80,7 +86,7 @@ TEST(OscItem, EachControlIsBoundToItsOscillatorsParameter)
         GuiPaneOscItem& it = rig.pane().use_osc_pane(k);
         EXPECT_EQ(it.get_osc(), k);
         EXPECT_EQ(it.use_gui(), &rig._r.gui());
-        for (const BoundCtrl& c : table_of(it)) { expect_bound(rig, c); }
+        for (const BoundCtrl& c : table_of(it, shift_of(rig.pane(), k))) { expect_bound(rig, c); }
     }
     GuiPaneOscItem& it1 = rig.pane().use_osc_pane(1);
     EXPECT_EQ(it1.use_master_coarse()._mgr.get_index(), 117);
@@ -107,7 +113,8 @@ TEST(OscItem, ClickOnTheNameBoxReachesTheSampleListener)
     EXPECT_EQ(it.use_spl_name_tb().get_listener(), &it.use_spl_listener());
     EXPECT_FALSE(it.use_spl_name_tb().is_editable());
     EXPECT_EQ(it.use_spl_name_tb().get_text(), "<No selected sample>");
-    EXPECT_EQ(it.use_spl_name_tb().get_rel_coord(), pengui::Coord2D(69, 12));
+    EXPECT_EQ(it.use_spl_name_tb().get_rel_coord(),
+              pengui::Coord2D(69, 12) + shift_of(rig.pane(), 1));
     EXPECT_EQ(it.use_spl_name_tb().get_font_color(), 1054728);
     EXPECT_EQ(it.use_spl_name_tb().get_frame_size(), pengui::Coord2D(210, 12));
     pengui::MouseClick click(pengui::Rect(), pengui::Coord2D(0, 0), pengui::MouseClick::PRIMARY,
@@ -139,7 +146,8 @@ TEST(OscItem, FreshBuildShowsTheTranspositionKnobsAndSampleControlsOnly)
         want);
     EXPECT_EQ(group.back(), &rig.pane().use_osc_pl());
     EXPECT_EQ(std::count(group.begin(), group.end(), &rig.pane().use_mix_pl()), 0);
-    EXPECT_EQ(rig.pane().use_osc_pl().get_rel_coord(), pengui::Coord2D(108, 97));
+    EXPECT_EQ(rig.pane().use_osc_pl().get_rel_coord(),
+              pengui::Coord2D(108, 97) + rig.pane().get_strip_shift(GuiPaneOsc::Strip_OSC_PL));
     // The balance layer keeps the opacities of its style until a display manager draws; the
     // mixer layer has no pictures and no group.
     ASSERT_EQ(rig.pane().use_osc_pl().get_nbr_pic(), 4);
@@ -321,7 +329,7 @@ TEST(OscItem, StatusShowsOnePicture)
     OscRig            rig;
     pengui::PicLayer& pl = rig.pane().use_osc_pane(0).use_spl_state_pl();
     ASSERT_EQ(pl.get_nbr_pic(), 4);
-    EXPECT_EQ(pl.get_rel_coord(), pengui::Coord2D(244, 17));
+    EXPECT_EQ(pl.get_rel_coord(), pengui::Coord2D(244, 17) + shift_of(rig.pane(), 0));
     rig.pane().use_osc_pane(0).set_osc_status(SplStatus_AVAILABLE);
     for (int n = 0; n < 4; ++n) { EXPECT_EQ(pl.get_alpha(n), (n == 2) ? 1.f : 0.f) << n; }
     rig.pane().use_osc_pane(0).set_osc_status(SplStatus(5));
