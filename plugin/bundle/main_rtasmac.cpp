@@ -1,4 +1,4 @@
-#include "mppi/mppi_rtas/main_rtasmac.h"
+#include "bundle/main_rtasmac.h"
 
 #include "editor/ZDMalvarinGui.h"
 #include "engine/CpuOpt.h"

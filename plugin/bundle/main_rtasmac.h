@@ -3,6 +3,7 @@
 // The plug-in's entry and the free functions beside it. Their definitions name the product's
 // parts, so they are compiled into the plug-in (and the adapter's tests), never into a library.
 
+#include "mppi/mppi_rtas/PluginInit.h"
 #include "mppi/mppi_rtas/RtasLog.h"
 
 #include <exception>
@@ -24,8 +25,6 @@ BkgInterface* create_bkg();
 
 bool        is_midi_enabled();
 std::string rel_plugin_dir();  // company name + "/" + plug-in name
-// Start-up work every process repeats: choosing the CPU's mixing kernels. Runs once for good.
-void extra_init_plugin();
 // The identifier the installed bundle answers to.
 std::string bundle_identifier();
 
