@@ -2,7 +2,7 @@
 #include "HostSession.h"
 #include "WavFile.h"
 
-#include "host/SmfBytes.h"
+#include "SmfBytes.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 

@@ -1,6 +1,6 @@
 #include "SmfReader.h"
 
-#include "host/SmfBytes.h"
+#include "SmfBytes.h"
 
 #include <gtest/gtest.h>
 
