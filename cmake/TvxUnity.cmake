@@ -34,7 +34,7 @@ set(tvx_unity_alone
     bench/plugin/engine/voice/SynthCoreBench.cpp
     bench/plugin/engine/voice/VoiceBench.cpp
     bench/plugin/engine/voice/VoiceSourcesBench.cpp
-    lib/mppi/gui/PanelTextFnc.cpp
+    lib/mppi/gui/panel/PanelTextFnc.cpp
     lib/mppi/mppi_rtas/HostGuiRtasMac.cpp
     plugin/editor/browser/ZdmPresetPaneToolkit.cpp
     plugin/engine/fx/BandTapDelayUnit.cpp

@@ -4,7 +4,7 @@
 
 #include "mppi/core/iface/GraphRscMixin.h"
 #include "mppi/core/iface/GuiInterface.h"
-#include "mppi/gui/GuiSetupInterface.h"
+#include "mppi/gui/setup/GuiSetupInterface.h"
 #include "pengui/win/MessageHandlerInterface.h"
 
 #include <atomic>

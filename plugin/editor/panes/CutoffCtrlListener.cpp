@@ -1,6 +1,6 @@
 #include "editor/panes/CutoffCtrlListener.h"
 
-#include "mppi/gui/MainParamMgrBase.h"
+#include "mppi/gui/panel/MainParamMgrBase.h"
 #include "mppi/param/NormalizedParamInterface.h"
 #include "pengui/ctrl/PotInterface.h"
 #include "pengui/menu/TextBox.h"

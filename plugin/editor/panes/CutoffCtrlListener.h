@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mppi/gui/MainParamCtrlListener.h"
+#include "mppi/gui/listen/MainParamCtrlListener.h"
 #include "mppi/units/FreqUnit.h"
 
 #include <vector>

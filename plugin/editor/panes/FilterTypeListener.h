@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mppi/gui/MainParamCtrlListener.h"
+#include "mppi/gui/listen/MainParamCtrlListener.h"
 
 namespace zd_lib
 {

@@ -4,7 +4,7 @@
 #include "editor/panes/main/ZdmMainParamMgr.h"
 
 #include "mppi/core/iface/MetaControl.h"
-#include "mppi/gui/MainParamCtrlListener.h"
+#include "mppi/gui/listen/MainParamCtrlListener.h"
 #include "pengui/win/CtrlGroupItem.h"
 #include "pengui/win/TimerMultiClient.h"
 

@@ -2,8 +2,8 @@
 
 #include "editor/panes/main/ZdmMainParamMgr.h"
 
-#include "mppi/gui/CtrlBundle.h"
-#include "mppi/gui/MainParamCtrlListener.h"
+#include "mppi/gui/panel/CtrlBundle.h"
+#include "mppi/gui/listen/MainParamCtrlListener.h"
 #include "pengui/ctrl/Fader.h"
 #include "pengui/ctrl/FlipFlop.h"
 #include "pengui/ctrl/Knob.h"

@@ -4,7 +4,7 @@
 #include "editor/panes/PaneCtrlBinder.h"
 #include "editor/panes/main/ZdmMainParamMgr.h"
 
-#include "mppi/gui/MainParamCtrlListener.h"
+#include "mppi/gui/listen/MainParamCtrlListener.h"
 #include "pengui/win/CtrlGroupItem.h"
 
 #include <utility>

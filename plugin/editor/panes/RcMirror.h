@@ -1,7 +1,7 @@
 #pragma once
 
 #include "mppi/core/iface/MetaControl.h"
-#include "mppi/gui/ListenerBase.h"
+#include "mppi/gui/listen/ListenerBase.h"
 #include "pengui/win/MouseMessage.h"
 
 // What the mirrored-control managers share: the mirror list of a parameter, the click latch and

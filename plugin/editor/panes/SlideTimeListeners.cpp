@@ -2,7 +2,7 @@
 
 #include "editor/ZDMalvarinGui.h"
 
-#include "mppi/gui/TypedValFnc.h"
+#include "mppi/gui/panel/TypedValFnc.h"
 #include "mppi/param/NormalizedParamInterface.h"
 #include "pengui/menu/TextBox.h"
 

@@ -12,8 +12,8 @@
 #include "editor/panes/RcMgr.h"
 #include "editor/panes/VuMeterBandListener.h"
 
-#include "mppi/gui/TimeNListenerTpl.h"
-#include "mppi/gui/TimeNotchTables.h"
+#include "mppi/gui/notch/TimeNListenerTpl.h"
+#include "mppi/gui/notch/TimeNotchTables.h"
 #include "pengui/ctrl/Fader.h"
 #include "pengui/ctrl/FlipFlop.h"
 #include "pengui/ctrl/Knob.h"

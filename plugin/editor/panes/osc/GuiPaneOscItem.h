@@ -9,7 +9,7 @@
 #include "editor/panes/osc/GuiOscCtrlMgr.h"
 #include "presets/samples/SplStatus.h"
 
-#include "mppi/gui/MainParamCtrlListener.h"
+#include "mppi/gui/listen/MainParamCtrlListener.h"
 #include "pengui/ctrl/FlipFlop.h"
 #include "pengui/ctrl/Knob.h"
 #include "pengui/menu/TextBox.h"

@@ -7,7 +7,7 @@
 
 #include "engine/DspRig.h"
 #include "engine/fx/Effect.h"
-#include "mppi/gui/MainParamMgrBase.h"
+#include "mppi/gui/panel/MainParamMgrBase.h"
 #include "mppi/gui/PanelFakes.h"
 #include "pengui/win/CtrlGroupItem.h"
 #include "zd_lib/gui/FilterTypeCtrl.h"

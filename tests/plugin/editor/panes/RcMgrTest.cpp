@@ -2,7 +2,7 @@
 #include "editor/panes/RcMgr.h"
 
 #include "mppi/core/iface/MetaControl.h"
-#include "mppi/gui/ListenerBase.h"
+#include "mppi/gui/listen/ListenerBase.h"
 #include "mppi/gui/PanelFakes.h"
 #include "pengui/WindowMachOFixture.h"
 #include "pengui/win/CtrlGroupItem.h"
