@@ -36,7 +36,7 @@ set(tvx_unity_alone
     bench/plugin/engine/voice/VoiceSourcesBench.cpp
     lib/mppi/gui/panel/PanelTextFnc.cpp
     lib/mppi/mppi_rtas/HostGuiRtasMac.cpp
-    plugin/editor/browser/ZdmPresetPaneToolkit.cpp
+    plugin/editor/presetpanel/ZdmPresetPaneToolkit.cpp
     plugin/engine/fx/BandTapDelayUnit.cpp
     plugin/engine/fx/BandsPathStage.cpp
     plugin/presets/codec/ZdmPresetCodec.cpp

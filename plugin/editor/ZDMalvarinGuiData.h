@@ -1,12 +1,12 @@
 #pragma once
 
-#include "editor/GuiEdit.h"
+#include "editor/sections/GuiEdit.h"
 #include "editor/GuiEffect.h"
 #include "editor/ZdmGuiCtrlSetup.h"
 #include "editor/ZdmGuiLayout.h"
 #include "editor/ZdmHPGuiMgr.h"
 #include "editor/browser/BrowserPresetMgr.h"
-#include "editor/browser/PanePresetMgr.h"
+#include "editor/presetpanel/PanePresetMgr.h"
 #include "editor/browser/SplProcGui.h"
 #include "editor/panes/main/GuiMod.h"
 #include "editor/panes/midi/GuiMidi.h"

@@ -1,7 +1,7 @@
 #include "editor/ZdmGuiCtrlSetup.h"
 
 #include "editor/ZDMalvarinGui.h"
-#include "editor/panes/CustomChecker.h"
+#include "editor/panes/common/CustomChecker.h"
 
 #include "pengui/ctrl/Diode.h"
 #include "pengui/ctrl/Fader.h"

@@ -2,7 +2,7 @@
 #include "EditorRig.h"
 
 #include "editor/ZdmGuiCtrlSetup.h"
-#include "editor/panes/CustomChecker.h"
+#include "editor/panes/common/CustomChecker.h"
 
 #include "editor/ZDMalvarinGui.h"
 #include "pengui/ctrl/DefaultEventListener.h"
