@@ -9,8 +9,8 @@
 #include "editor/panes/osc/GuiPaneOscGlobal.h"
 #include "engine/ZdmMPCPresetConf.h"
 
-#include "mppi/gui/ParamMidiCmdMain.h"
-#include "mppi/gui/ParamMidiCmdMod.h"
+#include "mppi/gui/learn/ParamMidiCmdMain.h"
+#include "mppi/gui/learn/ParamMidiCmdMod.h"
 #include "mppi/hp/HPLayout.h"
 #include "mppi/hp/HPMetaControl.h"
 #include "mppi/mpc/MPCMgrInterface.h"
