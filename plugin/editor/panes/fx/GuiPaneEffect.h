@@ -6,7 +6,7 @@
 #include "editor/panes/fx/GuiPaneEffectGlob.h"
 #include "editor/panes/fx/GuiPaneMixPath.h"
 
-#include "editor/panes/PaneCtrlBinder.h"
+#include "editor/panes/common/PaneCtrlBinder.h"
 
 #include <array>
 #include <vector>

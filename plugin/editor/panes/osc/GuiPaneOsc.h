@@ -10,7 +10,7 @@
 #include "editor/panes/osc/GuiPaneOscItem.h"
 #include "editor/panes/osc/GuiPaneOscPlMgr.h"
 
-#include "editor/panes/PaneCtrlBinder.h"
+#include "editor/panes/common/PaneCtrlBinder.h"
 
 #include "pengui/pic/PicLayer.h"
 

@@ -9,7 +9,7 @@
 
 #include "mppi/core/iface/MasterMgr2.h"
 #include "mppi/core/iface/MetaControl.h"
-#include "mppi/gui/NumParamListenerBase.h"
+#include "mppi/gui/listen/NumParamListenerBase.h"
 #include "pengui/win/MouseMessage.h"
 #include "pengui/win/TimerMultiClient.h"
 
