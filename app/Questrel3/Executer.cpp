@@ -122,11 +122,14 @@ void Executer::exec(const std::string& cmd)
     {
         int     err = 0;
         ssize_t n   = 0;
-        do { n = ::read(report_arr[0], &err, sizeof(err)); } while (n < 0 && errno == EINTR);
+        do {
+            n = ::read(report_arr[0], &err, sizeof(err));
+        } while (n < 0 && errno == EINTR);
         if (n == ssize_t(sizeof(err)))
         {
-            LogManager::log("Executer::exec : /bin/sh could not be started for the command (%d bytes): %s",
-                            int(line.size()), std::strerror(err));
+            LogManager::log(
+                "Executer::exec : /bin/sh could not be started for the command (%d bytes): %s",
+                int(line.size()), std::strerror(err));
         }
     }
     if (report_arr[0] >= 0) { ::close(report_arr[0]); }

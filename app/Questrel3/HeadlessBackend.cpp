@@ -198,7 +198,10 @@ void HeadlessWindow::run_loop()
         else if (_owner_ptr == nullptr || !_owner_ptr->pop_script(q))
         {
             // Nobody is left to press anything: the phase must not end as if it had been done.
-            if (_owner_ptr != nullptr && _owner_ptr->_close_when_out_flag) { _owner_ptr->close_out_of_events(); }
+            if (_owner_ptr != nullptr && _owner_ptr->_close_when_out_flag)
+            {
+                _owner_ptr->close_out_of_events();
+            }
             break;
         }
         if (q.tick_flag)

@@ -130,7 +130,7 @@ public:
     // A whole run's script that has run out while a window waits for the user: the window is
     // closed as by the user, the installer ends with this status and does nothing more.
     static constexpr int STATUS_OUT_OF_EVENTS = 3;
-    void close_out_of_events();
+    void                 close_out_of_events();
 
     HeadlessWindow* _window_ptr        = nullptr;  // the last window made, while it lives
     int             _nbr_terminate     = 0;

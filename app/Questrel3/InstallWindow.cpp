@@ -40,7 +40,8 @@ InstallWindow::InstallWindow(WindowBase& window) : _window(window)
     LogManager::log("InstallWindow::InstallWindow : creating...");
     _back         = add_shown(window, new StaticImage(window, "install.back.txt", "", this));
     // The page as it reads once the script has ended, drawn in place of the background.
-    for (auto [ctrl_ptr, name_0] : {std::pair{&_done_back, "install.done.txt"}, std::pair{&_failed_back, "install.failed.txt"}})
+    for (auto [ctrl_ptr, name_0] : {std::pair{&_done_back, "install.done.txt"},
+                                    std::pair{&_failed_back, "install.failed.txt"}})
     {
         *ctrl_ptr = zel::mem::SharedPtr<ControlBase>(new StaticImage(window, name_0, "", this));
         window.push_back(*ctrl_ptr);
@@ -122,13 +123,16 @@ void InstallWindow::do_notify(const std::string& name)
             {
                 _failures_reported = true;
                 _window.set_exit_status(1);
-                LogManager::log("Installation incomplete: %d installation command%s failed", nbr_failed,
-                                nbr_failed > 1 ? "s" : "");
+                LogManager::log("Installation incomplete: %d installation command%s failed",
+                                nbr_failed, nbr_failed > 1 ? "s" : "");
                 std::string explanation = std::to_string(nbr_failed) + " installation command" +
                                           (nbr_failed > 1 ? "s" : "") + " failed.";
                 // Only a log that is there is named.
                 const std::string log_path = LogManager::use_instance().get_path();
-                if (!log_path.empty()) { explanation += " The log " + log_path + " tells which. Please send it to us."; }
+                if (!log_path.empty())
+                {
+                    explanation += " The log " + log_path + " tells which. Please send it to us.";
+                }
                 DialogFactory dlg("Installation incomplete !", explanation.c_str());
             }
         }

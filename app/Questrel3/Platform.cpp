@@ -100,7 +100,7 @@ std::string get_user_logs_folder(bool* make_flag_ptr)
     if (!forced.empty()) { return forced == "/" ? forced : forced + "/"; }
     make_flag = false;
     if (::geteuid() == 0) { return "/var/log/"; }
-    make_flag                 = true;
+    make_flag               = true;
     const std::string state = absolute_env("XDG_STATE_HOME");
     if (!state.empty()) { return state + "/log/"; }
     const std::string home = absolute_env("HOME");
@@ -118,7 +118,9 @@ bool make_folders(const std::string& path, unsigned mode)
         if (::mkdir(part.c_str(), mode_t(mode)) != 0 && errno != EEXIST) { return false; }
         if (pos == std::string::npos) { break; }
     }
-    struct stat st{};
+    struct stat st
+    {
+    };
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 

@@ -45,7 +45,10 @@ std::vector<std::string> ScriptExecuter::cut_lines(const std::string& txt)
 
 ScriptExecuter::ScriptExecuter() : ScriptExecuter(ResourceManager::get_text("script.txt")) {}
 
-ScriptExecuter::ScriptExecuter(const std::string& script_text) : _command_arr(cut_lines(script_text)) {}
+ScriptExecuter::ScriptExecuter(const std::string& script_text)
+    : _command_arr(cut_lines(script_text))
+{
+}
 
 ScriptExecuter::~ScriptExecuter()
 {
@@ -364,8 +367,8 @@ void ScriptExecuter::write_key(const char* op_0, const char* mode_0, const std::
     if (put != len) { LogManager::log_fatal("ScriptExecuter::%s : fwrite failed", op_0); }
     if (!closed)
     {
-        LogManager::log_fatal("ScriptExecuter::%s : fclose failed for path '%s' (%s)", op_0, path.c_str(),
-                              std::strerror(close_err));
+        LogManager::log_fatal("ScriptExecuter::%s : fclose failed for path '%s' (%s)", op_0,
+                              path.c_str(), std::strerror(close_err));
     }
 }
 

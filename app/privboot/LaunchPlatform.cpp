@@ -22,7 +22,7 @@ constexpr int PKEXEC_NOT_AUTHORIZED = 127;
 // How often the launcher looks whether pkexec has handed over to the program.
 constexpr useconds_t POLL_US = 20000;
 // A process name as the kernel keeps it: at most 15 bytes.
-constexpr size_t COMM_LEN = 15;
+constexpr size_t  COMM_LEN   = 15;
 const char* const ENV_PATH_0 = "/usr/bin/env";
 
 bool ends_with(const std::string& s, const std::string& tail)
@@ -60,7 +60,9 @@ bool exec_succeeded(int read_fd)
 {
     int     err = 0;
     ssize_t n   = 0;
-    do { n = ::read(read_fd, &err, sizeof(err)); } while (n < 0 && errno == EINTR);
+    do {
+        n = ::read(read_fd, &err, sizeof(err));
+    } while (n < 0 && errno == EINTR);
     ::close(read_fd);
     return n == 0;
 }
@@ -131,7 +133,8 @@ bool SystemLaunchPlatform::list_folder(const std::string& folder, std::vector<st
     return true;
 }
 
-std::string SystemLaunchPlatform::find_program(const std::string& name, const std::string& path_list)
+std::string SystemLaunchPlatform::find_program(const std::string& name,
+                                               const std::string& path_list)
 {
     size_t pos = 0;
     while (pos <= path_list.size())
@@ -143,8 +146,11 @@ std::string SystemLaunchPlatform::find_program(const std::string& name, const st
         // A relative entry would let the current folder choose the program.
         if (dir.empty() || dir[0] != '/') { continue; }
         const std::string path = dir + "/" + name;
-        struct stat       st{};
-        if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0)
+        struct stat       st
+        {
+        };
+        if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            ::access(path.c_str(), X_OK) == 0)
         {
             return path;
         }
@@ -152,7 +158,8 @@ std::string SystemLaunchPlatform::find_program(const std::string& name, const st
     return std::string();
 }
 
-std::vector<std::string> SystemLaunchPlatform::make_argv(const std::string& exe_path, bool pkexec_flag,
+std::vector<std::string> SystemLaunchPlatform::make_argv(const std::string& exe_path,
+                                                         bool               pkexec_flag,
                                                          const std::string& pkexec_path)
 {
     if (!pkexec_flag) { return {exe_path}; }
@@ -161,9 +168,9 @@ std::vector<std::string> SystemLaunchPlatform::make_argv(const std::string& exe_
     const std::string name = exe_path.substr(slash + 1);
     // env takes a word holding "=" for an assignment: a "./" name is safe only without one.
     if (name.empty() || name.find('=') != std::string::npos) { return {}; }
-    std::vector<std::string> argv = {pkexec_path, ENV_PATH_0,
-                                     "--chdir=" + (slash == 0 ? std::string("/") : exe_path.substr(0, slash)),
-                                     "--"};
+    std::vector<std::string> argv = {
+        pkexec_path, ENV_PATH_0,
+        "--chdir=" + (slash == 0 ? std::string("/") : exe_path.substr(0, slash)), "--"};
     for (const char* name_0 : {"DISPLAY", "XAUTHORITY"})
     {
         if (const char* val_0 = std::getenv(name_0)) { argv.push_back(std::string(name_0) + "=" + val_0); }
@@ -206,8 +213,9 @@ int SystemLaunchPlatform::start_directly(const std::vector<std::string>& args)
     }
     ::close(fd_arr[1]);
     int        status = 0;
-    const bool forked = ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    const bool run    = exec_succeeded(fd_arr[0]);
+    const bool forked =
+        ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const bool run = exec_succeeded(fd_arr[0]);
     return (forked && run) ? 0 : ERR_START_FAILED;
 }
 

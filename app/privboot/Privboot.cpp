@@ -37,10 +37,16 @@ bool run_guarded(LaunchPlatform& platform, std::ostream& err)
     err << "privboot: AuthorizationCreate ...\n";
     const int create_err = platform.create_authorization();
     err << "privboot: AuthorizationCreate done\n";
-    if (create_err != 0) { report_refused(create_err, err, "Authorization failed !", "Authorization failed (other)!"); }
+    if (create_err != 0)
+    {
+        report_refused(create_err, err, "Authorization failed !", "Authorization failed (other)!");
+    }
     // A refused authorization does not stop the launcher: the privileged start decides.
     const int rights_err = platform.copy_admin_rights();
-    if (rights_err != 0) { report_refused(rights_err, err, "Authorization failed (3)!", "Authorization failed (4)!"); }
+    if (rights_err != 0)
+    {
+        report_refused(rights_err, err, "Authorization failed (3)!", "Authorization failed (4)!");
+    }
 
     std::string bundle;
     if (!platform.get_bundle_path(bundle))

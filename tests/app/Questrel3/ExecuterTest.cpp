@@ -205,7 +205,8 @@ TEST_F(ExecuterFixture, LinesTheShellCannotTakeAreRefusedWithTheReason)
         EXPECT_EQ(r.line, lines[0].substr(0, r.line.size())) << r.what_0;
         if (std::string(r.what_0) == "too long")
         {
-            EXPECT_NE(std::string::npos, lines[0].find("bytes): Argument list too long")) << lines[0].substr(0, 120);
+            EXPECT_NE(std::string::npos, lines[0].find("bytes): Argument list too long"))
+                << lines[0].substr(0, 120);
         }
     }
 }

@@ -111,14 +111,15 @@ TEST_F(ProgramFixture, EventsThatRunOutEndTheRunAsAClosedWindow)
     _rig.resource("script.txt", "touch " + _scratch.get_path() + "/installed\n");
     const std::string events = _scratch.get_path() + "/events.txt";
     tvx::test::write_file(events, "click 50 25\ntick 5\n");  // the intro only
-    std::vector<std::string> e = env("");
-    e.back()                   = "TVX_INSTALLER_EVENTS=" + events;
+    std::vector<std::string> e       = env("");
+    e.back()                         = "TVX_INSTALLER_EVENTS=" + events;
     const tvx::test::ProgramResult r = tvx::test::run_program({program()}, _scratch.get_path(), e);
     EXPECT_EQ(3, r.code) << r.err;
     EXPECT_TRUE(logged("End IntroWindow."));
     EXPECT_TRUE(logged("Running LicenseWindow..."));
-    EXPECT_TRUE(logged("HeadlessBackend : the scripted events ran out; the window is closed, nothing more "
-                       "is done"));
+    EXPECT_TRUE(
+        logged("HeadlessBackend : the scripted events ran out; the window is closed, nothing more "
+               "is done"));
     EXPECT_FALSE(logged("End LicenseWindow."));
     EXPECT_FALSE(logged("Building InstallWindow..."));
     EXPECT_FALSE(logged("Ending Log..."));

@@ -101,7 +101,9 @@ TEST(InstallerLog, MakesTheMissingLogsFolderPrivate)
     EXPECT_NE(std::string::npos, read_file(fresh + "/state/log/a.log").find("\tkept\n"));
     for (const char* sub_0 : {"", "/state", "/state/log"})
     {
-        struct stat st{};
+        struct stat st
+        {
+        };
         ASSERT_EQ(0, ::stat((fresh + sub_0).c_str(), &st)) << sub_0;
         EXPECT_EQ(0700u, st.st_mode & 0777u) << sub_0;
     }

@@ -301,7 +301,11 @@ TEST_F(InstallFixture, FailedCommandsWithoutALogNameNoLog)
     std::filesystem::remove(_rig.resources() + "/log_name.txt");
     _rig.reopen_log();
     InstallWindow inst(*_window);
-    while (!inst.is_ended()) { tick(); usleep(500); }
+    while (!inst.is_ended())
+    {
+        tick();
+        usleep(500);
+    }
     ASSERT_EQ(1u, _rig.backend()._alerts.size());
     EXPECT_EQ("1 installation command failed.", _rig.backend()._alerts[0].informative);
 }

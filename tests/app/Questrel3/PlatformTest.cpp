@@ -50,7 +50,7 @@ TEST(InstallerPlatform, BundleIsTheAppFolderAboveTheExecutable)
 
 TEST(InstallerPlatform, LogsFolderFollowsTheEnvironmentAbsoluteRootsOnly)
 {
-    Env forced("TVX_INSTALLER_LOGS", nullptr);
+    Env  forced("TVX_INSTALLER_LOGS", nullptr);
     bool make_flag = true;
     if (::geteuid() == 0)
     {

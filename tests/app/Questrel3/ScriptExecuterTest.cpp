@@ -332,7 +332,7 @@ TEST_F(ScriptFixture, AWriteThatDoesNotReachTheFileIsFatal)
     }
     for (const std::string op : {"write", "append"})
     {
-        const ScriptRun r = run("v = abc\n" + op + "(@/full, v)\necho never\n");
+        const ScriptRun   r    = run("v = abc\n" + op + "(@/full, v)\necho never\n");
         const std::string stmt = op == "write" ? "parse_write_file" : "parse_append_file";
         EXPECT_EQ("An unexpected error occurred.", r.error) << op;
         EXPECT_TRUE(has_log(r, "ScriptExecuter::" + stmt + " : fclose failed for path '" + dir() +

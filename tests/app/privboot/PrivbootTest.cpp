@@ -192,7 +192,9 @@ TEST_F(PrivbootFixture, FailedStepsStartNothingAndEndWithOne)
         EXPECT_EQ(r.line_0, lines.back()) << what;
         // A refused start reports the refused rights before it.
         const bool refused = what == "cancelled" || what == "denied";
-        EXPECT_EQ(refused ? 1 : 0, std::count(lines.begin(), lines.end(), "Authorization failed (3)!")) << what;
+        EXPECT_EQ(refused ? 1 : 0,
+                  std::count(lines.begin(), lines.end(), "Authorization failed (3)!"))
+            << what;
         if (_platform._exec_err == 0) { EXPECT_TRUE(_platform._started.empty()) << what; }
     }
 }
@@ -204,26 +206,32 @@ TEST(PrivbootStart, PkexecGetsAnArgumentVectorWithTheDisplay)
     using privboot::SystemLaunchPlatform;
     ::setenv("DISPLAY", ":7", 1);
     ::setenv("XAUTHORITY", "/home/u/.Xauthority", 1);
-    EXPECT_EQ((std::vector<std::string>{"/usr/bin/pkexec", "/usr/bin/env",
-                                        "--chdir=/b/a=b/-x/installer.app/Contents/Linux-x86_64", "--",
-                                        "DISPLAY=:7", "XAUTHORITY=/home/u/.Xauthority", "./installer"}),
-              SystemLaunchPlatform::make_argv("/b/a=b/-x/installer.app/Contents/Linux-x86_64/installer", true,
-                                              "/usr/bin/pkexec"));
-    EXPECT_EQ(std::vector<std::string>{"/x/installer"}, SystemLaunchPlatform::make_argv("/x/installer", false, ""));
+    EXPECT_EQ(
+        (std::vector<std::string>{"/usr/bin/pkexec", "/usr/bin/env",
+                                  "--chdir=/b/a=b/-x/installer.app/Contents/Linux-x86_64", "--",
+                                  "DISPLAY=:7", "XAUTHORITY=/home/u/.Xauthority", "./installer"}),
+        SystemLaunchPlatform::make_argv("/b/a=b/-x/installer.app/Contents/Linux-x86_64/installer",
+                                        true, "/usr/bin/pkexec"));
+    EXPECT_EQ(std::vector<std::string>{"/x/installer"},
+              SystemLaunchPlatform::make_argv("/x/installer", false, ""));
     ::unsetenv("XAUTHORITY");
-    EXPECT_EQ((std::vector<std::string>{"/p/pkexec", "/usr/bin/env", "--chdir=/x", "--", "DISPLAY=:7",
-                                        "./installer"}),
+    EXPECT_EQ((std::vector<std::string>{"/p/pkexec", "/usr/bin/env", "--chdir=/x", "--",
+                                        "DISPLAY=:7", "./installer"}),
               SystemLaunchPlatform::make_argv("/x/installer", true, "/p/pkexec"));
     ::unsetenv("DISPLAY");
     // A program whose own name holds "=" cannot be started through env.
-    EXPECT_EQ(std::vector<std::string>{}, SystemLaunchPlatform::make_argv("/x/a=b", true, "/p/pkexec"));
+    EXPECT_EQ(std::vector<std::string>{},
+              SystemLaunchPlatform::make_argv("/x/a=b", true, "/p/pkexec"));
 }
 
 TEST(PrivbootStart, PkexecIsLookedUpInAbsoluteFoldersOnly)
 {
     tvx::test::TempDir dir("tvx_privboot_path");
     const std::string  d = dir.get_path();
-    for (const char* sub_0 : {"/rel", "/abs", "/plain"}) { std::filesystem::create_directories(d + sub_0); }
+    for (const char* sub_0 : {"/rel", "/abs", "/plain"})
+    {
+        std::filesystem::create_directories(d + sub_0);
+    }
     for (const char* sub_0 : {"/rel", "/abs"})
     {
         tvx::test::write_file(d + sub_0 + "/pkexec", "#!/bin/sh\n");
@@ -234,7 +242,8 @@ TEST(PrivbootStart, PkexecIsLookedUpInAbsoluteFoldersOnly)
     const std::string cwd = std::filesystem::current_path();
     std::filesystem::current_path(d);
     using privboot::SystemLaunchPlatform;
-    EXPECT_EQ(d + "/abs/pkexec", SystemLaunchPlatform::find_program("pkexec", "rel::.:" + d + "/plain:" + d + "/abs"));
+    EXPECT_EQ(d + "/abs/pkexec",
+              SystemLaunchPlatform::find_program("pkexec", "rel::.:" + d + "/plain:" + d + "/abs"));
     EXPECT_EQ("", SystemLaunchPlatform::find_program("pkexec", "rel:" + d + "/plain"));
     std::filesystem::current_path(cwd);
 }
@@ -264,20 +273,27 @@ protected:
     void        stand_in(const std::string& body, mode_t mode = 0755)
     {
         // Its arguments, each ended by a line break, then whatever the row does.
-        tvx::test::write_file(bin() + "/pkexec", "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + mark("args") + "'\n" + body);
+        tvx::test::write_file(bin() + "/pkexec",
+                              "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + mark("args") + "'\n" + body);
         ::chmod((bin() + "/pkexec").c_str(), mode);
     }
     // The program of an application below folder: it notes where it runs and what it was given.
     std::string add_program(const std::string& folder)
     {
-        const std::string dir = _dir.get_path() + "/" + folder + "/installer.app/Contents/Linux-x86_64";
+        const std::string dir =
+            _dir.get_path() + "/" + folder + "/installer.app/Contents/Linux-x86_64";
         std::filesystem::create_directories(dir);
-        tvx::test::write_file(dir + "/installer",
-                              "#!/bin/sh\n"
-                              "printf '%s|%s|%s|%s\\n' \"$PWD\" \"$DISPLAY\" \"$XAUTHORITY\" \"$#\" > '" +
-                                  mark("ran") + "'\n"
-                                  "while [ ! -e '" + mark("go") + "' ]; do sleep 0.02; done\n"
-                                  "touch '" + mark("done") + "'\n");
+        tvx::test::write_file(
+            dir + "/installer",
+            "#!/bin/sh\n"
+            "printf '%s|%s|%s|%s\\n' \"$PWD\" \"$DISPLAY\" \"$XAUTHORITY\" \"$#\" > '" +
+                mark("ran") +
+                "'\n"
+                "while [ ! -e '" +
+                mark("go") +
+                "' ]; do sleep 0.02; done\n"
+                "touch '" +
+                mark("done") + "'\n");
         ::chmod((dir + "/installer").c_str(), 0755);
         return dir + "/installer";
     }
@@ -317,7 +333,9 @@ TEST_F(PkexecFixture, AFailedStartIsReported)
         if (r.body_0 != nullptr && r.mode == 0)
         {
             // Executable, but no program the system can run: the exec itself fails.
-            tvx::test::write_file(bin() + "/pkexec", std::string("\x7f" "ELF garbage", 12));
+            tvx::test::write_file(bin() + "/pkexec", std::string("\x7f"
+                                                                 "ELF garbage",
+                                                                 12));
             ::chmod((bin() + "/pkexec").c_str(), 0755);
         }
         else if (r.body_0 != nullptr) { stand_in(r.body_0, r.mode); }
@@ -335,14 +353,15 @@ TEST_F(PkexecFixture, TheProgramStartsWhateverItsFoldersAreNamed)
     for (const char* folder_0 : {"a=b", "-x", "a=b/-x"})
     {
         for (const char* name_0 : {"ran", "go", "done"}) { std::filesystem::remove(mark(name_0)); }
-        const std::string exe = add_program(folder_0);
+        const std::string              exe = add_program(folder_0);
         privboot::SystemLaunchPlatform p(true);
         EXPECT_EQ(0, p.execute_privileged(exe)) << folder_0;
         ASSERT_TRUE(wait_for(mark("ran"))) << folder_0;
         EXPECT_FALSE(std::filesystem::exists(mark("done"))) << "waited for the program";
         const std::string folder = exe.substr(0, exe.find_last_of('/'));
         EXPECT_EQ(folder + "|:42|/x/auth|0\n", tvx::test::read_file(mark("ran"))) << folder_0;
-        EXPECT_EQ("/usr/bin/env\n--chdir=" + folder + "\n--\nDISPLAY=:42\nXAUTHORITY=/x/auth\n./installer\n",
+        EXPECT_EQ("/usr/bin/env\n--chdir=" + folder +
+                      "\n--\nDISPLAY=:42\nXAUTHORITY=/x/auth\n./installer\n",
                   tvx::test::read_file(mark("args")));
         tvx::test::write_file(mark("go"), "");
         EXPECT_TRUE(wait_for(mark("done"))) << folder_0;
@@ -363,8 +382,9 @@ TEST_F(PkexecFixture, TheLauncherReportsARefusedAuthorization)
     std::ostringstream err;
     EXPECT_EQ(1, privboot::run_privboot(platform, err));
     std::vector<std::string> want = HEAD;
-    want.insert(want.end(), {"privboot: looking at " + app, "privboot: Match", "Authorization failed (3)!",
-                             "privboot: AuthorizationExecuteWithPrivileges failed"});
+    want.insert(want.end(),
+                {"privboot: looking at " + app, "privboot: Match", "Authorization failed (3)!",
+                 "privboot: AuthorizationExecuteWithPrivileges failed"});
     std::vector<std::string> lines;
     std::istringstream       in(err.str());
     for (std::string l; std::getline(in, l);) { lines.push_back(l); }
@@ -385,7 +405,9 @@ TEST(PrivbootStart, RootStartsTheProgramDirectlyWithoutWaiting)
     EXPECT_FALSE(std::filesystem::exists(mark)) << "did not wait";
     for (int k = 0; k < 300 && !std::filesystem::exists(mark); ++k) { ::usleep(10000); }
     EXPECT_TRUE(std::filesystem::exists(mark));
-    tvx::test::write_file(exe, std::string("\x7f" "ELF garbage", 12));
+    tvx::test::write_file(exe, std::string("\x7f"
+                                           "ELF garbage",
+                                           12));
     EXPECT_EQ(privboot::ERR_START_FAILED, p.execute_privileged(exe));
     EXPECT_EQ(privboot::ERR_START_FAILED, p.execute_privileged(dir.get_path() + "/none"));
 }
