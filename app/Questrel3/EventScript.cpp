@@ -222,7 +222,8 @@ bool run_event_script_if_asked(int& status)
         return true;
     }
     if (!settings.logs_folder.empty()) { platform::set_user_logs_folder(settings.logs_folder); }
-    backend._exit_on_terminate = true;
+    backend._exit_on_terminate   = true;
+    backend._close_when_out_flag = true;
     platform::set_backend(&backend);
     status = run_installer();
     platform::set_backend(nullptr);

@@ -36,7 +36,8 @@ bool load_event_script(const std::string& text, platform::HeadlessBackend& backe
 
 // When the environment names an event script, runs the installer on the headless back end from
 // it, the process ending as the installer's window asks, and sets status (2 when the script cannot
-// be read); false when no script is named.
+// be read); false when no script is named. Events that run out while a window waits end the
+// process as a window closed by the user would: logged, status 3.
 bool run_event_script_if_asked(int& status);
 
 }  // namespace installer

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 const char* const Executer::OUT_NAME_0 = "Executer_execute.out";
@@ -82,6 +83,13 @@ bool Executer::renew_file(const std::string& path)
 
 void Executer::exec(const std::string& cmd)
 {
+    if (cmd.find('\0') != std::string::npos)
+    {
+        // The shell would see the line only up to the zero byte, without its redirections.
+        LogManager::log("Executer::exec : the command holds a zero byte, not run: %s", cmd.c_str());
+        _pid = -1;
+        return;
+    }
     std::string line = cmd;
     if (make_work_dir())
     {
@@ -92,18 +100,39 @@ void Executer::exec(const std::string& cmd)
         }
         line += " 1>" + shell_quote(get_out_path()) + " 2>" + shell_quote(get_err_path());
     }
+    // The child tells through this pipe, closed by a successful exec, why the shell did not start.
+    int report_arr[2] = {-1, -1};
+    if (::pipe2(report_arr, O_CLOEXEC) != 0) { report_arr[0] = report_arr[1] = -1; }
     _pid = g_fork_fnc();
     if (_pid == 0)
     {
         // Child: the shell's own exit status is the command's.
         ::execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
+        const int err = errno;
+        if (report_arr[1] >= 0) { (void)!::write(report_arr[1], &err, sizeof(err)); }
         ::_exit(STATUS_NOT_STARTED);
     }
+    if (report_arr[1] >= 0) { ::close(report_arr[1]); }
     if (_pid < 0)
     {
         LogManager::log("Executer::exec : unable to launch process");
         _pid = -1;
     }
+    else if (report_arr[0] >= 0)
+    {
+        int     err = 0;
+        ssize_t n   = 0;
+        do {
+            n = ::read(report_arr[0], &err, sizeof(err));
+        } while (n < 0 && errno == EINTR);
+        if (n == ssize_t(sizeof(err)))
+        {
+            LogManager::log(
+                "Executer::exec : /bin/sh could not be started for the command (%d bytes): %s",
+                int(line.size()), std::strerror(err));
+        }
+    }
+    if (report_arr[0] >= 0) { ::close(report_arr[0]); }
     LogManager::log("Executer::exec[%d]: %s", int(_pid), cmd.c_str());
 }
 

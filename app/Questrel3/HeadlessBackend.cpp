@@ -87,6 +87,13 @@ void HeadlessBackend::terminate(int status)
     if (_window_ptr != nullptr) { _window_ptr->quit_loop(); }
 }
 
+void HeadlessBackend::close_out_of_events()
+{
+    LogManager::log("HeadlessBackend : the scripted events ran out; the window is closed, nothing "
+                    "more is done");
+    terminate(STATUS_OUT_OF_EVENTS);
+}
+
 void HeadlessBackend::bring_to_front()
 {
     ++_nbr_front;
@@ -188,7 +195,15 @@ void HeadlessWindow::run_loop()
             q = _queue.front();
             _queue.pop_front();
         }
-        else if (_owner_ptr == nullptr || !_owner_ptr->pop_script(q)) { break; }
+        else if (_owner_ptr == nullptr || !_owner_ptr->pop_script(q))
+        {
+            // Nobody is left to press anything: the phase must not end as if it had been done.
+            if (_owner_ptr != nullptr && _owner_ptr->_close_when_out_flag)
+            {
+                _owner_ptr->close_out_of_events();
+            }
+            break;
+        }
         if (q.tick_flag)
         {
             if (_owner_ptr != nullptr && _owner_ptr->_tick_sleep_us > 0)

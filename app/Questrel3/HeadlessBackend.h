@@ -127,10 +127,17 @@ public:
     // "remove_timer") answer err in the windows made from now on.
     void fail_window_step(const std::string& step, int err) { _window_failures[step] = err; }
 
+    // A whole run's script that has run out while a window waits for the user: the window is
+    // closed as by the user, the installer ends with this status and does nothing more.
+    static constexpr int STATUS_OUT_OF_EVENTS = 3;
+    void                 close_out_of_events();
+
     HeadlessWindow* _window_ptr        = nullptr;  // the last window made, while it lives
     int             _nbr_terminate     = 0;
     int             _terminate_status  = -1;
     bool            _exit_on_terminate = false;
+    // Set for whole runs: a loop that runs out of events closes the window instead of returning.
+    bool            _close_when_out_flag = false;
     int             _tick_sleep_us     = 0;
 
     std::vector<Alert>       _alerts;

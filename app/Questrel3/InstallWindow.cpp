@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -38,6 +39,13 @@ InstallWindow::InstallWindow(WindowBase& window) : _window(window)
 {
     LogManager::log("InstallWindow::InstallWindow : creating...");
     _back         = add_shown(window, new StaticImage(window, "install.back.txt", "", this));
+    // The page as it reads once the script has ended, drawn in place of the background.
+    for (auto [ctrl_ptr, name_0] : {std::pair{&_done_back, "install.done.txt"},
+                                    std::pair{&_failed_back, "install.failed.txt"}})
+    {
+        *ctrl_ptr = zel::mem::SharedPtr<ControlBase>(new StaticImage(window, name_0, "", this));
+        window.push_back(*ctrl_ptr);
+    }
     _progress_bar = add_shown(window, new ProgressBar(window, "install.pb.txt"));
     _next         = add_shown(window, new PushButton(window, "install.next.txt", "next", this));
     _quit         = zel::mem::SharedPtr<ControlBase>(new PushButton(window, "install.quit.txt", "quit", this));
@@ -105,16 +113,26 @@ void InstallWindow::do_notify(const std::string& name)
         if (!_ended_flag)
         {
             _ended_flag = true;
-            // Failed commands leave the installation incomplete: the user is told, and the
-            // process ends with a failure status whichever way it ends.
+            // Failed commands leave the installation incomplete: the page and the log say so, the
+            // user is told, and the process ends with a failure status whichever way it ends.
             const int nbr_failed = use_script_executer().use_executer().get_nbr_failed();
+            _back->hide();
+            (nbr_failed > 0 ? _failed_back : _done_back)->show();
+            if (nbr_failed == 0) { LogManager::log("Installation done"); }
             if (nbr_failed > 0 && !_failures_reported)
             {
                 _failures_reported = true;
                 _window.set_exit_status(1);
-                const std::string explanation =
-                    std::to_string(nbr_failed) + " installation command" + (nbr_failed > 1 ? "s" : "") +
-                    " failed. A log has been created. Please send it to us.";
+                LogManager::log("Installation incomplete: %d installation command%s failed",
+                                nbr_failed, nbr_failed > 1 ? "s" : "");
+                std::string explanation = std::to_string(nbr_failed) + " installation command" +
+                                          (nbr_failed > 1 ? "s" : "") + " failed.";
+                // Only a log that is there is named.
+                const std::string log_path = LogManager::use_instance().get_path();
+                if (!log_path.empty())
+                {
+                    explanation += " The log " + log_path + " tells which. Please send it to us.";
+                }
                 DialogFactory dlg("Installation incomplete !", explanation.c_str());
             }
         }

@@ -32,7 +32,8 @@ private:
 };
 
 // Last phase: runs the script with a progress bar, a wait animation and tip pictures; the quit
-// button appears once the script has ended and the last tip has been reached.
+// button appears once the script has ended and the last tip has been reached. Once the script has
+// ended, the background gives way to one saying whether the installation is complete.
 class InstallWindow : public ListenerBase
 {
 public:
@@ -42,6 +43,11 @@ public:
     bool is_ended() const noexcept { return _ended_flag; }
     bool is_next_shown() const noexcept { return _next->is_visible(); }
     bool is_quit_shown() const noexcept { return _quit->is_visible(); }
+    // 0: the background of a running installation, 1: complete, 2: incomplete.
+    int get_page_shown() const noexcept
+    {
+        return _done_back->is_visible() ? 1 : _failed_back->is_visible() ? 2 : 0;
+    }
     // The wait frame shown, or -1.
     int   get_wait_frame_shown() const noexcept;
     float get_progress_shown() const;
@@ -56,6 +62,8 @@ private:
 
     WindowBase&                                   _window;
     zel::mem::SharedPtr<ControlBase>              _back;
+    zel::mem::SharedPtr<ControlBase>              _done_back;
+    zel::mem::SharedPtr<ControlBase>              _failed_back;
     zel::mem::SharedPtr<ControlBase>              _next;
     zel::mem::SharedPtr<ControlBase>              _quit;
     zel::mem::SharedPtr<ControlBase>              _progress_bar;

@@ -68,7 +68,8 @@ LogManager::~LogManager() { close(); }
 
 void LogManager::open()
 {
-    std::string folder = installer::platform::get_user_logs_folder();
+    bool        make_flag = false;
+    std::string folder    = installer::platform::get_user_logs_folder(&make_flag);
     if (folder.empty() || folder.size() > MAX_PATH_LEN) { return; }
     while (folder.size() > 1 && folder.back() == '/') { folder.pop_back(); }
     // A missing name leaves the installer without a log rather than failing through the log
@@ -77,7 +78,10 @@ void LogManager::open()
     const bool ok  = ResourceManager::read_text("log_name.txt", _file_name) == 0;
     g_opening_flag = false;
     if (!ok) { return; }
-    _file_ptr = open_log_file(folder + "/" + _file_name);
+    // A fresh account has no Logs folder yet; the log is private, and so is what holds it.
+    if (make_flag) { installer::platform::make_folders(folder, 0700); }
+    _path     = folder + "/" + _file_name;
+    _file_ptr = open_log_file(_path);
     if (_file_ptr != nullptr) { write_header(); }
 }
 

@@ -29,6 +29,8 @@ public:
 
     bool is_open() const noexcept { return _file_ptr != nullptr; }
     const std::string& get_file_name() const noexcept { return _file_name; }
+    // The open log's full path; empty while no log is open.
+    std::string get_path() const { return is_open() ? _path : std::string(); }
 
     // Tests: closes the file and opens a fresh log as a new process would.
     static void reopen_for_test();
@@ -41,4 +43,5 @@ private:
 
     FILE*       _file_ptr = nullptr;
     std::string _file_name;
+    std::string _path;
 };

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <ctime>
@@ -85,18 +86,42 @@ std::string get_resource_folder()
 
 void set_bundle_path(const std::string& path) { g_bundle_override = path; }
 
-std::string get_user_logs_folder()
+std::string get_user_logs_folder(bool* make_flag_ptr)
 {
+    bool  unused    = false;
+    bool& make_flag = make_flag_ptr != nullptr ? *make_flag_ptr : unused;
+    make_flag       = false;
     if (!g_logs_override.empty())
     {
         return ends_with(g_logs_override, "/") ? g_logs_override : g_logs_override + "/";
     }
+    const std::string forced = absolute_env("TVX_INSTALLER_LOGS");
+    make_flag                = true;
+    if (!forced.empty()) { return forced == "/" ? forced : forced + "/"; }
+    make_flag = false;
     if (::geteuid() == 0) { return "/var/log/"; }
+    make_flag               = true;
     const std::string state = absolute_env("XDG_STATE_HOME");
     if (!state.empty()) { return state + "/log/"; }
     const std::string home = absolute_env("HOME");
     if (!home.empty()) { return home + "/.local/state/log/"; }
+    make_flag = false;
     return std::string();
+}
+
+bool make_folders(const std::string& path, unsigned mode)
+{
+    if (path.empty() || path[0] != '/') { return false; }
+    for (size_t pos = path.find('/', 1);; pos = path.find('/', pos + 1))
+    {
+        const std::string part = path.substr(0, pos);
+        if (::mkdir(part.c_str(), mode_t(mode)) != 0 && errno != EEXIST) { return false; }
+        if (pos == std::string::npos) { break; }
+    }
+    struct stat st
+    {
+    };
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 void set_user_logs_folder(const std::string& path) { g_logs_override = path; }

@@ -138,12 +138,18 @@ std::string get_resource_folder();
 // Tests move the bundle; empty goes back to the executable's.
 void set_bundle_path(const std::string& path);
 
-// The user's Logs folder, ending in "/", never created: $XDG_STATE_HOME/log/ (an absolute
-// root only), else $HOME/.local/state/log/. When running as root, a root-owned folder
-// ("/var/log/") instead, since the user's folders are the user's to replace.
-std::string get_user_logs_folder();
+// The user's Logs folder, ending in "/": $TVX_INSTALLER_LOGS when it names an absolute folder
+// (runs that must keep their log elsewhere, such as tests as root); else, when running as root,
+// a root-owned folder ("/var/log/"), since the user's folders are the user's to replace; else
+// $XDG_STATE_HOME/log/ (an absolute root only), else $HOME/.local/state/log/. make_flag tells
+// whether the log may make the folder when it is missing: a fresh account has none. The system's
+// folder and a folder set by set_user_logs_folder are never made.
+std::string get_user_logs_folder(bool* make_flag_ptr = nullptr);
 // Tests move it; empty goes back to the mapping above.
 void set_user_logs_folder(const std::string& path);
+// Makes the missing folders of an absolute path, each with the mode given; true when the path is
+// a folder in the end.
+bool make_folders(const std::string& path, unsigned mode);
 
 // Values printed in the log header, by their four-character codes ('sysv', 'cput', ...) or the
 // attribute bit numbers 12 (HFS+ programming interfaces) and 14 (POSIX paths); 0 for what Linux

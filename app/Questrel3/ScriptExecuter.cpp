@@ -5,7 +5,9 @@
 #include "Questrel3/Platform.h"
 #include "Questrel3/ResourceManager.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 namespace
@@ -41,7 +43,12 @@ std::vector<std::string> ScriptExecuter::cut_lines(const std::string& txt)
     return line_arr;
 }
 
-ScriptExecuter::ScriptExecuter() : _command_arr(cut_lines(ResourceManager::get_text("script.txt"))) {}
+ScriptExecuter::ScriptExecuter() : ScriptExecuter(ResourceManager::get_text("script.txt")) {}
+
+ScriptExecuter::ScriptExecuter(const std::string& script_text)
+    : _command_arr(cut_lines(script_text))
+{
+}
 
 ScriptExecuter::~ScriptExecuter()
 {
@@ -351,11 +358,18 @@ void ScriptExecuter::write_key(const char* op_0, const char* mode_0, const std::
     {
         LogManager::log_fatal("ScriptExecuter::%s : fopen failed for path '%s'", op_0, path.c_str());
     }
-    // The value and its terminating zero byte.
-    const size_t len = value.size() + 1;
-    const size_t put = std::fwrite(value.c_str(), 1, len, f);
-    std::fclose(f);
+    // The value and its terminating zero byte. Buffered bytes reach the file only when it is
+    // closed, so a failed close is a failed write too.
+    const size_t len       = value.size() + 1;
+    const size_t put       = std::fwrite(value.c_str(), 1, len, f);
+    const bool   closed    = std::fclose(f) == 0;
+    const int    close_err = errno;
     if (put != len) { LogManager::log_fatal("ScriptExecuter::%s : fwrite failed", op_0); }
+    if (!closed)
+    {
+        LogManager::log_fatal("ScriptExecuter::%s : fclose failed for path '%s' (%s)", op_0,
+                              path.c_str(), std::strerror(close_err));
+    }
 }
 
 void ScriptExecuter::parse_write_file(std::string& line, bool& handled_flag)

@@ -14,6 +14,8 @@ class ScriptExecuter
 {
 public:
     ScriptExecuter();
+    // A script given as text instead of "script.txt".
+    explicit ScriptExecuter(const std::string& script_text);
     virtual ~ScriptExecuter();
     ScriptExecuter(const ScriptExecuter&)            = delete;
     ScriptExecuter& operator=(const ScriptExecuter&) = delete;

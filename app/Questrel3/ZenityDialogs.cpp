@@ -150,8 +150,10 @@ bool ZenityDialogs::choose_folder(const std::string& prompt, std::string& path)
     std::string out;
     const int   code = run(make_folder_args(prompt), out);
     if (code == EXIT_CANCEL) { return false; }
-    const std::string line = out.substr(0, out.find('\n'));
-    if (code != 0 || line.empty() || line[0] != '/')
+    // The answer is the path and one line break; a folder's name may hold line breaks of its own.
+    std::string line = out;
+    if (!line.empty() && line.back() == '\n') { line.pop_back(); }
+    if (code != 0 || line.empty() || line[0] != '/' || out.size() >= MAX_OUTPUT_LEN)
     {
         LogManager::log("ZenityDialogs::choose_folder : no answer from %s (%d), cancelled",
                         _program.c_str(), code);

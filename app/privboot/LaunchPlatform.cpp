@@ -1,10 +1,12 @@
 #include "LaunchPlatform.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 
@@ -13,6 +15,15 @@ namespace privboot
 
 namespace
 {
+
+// pkexec's statuses when it starts nothing: the dialog was dismissed, or no authorization.
+constexpr int PKEXEC_DISMISSED      = 126;
+constexpr int PKEXEC_NOT_AUTHORIZED = 127;
+// How often the launcher looks whether pkexec has handed over to the program.
+constexpr useconds_t POLL_US = 20000;
+// A process name as the kernel keeps it: at most 15 bytes.
+constexpr size_t  COMM_LEN   = 15;
+const char* const ENV_PATH_0 = "/usr/bin/env";
 
 bool ends_with(const std::string& s, const std::string& tail)
 {
@@ -24,6 +35,51 @@ std::string parent_of(const std::string& path)
     const size_t pos = path.find_last_of('/');
     if (pos == std::string::npos || pos == 0) { return std::string(); }
     return path.substr(0, pos);
+}
+
+std::vector<char*> to_argv(const std::vector<std::string>& args)
+{
+    std::vector<char*> argv;
+    for (const auto& a : args) { argv.push_back(const_cast<char*>(a.c_str())); }
+    argv.push_back(nullptr);
+    return argv;
+}
+
+// In a child: runs the program, or tells the parent through the pipe why it could not.
+[[noreturn]] void exec_or_report(char* const* argv, int report_fd)
+{
+    ::execv(argv[0], argv);
+    const int err = errno;
+    (void)!::write(report_fd, &err, sizeof(err));
+    ::_exit(127);
+}
+
+// Blocks until the child has run its program (the pipe closes on exec) or reported its failure:
+// true when the program runs.
+bool exec_succeeded(int read_fd)
+{
+    int     err = 0;
+    ssize_t n   = 0;
+    do {
+        n = ::read(read_fd, &err, sizeof(err));
+    } while (n < 0 && errno == EINTR);
+    ::close(read_fd);
+    return n == 0;
+}
+
+// The name the kernel shows for a process; empty when it cannot be read.
+std::string process_name(pid_t pid)
+{
+    const std::string path = "/proc/" + std::to_string(pid) + "/comm";
+    const int         fd   = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) { return std::string(); }
+    char          buf[64];
+    const ssize_t n = ::read(fd, buf, sizeof(buf));
+    ::close(fd);
+    if (n <= 0) { return std::string(); }
+    std::string name(buf, size_t(n));
+    if (!name.empty() && name.back() == '\n') { name.pop_back(); }
+    return name;
 }
 
 }  // namespace
@@ -42,6 +98,10 @@ std::string get_bundle_executable(const std::string& app_path)
     if (::stat(exe.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) { return std::string(); }
     return exe;
 }
+
+SystemLaunchPlatform::SystemLaunchPlatform(bool pkexec_flag) : _pkexec_flag(pkexec_flag) {}
+
+SystemLaunchPlatform::SystemLaunchPlatform() : SystemLaunchPlatform(::geteuid() != 0) {}
 
 bool SystemLaunchPlatform::get_bundle_path(std::string& path)
 {
@@ -73,44 +133,136 @@ bool SystemLaunchPlatform::list_folder(const std::string& folder, std::vector<st
     return true;
 }
 
-std::vector<std::string> SystemLaunchPlatform::make_argv(const std::string& exe_path, bool root_flag)
+std::string SystemLaunchPlatform::find_program(const std::string& name,
+                                               const std::string& path_list)
 {
-    if (root_flag) { return {exe_path}; }
-    std::vector<std::string> argv = {"pkexec", "env"};
+    size_t pos = 0;
+    while (pos <= path_list.size())
+    {
+        size_t end = path_list.find(':', pos);
+        if (end == std::string::npos) { end = path_list.size(); }
+        const std::string dir = path_list.substr(pos, end - pos);
+        pos                   = end + 1;
+        // A relative entry would let the current folder choose the program.
+        if (dir.empty() || dir[0] != '/') { continue; }
+        const std::string path = dir + "/" + name;
+        struct stat       st
+        {
+        };
+        if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            ::access(path.c_str(), X_OK) == 0)
+        {
+            return path;
+        }
+    }
+    return std::string();
+}
+
+std::vector<std::string> SystemLaunchPlatform::make_argv(const std::string& exe_path,
+                                                         bool               pkexec_flag,
+                                                         const std::string& pkexec_path)
+{
+    if (!pkexec_flag) { return {exe_path}; }
+    const size_t slash = exe_path.find_last_of('/');
+    if (slash == std::string::npos) { return {}; }
+    const std::string name = exe_path.substr(slash + 1);
+    // env takes a word holding "=" for an assignment: a "./" name is safe only without one.
+    if (name.empty() || name.find('=') != std::string::npos) { return {}; }
+    std::vector<std::string> argv = {
+        pkexec_path, ENV_PATH_0,
+        "--chdir=" + (slash == 0 ? std::string("/") : exe_path.substr(0, slash)), "--"};
     for (const char* name_0 : {"DISPLAY", "XAUTHORITY"})
     {
         if (const char* val_0 = std::getenv(name_0)) { argv.push_back(std::string(name_0) + "=" + val_0); }
     }
-    argv.push_back(exe_path);
+    argv.push_back("./" + name);
     return argv;
 }
 
 int SystemLaunchPlatform::execute_privileged(const std::string& exe_path)
 {
-    const std::vector<std::string> args = make_argv(exe_path, ::geteuid() == 0);
-    std::vector<char*>             argv;
-    for (const auto& a : args) { argv.push_back(const_cast<char*>(a.c_str())); }
-    argv.push_back(nullptr);
-    // A detached grandchild: the launcher does not wait for the installer.
+    if (!_pkexec_flag) { return start_directly(make_argv(exe_path, false, std::string())); }
+    const char*       path_0 = std::getenv("PATH");
+    const std::string pkexec = find_program("pkexec", path_0 != nullptr ? path_0 : "/usr/bin:/bin");
+    if (pkexec.empty()) { return ERR_START_FAILED; }
+    const std::vector<std::string> args = make_argv(exe_path, true, pkexec);
+    if (args.empty()) { return ERR_START_FAILED; }
+    return start_through_pkexec(args, exe_path);
+}
+
+// A detached grandchild: the launcher does not wait for the program, only for its start.
+int SystemLaunchPlatform::start_directly(const std::vector<std::string>& args)
+{
+    std::vector<char*> argv = to_argv(args);
+    int                fd_arr[2];
+    if (::pipe2(fd_arr, O_CLOEXEC) != 0) { return ERR_START_FAILED; }
     const pid_t child = ::fork();
-    if (child < 0) { return -1; }
+    if (child < 0)
+    {
+        ::close(fd_arr[0]);
+        ::close(fd_arr[1]);
+        return ERR_START_FAILED;
+    }
     if (child == 0)
     {
+        ::close(fd_arr[0]);
         ::setsid();
         const pid_t grandchild = ::fork();
-        if (grandchild == 0)
-        {
-            ::execvp(argv[0], argv.data());
-            ::_exit(127);
-        }
+        if (grandchild == 0) { exec_or_report(argv.data(), fd_arr[1]); }
         ::_exit(grandchild < 0 ? 1 : 0);
     }
-    int status = 0;
-    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    ::close(fd_arr[1]);
+    int        status = 0;
+    const bool forked =
+        ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const bool run = exec_succeeded(fd_arr[0]);
+    return (forked && run) ? 0 : ERR_START_FAILED;
+}
+
+// pkexec is a child of the launcher, which it asks about during the authorization: the launcher
+// stays until pkexec has ended or become the program.
+int SystemLaunchPlatform::start_through_pkexec(const std::vector<std::string>& args,
+                                               const std::string&              exe_path)
+{
+    std::vector<char*> argv = to_argv(args);
+    int                fd_arr[2];
+    if (::pipe2(fd_arr, O_CLOEXEC) != 0) { return ERR_START_FAILED; }
+    const pid_t child = ::fork();
+    if (child < 0)
     {
-        return -1;
+        ::close(fd_arr[0]);
+        ::close(fd_arr[1]);
+        return ERR_START_FAILED;
     }
-    return 0;
+    if (child == 0)
+    {
+        ::close(fd_arr[0]);
+        ::setsid();
+        exec_or_report(argv.data(), fd_arr[1]);
+    }
+    ::close(fd_arr[1]);
+    if (!exec_succeeded(fd_arr[0]))
+    {
+        while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {}
+        return ERR_START_FAILED;
+    }
+    const std::string program = exe_path.substr(exe_path.find_last_of('/') + 1).substr(0, COMM_LEN);
+    for (;;)
+    {
+        int         status = 0;
+        const pid_t ret    = ::waitpid(child, &status, WNOHANG);
+        if (ret == child)
+        {
+            if (!WIFEXITED(status)) { return ERR_START_FAILED; }
+            // Any other status is the program's own: it ran, and has ended already.
+            if (WEXITSTATUS(status) == PKEXEC_DISMISSED) { return ERR_AUTH_CANCELED; }
+            if (WEXITSTATUS(status) == PKEXEC_NOT_AUTHORIZED) { return ERR_AUTH_DENIED; }
+            return 0;
+        }
+        if (ret < 0 && errno != EINTR) { return ERR_START_FAILED; }
+        if (process_name(child) == program) { return 0; }
+        ::usleep(POLL_US);
+    }
 }
 
 }  // namespace privboot

@@ -26,48 +26,51 @@ bool ends_with_app(const std::string& path)
     return path.size() >= 4 && path.compare(path.size() - 4, 4, ".app") == 0;
 }
 
-// Everything after the first message; false once a step found nothing to go on with.
-void run_guarded(LaunchPlatform& platform, std::ostream& err)
+void report_refused(int err_code, std::ostream& err, const char* refused_0, const char* other_0)
+{
+    err << (is_auth_refused(err_code) ? refused_0 : other_0) << std::endl;
+}
+
+// Everything after the first message; true once the application runs.
+bool run_guarded(LaunchPlatform& platform, std::ostream& err)
 {
     err << "privboot: AuthorizationCreate ...\n";
     const int create_err = platform.create_authorization();
     err << "privboot: AuthorizationCreate done\n";
     if (create_err != 0)
     {
-        err << (is_auth_refused(create_err) ? "Authorization failed !" : "Authorization failed (other)!")
-            << std::endl;
+        report_refused(create_err, err, "Authorization failed !", "Authorization failed (other)!");
     }
     // A refused authorization does not stop the launcher: the privileged start decides.
     const int rights_err = platform.copy_admin_rights();
     if (rights_err != 0)
     {
-        err << (is_auth_refused(rights_err) ? "Authorization failed (3)!" : "Authorization failed (4)!")
-            << std::endl;
+        report_refused(rights_err, err, "Authorization failed (3)!", "Authorization failed (4)!");
     }
 
     std::string bundle;
     if (!platform.get_bundle_path(bundle))
     {
         err << "privboot: CFBundleGetMainBundle failed\n";
-        return;
+        return false;
     }
     const std::string folder = bundle + "/Contents/Resources";
     struct stat       st{};
     if (::stat(folder.c_str(), &st) != 0)
     {
         err << "privboot: CFBundleCopyResourceURL failed\n";
-        return;
+        return false;
     }
     if (!S_ISDIR(st.st_mode))
     {
         err << "privboot: CFURLGetFSRef failed\n";
-        return;
+        return false;
     }
     std::vector<std::string> path_arr;
     if (!platform.list_folder(folder, path_arr))
     {
         err << "privboot: FSOpenIterator failed\n";
-        return;
+        return false;
     }
     std::string found;
     for (const std::string& path : path_arr)
@@ -88,25 +91,30 @@ void run_guarded(LaunchPlatform& platform, std::ostream& err)
     if (found.empty())
     {
         err << "privboot: No app found\n";
-        return;
+        return false;
     }
     if (!is_folder(found))
     {
         err << "privboot: CFBundleCreate failed\n";
-        return;
+        return false;
     }
     const std::string exe = get_bundle_executable(found);
     if (exe.empty())
     {
         err << "privboot: CFBundleCopyExecutableURL failed\n";
-        return;
+        return false;
     }
     if (exe.size() >= MAX_PATH_LEN)
     {
         err << "privboot: FSRefMakePath failed\n";
-        return;
+        return false;
     }
-    if (platform.execute_privileged(exe) != 0) { err << "privboot: AuthorizationExecuteWithPrivileges failed\n"; }
+    // The rights are asked for by the start itself: its refusal is reported as the request's.
+    const int exec_err = platform.execute_privileged(exe);
+    if (exec_err == 0) { return true; }
+    if (is_auth_refused(exec_err)) { err << "Authorization failed (3)!" << std::endl; }
+    err << "privboot: AuthorizationExecuteWithPrivileges failed\n";
+    return false;
 }
 
 }  // namespace
@@ -114,16 +122,17 @@ void run_guarded(LaunchPlatform& platform, std::ostream& err)
 int run_privboot(LaunchPlatform& platform, std::ostream& err)
 {
     err << "privboot: starting ...\n";
+    bool started = false;
     try
     {
-        run_guarded(platform, err);
+        started = run_guarded(platform, err);
     }
     catch (...)
     {
         err << "privboot: Exception catched\n";
     }
     err.flush();
-    return 0;
+    return started ? 0 : 1;
 }
 
 }  // namespace privboot

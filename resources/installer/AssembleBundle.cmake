@@ -1,10 +1,10 @@
-# cmake -DOUT= -DPRIVBOOT= -DINSTALLER= -DMADE= -DSCRIPT= -DPLUGIN= -DSAMPLES= -P AssembleBundle.cmake
+# cmake -DOUT= -DPRIVBOOT= -DINSTALLER= -DMADE= -DSCRIPT= -DHELPER= -DPLUGIN= -DSAMPLES= -P AssembleBundle.cmake
 # Lays out the installer bundle under OUT (see CMakeLists.txt). Each place mirrors its source:
 # file(COPY) skips files whose time stamp has not changed, and files the source no longer has are
 # removed.
 cmake_minimum_required(VERSION 3.25)
 
-foreach(var IN ITEMS OUT PRIVBOOT INSTALLER MADE SCRIPT PLUGIN SAMPLES)
+foreach(var IN ITEMS OUT PRIVBOOT INSTALLER MADE SCRIPT HELPER PLUGIN SAMPLES)
     if(NOT DEFINED ${var} OR "${${var}}" STREQUAL "")
         message(FATAL_ERROR "AssembleBundle: ${var} is not given")
     endif()
@@ -45,7 +45,7 @@ function(mirror_files dst)
     endif()
 endfunction()
 
-foreach(src IN ITEMS "${PRIVBOOT}" "${INSTALLER}" "${SCRIPT}" "${MADE}" "${PLUGIN}" "${SAMPLES}")
+foreach(src IN ITEMS "${PRIVBOOT}" "${INSTALLER}" "${SCRIPT}" "${HELPER}" "${MADE}" "${PLUGIN}" "${SAMPLES}")
     if(NOT EXISTS "${src}")
         message(FATAL_ERROR "AssembleBundle: ${src} is missing")
     endif()
@@ -56,6 +56,6 @@ set(app "${boot}/Resources/installer.app/Contents")
 mirror_files("${boot}/Linux-x86_64" "${PRIVBOOT}")
 mirror_files("${app}/Linux-x86_64" "${INSTALLER}")
 file(GLOB made LIST_DIRECTORIES false "${MADE}/*")
-mirror_files("${app}/Resources" ${made} "${SCRIPT}")
+mirror_files("${app}/Resources" ${made} "${SCRIPT}" "${HELPER}")
 mirror_folder("${PLUGIN}" "${app}/Resources/TessaronVX.bundle")
 mirror_folder("${SAMPLES}" "${app}/Resources/samples")

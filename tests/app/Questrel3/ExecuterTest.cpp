@@ -175,4 +175,40 @@ TEST_F(ExecuterFixture, UnfinishedCommandIsLoggedAtTheEnd)
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
 }
 
+// A line the shell would cut at a zero byte, dropping what follows and its redirections, is
+// refused; a line too long for the system says why the shell did not start. Both count as failed.
+TEST_F(ExecuterFixture, LinesTheShellCannotTakeAreRefusedWithTheReason)
+{
+    const std::string mark = _work.get_path() + "/ran";
+    struct Row
+    {
+        const char* what_0;
+        std::string cmd;
+        std::string line;  // the log line expected, up to its end or the command
+    };
+    const Row rows[] = {
+        {"zero byte", std::string("true\0; touch ", 13) + mark,
+         "Executer::exec : the command holds a zero byte, not run: true"},
+        {"too long", "touch " + mark + " # " + std::string(300000, 'x'),
+         "Executer::exec : /bin/sh could not be started for the command ("},
+    };
+    for (const Row& r : rows)
+    {
+        _rig.reopen_log();
+        Executer ex(_work.get_path());
+        ex.exec(r.cmd);
+        EXPECT_EQ(Executer::STATUS_NOT_STARTED, wait(ex)) << r.what_0;
+        EXPECT_EQ(1, ex.get_nbr_failed()) << r.what_0;
+        EXPECT_FALSE(std::filesystem::exists(mark)) << r.what_0;
+        const std::vector<std::string> lines = log_lines();
+        ASSERT_FALSE(lines.empty()) << r.what_0;
+        EXPECT_EQ(r.line, lines[0].substr(0, r.line.size())) << r.what_0;
+        if (std::string(r.what_0) == "too long")
+        {
+            EXPECT_NE(std::string::npos, lines[0].find("bytes): Argument list too long"))
+                << lines[0].substr(0, 120);
+        }
+    }
+}
+
 }  // namespace

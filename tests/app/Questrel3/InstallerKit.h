@@ -45,6 +45,8 @@ inline void write_installer_kit(InstallerRig& rig)
     rig.resource("skin.cs.txt", "10 10 20 20" + three);
     rig.resource("skin.fs.txt", "40 10 20 20" + three);
     rig.resource("install.back.txt", "0 0 400 300 p.png");
+    rig.resource("install.done.txt", "0 0 400 300 p.png");
+    rig.resource("install.failed.txt", "0 0 400 300 p.png");
     rig.resource("install.pb.txt", "0 280 300 10 p.png p.png");
     rig.resource("install.next.txt", "300 250 50 20" + three);
     rig.resource("install.quit.txt", "350 250 50 20" + three);

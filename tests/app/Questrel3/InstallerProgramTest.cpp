@@ -32,17 +32,15 @@ namespace
 
 using tvx::test::InstallerRig;
 
-// A bundle holding the built program and the kit's resources. Logs go to a folder of the test
-// unless the test runs as root, whose log folder is the system's: then the run keeps no log.
+// A bundle holding the built program and the kit's resources. Logs go to a folder of the test,
+// also as root, whose own log folder is the system's.
 class ProgramFixture : public ::testing::Test
 {
 protected:
     ProgramFixture()
     {
         tvx::test::write_installer_kit(_rig);
-        const bool root_flag = ::geteuid() == 0;
-        _rig.resource("log_name.txt",
-                      root_flag ? "tvx-no-such-folder/installer.log" : "installer.log");
+        _rig.resource("log_name.txt", "installer.log");
         std::filesystem::create_directories(_state.get_path() + "/log");
         const std::string dir = _rig.bundle() + "/Contents/Linux-x86_64";
         std::filesystem::create_directories(dir);
@@ -53,7 +51,8 @@ protected:
     std::vector<std::string> env(const std::string& display) const
     {
         return {"DISPLAY=" + display, "XDG_STATE_HOME=" + _state.get_path(),
-                "HOME=" + _state.get_path()};
+                "HOME=" + _state.get_path(), "TVX_INSTALLER_LOGS=" + _state.get_path() + "/log",
+                "TVX_INSTALLER_EVENTS="};
     }
     // The log's lines, or nothing when the run kept none.
     std::vector<std::string> log() const
@@ -96,12 +95,35 @@ TEST_F(ProgramFixture, WithoutADisplayNothingIsInstalled)
             tvx::test::run_program({program()}, _scratch.get_path(), env(display));
         EXPECT_EQ(1, r.code) << display;
         EXPECT_EQ(message, r.err);
-        if (::geteuid() != 0)
-        {
-            EXPECT_TRUE(logged("WindowBase::WindowBase : CreateNewWindow failed with err = -1"));
-            EXPECT_FALSE(logged("Building IntroWindow..."));
-        }
+        EXPECT_TRUE(logged("WindowBase::WindowBase : CreateNewWindow failed with err = -1"));
+        EXPECT_FALSE(logged("Building IntroWindow..."));
     }
+}
+
+// Scripted events that run out while a phase waits for the user end the program as a closed
+// window would: no later phase, no end of the log, status 3, and a line saying so.
+TEST_F(ProgramFixture, EventsThatRunOutEndTheRunAsAClosedWindow)
+{
+    for (const char* phase_0 : {"intro", "license", "install"})
+    {
+        _rig.resource(std::string("activate.") + phase_0 + "_window.txt", "true");
+    }
+    _rig.resource("script.txt", "touch " + _scratch.get_path() + "/installed\n");
+    const std::string events = _scratch.get_path() + "/events.txt";
+    tvx::test::write_file(events, "click 50 25\ntick 5\n");  // the intro only
+    std::vector<std::string> e       = env("");
+    e.back()                         = "TVX_INSTALLER_EVENTS=" + events;
+    const tvx::test::ProgramResult r = tvx::test::run_program({program()}, _scratch.get_path(), e);
+    EXPECT_EQ(3, r.code) << r.err;
+    EXPECT_TRUE(logged("End IntroWindow."));
+    EXPECT_TRUE(logged("Running LicenseWindow..."));
+    EXPECT_TRUE(
+        logged("HeadlessBackend : the scripted events ran out; the window is closed, nothing more "
+               "is done"));
+    EXPECT_FALSE(logged("End LicenseWindow."));
+    EXPECT_FALSE(logged("Building InstallWindow..."));
+    EXPECT_FALSE(logged("Ending Log..."));
+    EXPECT_FALSE(std::filesystem::exists(_scratch.get_path() + "/installed"));
 }
 
 // Runs the program on a private Xvfb server, clicks at the window points in turn once its window
@@ -140,7 +162,7 @@ protected:
         {
             const std::string v = *e;
             if (v.rfind("DISPLAY=", 0) != 0 && v.rfind("XDG_STATE_HOME=", 0) != 0 &&
-                v.rfind("HOME=", 0) != 0)
+                v.rfind("HOME=", 0) != 0 && v.rfind("TVX_INSTALLER_", 0) != 0)
             {
                 env_arr.push_back(v);
             }
@@ -222,12 +244,9 @@ TEST_F(DisplayFixture, ClicksWalkThePhasesToTheEnd)
     const int status = run_with_clicks({{50, 25}, {325, 260}});
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(0, WEXITSTATUS(status));
-    if (::geteuid() != 0)
-    {
-        EXPECT_TRUE(logged("End IntroWindow."));
-        EXPECT_TRUE(logged("End LicenseWindow."));
-        EXPECT_TRUE(logged("Ending Log..."));
-    }
+    EXPECT_TRUE(logged("End IntroWindow."));
+    EXPECT_TRUE(logged("End LicenseWindow."));
+    EXPECT_TRUE(logged("Ending Log..."));
 }
 
 // Declining the licence (350 250 50 20) shows its alert and ends the process from the window's
@@ -241,12 +260,9 @@ TEST_F(DisplayFixture, DecliningTheLicenceAlertsAndTerminates)
     const std::vector<std::vector<std::string>> want = {
         {"--error", "--no-markup", "--text=Declined\n\nBye", "--ok-label=OK"}};
     EXPECT_EQ(want, zenity.get_runs());
-    if (::geteuid() != 0)
-    {
-        EXPECT_TRUE(logged("End IntroWindow."));
-        EXPECT_FALSE(logged("End LicenseWindow."));
-        EXPECT_FALSE(logged("Ending Log..."));
-    }
+    EXPECT_TRUE(logged("End IntroWindow."));
+    EXPECT_FALSE(logged("End LicenseWindow."));
+    EXPECT_FALSE(logged("Ending Log..."));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -80,6 +81,36 @@ TEST(InstallerLog, NoFileWithoutANameOrAFolder)
         EXPECT_FALSE(LogManager::use_instance().is_open());
         EXPECT_FALSE(std::filesystem::exists(rig.logs() + "/missing"));
     }
+}
+
+// A fresh account has no Logs folder: the log makes it, private, as it makes every missing
+// folder above it.
+TEST(InstallerLog, MakesTheMissingLogsFolderPrivate)
+{
+    InstallerRig rig;
+    rig.resource("log_name.txt", "a.log");
+    installer::platform::set_user_logs_folder("");
+    const std::string fresh = rig.logs() + "/fresh";
+    const char*       old_0 = std::getenv("TVX_INSTALLER_LOGS");
+    const std::string old   = old_0 != nullptr ? old_0 : "";
+    ::setenv("TVX_INSTALLER_LOGS", (fresh + "/state/log").c_str(), 1);
+    rig.reopen_log();
+    LogManager::log("kept");
+    EXPECT_TRUE(LogManager::use_instance().is_open());
+    EXPECT_EQ(fresh + "/state/log/a.log", LogManager::use_instance().get_path());
+    EXPECT_NE(std::string::npos, read_file(fresh + "/state/log/a.log").find("\tkept\n"));
+    for (const char* sub_0 : {"", "/state", "/state/log"})
+    {
+        struct stat st
+        {
+        };
+        ASSERT_EQ(0, ::stat((fresh + sub_0).c_str(), &st)) << sub_0;
+        EXPECT_EQ(0700u, st.st_mode & 0777u) << sub_0;
+    }
+    LogManager::log_end();
+    EXPECT_EQ("", LogManager::use_instance().get_path()) << "no log open, none named";
+    if (old_0 != nullptr) { ::setenv("TVX_INSTALLER_LOGS", old.c_str(), 1); }
+    else { ::unsetenv("TVX_INSTALLER_LOGS"); }
 }
 
 // The log is never written through a link at its name, nor into a FIFO.

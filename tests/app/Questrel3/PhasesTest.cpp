@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -251,21 +252,62 @@ TEST_F(InstallFixture, ProgressFollowsTheScriptOneTickLate)
     EXPECT_TRUE(inst.is_quit_shown());
 }
 
+// The page says whether the installation is complete once the script has ended, and so does the
+// log; only then.
+TEST_F(InstallFixture, TheLastPageAndTheLogTellACompleteInstallation)
+{
+    _rig.resource("script.txt", "true\nsleep 0.05\n");
+    _rig.resource("install.nbr_tips.txt", "0");
+    InstallWindow inst(*_window);
+    EXPECT_EQ(0, inst.get_page_shown());
+    while (!inst.is_ended())
+    {
+        EXPECT_EQ(0, inst.get_page_shown());
+        tick();
+        usleep(500);
+    }
+    EXPECT_EQ(1, inst.get_page_shown());
+    EXPECT_TRUE(logged("Installation done"));
+    EXPECT_TRUE(_rig.backend()._alerts.empty());
+    EXPECT_EQ(0, _window->get_exit_status());
+}
+
 TEST_F(InstallFixture, FailedCommandsAreCountedAndShown)
 {
     _rig.resource("script.txt", "false\ntrue\nexit 3\n");
     _rig.resource("install.nbr_tips.txt", "0");
     InstallWindow inst(*_window);
     while (!inst.is_ended()) { tick(); usleep(500); }
+    EXPECT_EQ(2, inst.get_page_shown());
+    EXPECT_FALSE(logged("Installation done"));
+    EXPECT_TRUE(logged("Installation incomplete: 2 installation commands failed"));
     ASSERT_EQ(1u, _rig.backend()._alerts.size());
     EXPECT_EQ("Installation incomplete !", _rig.backend()._alerts[0].message);
-    EXPECT_EQ("2 installation commands failed. A log has been created. Please send it to us.",
+    EXPECT_EQ("2 installation commands failed. The log " + _rig.logs() +
+                  "/installer.log tells which. Please send it to us.",
               _rig.backend()._alerts[0].informative);
     EXPECT_EQ(1, _window->get_exit_status());
     tick(3);
     EXPECT_EQ(1u, _rig.backend()._alerts.size()) << "told once";
     click(360, 255);  // quit
     EXPECT_EQ(1, _rig.backend()._terminate_status);
+}
+
+// Without a log the alert names none.
+TEST_F(InstallFixture, FailedCommandsWithoutALogNameNoLog)
+{
+    _rig.resource("script.txt", "false\n");
+    _rig.resource("install.nbr_tips.txt", "0");
+    std::filesystem::remove(_rig.resources() + "/log_name.txt");
+    _rig.reopen_log();
+    InstallWindow inst(*_window);
+    while (!inst.is_ended())
+    {
+        tick();
+        usleep(500);
+    }
+    ASSERT_EQ(1u, _rig.backend()._alerts.size());
+    EXPECT_EQ("1 installation command failed.", _rig.backend()._alerts[0].informative);
 }
 
 }  // namespace

@@ -50,11 +50,14 @@ TEST(InstallerPlatform, BundleIsTheAppFolderAboveTheExecutable)
 
 TEST(InstallerPlatform, LogsFolderFollowsTheEnvironmentAbsoluteRootsOnly)
 {
+    Env  forced("TVX_INSTALLER_LOGS", nullptr);
+    bool make_flag = true;
     if (::geteuid() == 0)
     {
         // As root the log lives in a root-owned folder, whatever the environment says.
         Env state("XDG_STATE_HOME", "/tmp/elsewhere");
-        EXPECT_EQ("/var/log/", platform::get_user_logs_folder());
+        EXPECT_EQ("/var/log/", platform::get_user_logs_folder(&make_flag));
+        EXPECT_FALSE(make_flag) << "the system's folder is never made";
         return;
     }
     struct Row
@@ -74,8 +77,28 @@ TEST(InstallerPlatform, LogsFolderFollowsTheEnvironmentAbsoluteRootsOnly)
     {
         Env state("XDG_STATE_HOME", r.state_0);
         Env home("HOME", r.home_0);
-        EXPECT_EQ(r.want_0, platform::get_user_logs_folder());
+        EXPECT_EQ(r.want_0, platform::get_user_logs_folder(&make_flag));
+        EXPECT_EQ(std::string(r.want_0) != "", make_flag) << r.want_0;
     }
+}
+
+// A run that must keep its log elsewhere names the folder, as root too; only an absolute one
+// counts. Such a folder is made when missing, one set by a test or event script is not.
+TEST(InstallerPlatform, LogsFolderNamedByTheEnvironment)
+{
+    Env  state("XDG_STATE_HOME", "/s");
+    bool make_flag = false;
+    {
+        Env forced("TVX_INSTALLER_LOGS", "/run/x/");
+        EXPECT_EQ("/run/x/", platform::get_user_logs_folder(&make_flag));
+        EXPECT_TRUE(make_flag);
+        platform::set_user_logs_folder("/tmp/logs");
+        EXPECT_EQ("/tmp/logs/", platform::get_user_logs_folder(&make_flag));
+        EXPECT_FALSE(make_flag);
+        platform::set_user_logs_folder("");
+    }
+    Env forced("TVX_INSTALLER_LOGS", "relative");
+    EXPECT_EQ(::geteuid() == 0 ? "/var/log/" : "/s/log/", platform::get_user_logs_folder());
 }
 
 TEST(InstallerPlatform, LogsFolderOverrideEndsInASlash)

@@ -3,6 +3,7 @@
 #include "Questrel3/ScriptExecuter.h"
 
 #include "InstallerRig.h"
+#include "support/RunProgram.h"
 
 #include <gtest/gtest.h>
 
@@ -319,6 +320,27 @@ TEST_F(ScriptFixture, FatalStatementStopsTheScript)
 TEST_F(ScriptFixture, MissingScriptIsFatal)
 {
     EXPECT_THROW(ScriptExecuter(), FatalException);
+}
+
+// A write that never reaches the file ends the installation like a failed open: on a full device
+// the bytes wait in the stream's buffer, and only the close finds there is no room.
+TEST_F(ScriptFixture, AWriteThatDoesNotReachTheFileIsFatal)
+{
+    if (!tvx::test::make_device_node(dir() + "/full", 1, 7))
+    {
+        GTEST_SKIP() << "device nodes cannot be made here";
+    }
+    for (const std::string op : {"write", "append"})
+    {
+        const ScriptRun   r    = run("v = abc\n" + op + "(@/full, v)\necho never\n");
+        const std::string stmt = op == "write" ? "parse_write_file" : "parse_append_file";
+        EXPECT_EQ("An unexpected error occurred.", r.error) << op;
+        EXPECT_TRUE(has_log(r, "ScriptExecuter::" + stmt + " : fclose failed for path '" + dir() +
+                                   "/full' (No space left on device)"))
+            << op;
+        EXPECT_EQ(std::vector<std::string>{}, r.shell) << op;
+        _rig.reopen_log();
+    }
 }
 
 }  // namespace

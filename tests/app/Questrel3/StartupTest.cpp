@@ -202,8 +202,11 @@ TEST_F(StartupFixture, FailedCommandEndsWithAFailureStatus)
             std::_Exit(3);
         },
         ::testing::ExitedWithCode(1), "");
-    EXPECT_TRUE(logged("DialogFactory::DialogFactory : Installation incomplete ! 1 installation command "
-                       "failed. A log has been created. Please send it to us."));
+    EXPECT_TRUE(
+        logged("DialogFactory::DialogFactory : Installation incomplete ! 1 installation command "
+               "failed. The log " +
+               _rig.logs() + "/installer.log tells which. Please send it to us."));
+    EXPECT_FALSE(logged("Installation done"));
 }
 
 }  // namespace

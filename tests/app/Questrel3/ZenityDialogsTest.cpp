@@ -131,6 +131,9 @@ TEST_F(ZenityFixture, FolderAnswers)
     const Row row_arr[] = {
         {"chosen", "echo '/opt/my dir'\nexit 0\n", true, true, "/opt/my dir"},
         {"chosen, no line break", "printf /opt\nexit 0\n", true, true, "/opt"},
+        // Only the answer's own line break goes: a name may hold line breaks.
+        {"line breaks in the name", "printf '/opt/a\\nb\\n\\n'\nexit 0\n", true, true,
+         "/opt/a\nb\n"},
         {"cancelled", "exit 1\n", true, false, "old"},
         {"empty answer", "exit 0\n", true, false, "old"},
         {"relative answer", "echo opt\nexit 0\n", true, false, "old"},

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -20,10 +21,11 @@ using privboot::ERR_AUTH_CANCELED;
 using privboot::ERR_AUTH_DENIED;
 
 // The system's folder listing, a bundle and authorization codes of the test's, and a start that
-// only records.
+// only records (or the system's, through pkexec).
 class FakePlatform : public privboot::SystemLaunchPlatform
 {
 public:
+    FakePlatform() : SystemLaunchPlatform(true) {}
     int  create_authorization() override { return _create_err; }
     int  copy_admin_rights() override { return _rights_err; }
     bool get_bundle_path(std::string& path) override
@@ -34,6 +36,7 @@ public:
     int execute_privileged(const std::string& exe_path) override
     {
         _started.push_back(exe_path);
+        if (_system_start_flag) { return SystemLaunchPlatform::execute_privileged(exe_path); }
         return _exec_err;
     }
     bool list_folder(const std::string& folder, std::vector<std::string>& path_arr) override
@@ -47,6 +50,7 @@ public:
     int                      _rights_err = 0;
     int                      _exec_err   = 0;
     bool                     _throw_flag = false;
+    bool                     _system_start_flag = false;
     std::vector<std::string> _started;
 };
 
@@ -69,10 +73,10 @@ protected:
         ::chmod((dir + "/" + base).c_str(), 0755);
         return resources() + "/" + name;
     }
-    std::vector<std::string> run()
+    std::vector<std::string> run(int want_status = 0)
     {
         std::ostringstream err;
-        EXPECT_EQ(0, privboot::run_privboot(_platform, err));
+        EXPECT_EQ(want_status, privboot::run_privboot(_platform, err));
         std::vector<std::string> lines;
         std::istringstream       in(err.str());
         for (std::string l; std::getline(in, l);) { lines.push_back(l); }
@@ -99,7 +103,7 @@ TEST_F(PrivbootFixture, NoApplicationListsTheEntries)
 {
     tvx::test::write_file(resources() + "/readme.txt", "x");
     add_app("other.APP");
-    const std::vector<std::string> lines = run();
+    const std::vector<std::string> lines = run(1);
     EXPECT_EQ("privboot: No app found", lines.back());
     EXPECT_EQ(HEAD.size() + 3, lines.size());
     EXPECT_EQ(1, std::count(lines.begin(), lines.end(), "privboot: looking at " + resources() + "/readme.txt"));
@@ -147,7 +151,8 @@ TEST_F(PrivbootFixture, AuthorizationFailuresAreReportedAndTheLauncherGoesOn)
     }
 }
 
-TEST_F(PrivbootFixture, FailedStepsStartNothingAndStillEndWithZero)
+// Whatever keeps the application from running ends the launcher with 1.
+TEST_F(PrivbootFixture, FailedStepsStartNothingAndEndWithOne)
 {
     struct Row
     {
@@ -160,6 +165,8 @@ TEST_F(PrivbootFixture, FailedStepsStartNothingAndStillEndWithZero)
         {"no executable", "privboot: CFBundleCopyExecutableURL failed"},
         {"exec fails", "privboot: AuthorizationExecuteWithPrivileges failed"},
         {"exception", "privboot: Exception catched"},
+        {"cancelled", "privboot: AuthorizationExecuteWithPrivileges failed"},
+        {"denied", "privboot: AuthorizationExecuteWithPrivileges failed"},
     };
     for (const Row& r : rows)
     {
@@ -176,44 +183,233 @@ TEST_F(PrivbootFixture, FailedStepsStartNothingAndStillEndWithZero)
         else
         {
             add_app("installer.app");
-            if (what == "exec fails") { _platform._exec_err = -1; }
+            if (what == "exec fails") { _platform._exec_err = privboot::ERR_START_FAILED; }
+            else if (what == "cancelled") { _platform._exec_err = ERR_AUTH_CANCELED; }
+            else if (what == "denied") { _platform._exec_err = ERR_AUTH_DENIED; }
             else { _platform._throw_flag = true; }
         }
-        const auto lines = run();
+        const auto lines = run(1);
         EXPECT_EQ(r.line_0, lines.back()) << what;
-        if (what != "exec fails") { EXPECT_TRUE(_platform._started.empty()) << what; }
+        // A refused start reports the refused rights before it.
+        const bool refused = what == "cancelled" || what == "denied";
+        EXPECT_EQ(refused ? 1 : 0,
+                  std::count(lines.begin(), lines.end(), "Authorization failed (3)!"))
+            << what;
+        if (_platform._exec_err == 0) { EXPECT_TRUE(_platform._started.empty()) << what; }
     }
 }
 
+// Programs by absolute paths; the program's folder is an option's value and the program a "./"
+// name, so no folder name reads as an assignment or an option.
 TEST(PrivbootStart, PkexecGetsAnArgumentVectorWithTheDisplay)
 {
+    using privboot::SystemLaunchPlatform;
     ::setenv("DISPLAY", ":7", 1);
     ::setenv("XAUTHORITY", "/home/u/.Xauthority", 1);
-    EXPECT_EQ((std::vector<std::string>{"pkexec", "env", "DISPLAY=:7", "XAUTHORITY=/home/u/.Xauthority",
-                                        "/b/installer.app/Contents/Linux-x86_64/installer"}),
-              privboot::SystemLaunchPlatform::make_argv("/b/installer.app/Contents/Linux-x86_64/installer", false));
+    EXPECT_EQ(
+        (std::vector<std::string>{"/usr/bin/pkexec", "/usr/bin/env",
+                                  "--chdir=/b/a=b/-x/installer.app/Contents/Linux-x86_64", "--",
+                                  "DISPLAY=:7", "XAUTHORITY=/home/u/.Xauthority", "./installer"}),
+        SystemLaunchPlatform::make_argv("/b/a=b/-x/installer.app/Contents/Linux-x86_64/installer",
+                                        true, "/usr/bin/pkexec"));
     EXPECT_EQ(std::vector<std::string>{"/x/installer"},
-              privboot::SystemLaunchPlatform::make_argv("/x/installer", true));
+              SystemLaunchPlatform::make_argv("/x/installer", false, ""));
     ::unsetenv("XAUTHORITY");
-    EXPECT_EQ((std::vector<std::string>{"pkexec", "env", "DISPLAY=:7", "/x/installer"}),
-              privboot::SystemLaunchPlatform::make_argv("/x/installer", false));
+    EXPECT_EQ((std::vector<std::string>{"/p/pkexec", "/usr/bin/env", "--chdir=/x", "--",
+                                        "DISPLAY=:7", "./installer"}),
+              SystemLaunchPlatform::make_argv("/x/installer", true, "/p/pkexec"));
     ::unsetenv("DISPLAY");
+    // A program whose own name holds "=" cannot be started through env.
+    EXPECT_EQ(std::vector<std::string>{},
+              SystemLaunchPlatform::make_argv("/x/a=b", true, "/p/pkexec"));
 }
 
-// As root the start runs the program itself, detached: the launcher returns at once.
+TEST(PrivbootStart, PkexecIsLookedUpInAbsoluteFoldersOnly)
+{
+    tvx::test::TempDir dir("tvx_privboot_path");
+    const std::string  d = dir.get_path();
+    for (const char* sub_0 : {"/rel", "/abs", "/plain"})
+    {
+        std::filesystem::create_directories(d + sub_0);
+    }
+    for (const char* sub_0 : {"/rel", "/abs"})
+    {
+        tvx::test::write_file(d + sub_0 + "/pkexec", "#!/bin/sh\n");
+        ::chmod((d + sub_0 + "/pkexec").c_str(), 0755);
+    }
+    tvx::test::write_file(d + "/plain/pkexec", "not a program");
+    ::chmod((d + "/plain/pkexec").c_str(), 0644);
+    const std::string cwd = std::filesystem::current_path();
+    std::filesystem::current_path(d);
+    using privboot::SystemLaunchPlatform;
+    EXPECT_EQ(d + "/abs/pkexec",
+              SystemLaunchPlatform::find_program("pkexec", "rel::.:" + d + "/plain:" + d + "/abs"));
+    EXPECT_EQ("", SystemLaunchPlatform::find_program("pkexec", "rel:" + d + "/plain"));
+    std::filesystem::current_path(cwd);
+}
+
+// A private PATH holding a stand-in pkexec (or none), and an application whose program records
+// how it was started and then waits for the test's word before it ends.
+class PkexecFixture : public ::testing::Test
+{
+protected:
+    PkexecFixture()
+    {
+        const char* path_0 = std::getenv("PATH");
+        _old_path          = path_0 != nullptr ? path_0 : "";
+        std::filesystem::create_directories(bin());
+        ::setenv("PATH", (bin() + ":/usr/bin:/bin").c_str(), 1);
+        ::setenv("DISPLAY", ":42", 1);
+        ::setenv("XAUTHORITY", "/x/auth", 1);
+    }
+    ~PkexecFixture() override
+    {
+        ::setenv("PATH", _old_path.c_str(), 1);
+        ::unsetenv("DISPLAY");
+        ::unsetenv("XAUTHORITY");
+    }
+    std::string bin() const { return _dir.get_path() + "/bin"; }
+    std::string mark(const char* name_0) const { return _dir.get_path() + "/" + name_0; }
+    void        stand_in(const std::string& body, mode_t mode = 0755)
+    {
+        // Its arguments, each ended by a line break, then whatever the row does.
+        tvx::test::write_file(bin() + "/pkexec",
+                              "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + mark("args") + "'\n" + body);
+        ::chmod((bin() + "/pkexec").c_str(), mode);
+    }
+    // The program of an application below folder: it notes where it runs and what it was given.
+    std::string add_program(const std::string& folder)
+    {
+        const std::string dir =
+            _dir.get_path() + "/" + folder + "/installer.app/Contents/Linux-x86_64";
+        std::filesystem::create_directories(dir);
+        tvx::test::write_file(
+            dir + "/installer",
+            "#!/bin/sh\n"
+            "printf '%s|%s|%s|%s\\n' \"$PWD\" \"$DISPLAY\" \"$XAUTHORITY\" \"$#\" > '" +
+                mark("ran") +
+                "'\n"
+                "while [ ! -e '" +
+                mark("go") +
+                "' ]; do sleep 0.02; done\n"
+                "touch '" +
+                mark("done") + "'\n");
+        ::chmod((dir + "/installer").c_str(), 0755);
+        return dir + "/installer";
+    }
+    bool wait_for(const std::string& path)
+    {
+        for (int k = 0; k < 500 && !std::filesystem::exists(path); ++k) { ::usleep(10000); }
+        return std::filesystem::exists(path);
+    }
+
+    tvx::test::TempDir _dir{"tvx_privboot_pkexec"};
+    std::string        _old_path;
+};
+
+// pkexec missing or not runnable, the dialog dismissed, the rights refused: nothing runs and
+// the start says why.
+TEST_F(PkexecFixture, AFailedStartIsReported)
+{
+    struct Row
+    {
+        const char* what_0;
+        const char* body_0;  // nullptr: no pkexec on the PATH
+        mode_t      mode;
+        int         want;
+    };
+    const Row rows[] = {
+        {"no pkexec", nullptr, 0755, privboot::ERR_START_FAILED},
+        {"not a program", "", 0, privboot::ERR_START_FAILED},
+        {"dismissed", "exit 126\n", 0755, ERR_AUTH_CANCELED},
+        {"not authorized", "exit 127\n", 0755, ERR_AUTH_DENIED},
+        {"killed", "kill -9 $$\n", 0755, privboot::ERR_START_FAILED},
+    };
+    const std::string exe = add_program("app");
+    for (const Row& r : rows)
+    {
+        std::filesystem::remove(bin() + "/pkexec");
+        std::filesystem::remove(mark("args"));
+        if (r.body_0 != nullptr && r.mode == 0)
+        {
+            // Executable, but no program the system can run: the exec itself fails.
+            tvx::test::write_file(bin() + "/pkexec", std::string("\x7f"
+                                                                 "ELF garbage",
+                                                                 12));
+            ::chmod((bin() + "/pkexec").c_str(), 0755);
+        }
+        else if (r.body_0 != nullptr) { stand_in(r.body_0, r.mode); }
+        privboot::SystemLaunchPlatform p(true);
+        EXPECT_EQ(r.want, p.execute_privileged(exe)) << r.what_0;
+        EXPECT_FALSE(std::filesystem::exists(mark("ran"))) << r.what_0;
+    }
+}
+
+// Under folders named "a=b" and "-x" the program itself starts, from its own folder, with the
+// display handed over; the launcher returns while it runs.
+TEST_F(PkexecFixture, TheProgramStartsWhateverItsFoldersAreNamed)
+{
+    stand_in("exec \"$@\"\n");
+    for (const char* folder_0 : {"a=b", "-x", "a=b/-x"})
+    {
+        for (const char* name_0 : {"ran", "go", "done"}) { std::filesystem::remove(mark(name_0)); }
+        const std::string              exe = add_program(folder_0);
+        privboot::SystemLaunchPlatform p(true);
+        EXPECT_EQ(0, p.execute_privileged(exe)) << folder_0;
+        ASSERT_TRUE(wait_for(mark("ran"))) << folder_0;
+        EXPECT_FALSE(std::filesystem::exists(mark("done"))) << "waited for the program";
+        const std::string folder = exe.substr(0, exe.find_last_of('/'));
+        EXPECT_EQ(folder + "|:42|/x/auth|0\n", tvx::test::read_file(mark("ran"))) << folder_0;
+        EXPECT_EQ("/usr/bin/env\n--chdir=" + folder +
+                      "\n--\nDISPLAY=:42\nXAUTHORITY=/x/auth\n./installer\n",
+                  tvx::test::read_file(mark("args")));
+        tvx::test::write_file(mark("go"), "");
+        EXPECT_TRUE(wait_for(mark("done"))) << folder_0;
+    }
+}
+
+// The whole launcher with a refused authorization: the request's message, the failed start, 1.
+TEST_F(PkexecFixture, TheLauncherReportsARefusedAuthorization)
+{
+    stand_in("exit 126\n");
+    FakePlatform platform;
+    platform._system_start_flag = true;
+    platform._bundle            = _dir.get_path() + "/privboot.app";
+    const std::string app       = platform._bundle + "/Contents/Resources/installer.app";
+    std::filesystem::create_directories(app + "/Contents/Linux-x86_64");
+    tvx::test::write_file(app + "/Contents/Linux-x86_64/installer", "#!/bin/sh\n");
+    ::chmod((app + "/Contents/Linux-x86_64/installer").c_str(), 0755);
+    std::ostringstream err;
+    EXPECT_EQ(1, privboot::run_privboot(platform, err));
+    std::vector<std::string> want = HEAD;
+    want.insert(want.end(),
+                {"privboot: looking at " + app, "privboot: Match", "Authorization failed (3)!",
+                 "privboot: AuthorizationExecuteWithPrivileges failed"});
+    std::vector<std::string> lines;
+    std::istringstream       in(err.str());
+    for (std::string l; std::getline(in, l);) { lines.push_back(l); }
+    EXPECT_EQ(want, lines);
+}
+
+// As root the start runs the program itself, detached: the launcher returns at once, or reports
+// a program that cannot be run.
 TEST(PrivbootStart, RootStartsTheProgramDirectlyWithoutWaiting)
 {
-    if (::geteuid() != 0) { GTEST_SKIP() << "needs root"; }
     tvx::test::TempDir dir("tvx_privboot_start");
     const std::string  exe  = dir.get_path() + "/prog";
     const std::string  mark = dir.get_path() + "/ran";
     tvx::test::write_file(exe, "#!/bin/sh\nsleep 0.2\ntouch '" + mark + "'\n");
     ::chmod(exe.c_str(), 0755);
-    privboot::SystemLaunchPlatform p;
+    privboot::SystemLaunchPlatform p(false);
     EXPECT_EQ(0, p.execute_privileged(exe));
     EXPECT_FALSE(std::filesystem::exists(mark)) << "did not wait";
     for (int k = 0; k < 300 && !std::filesystem::exists(mark); ++k) { ::usleep(10000); }
     EXPECT_TRUE(std::filesystem::exists(mark));
+    tvx::test::write_file(exe, std::string("\x7f"
+                                           "ELF garbage",
+                                           12));
+    EXPECT_EQ(privboot::ERR_START_FAILED, p.execute_privileged(exe));
+    EXPECT_EQ(privboot::ERR_START_FAILED, p.execute_privileged(dir.get_path() + "/none"));
 }
 
 }  // namespace

@@ -5,9 +5,16 @@
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
@@ -19,6 +26,10 @@
 #include <thread>
 #include <vector>
 
+extern char** environ;
+
+namespace installer_end_to_end_test
+{
 namespace
 {
 
@@ -84,15 +95,11 @@ std::string normalised(std::string log)
                               "Executer::exec[@PID@]");
 }
 
-TEST(InstallerEndToEnd, ClickedThroughInstallsThePlugInAndTheSamples)
+// Everything on, the default skin; the tips paged through; then a click on the quit button's
+// place at every tick, which quits once it shows. The log goes into logs.
+std::string click_through(const std::string& logs)
 {
-    tvx::test::TempDir dir{"tvx_installer_e2e"};
-    const std::string  d = dir.get_path();
-    fs::create_directories(d + "/logs");
-    fs::create_directories(d + "/scratch");
-    // Everything on, the default skin; the tips paged through; then a click on the quit
-    // button's place at every tick, which quits once it shows.
-    std::string events = "logs " + d + "/logs\npause_ms 2\n";
+    std::string events = "logs " + logs + "\npause_ms 2\n";
     events += "click " + centre_of("intro.back.txt") + "\n";
     events += "click " + centre_of("license.accept.txt") + "\n";
     events += "click " + centre_of("choose.next.txt") + "\n";
@@ -103,8 +110,170 @@ TEST(InstallerEndToEnd, ClickedThroughInstallsThePlugInAndTheSamples)
     {
         events += "click " + centre_of("install.next.txt") + "\n";
     }
-    events += "repeat 20000\ntick\nclick " + centre_of("install.quit.txt") + "\nend\n";
-    write_file(d + "/events.txt", events);
+    return events + "repeat 20000\ntick\nclick " + centre_of("install.quit.txt") + "\nend\n";
+}
+
+// Entries of a folder, by name.
+std::vector<std::string> names_in(const std::string& dir)
+{
+    std::vector<std::string> v;
+    for (const auto& e : fs::directory_iterator(dir)) { v.push_back(e.path().filename()); }
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+// Exit status of a program run with env entries added (its output into out_path); as root without
+// the rights to read and search any file whatever its mode, so that a file of mode 000 is as
+// unreadable as it is for a user. NO_RIGHTS_TO_DROP when those rights cannot be given up here.
+constexpr int NO_RIGHTS_TO_DROP = 99;
+int           run_as_plain_reader(const std::string& prog, const std::vector<std::string>& env,
+                                  const std::string& out_path)
+{
+    std::vector<std::string> env_txt = env;
+    for (char** e = environ; *e != nullptr; ++e)
+    {
+        const std::string v    = *e;
+        const std::string name = v.substr(0, v.find('=') + 1);
+        if (std::none_of(env.begin(), env.end(),
+                         [&](const std::string& x) { return x.rfind(name, 0) == 0; }))
+        {
+            env_txt.push_back(v);
+        }
+    }
+    std::vector<char*> env_arr;
+    for (auto& e : env_txt) { env_arr.push_back(e.data()); }
+    env_arr.push_back(nullptr);
+    std::string prog_txt = prog;
+    char*       argv[]   = {prog_txt.data(), nullptr};
+    const bool  root     = ::geteuid() == 0;
+    const pid_t pid      = ::fork();
+    if (pid == 0)
+    {
+        if (root)
+        {
+            __user_cap_header_struct hdr{_LINUX_CAPABILITY_VERSION_3, 0};
+            __user_cap_data_struct   data[2]{};
+            if (::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0) != 0 ||
+                ::prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0) != 0 ||
+                ::syscall(SYS_capget, &hdr, data) != 0)
+            {
+                ::_exit(NO_RIGHTS_TO_DROP);
+            }
+            // What the program may inherit would give the rights back at its start.
+            for (auto& d : data) { d.inheritable = 0; }
+            ::prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0);
+            if (::syscall(SYS_capset, &hdr, data) != 0) { ::_exit(NO_RIGHTS_TO_DROP); }
+        }
+        const int fd = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd >= 0)
+        {
+            ::dup2(fd, 1);
+            ::dup2(fd, 2);
+        }
+        ::execve(argv[0], argv, env_arr.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid) { return -1; }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// An update over an installation whose payload has a file that cannot be read: the copy fails
+// and the earlier installation stays exactly as it was, with nothing left beside it; the log
+// and the status say the installation is incomplete. With every file readable the bundle is
+// replaced as a whole and the samples merged.
+TEST(InstallerEndToEnd, AFailedUpdateLeavesTheInstallationAsItWas)
+{
+    using Tree             = std::map<std::string, std::string>;
+    const Tree old_bundle  = {{"Contents/Info.txt", "old info"}, {"Contents/old_only.txt", "old"}};
+    const Tree new_bundle  = {{"Contents/Info.txt", "new info"},
+                              {"Contents/sub/lib.bin", std::string("new\0lib", 7)},
+                              {"Contents/secret.dat", "new secret"}};
+    const Tree old_samples = {{"s1.wav", "old s1"}, {"mine.wav", "the user's"}};
+    const Tree new_samples = {{"s1.wav", "new s1"}, {"kit/s2.wav", "new s2"}};
+    Tree       merged      = old_samples;
+    for (const auto& [k, v] : new_samples) { merged[k] = v; }
+    struct Row
+    {
+        const char* what_0;
+        std::string unreadable;  // below the resource folder
+        int         status;
+        Tree        bundle;
+        Tree        samples;
+    };
+    const Row rows[] = {
+        {"a bundle file unreadable", "TessaronVX.bundle/Contents/secret.dat", 1, old_bundle,
+         merged},
+        {"a sample unreadable", "samples/kit/s2.wav", 1, new_bundle, old_samples},
+        {"all readable", "", 0, new_bundle, merged},
+    };
+    for (const Row& r : rows)
+    {
+        tvx::test::TempDir dir{"tvx_installer_update"};
+        const std::string  d   = dir.get_path();
+        const std::string  app = d + "/installer.app";
+        const std::string  rsc = app + "/Contents/Resources";
+        fs::create_directories(app + "/Contents/Linux-x86_64");
+        fs::create_directories(rsc);
+        fs::copy_file(INSTALLER, app + "/Contents/Linux-x86_64/installer");
+        for (const auto& e : fs::directory_iterator(RSC_DIR))
+        {
+            if (e.is_regular_file())
+            {
+                fs::copy_file(e.path(), rsc + "/" + e.path().filename().string());
+            }
+        }
+        const auto plant = [](const std::string& root, const Tree& tree)
+        {
+            for (const auto& [k, v] : tree)
+            {
+                fs::create_directories(fs::path(root + "/" + k).parent_path());
+                write_file(root + "/" + k, v);
+            }
+        };
+        plant(rsc + "/TessaronVX.bundle", new_bundle);
+        plant(rsc + "/samples", new_samples);
+        plant(d + "/prefix/lib/rtas/TessaronVX.bundle", old_bundle);
+        plant(d + "/prefix/share/Vantrel/TessaronVX/samples", old_samples);
+        if (!r.unreadable.empty()) { ::chmod((rsc + "/" + r.unreadable).c_str(), 0); }
+        fs::create_directories(d + "/logs");
+        write_file(d + "/events.txt", click_through(d + "/logs"));
+
+        const int status = run_as_plain_reader(app + "/Contents/Linux-x86_64/installer",
+                                               {"TVX_INSTALLER_EVENTS=" + d + "/events.txt",
+                                                "TVX_LOCAL_PLUGINS=" + d + "/prefix/lib/rtas",
+                                                "TVX_LOCAL_LIBRARY=" + d + "/prefix/share"},
+                                               d + "/out.txt");
+        if (status == NO_RIGHTS_TO_DROP)
+        {
+            GTEST_SKIP() << "root cannot give up reading every file here";
+        }
+        const std::string log = read_file(d + "/logs/TessaronVX_Installer.log");
+        EXPECT_EQ(r.status, status) << r.what_0 << "\n" << read_file(d + "/out.txt");
+        EXPECT_TRUE(r.bundle == tree_of(d + "/prefix/lib/rtas/TessaronVX.bundle")) << r.what_0;
+        EXPECT_TRUE(r.samples == tree_of(d + "/prefix/share/Vantrel/TessaronVX/samples"))
+            << r.what_0;
+        EXPECT_EQ(std::vector<std::string>{"TessaronVX.bundle"}, names_in(d + "/prefix/lib/rtas"))
+            << r.what_0;
+        EXPECT_EQ(std::vector<std::string>{"samples"},
+                  names_in(d + "/prefix/share/Vantrel/TessaronVX"))
+            << r.what_0;
+        EXPECT_EQ(r.status == 0, log.find("\tInstallation done\n") != std::string::npos)
+            << r.what_0 << log;
+        EXPECT_EQ(r.status != 0,
+                  log.find("\tInstallation incomplete: 1 installation command failed\n") !=
+                      std::string::npos)
+            << r.what_0;
+    }
+}
+
+TEST(InstallerEndToEnd, ClickedThroughInstallsThePlugInAndTheSamples)
+{
+    tvx::test::TempDir dir{"tvx_installer_e2e"};
+    const std::string  d = dir.get_path();
+    fs::create_directories(d + "/logs");
+    fs::create_directories(d + "/scratch");
+    write_file(d + "/events.txt", click_through(d + "/logs"));
     const std::vector<std::string> env = {"TVX_INSTALLER_EVENTS=" + d + "/events.txt",
                                           "TVX_LOCAL_PLUGINS=" + d + "/prefix/lib/rtas",
                                           "TVX_LOCAL_LIBRARY=" + d + "/prefix/share"};
@@ -126,7 +295,7 @@ TEST(InstallerEndToEnd, ClickedThroughInstallsThePlugInAndTheSamples)
         // The installer runs on, detached: wait for its last line and its end.
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while (std::chrono::steady_clock::now() < until &&
-               (read_file(log_path).find("'Installation done'") == std::string::npos ||
+               (read_file(log_path).find("\tInstallation done\n") == std::string::npos ||
                 is_installer_running()))
         {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -145,29 +314,29 @@ TEST(InstallerEndToEnd, ClickedThroughInstallsThePlugInAndTheSamples)
         << "installed bundle differs from the build's";
     EXPECT_TRUE(samples == tree_of(TVX_LOCAL_SAMPLE_DIR))
         << "installed samples differ from the build's";
-    EXPECT_EQ(std::vector<std::string>{"TessaronVX.bundle"},
-              [&]
-              {
-                  std::vector<std::string> v;
-                  for (const auto& e : fs::directory_iterator(d + "/prefix/lib/rtas"))
-                  {
-                      v.push_back(e.path().filename());
-                  }
-                  return v;
-              }());
+    EXPECT_EQ(std::vector<std::string>{"TessaronVX.bundle"}, names_in(d + "/prefix/lib/rtas"));
+    EXPECT_EQ(std::vector<std::string>{"samples"},
+              names_in(d + "/prefix/share/Vantrel/TessaronVX"));
 }
 
 // Without the variable the program runs on the display, never headless: with no display it
 // refuses.
+// Its log stays in the test's folder, also as root, whose own log folder is the system's.
 TEST(InstallerEndToEnd, WithoutAnEventScriptTheProgramNeedsADisplay)
 {
     tvx::test::TempDir dir{"tvx_installer_e2e"};
-    const auto r = tvx::test::run_program({INSTALLER}, dir.get_path(),
-                                          {"TVX_INSTALLER_EVENTS=", "DISPLAY="});
+    const std::string  d = dir.get_path();
+    const auto         r = tvx::test::run_program(
+                {INSTALLER}, d,
+                {"TVX_INSTALLER_EVENTS=", "DISPLAY=", "TVX_INSTALLER_LOGS=" + d + "/logs", "HOME=" + d,
+                 "XDG_STATE_HOME=" + d});
     EXPECT_EQ(1, r.code);
     EXPECT_EQ("installer: no display to show the installer on (DISPLAY is not set); nothing "
               "installed\n",
               r.err.substr(0, r.err.find('\n') + 1));
+    EXPECT_NE(std::string::npos,
+              read_file(d + "/logs/TessaronVX_Installer.log")
+                  .find("\tWindowBase::WindowBase : CreateNewWindow failed with err = -1\n"));
 }
 
 TEST(InstallerEndToEnd, ABadEventScriptIsReportedAndRunsNothing)
@@ -175,11 +344,13 @@ TEST(InstallerEndToEnd, ABadEventScriptIsReportedAndRunsNothing)
     tvx::test::TempDir dir{"tvx_installer_e2e"};
     const std::string  d = dir.get_path();
     write_file(d + "/events.txt", "logs " + d + "\nclick 1\n");
-    const auto r =
-        tvx::test::run_program({INSTALLER}, d, {"TVX_INSTALLER_EVENTS=" + d + "/events.txt"});
+    const auto r = tvx::test::run_program(
+        {INSTALLER}, d,
+        {"TVX_INSTALLER_EVENTS=" + d + "/events.txt", "TVX_INSTALLER_LOGS=" + d, "HOME=" + d});
     EXPECT_EQ(2, r.code);
     EXPECT_EQ("installer: " + d + "/events.txt: line 2: click needs a point X Y\n", r.err);
     EXPECT_FALSE(fs::exists(d + "/TessaronVX_Installer.log"));
 }
 
 }  // namespace
+}  // namespace installer_end_to_end_test

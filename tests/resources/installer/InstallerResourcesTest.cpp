@@ -63,6 +63,8 @@ std::vector<Control> fixed_controls()
         {"skin.cs.txt", Kind::BUTTON},
         {"skin.fs.txt", Kind::BUTTON},
         {"install.back.txt", Kind::BACK},
+        {"install.done.txt", Kind::BACK},
+        {"install.failed.txt", Kind::BACK},
         {"install.pb.txt", Kind::PROGRESS},
         {"install.next.txt", Kind::BUTTON},
         {"install.quit.txt", Kind::BUTTON},
@@ -268,6 +270,7 @@ TEST_F(ShippedResources, PayloadHoldsThePlugInBundleAndTheSamples)
     EXPECT_TRUE(fs::is_directory(RSC_DIR + "/samples"));
     EXPECT_FALSE(fs::is_empty(RSC_DIR + "/samples"));
     EXPECT_TRUE(fs::is_regular_file(APP_DIR + "/Contents/Linux-x86_64/installer"));
+    EXPECT_TRUE(fs::is_regular_file(RSC_DIR + "/install_tree.sh"));
     EXPECT_TRUE(fs::is_regular_file(std::string(TVX_INSTALLER_DIR) +
                                     "/privboot.app/Contents/Linux-x86_64/privboot"));
     // The launcher's resource folder holds the installer bundle alone.
