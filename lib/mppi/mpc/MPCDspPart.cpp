@@ -7,9 +7,12 @@
 namespace mppi
 {
 
+// The hidden parameters' part is a virtual base: the most derived class has built it before
+// this part's members, so the manager may keep references into it.
 MPCDspPart::MPCDspPart(int nbr_param, int hidden_index)
     : _mpc_src_cont(),
-      _mpc_mgr(nbr_param, hidden_index, use_hp_dsp_mgr(), use_hp_dsp_cmd(), _mpc_src_cont)
+      _mpc_mgr(nbr_param, hidden_index, static_cast<HPDspPart&>(*this).use_hp_dsp_mgr(),
+               static_cast<HPDspPart&>(*this).use_hp_dsp_cmd(), _mpc_src_cont)
 {
 }
 
