@@ -387,9 +387,9 @@ int arrow_dir_of(const std::string& name)
 TEST_F(EditorArt, ArrowsPointTheWayTheirNameSays)
 {
     int nbr_arr[4] = {};
-    for (int row = 0; row < editorpics::pic_ref_nbr; ++row)
+    for (int row = 0; row < ZDMalvarinGui::NBR_PIC; ++row)
     {
-        const std::string name = editorpics::pic_ref_arr[row].name;
+        const std::string name = ZDMalvarinGui::_pic_ref_arr[row].name;
         const int         dir  = arrow_dir_of(name);
         if (dir < 0) { continue; }
         ++nbr_arr[dir];
