@@ -29,6 +29,12 @@ bool is_path_char(unsigned char c)
            (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
+bool is_empty_file(const std::string& path)
+{
+    struct stat st = {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0;
+}
+
 bool is_dir(const std::string& path)
 {
     struct stat st = {};
@@ -224,6 +230,11 @@ void RegistryKeyManager::read_node_key_map(const zel::sys::FSRef& node_ref, KeyM
             zel::zdbg::log_write(
                 zel::zdbg::Debugger::Level_ERROR,
                 "RegistryKeyManager::read_node_key_map MacFile::open failed with error %1%.", err);
+        }
+        else if (is_empty_file(join(node_ref, _registry_key_file_name_0)))
+        {
+            // A node nothing was written to yet (first run): no keys, and nothing wrong.
+            file.close();
         }
         else
         {

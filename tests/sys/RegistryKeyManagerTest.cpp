@@ -46,6 +46,13 @@ std::string i32(int32_t v)
 
 std::string str(const std::string& txt) { return i32(int32_t(txt.size())) + txt; }
 
+int nbr_errors(const tvx::test::LogCapture& log)
+{
+    int n = 0;
+    for (const std::string& l : log.get_lines()) { n += (l.find("\tERROR\t") != std::string::npos); }
+    return n;
+}
+
 // Every test works in a Preferences folder of its own.
 class KeyStore : public ::testing::Test
 {
@@ -130,10 +137,30 @@ TEST_F(KeyStore, MissingKeyLeavesTheValueAndAnEmptyFile)
                         "RegistryKeyManager::get_key key name not found [fresh | None | caller]."));
     EXPECT_EQ(1,
               log.count("INFO", "RegistryKeyManager::create_directory : Created directory fresh"));
-    EXPECT_EQ(1, log.count("ERROR",
-                           "RegistryKeyManager::read_node_key_map can't read nbr_key, err = 7."));
+    // A node nothing was written to yet is normal on a first run, not an error.
+    EXPECT_EQ(0, nbr_errors(log));
     EXPECT_EQ("caller", value);
     EXPECT_EQ("", tvx::test::read_file(node_file("fresh")));
+    // Asked again, the empty node reads as empty again.
+    EXPECT_EQ(-1, PersistentKeyList("fresh", true).get_key("None", value));
+    EXPECT_EQ(0, nbr_errors(log));
+}
+
+// A node file cut inside its key count is damaged: said so, and taken away.
+TEST_F(KeyStore, NodeCutInsideItsCountIsAnError)
+{
+    ASSERT_EQ(0, PersistentKeyList("cut", true).set_key("k", "v"));
+    {
+        std::ofstream out(node_file("cut"), std::ios::binary | std::ios::trunc);
+        out.write("\1\0", 2);
+    }
+    std::string           value = "caller";
+    tvx::test::LogCapture log;
+    EXPECT_EQ(-1, PersistentKeyList("cut", true).get_key("k", value));
+    EXPECT_EQ("caller", value);
+    EXPECT_EQ(1, log.count("ERROR", "MacFile::read : FSReadFork failed with error -39"));
+    EXPECT_EQ(1, log.count("ERROR",
+                           "RegistryKeyManager::read_node_key_map can't read nbr_key, err = 7."));
 }
 
 TEST_F(KeyStore, TrailingSlashNamesTheSameNode)

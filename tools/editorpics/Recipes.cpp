@@ -502,7 +502,8 @@ void r_hold(Ctx& c)
 
 void arrow(Canvas& cv, float cx, float cy, float s, bool up, const Col& col)
 {
-    const float dir = up ? -1.f : 1.f;
+    // y grows downwards: an up arrow has its tip above the centre.
+    const float dir = up ? 1.f : -1.f;
     cv.paint_solid(cx - s, cy - s, cx + s, cy + s,
                    [=](float x, float y)
                    {

@@ -23,6 +23,7 @@
 #include "pengui/x11/BackendSelector.h"
 #include "rtas/CEffectType.h"
 #include "rtas/CProcessGroup.h"
+#include "sys/ModalIdle.h"
 #include "sys/ResourceManager.h"
 
 #include "basic/LocaleC.h"
@@ -42,7 +43,17 @@
 namespace mppi
 {
 
-RtasMacProcess::RtasMacProcess() { rtas_log::info("RtasMacProcess::ctor called"); }
+RtasMacProcess::RtasMacProcess()
+{
+    rtas_log::info("RtasMacProcess::ctor called");
+    // A menu or message box of the editor holds the event loop: its wait stands in for the
+    // effect idle timer, so samples keep loading and MIDI keeps being read meanwhile.
+    _modal_idle_id = sys::add_modal_idle(
+        [this]
+        {
+            if (_fx_idle_timer != nullptr) { fx_idle_proc(_fx_idle_timer, this); }
+        });
+}
 
 namespace
 {
@@ -79,6 +90,7 @@ RtasMacProcess::~RtasMacProcess() noexcept
                           [&]
                           {
                               remove_view_handlers();  // they would call a gone process
+                              sys::remove_modal_idle(_modal_idle_id);
                               if (_fx_idle_timer != nullptr)
                               {
                                   RemoveEventLoopTimer(_fx_idle_timer);
@@ -553,9 +565,13 @@ void RtasMacProcess::fx_idle()
 
 void RtasMacProcess::fx_idle_proc(EventLoopTimerRef, void* user_data_ptr) noexcept
 {
+    auto& proc = *static_cast<RtasMacProcess*>(user_data_ptr);
+    // A message box opened by the tick waits in a modal loop, which would tick again.
+    if (proc._fx_idle_running_flag) { return; }
+    proc._fx_idle_running_flag = true;
     try
     {
-        static_cast<RtasMacProcess*>(user_data_ptr)->fx_idle();
+        proc.fx_idle();
     }
     catch (const std::runtime_error& e)
     {
@@ -569,6 +585,7 @@ void RtasMacProcess::fx_idle_proc(EventLoopTimerRef, void* user_data_ptr) noexce
     {
         rtas_log::error("Unknow exception catched in RtasMacProcess::fx_idle_proc.");
     }
+    proc._fx_idle_running_flag = false;
 }
 
 bool RtasMacProcess::is_param_free(int index, int priority)

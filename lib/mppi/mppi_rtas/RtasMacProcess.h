@@ -241,6 +241,8 @@ private:
     std::unique_ptr<pengui::BackendInterface> _backend_uptr;
     bool _host_dsp_linked_flag = false;  // the DSP part owns _host_dsp_ptr
     bool _host_gui_linked_flag = false;  // the GUI part owns _host_gui_ptr
+    int  _modal_idle_id        = 0;      // the effect idle work while a modal loop waits
+    bool _fx_idle_running_flag = false;
 };
 
 }  // namespace mppi

@@ -1,6 +1,7 @@
 #include "sys/linux/DialogRunner.h"
 
 #include "sys/ModalIdle.h"
+#include "sys/SimpleMessageBox.h"
 #include "sys/VarMac.h"
 #include "zel/zdbg/LogCall.h"
 
@@ -10,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cmath>
+#include <exception>
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
@@ -32,6 +34,23 @@ bool has_display() noexcept
     const char* x_ptr = std::getenv("DISPLAY");
     const char* w_ptr = std::getenv("WAYLAND_DISPLAY");
     return (x_ptr != nullptr && x_ptr[0] != '\0') || (w_ptr != nullptr && w_ptr[0] != '\0');
+}
+
+void tell_program_missing(const std::string& program)
+{
+    try
+    {
+        SimpleMessageBox box;
+        box.ask("File dialog",
+                "The file dialog needs the program \"" + program + "\".\nPlease install " +
+                    program + ".",
+                SimpleMessageBox::Type_OK, 0);
+    }
+    catch (const std::exception& e)
+    {
+        zel::zdbg::log_write(zel::zdbg::Debugger::Level_ERROR,
+                             "DialogRunnerZenity::run cannot show its message: %1%", e.what());
+    }
 }
 
 }  // namespace
@@ -66,6 +85,8 @@ int DialogRunnerZenity::run(const std::vector<std::string>& argv, std::string& o
         zel::zdbg::log_write(zel::zdbg::Debugger::Level_ERROR,
                              "DialogRunnerZenity::run cannot start %1%, err = %2%", argv[0].c_str(),
                              err);
+        // Without a word the user would see the dialog's button do nothing at all.
+        if (err == ENOENT) { tell_program_missing(argv[0]); }
         return RUN_FAILED;
     }
 

@@ -80,6 +80,8 @@ void GuiTempo::check_tempo_ctrl()
     pengui::CtrlGroupItem& cgi = use_gui()->use_gui_layout().use_cgi(CGI_TEMPO);
     if (can_flag && _spin_shown_flag)
     {
+        // The group redraws its members only: the spin's area is redrawn while it is one.
+        _spin.invalidate_all();
         cgi.erase(_spin);
         _tb.disable();
         cgi.invalidate();

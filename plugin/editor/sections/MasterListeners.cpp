@@ -11,7 +11,6 @@
 #include "pengui/menu/TextBox.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -101,28 +100,6 @@ void MidiChListenerBase::print_val(char* txt_0, long len, int chn) const
     basic::strncpy_0(txt_0, ch_name(chn), len);
 }
 
-namespace
-{
-
-bool contains_nocase(const char* hay_0, const char* needle_0) noexcept
-{
-    const size_t hay_len    = std::strlen(hay_0);
-    const size_t needle_len = std::strlen(needle_0);
-    for (size_t pos = 0; pos + needle_len <= hay_len; ++pos)
-    {
-        size_t k = 0;
-        while (k < needle_len && std::tolower((unsigned char)hay_0[pos + k]) ==
-                                     std::tolower((unsigned char)needle_0[k]))
-        {
-            ++k;
-        }
-        if (k == needle_len) { return true; }
-    }
-    return false;
-}
-
-}  // namespace
-
 int MidiChListenerBase::scan_ch_val(const char* txt_0, bool& ok_flag) const
 {
     if (txt_0 == nullptr) { return -1; }
@@ -132,7 +109,7 @@ int MidiChListenerBase::scan_ch_val(const char* txt_0, bool& ok_flag) const
     for (int k = 0; k < NBR_CH_NAMES; ++k)
     {
         const size_t len = std::strlen(CH_NAME[k]);
-        if (len > best_len && contains_nocase(txt_0, CH_NAME[k]))
+        if (len > best_len && basic::search_str_ci(CH_NAME[k], txt_0) >= 0)
         {
             best     = k;
             best_len = len;

@@ -8,6 +8,12 @@
 #include "mppi/support/FakeGui.h"
 #include "rtas/CEffectMIDI.h"
 #include "rtas/MacServices.h"
+#include "support/MsgBoxPictures.h"
+#include "support/ScriptedMsgBox.h"
+#include "sys/ModalIdle.h"
+#include "sys/ResourceManager.h"
+#include "sys/SimpleMessageBox.h"
+#include "sys/VarMac.h"
 
 #include <gtest/gtest.h>
 
@@ -179,6 +185,96 @@ TEST_F(EffectIdleTick, BackgroundStepsOncePerTickOnlyWhileStarted)
     proc.stop_bkg_thread();
     tick();
     EXPECT_EQ(proc._bkg->_nbr_steps, 2);
+}
+
+// A background part that loads a requested sample at its next step.
+class LoadingBkg : public mppi::BkgInterface
+{
+public:
+    bool _requested_flag = false;
+    bool _loaded_flag    = false;
+
+protected:
+    void do_process() override
+    {
+        if (_requested_flag) { _loaded_flag = true; }
+    }
+    mppi::DspInterface* do_get_dsp() const override { return nullptr; }
+    void                do_set_dsp(mppi::DspInterface&) override {}
+};
+
+// A process with only a background part of the test's.
+template <class Bkg> class BkgProcess : public TickProcess
+{
+public:
+    BkgProcess() : TickProcess(false) { _bkg_ptr = _part = new Bkg; }
+    Bkg* _part = nullptr;
+};
+
+// The event loop stands still while a message box is up: the box's wait does the idle work.
+TEST_F(EffectIdleTick, SampleRequestedWhileABoxIsUpLoadsBeforeItCloses)
+{
+    tvx::test::write_msg_box_pictures(_roots.get_path() + "/T.bundle");
+    sys::VarMac::use_instance().set_plugin_path(_roots.get_path() + "/T.bundle");
+    sys::ResourceManager::use_instance().set_resource_method(
+        sys::ResourceManager::ResourceMethod_BUNDLE_SHARED_INDIVIDUAL_FILES);
+    tvx::test::ScriptedMsgBox box;
+    for (int i = 0; i < 6; ++i) { box.push(sys::MsgBoxEvent::Type_NULL, 0, 0, false); }
+
+    BkgProcess<LoadingBkg> proc;
+    proc.start_bkg_thread();
+    int  nbr_idle     = 0;
+    bool loaded_early = false;
+    // Added after the process's own hook: it sees what the same turn did.
+    const int id = sys::add_modal_idle(
+        [&]
+        {
+            ++nbr_idle;
+            if (nbr_idle == 1) { proc._part->_requested_flag = true; }
+            if (nbr_idle == 3) { loaded_early = proc._part->_loaded_flag; }
+        });
+    sys::SimpleMessageBox msg;
+    EXPECT_EQ(msg.ask("Title", "Waiting", sys::SimpleMessageBox::Type_OK, 0), 0);
+    sys::remove_modal_idle(id);
+    EXPECT_GE(nbr_idle, 3);
+    EXPECT_TRUE(loaded_early);
+    EXPECT_EQ(box.get_boxes().size(), 1u);
+}
+
+// A background part that asks the user during its first step.
+class AskingBkg : public mppi::BkgInterface
+{
+public:
+    int _nbr_steps = 0;
+
+protected:
+    void do_process() override
+    {
+        if (++_nbr_steps == 1)
+        {
+            sys::SimpleMessageBox msg;
+            msg.ask("Title", "Asking", sys::SimpleMessageBox::Type_OK, 0);
+        }
+    }
+    mppi::DspInterface* do_get_dsp() const override { return nullptr; }
+    void                do_set_dsp(mppi::DspInterface&) override {}
+};
+
+TEST_F(EffectIdleTick, BoxOpenedByATickDoesNotTickAgainInside)
+{
+    tvx::test::write_msg_box_pictures(_roots.get_path() + "/T.bundle");
+    sys::VarMac::use_instance().set_plugin_path(_roots.get_path() + "/T.bundle");
+    sys::ResourceManager::use_instance().set_resource_method(
+        sys::ResourceManager::ResourceMethod_BUNDLE_SHARED_INDIVIDUAL_FILES);
+    tvx::test::ScriptedMsgBox box;
+    for (int i = 0; i < 4; ++i) { box.push(sys::MsgBoxEvent::Type_NULL, 0, 0, false); }
+    BkgProcess<AskingBkg> proc;
+    proc.start_bkg_thread();
+    tick();
+    EXPECT_EQ(proc._part->_nbr_steps, 1);
+    EXPECT_EQ(box.get_boxes().size(), 1u);
+    tick();
+    EXPECT_EQ(proc._part->_nbr_steps, 2);
 }
 
 TEST_F(EffectIdleTick, ProcessWithoutPartsTicksQuietlyAndRemovesItsTimer)

@@ -324,6 +324,25 @@ TEST(GuiMaster, ChannelNamesPrintAndScanBack)
     EXPECT_FALSE(ok_flag);
 }
 
+// Typed names are read whatever their letter case, by ASCII rules only.
+TEST(GuiMaster, ChannelScanIgnoresAsciiCase)
+{
+    EditorRig               r;
+    const MidiChTbListener& l = master(r).use_chn_tb_listener();
+    const struct
+    {
+        const char* typed;
+        int         chn;
+    } row_arr[] = {{"OMNI", -1}, {"omni", -1}, {"ch 12", 11}, {"my cH 3", 2}, {"Ch 1", 0}};
+    for (const auto& row : row_arr)
+    {
+        SCOPED_TRACE(row.typed);
+        bool ok_flag = false;
+        EXPECT_EQ(l.scan_ch_val(row.typed, ok_flag), row.chn);
+        EXPECT_TRUE(ok_flag);
+    }
+}
+
 struct PolyRow
 {
     const char* _typed_0;

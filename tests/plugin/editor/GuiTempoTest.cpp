@@ -10,6 +10,7 @@
 #include "mppi/units/FreqUnit.h"
 #include "mppi/units/TimeUnit.h"
 #include "pengui/ctrl/FlipFlop.h"
+#include "pengui/headless/HeadlessSurface.h"
 #include "pengui/menu/TextBox.h"
 #include "pengui/win/CtrlGroupItem.h"
 
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace tvx::test::gui_tempo_test
 {
@@ -146,6 +148,41 @@ TEST(GuiTempo, HostTakingAndGivingBackTheTempo)
     EXPECT_TRUE(t.use_tb().is_enable());
     EXPECT_TRUE(t.use_spin().is_shown());
     EXPECT_EQ(t.use_spin().get_coord(), origin + pengui::Coord2D(403, 25));
+}
+
+// The window's pixels in box, once drawn.
+std::vector<uint32_t> pixels(TempoRig& r, const pengui::Rect& box)
+{
+    r.pump();
+    auto* surf_ptr = dynamic_cast<pengui::HeadlessSurface*>(r.window().use_surface());
+    std::vector<uint32_t> px;
+    if (surf_ptr == nullptr) { return px; }
+    for (int y = box.y1; y < box.y2; ++y)
+    {
+        for (int x = box.x1; x < box.x2; ++x) { px.push_back(surf_ptr->get_rgb(x, y)); }
+    }
+    return px;
+}
+
+TEST(GuiTempo, SpinTakenOutByTheHostLeavesNoPixels)
+{
+    pengui::Rect          box;
+    std::vector<uint32_t> shown, after;
+    {
+        TempoRig r(0);
+        ASSERT_EQ(r.open(), 0);
+        box   = tempo(r).use_spin().get_box() + tempo(r).use_spin().get_coord();
+        shown = pixels(r, box);
+        r.host().set_property(mppi::prop::CAN_TEMPO, 1);
+        tempo(r).check_tempo_ctrl();
+        after = pixels(r, box);
+    }
+    TempoRig never(1);  // the spin never shown
+    ASSERT_EQ(never.open(), 0);
+    const std::vector<uint32_t> bare = pixels(never, box);
+    ASSERT_FALSE(bare.empty());
+    ASSERT_NE(shown, bare);
+    EXPECT_EQ(after, bare);
 }
 
 TEST(GuiTempo, SameAnswerChangesAndInvalidatesNothing)

@@ -19,6 +19,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -369,6 +370,54 @@ TEST_F(EditorArt, TurningPartsPointRightAndBodiesCarryNoPointer)
 }
 
 // Mean colour distance of two pictures laid with their hot points together over the panel colour.
+// Which way an arrow picture's name says it points: 0 up, 1 down, 2 left, 3 right, -1 none.
+int arrow_dir_of(const std::string& name)
+{
+    const std::pair<const char*, int> tag_arr[] = {{"_up_", 0},    {"_dwn_", 1},  {"_left", 2},
+                                                   {"_lft_", 2},   {"_right", 3}, {"_rgt_", 3}};
+    for (const auto& [tag, dir] : tag_arr)
+    {
+        if (name.find(tag) != std::string::npos) { return dir; }
+    }
+    return -1;
+}
+
+// The light glyph on a dark button, or alone: a triangle, so its first line of ink across the
+// pointing axis (the tip) is narrower than its last (the base), or the other way round.
+TEST_F(EditorArt, ArrowsPointTheWayTheirNameSays)
+{
+    int nbr_arr[4] = {};
+    for (int row = 0; row < ZDMalvarinGui::NBR_PIC; ++row)
+    {
+        const std::string name = ZDMalvarinGui::_pic_ref_arr[row].name;
+        const int         dir  = arrow_dir_of(name);
+        if (dir < 0) { continue; }
+        ++nbr_arr[dir];
+        const Pic  p         = load(name);
+        const bool vert_flag = dir < 2;
+        // Light, mostly opaque pixels per line across the pointing axis.
+        std::vector<int> width_arr(size_t(vert_flag ? p.h : p.w), 0);
+        for (int y = 0; y < p.h; ++y)
+        {
+            for (int x = 0; x < p.w; ++x)
+            {
+                const uint8_t* px = p.at(x, y);
+                const int      hi = std::max({int(px[0]), int(px[1]), int(px[2])});
+                if (hi >= 0x80 && px[3] >= 0x80) { ++width_arr[size_t(vert_flag ? y : x)]; }
+            }
+        }
+        const auto first = std::find_if(width_arr.begin(), width_arr.end(), [](int w) { return w > 0; });
+        const auto last  = std::find_if(width_arr.rbegin(), width_arr.rend(), [](int w) { return w > 0; });
+        ASSERT_NE(first, width_arr.end()) << name << ": no glyph";
+        // Up or left: the tip comes first.
+        if (dir == 0 || dir == 2) { EXPECT_LT(*first, *last) << name; }
+        else { EXPECT_GT(*first, *last) << name; }
+    }
+    // The browser's scroll bar and the spins: two states of each.
+    EXPECT_EQ(nbr_arr[0], 4);
+    EXPECT_EQ(nbr_arr[1], 4);
+}
+
 double mean_distance(const Pic& a, const Pic& b)
 {
     const int x1 = std::min(-a.hx, -b.hx), y1 = std::min(-a.hy, -b.hy);

@@ -3,14 +3,19 @@
 #include "sys/DirectorySelector.h"
 #include "sys/FileSelector.h"
 #include "sys/ModalIdle.h"
+#include "sys/ResourceManager.h"
+#include "sys/VarMac.h"
 
 #include "support/FakeZenity.h"
+#include "support/MsgBoxPictures.h"
+#include "support/ScriptedMsgBox.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 
 namespace
@@ -159,4 +164,32 @@ TEST(DialogRunnerZenity, SelectorsMapEveryAnswerOfTheProgram)
     EXPECT_EQ(dir_sel.select_directory(), 1);
     struct stat st = {};
     EXPECT_NE(::stat((zenity.get_dir() + "/zenity.ran").c_str(), &st), 0);
+}
+
+// Every file and folder dialog says why nothing opens when the dialog program is missing.
+TEST(DialogRunnerZenity, MissingProgramIsToldInAMessageBox)
+{
+    tvx::test::TempDir tmp{"tvx_zenity_missing"};
+    tvx::test::write_msg_box_pictures(tmp.get_path() + "/T.bundle");
+    sys::VarMac::use_instance().set_plugin_path(tmp.get_path() + "/T.bundle");
+    sys::ResourceManager::use_instance().set_resource_method(
+        sys::ResourceManager::ResourceMethod_BUNDLE_SHARED_INDIVIDUAL_FILES);
+    const std::vector<std::string> box{"File dialog", "The file dialog needs the program \"zenity\".",
+                                       "Please install zenity."};
+    tvx::test::ScriptedMsgBox msg_box;
+    {
+        FakeZenity        zenity("", false);
+        sys::FileSelector sel;
+        EXPECT_EQ(sel.select_file_for_saving(), -1);
+        EXPECT_EQ(sel.select_file_for_opening(), -1);
+        sys::DirectorySelector dir_sel;
+        EXPECT_EQ(dir_sel.select_directory(), -1023);
+    }
+    EXPECT_EQ(msg_box.get_boxes(), std::vector<std::vector<std::string>>(3, box));
+
+    // A program that runs and fails is no reason for the box.
+    FakeZenity        zenity("exit 2\n");
+    sys::FileSelector sel;
+    EXPECT_EQ(sel.select_file_for_saving(), -1);
+    EXPECT_EQ(msg_box.get_boxes().size(), 3u);
 }

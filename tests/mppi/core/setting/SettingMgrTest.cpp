@@ -12,6 +12,7 @@
 #include "sys/PersistentKeyList.h"
 
 #include "support/CommaLocale.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -200,6 +201,22 @@ TEST_F(SettingFixture, AutoloadSwitchValues)
         EXPECT_EQ(autoload().enable_latest_config_file_autoloading(on_flag), 0);
         ASSERT_EQ(keys.get_key("LatestConfigAutoload", val), 0);
         EXPECT_EQ(val, on_flag ? "1" : "0");
+    }
+}
+
+// With fresh preferences the autoload node holds no keys yet: asked about, as each pop-up of the
+// setup menu asks, it answers "off" and "nothing recorded" without an error in the log.
+TEST_F(SettingFixture, FirstRunAutoloadQueriesLogNoError)
+{
+    tvx::test::LogCapture log;
+    for (int k = 0; k < 3; ++k)
+    {
+        EXPECT_FALSE(autoload().is_latest_config_file_autoloading_enabled());
+        EXPECT_FALSE(autoload().is_latest_config_file_existing());
+    }
+    for (const std::string& line : log.get_lines())
+    {
+        EXPECT_EQ(line.find("\tERROR\t"), std::string::npos) << line;
     }
 }
 
