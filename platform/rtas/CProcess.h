@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CEffectType;
@@ -112,9 +113,15 @@ public:
     virtual ComponentResult GetChunk(OSType chunk_id, SFicPlugInChunk* chunk_ptr);
     virtual ComponentResult SetChunk(OSType chunk_id, SFicPlugInChunk* chunk_ptr);
 
+    // A process whose SetChunk answers success for a record it could not read tells the host
+    // here, from within SetChunk; the library reads and clears it around the call.
+    void NoteChunkRefused() noexcept { _chunk_refused_flag = true; }
+    bool TakeChunkRefused() noexcept { return std::exchange(_chunk_refused_flag, false); }
+
 private:
     CEffectType*           _type_ptr = nullptr;
     std::vector<ChunkDecl> _chunk_arr;
+    bool                   _chunk_refused_flag = false;
 };
 
 // A process that takes MIDI from the host.

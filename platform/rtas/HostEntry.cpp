@@ -387,8 +387,13 @@ int32_t set_chunk(RtasInstance* inst_ptr, uint32_t chunk_id, const void* rec_ptr
                      // the copy.
                      std::vector<int32_t> rec_buf((size_t(size) + 3) / 4 + 1, 0);
                      std::memcpy(rec_buf.data(), rec_ptr, size_t(size));
-                     return inst_ptr->proc_ptr->SetChunk(
+                     CEffectProcess& proc = *inst_ptr->proc_ptr;
+                     proc.TakeChunkRefused();
+                     const ComponentResult ret = proc.SetChunk(
                          chunk_id, reinterpret_cast<SFicPlugInChunk*>(rec_buf.data()));
+                     // The process answers success either way; a host must still know.
+                     const bool refused_flag = proc.TakeChunkRefused();
+                     return (ret == rtas::NO_ERR && refused_flag) ? rtas::ERR_CHUNK_REFUSED : ret;
                  });
 }
 

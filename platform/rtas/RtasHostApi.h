@@ -122,7 +122,8 @@ extern "C"
         // buf_ptr holds buf_size bytes; the record's size field tells what was written.
         int32_t (*get_chunk)(RtasInstance* inst_ptr, uint32_t chunk_id, void* buf_ptr,
                              int32_t buf_size);
-        // A record whose size field disagrees with size is refused before the process sees it.
+        // A record whose size field disagrees with size is refused before the process sees it;
+        // ERR_CHUNK_REFUSED when the process answered success but could not read it.
         int32_t (*set_chunk)(RtasInstance* inst_ptr, uint32_t chunk_id, const void* rec_ptr,
                              int32_t size);
         int32_t (*pump_event_loop)();  // fires the timers that are due; answers how many fired

@@ -21,6 +21,8 @@ inline constexpr ComponentResult NO_ERR = 0;
 // Answer of the default chunk operations to a chunk the process did not handle.
 inline constexpr ComponentResult ERR_CHUNK_NOT_FOUND = -20002;
 inline constexpr ComponentResult ERR_BAD_PARAM       = -20003;
+// The host's view of a record the process answered but could not read (set_chunk).
+inline constexpr ComponentResult ERR_CHUNK_REFUSED = -20004;
 inline constexpr ComponentResult ERR_MIDI_LOG_IN     = -20010;
 inline constexpr ComponentResult ERR_INIT_FAILED     = -20020;
 inline constexpr ComponentResult ERR_EXCEPTION       = -20030;  // something escaped the plug-in

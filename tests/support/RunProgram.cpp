@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstring>
@@ -19,6 +20,14 @@ namespace tvx::test
 
 ProgramResult run_program(const std::vector<std::string>& argv, const std::string& scratch_dir,
                           const std::vector<std::string>& env)
+{
+    return run_program_signalled(argv, scratch_dir, env, 0, {});
+}
+
+ProgramResult run_program_signalled(const std::vector<std::string>& argv,
+                                    const std::string& scratch_dir,
+                                    const std::vector<std::string>& env, int sig,
+                                    const std::function<bool()>& ready)
 {
     std::vector<std::string> arg_txt = argv;
     std::vector<char*>       arg_arr;
@@ -51,7 +60,19 @@ ProgramResult run_program(const std::vector<std::string>& argv, const std::strin
         struct rusage ru
         {
         };
-        ::wait4(pid, &status, 0, &ru);
+        bool reaped_flag = false;
+        for (int ms = 0; sig != 0 && ms < 60000; ++ms)
+        {
+            reaped_flag = ::wait4(pid, &status, WNOHANG, &ru) == pid;
+            if (reaped_flag) { break; }
+            if (ready())
+            {
+                ::kill(pid, sig);
+                break;
+            }
+            ::usleep(1000);
+        }
+        if (!reaped_flag) { ::wait4(pid, &status, 0, &ru); }
         r.code       = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         r.max_rss_kb = ru.ru_maxrss;
     }

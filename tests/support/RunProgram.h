@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -20,6 +21,13 @@ struct ProgramResult
 // environment.
 ProgramResult run_program(const std::vector<std::string>& argv, const std::string& scratch_dir,
                           const std::vector<std::string>& env = {});
+
+// run_program that sends the program signal sig once ready() answers true (asked every
+// millisecond while it runs, for at most 60 s).
+ProgramResult run_program_signalled(const std::vector<std::string>& argv,
+                                    const std::string& scratch_dir,
+                                    const std::vector<std::string>& env, int sig,
+                                    const std::function<bool()>& ready);
 
 // A device node inside dir with the major and minor numbers of a system device (1, 3: the null
 // device; 1, 7: the full device), so tests never touch /dev. False when making device nodes is not

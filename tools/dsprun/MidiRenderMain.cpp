@@ -1,6 +1,8 @@
 // Renders a Standard MIDI File through the DSP object with one factory program into a WAV file
 // and prints the CPU seconds of the render loop alone, for speed measurements beside other
 // synthesizers. Program changes in the file are dropped: the program comes from the options.
+// It plays as the plug-in does (the velocity scaled as the plug-in's MIDI input scales it), but
+// with the Malvarin zone off and its own polyphony, so every note of the file sounds.
 #include "dsprun/DspSession.h"
 #include "dsprun/ProgramRender.h"
 
@@ -34,6 +36,8 @@ constexpr float  FS            = dsprun::ProgramRender::FS;
 constexpr size_t MAX_MIDI_SIZE = size_t(64) << 20;
 constexpr int    MAX_VOICES    = 32;
 constexpr int    MAX_BLOCK     = 4096;
+// The plug-in's MIDI input gives the engine velocity / 64 (127 plays at 1.98).
+constexpr float VELO_SCALE = 1.f / 64;
 
 struct Options
 {
@@ -45,18 +49,25 @@ struct Options
     long        _block     = 256;
     float       _tail_s    = 0;
     bool        _fast_flag = true;
+    bool        _allow_missing_flag = false;
     std::string _in;
     std::string _out;
 };
 
-void usage()
-{
-    std::fprintf(stderr, "usage: tvx-midirender --in <file.mid> --out <file.wav> [--bank <name>] "
-                         "[--program <0-11>] [--polyphony <1-32>] [--block <1-4096>] [--tail <s>] "
-                         "[--bundle <folder>] [--samples <folder>] [--plain]\n"
-                         "  --bank: default_preset_bank (default) or static_presets\n"
-                         "  --plain: the engine's plain loops, not the fast ones\n");
-}
+const char USAGE[] =
+    "usage: tvx-midirender --in <file.mid> --out <file.wav> [--bank <name>] [--program <0-11>]\n"
+    "       [--polyphony <1-32>] [--block <1-4096>] [--tail <s>] [--bundle <folder>]\n"
+    "       [--samples <folder>] [--allow-missing-samples] [--plain]\n"
+    "  --bank: default_preset_bank (default) or static_presets\n"
+    "  --samples: the factory samples folder; a sample of the program missing there stops the\n"
+    "             run, naming it, unless --allow-missing-samples (then it plays without it)\n"
+    "  --plain: the engine's plain loops, not the fast ones\n"
+    "Plays as the plug-in does at 44100 Hz (velocities scaled as its MIDI input scales them),\n"
+    "except that the Malvarin key zone is off (the plug-in's default zone, keys 36-47, plays no\n"
+    "notes) and the polyphony is --polyphony (32 by default). The same through the plug-in:\n"
+    "tvx-host <bundle> --type msRT --rate 44100 --bank <name> --program <n> --zone off ...\n";
+
+void usage(FILE* out) { std::fputs(USAGE, out); }
 
 bool parse_int(const char* txt_0, long lo, long hi, long& val)
 {
@@ -75,6 +86,11 @@ bool parse(int argc, char** argv, Options& opt)
         if (key == "--plain")
         {
             opt._fast_flag = false;
+            continue;
+        }
+        if (key == "--allow-missing-samples")
+        {
+            opt._allow_missing_flag = true;
             continue;
         }
         if (i + 1 >= argc) { return false; }
@@ -111,11 +127,11 @@ void send(ZDMalvarinDsp& dsp, long stamp, const std::vector<uint8_t>& msg)
     dsp.set_time_stamp(stamp);
     if (kind == 0x90 && msg.size() >= 3 && msg[2] > 0)
     {
-        dsp.send_midi_note_on(chn, msg[1], float(msg[1]), 0.f, float(msg[2]) / 127, true);
+        dsp.send_midi_note_on(chn, msg[1], float(msg[1]), 0.f, float(msg[2]) * VELO_SCALE, true);
     }
     else if ((kind == 0x80 || kind == 0x90) && msg.size() >= 3)
     {
-        dsp.send_midi_note_off(chn, msg[1], float(msg[2]) / 127);
+        dsp.send_midi_note_off(chn, msg[1], float(msg[2]) * VELO_SCALE);
     }
     else if (kind == 0xB0 && msg.size() >= 3) { dsp.send_midi_cc(chn, msg[1], msg[2]); }
 }
@@ -125,6 +141,12 @@ int run(const Options& opt)
     const std::vector<uint8_t>         file    = host::read_whole_file(opt._in, MAX_MIDI_SIZE);
     const std::vector<host::MidiEvent> evt_arr = host::SmfReader::read(file.data(), file.size());
 
+    const std::string bundle_err = dsprun::DspSession::check_bundle(opt._bundle);
+    if (!bundle_err.empty())
+    {
+        std::fprintf(stderr, "tvx-midirender: %s\n", bundle_err.c_str());
+        return 1;
+    }
     dsprun::DspSession session(opt._bundle, FS);
     if (session.start() != 0)
     {
@@ -143,11 +165,19 @@ int run(const Options& opt)
         return 1;
     }
     dsprun::ProgramRender loader(session, opt._spl_dir);
-    const int             nbr_missing = loader.use_program(bank[opt._prog]);
-    if (nbr_missing > 0)
+    loader.use_program(bank[opt._prog]);
+    std::string missing;
+    for (const std::string& name : loader.use_missing_files())
     {
-        std::fprintf(stderr, "tvx-midirender: %d sample(s) of the program did not load\n",
-                     nbr_missing);
+        missing += (missing.empty() ? "" : ", ") + name;
+    }
+    if (!missing.empty())
+    {
+        std::fprintf(stderr, "tvx-midirender: %s%s not found in %s%s\n",
+                     opt._allow_missing_flag ? "warning: " : "", missing.c_str(),
+                     opt._spl_dir.c_str(),
+                     opt._allow_missing_flag ? "" : " (--allow-missing-samples plays without)");
+        if (!opt._allow_missing_flag) { return 1; }
     }
     loader.play_all_keys(opt._poly);
     std::vector<float> l(size_t(opt._block), 0.f), r(size_t(opt._block), 0.f);
@@ -202,32 +232,26 @@ int run(const Options& opt)
 int main(int argc, char** argv)
 {
     Options opt;
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0))
+    {
+        usage(stdout);
+        return 0;
+    }
     if (!parse(argc, argv, opt))
     {
-        usage();
+        usage(stderr);
         return 2;
-    }
-    char        tmpl[] = "/tmp/tvx_midirender_XXXXXX";
-    const char* dir_0  = ::mkdtemp(tmpl);
-    if (dir_0 == nullptr)
-    {
-        std::fprintf(stderr, "tvx-midirender: cannot make a scratch folder\n");
-        return 1;
-    }
-    for (const char* name_0 : {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
-    {
-        ::setenv(name_0, dir_0, 1);
     }
     int ret = 1;
     try
     {
+        // Preferences, logs and caches of the DSP object go to a scratch folder of its own.
+        const dsprun::ScratchPrefs prefs("tvx-midirender");
         ret = run(opt);
     }
     catch (const std::exception& e)
     {
         std::fprintf(stderr, "tvx-midirender: %s\n", e.what());
     }
-    std::error_code ec;
-    std::filesystem::remove_all(dir_0, ec);
     return ret;
 }

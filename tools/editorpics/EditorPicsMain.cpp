@@ -13,6 +13,9 @@
 namespace
 {
 
+const char USAGE[] = "usage: tvx-editorpics <picture table> <glyph text> <apic folder> "
+                     "<pic-ref rows> [--preview <folder>]\n";
+
 int fail(const std::string& msg)
 {
     std::fprintf(stderr, "tvx-editorpics: %s\n", msg.c_str());
@@ -23,10 +26,14 @@ int fail(const std::string& msg)
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h"))
+    {
+        std::fputs(USAGE, stdout);
+        return 0;
+    }
     if (argc != 5 && !(argc == 7 && std::string(argv[5]) == "--preview"))
     {
-        std::fprintf(stderr, "usage: tvx-editorpics <picture table> <glyph text> <apic folder> "
-                             "<pic-ref rows> [--preview <folder>]\n");
+        std::fputs(USAGE, stderr);
         return 2;
     }
     const std::string table_path = argv[1];

@@ -3,11 +3,36 @@
 #include "HostOptions.h"
 #include "HostSession.h"
 
+#include <signal.h>
+
+#include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <iostream>
 #include <string>
 #include <vector>
+
+namespace
+{
+
+std::atomic<int> stop_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+extern "C" void on_stop_signal(int sig) { stop_signal.store(sig, std::memory_order_relaxed); }
+
+// A render stops between blocks, so its temporary files go with it.
+void catch_stop_signals()
+{
+    struct sigaction sa
+    {
+    };
+    sa.sa_handler = &on_stop_signal;
+    ::sigemptyset(&sa.sa_mask);
+    for (int sig : {SIGINT, SIGTERM}) { ::sigaction(sig, &sa, nullptr); }
+}
+
+}  // namespace
 
 int main(int argc, char* argv[])
 {
@@ -20,14 +45,26 @@ int main(int argc, char* argv[])
     try
     {
         const host::HostOptions opt = host::parse_args(args);
+        host::check_option_use(opt);
         if (opt.window_flag) { host::run_editor_session(opt, 0, std::cout); }
-        else { host::run_host(opt, std::cout); }
+        else
+        {
+            catch_stop_signals();
+            host::run_host(opt, std::cout, &stop_signal);
+        }
         return 0;
     }
     catch (const host::UsageError& e)
     {
-        std::cerr << "tvx-host: " << e.what() << "\n\n" << host::get_usage_text();
+        std::cerr << "tvx-host: " << e.what() << " (tvx-host --help lists the options)\n";
         return 2;
+    }
+    catch (const host::RenderInterrupted& e)
+    {
+        std::cout.flush();
+        std::cerr << "tvx-host: " << e.what() << " by SIG" << ::sigabbrev_np(e.signal())
+                  << "; no output was written\n";
+        return 128 + e.signal();
     }
     catch (const std::exception& e)
     {

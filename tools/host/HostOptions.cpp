@@ -32,7 +32,18 @@ const char usage_text[] =
     "  --auto CTRL,TIME,VALUE        host control change, taken at the first block from TIME on\n"
     "  --midi-log-in-fails           the host refuses the plug-in's MIDI log-in\n"
     "  --load-chunk ID=FILE          restore a chunk record before rendering (repeatable)\n"
-    "  --save-chunk ID=FILE          save a chunk record after rendering (repeatable)\n"
+    "  --save-chunk ID=FILE          save a chunk record after rendering (repeatable); the\n"
+    "                                files and the WAV are put in place only once all are written\n"
+    "  --bank NAME|FILE.vtpb         play a program of this bank: a factory bank of the bundle\n"
+    "                                (static_presets, default_preset_bank) or a bank file\n"
+    "  --program N                   play program N (from 0) of --bank, or of the instance's own\n"
+    "                                bank (a fresh instance holds static_presets and plays its\n"
+    "                                program 0); restored into the instance as a host does\n"
+    "  --zone off|OCTAVE             the Malvarin key zone: off (every key plays notes) or octave\n"
+    "                                0 to 9 (keys 12 x OCTAVE to 12 x OCTAVE + 11). By default\n"
+    "                                keys 36-47 (C2-B2) form the zone: they play no notes but\n"
+    "                                switch, morph or mutate the program\n"
+    "  --bank, --program and --zone change the plug-in's state after --load-chunk.\n"
     "  --preroll N                   idle ticks before the first block (default 6)\n"
     "  --editor N                    after the pre-roll, attach the editor to a host window,\n"
     "                                click its centre, run N idle ticks and detach it\n"
@@ -47,7 +58,9 @@ const char usage_text[] =
     "      screenshot FILE           the window as a binary PPM picture\n"
     "      sync                      answers once the editor has seen the input sent before\n"
     "      window                    the window's X id and size\n"
-    "      quit                      close the editor, stop audio, delete the instance\n";
+    "      quit                      close the editor, stop audio, delete the instance\n"
+    "Options that would do nothing in the mode chosen are refused. Ctrl-C (or SIGTERM) stops a\n"
+    "render, leaves the old output as it was and exits with 130 (143).\n";
 
 double parse_double(const std::string& txt, const std::string& what)
 {
@@ -159,13 +172,29 @@ HostOptions parse_args(const std::vector<std::string>& args)
     for (; pos < args.size(); ++pos)
     {
         const std::string& a = args[pos];
+        if (a.size() > 2 && a[0] == '-' && a[1] == '-') { opt.given.push_back(a); }
         if (a == "--list") { opt.list_flag = true; }
         else if (a == "--type") { opt.type_sel = value_of(a); }
         else if (a == "--rate")
         {
             opt.sample_rate = int32_t(parse_int(value_of(a), a, 1, 1536000));
         }
-        else if (a == "--out") { opt.out_path = value_of(a); }
+        else if (a == "--out")
+        {
+            opt.out_path = value_of(a);
+            if (opt.out_path.empty()) { throw UsageError(a + ": empty path"); }
+        }
+        else if (a == "--zone")
+        {
+            const std::string z = value_of(a);
+            opt.zone = (z == "off") ? HostOptions::ZONE_OFF : int(parse_int(z, a, 0, 9));
+        }
+        else if (a == "--bank")
+        {
+            opt.bank = value_of(a);
+            if (opt.bank.empty()) { throw UsageError(a + ": empty name"); }
+        }
+        else if (a == "--program") { opt.program = int(parse_int(value_of(a), a, 0, 1023)); }
         else if (a == "--in") { opt.in_path = value_of(a); }
         else if (a == "--length") { opt.length_s = parse_time(value_of(a), a); }
         else if (a == "--tail") { opt.tail_s = parse_time(value_of(a), a); }
@@ -245,6 +274,32 @@ HostOptions parse_args(const std::vector<std::string>& args)
                      [](const AutomationSpec& x, const AutomationSpec& y)
                      { return x.time_s < y.time_s; });
     return opt;
+}
+
+void check_option_use(const HostOptions& opt)
+{
+    // What each mode reads besides the bundle.
+    static const char* const window_opts[] = {"--window", "--type", "--rate", "--block", "--tempo",
+                                              "--preroll"};
+    for (const std::string& g : opt.given)
+    {
+        if (opt.window_flag)
+        {
+            if (std::find(std::begin(window_opts), std::end(window_opts), g) ==
+                std::end(window_opts))
+            {
+                throw UsageError(g + " does nothing with --window");
+            }
+        }
+        else if (opt.list_flag && g != "--list")
+        {
+            throw UsageError(g + " does nothing with --list");
+        }
+        else if (!opt.list_flag && opt.out_path.empty() && g != "--list")
+        {
+            throw UsageError(g + " does nothing without --out: nothing is rendered");
+        }
+    }
 }
 
 BlockSchedule BlockSchedule::fixed(int len)

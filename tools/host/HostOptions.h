@@ -64,10 +64,21 @@ struct HostOptions
     int                         editor_ticks    = -1;  // -1: the editor is not attached
     bool                        concurrent_flag = false;
     bool                        window_flag     = false;  // the editor in a window of its own
+    // The Malvarin key zone set in the plug-in's state: unset, off, or an octave.
+    static constexpr int        ZONE_UNSET = -2;
+    static constexpr int        ZONE_OFF   = -1;
+    int                         zone       = ZONE_UNSET;
+    std::string                 bank;          // factory bank name or bank file; empty: the instance's
+    int                         program = -1;  // program of the bank from 0; -1: none chosen
+    // The options given, in order, for check_option_use.
+    std::vector<std::string>    given;
 };
 
 // Throws UsageError with the reason.
 HostOptions parse_args(const std::vector<std::string>& args);
+// Throws UsageError naming the first option that would do nothing in the mode chosen: without
+// --out (or with --list) nothing is rendered; --window renders through its own commands.
+void check_option_use(const HostOptions& opt);
 const char* get_usage_text() noexcept;
 
 // Helpers shared with the tests.

@@ -1,5 +1,7 @@
 #include "HostSession.h"
 
+#include "StateEdit.h"
+
 #include <dlfcn.h>
 #include <sys/stat.h>
 
@@ -95,8 +97,8 @@ private:
 class Session
 {
 public:
-    Session(const HostOptions& opt, std::ostream& out)
-        : _opt(opt), _out(out), _module(opt.bundle_path), _api(_module.api())
+    Session(const HostOptions& opt, std::ostream& out, const std::atomic<int>* stop_ptr)
+        : _opt(opt), _out(out), _stop_ptr(stop_ptr), _module(opt.bundle_path), _api(_module.api())
     {
     }
     ~Session()
@@ -114,6 +116,7 @@ private:
     void    list_types();
     void    list_controls();
     void    load_chunks();
+    void    apply_state_options();
     void    save_chunks();
     void    tick() { _loop_uptr->tick(); }
     void    run_editor();
@@ -121,6 +124,7 @@ private:
 
     const HostOptions&                       _opt;
     std::ostream&                            _out;
+    const std::atomic<int>*                  _stop_ptr;
     PlugInModule                             _module;
     const RtasEntryTable&                    _api;
     RtasPlugIn*                              _group_ptr = nullptr;
@@ -233,13 +237,59 @@ void Session::load_chunks()
     }
 }
 
+// A program of a bank and the key zone, chosen as a host's librarian does: the instance's state
+// saved, changed there and restored.
+void Session::apply_state_options()
+{
+    if (_opt.bank.empty() && _opt.program < 0 && _opt.zone == HostOptions::ZONE_UNSET) { return; }
+    int32_t nbr_chunk = 0;
+    check(_api.get_chunk_count(_inst_ptr, &nbr_chunk), "counting the chunks");
+    if (nbr_chunk <= 0) { throw HostError("the plug-in has no state to choose a program in"); }
+    RtasChunkInfo info{};
+    check(_api.get_chunk_info(_inst_ptr, 0, &info), "reading chunk 0");
+    StateRecord state(_loop_uptr->save_chunk(info.id),
+                      "the plug-in's state '" + four_cc_text(info.id) + "'");
+    if (!_opt.bank.empty() || _opt.program >= 0)
+    {
+        std::string what = "the instance's bank";
+        std::vector<uint8_t> bank;
+        if (!_opt.bank.empty())
+        {
+            const bool is_path = _opt.bank.find('/') != std::string::npos ||
+                                 (_opt.bank.size() > 5 &&
+                                  _opt.bank.compare(_opt.bank.size() - 5, 5, ".vtpb") == 0);
+            what = is_path ? _opt.bank
+                           : _opt.bundle_path + "/Contents/Resources/vtpb/" + _opt.bank + ".vtpb";
+            bank = read_bank_file(read_whole_file(what, MAX_CHUNK_FILE), "bank " + what);
+            what = "bank " + what;
+            state.replace("Bank", bank);
+        }
+        else if (const std::vector<uint8_t>* own_ptr = state.find("Bank")) { bank = *own_ptr; }
+        else { throw HostError("the plug-in's state holds no bank"); }
+        const int         index = std::max(_opt.program, 0);
+        const BankProgram prog  = get_bank_program(bank, index, what);
+        state.replace("Sett", prog.image);
+        _out << "Program " << index << " '" << prog.name << "' of "
+             << (_opt.bank.empty() ? std::string("the instance's bank") : _opt.bank) << "\n";
+    }
+    if (_opt.zone != HostOptions::ZONE_UNSET)
+    {
+        state.set_zone(_opt.zone);
+        if (_opt.zone == HostOptions::ZONE_OFF) { _out << "Malvarin zone: off\n"; }
+        else
+        {
+            _out << "Malvarin zone: keys " << 12 * _opt.zone << "-" << 12 * _opt.zone + 11 << "\n";
+        }
+    }
+    _loop_uptr->restore_chunk(info.id, state.make_record(), "the state chosen by the options");
+}
+
 void Session::save_chunks()
 {
     for (size_t i = 0; i < _opt.save_chunks.size(); ++i)
     {
         const std::vector<uint8_t> rec = _loop_uptr->save_chunk(_opt.save_chunks[i].id);
         _chunk_file_arr[i]->write(rec.data(), rec.size());
-        _chunk_file_arr[i]->commit();
     }
 }
 
@@ -354,7 +404,9 @@ void Session::run()
     _files_uptr->set_writer(_wav_uptr.get());
     _loop_uptr->set_client(_files_uptr.get());
 
+    _loop_uptr->set_stop_flag(_stop_ptr);
     load_chunks();
+    apply_state_options();
     for (int i = 0; i < _opt.preroll_ticks; ++i) { tick(); }
     if (_opt.editor_ticks >= 0) { run_editor(); }
     const double cpu_start = get_process_cpu_s();
@@ -362,8 +414,13 @@ void Session::run()
     else { _loop_uptr->render_offline(_total, sched); }
     const double cpu_s = get_process_cpu_s() - cpu_start;
     _wav_uptr->finish();
-    _out_file_uptr->commit();
     save_chunks();
+    // Every output whole on disk before the first takes an old file's place.
+    _out_file_uptr->finish();
+    for (const auto& f : _chunk_file_arr) { f->finish(); }
+    if (const int sig = (_stop_ptr != nullptr) ? _stop_ptr->load() : 0) { throw RenderInterrupted(sig); }
+    _out_file_uptr->commit();
+    for (const auto& f : _chunk_file_arr) { f->commit(); }
     _out << "Rendered " << _total << " frames in " << _loop_uptr->get_nbr_blocks() << " blocks to "
          << _opt.out_path << "\n";
     report(cpu_s);
@@ -418,9 +475,9 @@ std::string PlugInModule::so_path_of(const std::string& bundle_path)
     return path + "/Contents/Linux-x86_64/" + name + ".so";
 }
 
-void run_host(const HostOptions& opt, std::ostream& out)
+void run_host(const HostOptions& opt, std::ostream& out, const std::atomic<int>* stop_ptr)
 {
-    Session s(opt, out);
+    Session s(opt, out, stop_ptr);
     s.run();
 }
 

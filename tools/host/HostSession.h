@@ -5,6 +5,7 @@
 #include "WavFile.h"
 #include "rtas/RtasHostApi.h"
 
+#include <atomic>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -37,7 +38,8 @@ private:
 int32_t select_type(const RtasEntryTable& api, RtasPlugIn* group_ptr, const std::string& type_sel);
 
 // Everything tvx-host does after parsing its arguments; the listing and the summary go to out.
-// Throws HostError or SmfError.
-void run_host(const HostOptions& opt, std::ostream& out);
+// Throws HostError or SmfError; RenderInterrupted once the stop flag (may be null) is raised.
+void run_host(const HostOptions& opt, std::ostream& out,
+              const std::atomic<int>* stop_ptr = nullptr);
 
 }  // namespace host

@@ -127,7 +127,7 @@ void OutputFile::write(const void* data_ptr, size_t len)
     }
 }
 
-void OutputFile::commit()
+void OutputFile::finish()
 {
     if (_fd < 0) { fail("already closed"); }
     // A file must be on disk before it takes the old one's place; a device has nothing to sync.
@@ -135,7 +135,13 @@ void OutputFile::commit()
     const int ret = ::close(_fd);
     _fd           = -1;
     if (ret != 0) { fail(std::strerror(errno)); }
-    if (!is_direct())
+    _finished_flag = true;
+}
+
+void OutputFile::commit()
+{
+    if (!_finished_flag) { finish(); }
+    if (!is_direct() && !_tmp_path.empty())
     {
         if (::rename(_tmp_path.c_str(), _target_path.c_str()) != 0) { fail(std::strerror(errno)); }
         _tmp_path.clear();

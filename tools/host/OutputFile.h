@@ -38,7 +38,10 @@ public:
     OutputFile& operator=(const OutputFile&) = delete;
 
     void write(const void* data_ptr, size_t len) override;
-    // Flushes, closes (both checked) and, for a file, puts it in place.
+    // Flushes and closes (both checked); the file is not yet in place. Several outputs of one run
+    // are all finished before any is committed, so a failure leaves every old file as it was.
+    void finish();
+    // finish() when not done, then, for a file, puts it in place.
     void commit();
 
     // Whether the bytes go straight to the destination (device, FIFO).
@@ -54,7 +57,8 @@ private:
     std::string _path;  // as given, for messages
     std::string _target_path;
     std::string _tmp_path;  // empty: direct
-    int         _fd = -1;
+    int         _fd            = -1;
+    bool        _finished_flag = false;
 };
 
 // Writes bytes through an OutputFile.

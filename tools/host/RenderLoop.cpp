@@ -258,7 +258,11 @@ void RenderLoop::render_offline(int64_t total, BlockSchedule sched)
 {
     BlockWalk walk(sched, _pos, total);
     Block     b{};
-    while (walk.next(b)) { process(b.len); }
+    while (walk.next(b))
+    {
+        if (const int sig = get_stop()) { throw RenderInterrupted(sig); }
+        process(b.len);
+    }
 }
 
 // The packets of a block go out once the block before it is rendered, and the block waits for its
@@ -350,6 +354,11 @@ void RenderLoop::render_concurrent(int64_t total, BlockSchedule sched,
     {
         while (!done_flag.load(std::memory_order_acquire) && !abort_flag.load())
         {
+            if (get_stop() != 0)
+            {
+                abort_all();
+                break;
+            }
             const int64_t done = frames_done.load(std::memory_order_acquire);
             ticks_until(done);
             if (main_fnc) { main_fnc(done); }
@@ -363,6 +372,7 @@ void RenderLoop::render_concurrent(int64_t total, BlockSchedule sched,
     }
     midi_thread.join();
     audio_thread.join();
+    if (const int sig = get_stop(); sig != 0 && !done_flag.load()) { throw RenderInterrupted(sig); }
     for (const std::string* e : {&audio_err, &midi_err, &main_err})
     {
         if (!e->empty()) { throw HostError(*e); }
@@ -392,7 +402,13 @@ void RenderLoop::restore_chunk(uint32_t chunk_id, const std::vector<uint8_t>& re
                                const std::string& what)
 {
     check_chunk_record(rec, what);
-    check(_api.set_chunk(_inst_ptr, chunk_id, rec.data(), int32_t(rec.size())),
+    const int32_t ret = _api.set_chunk(_inst_ptr, chunk_id, rec.data(), int32_t(rec.size()));
+    if (ret == rtas::ERR_CHUNK_REFUSED)
+    {
+        throw HostError("the plug-in refused the state in " + what + " (chunk '" +
+                        four_cc_text(chunk_id) + "')");
+    }
+    check(ret,
           ("restoring chunk '" + four_cc_text(chunk_id) + "' from " + what).c_str());
 }
 

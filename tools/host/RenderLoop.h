@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HostOptions.h"
+#include "OutputFile.h"
 #include "rtas/RtasHostApi.h"
 
 #include <atomic>
@@ -17,6 +18,20 @@ struct TimedPacket
 {
     int64_t          frame = 0;
     DirectMidiPacket packet;
+};
+
+// A whole render stopped by a signal; signal() is its number.
+class RenderInterrupted : public HostError
+{
+public:
+    explicit RenderInterrupted(int sig)
+        : HostError("the render was interrupted"), _sig(sig)
+    {
+    }
+    int signal() const noexcept { return _sig; }
+
+private:
+    int _sig;
 };
 
 // Messages in time order as packets; a long system-exclusive message is cut into several.
@@ -72,6 +87,9 @@ public:
     RenderLoop& operator=(const RenderLoop&) = delete;
 
     void set_client(BlockClient* client_ptr) noexcept { _client_ptr = client_ptr; }
+    // While the flag (a signal number, from a handler) is not 0, whole renders stop between
+    // blocks with RenderInterrupted.
+    void set_stop_flag(const std::atomic<int>* flag_ptr) noexcept { _stop_ptr = flag_ptr; }
 
     // What to play, before or between blocks (not while a concurrent render runs). A message or
     // change for a frame already passed goes with the next block.
@@ -119,12 +137,17 @@ public:
 
 private:
     void check(int32_t ret, const char* what_0) const;
+    int  get_stop() const noexcept
+    {
+        return (_stop_ptr != nullptr) ? _stop_ptr->load(std::memory_order_relaxed) : 0;
+    }
     void check_len(int32_t len) const;
 
     const RtasEntryTable&    _api;
     RtasInstance*            _inst_ptr;
     Format                   _fmt;
     BlockClient*             _client_ptr = nullptr;
+    const std::atomic<int>*  _stop_ptr   = nullptr;
     std::vector<TimedPacket> _packets;
     size_t                   _pkt_pos = 0;  // MIDI thread
     struct Change

@@ -13,6 +13,8 @@
 namespace
 {
 
+const char USAGE[] = "usage: tvx-installerpics <description> <glyph text> <folder>\n";
+
 int fail(const std::string& msg)
 {
     std::fprintf(stderr, "tvx-installerpics: %s\n", msg.c_str());
@@ -23,9 +25,14 @@ int fail(const std::string& msg)
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h"))
+    {
+        std::fputs(USAGE, stdout);
+        return 0;
+    }
     if (argc != 4)
     {
-        std::fprintf(stderr, "usage: tvx-installerpics <description> <glyph text> <folder>\n");
+        std::fputs(USAGE, stderr);
         return 2;
     }
     namespace fs                = std::filesystem;

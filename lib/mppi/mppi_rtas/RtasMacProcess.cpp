@@ -790,6 +790,7 @@ ComponentResult RtasMacProcess::SetChunk(OSType chunk_id, SFicPlugInChunk* chunk
         if (ret_rd != 0)
         {
             rtas_log::error("RtasMacProcess::SetChunk read_from_memory () failed!");
+            NoteChunkRefused();
         }
     }
     else

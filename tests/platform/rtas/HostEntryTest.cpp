@@ -72,6 +72,8 @@ public:
         if (behaviour.chunk_throws) { throw std::runtime_error("bad chunk"); }
         if (id != CHUNK_ID) { return CEffectProcessMIDI::SetChunk(id, rec_ptr); }
         last_payload.assign(reinterpret_cast<char*>(rec_ptr->fData), size_t(rec_ptr->fSize - 56));
+        // A process that cannot read the payload still answers success, and says so aside.
+        if (last_payload == "unreadable") { NoteChunkRefused(); }
         return rtas::NO_ERR;
     }
 
@@ -273,6 +275,26 @@ TEST_F(HostEntryFixture, ChunkRoundTripFillsTheHeader)
     EXPECT_EQ(std::memcmp(buf.data() + 56, "payload!", 8), 0);
     ASSERT_EQ(_api_ptr->set_chunk(_inst_ptr, CHUNK_ID, buf.data(), size), rtas::NO_ERR);
     EXPECT_EQ(EntryProcess::last_payload, "payload!");
+}
+
+// The host learns of a record the process answered but could not read, for that call alone.
+TEST_F(HostEntryFixture, RecordTheProcessCouldNotReadIsRefusedToTheHost)
+{
+    load_and_create();
+    struct Row
+    {
+        const char*     payload;
+        ComponentResult ret;
+    };
+    for (const Row& row : {Row{"fine", rtas::NO_ERR}, Row{"unreadable", rtas::ERR_CHUNK_REFUSED},
+                           Row{"fine again", rtas::NO_ERR}})
+    {
+        auto rec = record_of(CHUNK_ID, row.payload, std::strlen(row.payload));
+        EXPECT_EQ(_api_ptr->set_chunk(_inst_ptr, CHUNK_ID, rec.data(), int32_t(rec.size())),
+                  row.ret)
+            << row.payload;
+        EXPECT_EQ(EntryProcess::last_payload, row.payload);
+    }
 }
 
 TEST_F(HostEntryFixture, RecordsWhoseSizeFieldLiesAreRefused)

@@ -3,9 +3,12 @@
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 
+#include "WavFile.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -28,6 +31,9 @@ const Tool TOOLS[] = {
     {"tvx-host", TVX_HOST_EXE, true},         {"tvx-defaultbank", TVX_DEFAULTBANK_EXE, true},
     {"tvx-audition", TVX_AUDITION_EXE, true}, {"tvx-samplegen", TVX_SAMPLEGEN_EXE, true},
     {"tvx-fontgen", TVX_FONTGEN_EXE, true},   {"tvx-msgboxpics", TVX_MSGBOXPICS_EXE, true},
+    {"tvx-midirender", TVX_MIDIRENDER_EXE, true},
+    {"tvx-editorpics", TVX_EDITORPICS_EXE, true},
+    {"tvx-installerpics", TVX_INSTALLERPICS_EXE, true},
 #ifdef TVX_REPLAY_EXE
     {"replay_utf8", TVX_REPLAY_EXE, true},
 #endif
@@ -180,6 +186,68 @@ TEST_F(ToolCommand, AuditionWarnsOfMissingSamplesWhenAskedTo)
         EXPECT_NE(line.find(" not found in " + path("empty")), std::string::npos) << line;
     }
     EXPECT_EQ(entries(path("out")).size(), 25u);  // every program and the Malvarin walk
+}
+
+// A wrong bundle or samples folder stops tvx-midirender with one line naming what is missing;
+// asked to, it plays without the samples.
+TEST_F(ToolCommand, MidiRenderNamesWhatIsMissing)
+{
+    fs::create_directory(path("empty"));
+    const std::vector<std::string> phrase{"--in", TVX_PHRASE_MID, "--out", path("out.wav")};
+    auto with = [&](std::vector<std::string> more)
+    {
+        more.insert(more.begin(), phrase.begin(), phrase.end());
+        return run(TVX_MIDIRENDER_EXE, more);
+    };
+    expect_failure(with({"--bundle", path("gone")}),
+                   "tvx-midirender: bundle " + path("gone") + ": No such file or directory");
+    expect_failure(with({"--samples", path("empty")}),
+                   "tvx-midirender: Square Chorus.wav, PWM Sweep.wav not found in " +
+                       path("empty") + " (--allow-missing-samples plays without)");
+    EXPECT_FALSE(fs::exists(path("out.wav")));
+    const ProgramResult allowed = with({"--samples", path("empty"), "--allow-missing-samples"});
+    EXPECT_EQ(allowed.code, 0) << allowed.err;
+    EXPECT_EQ(allowed.err, "tvx-midirender: warning: Square Chorus.wav, PWM Sweep.wav not found in " +
+                               path("empty") + "\n");
+    EXPECT_TRUE(fs::exists(path("out.wav")));
+}
+
+// Program 0 of the default bank through the plug-in (tvx-host, zone off) and through
+// tvx-midirender: the same level.
+TEST_F(ToolCommand, MidiRenderPlaysAtThePlugInsLevel)
+{
+    for (const char* sub : {"lib/Vantrel/TessaronVX", "config", "cache", "home", "plugins"})
+    {
+        fs::create_directories(path(sub));
+    }
+    fs::create_directory_symlink(TVX_LOCAL_SAMPLE_DIR, path("lib/Vantrel/TessaronVX/samples"));
+    const ProgramResult host = tvx::test::run_program(
+        {TVX_HOST_EXE, TVX_BUNDLE_DIR, "--type", "msRT", "--rate", "44100", "--bank",
+         "default_preset_bank", "--program", "0", "--zone", "off", "--midi", TVX_PHRASE_MID,
+         "--tail", "2", "--out", path("host.wav")},
+        _dir.get_path(),
+        {"TMPDIR=" + _tmp, "XDG_STATE_HOME=" + _tmp + "/state", "XDG_CONFIG_HOME=" + path("config"),
+         "XDG_CACHE_HOME=" + path("cache"), "HOME=" + path("home"),
+         "TVX_LOCAL_LIBRARY=" + path("lib"), "TVX_LOCAL_PLUGINS=" + path("plugins")});
+    ASSERT_EQ(host.code, 0) << host.err;
+    const ProgramResult tool = run(TVX_MIDIRENDER_EXE, {"--in", TVX_PHRASE_MID, "--out",
+                                                        path("tool.wav"), "--program", "0",
+                                                        "--tail", "2"});
+    ASSERT_EQ(tool.code, 0) << tool.err;
+    const auto level_db = [](const host::AudioData& d)
+    {
+        double sum = 0;
+        for (const auto& chn : d.chn_arr)
+        {
+            for (float x : chn) { sum += double(x) * x; }
+        }
+        return 10 * std::log10(sum / double(d.nbr_frames * int64_t(d.chn_arr.size())));
+    };
+    const host::AudioData a = host::read_audio_file(path("host.wav"));
+    const host::AudioData b = host::read_audio_file(path("tool.wav"));
+    EXPECT_EQ(a.nbr_frames, b.nbr_frames);
+    EXPECT_GT(level_db(a), -40.0);
+    EXPECT_NEAR(level_db(a), level_db(b), 0.5);
 }
 
 // A failed run of the bank generator leaves the bundle's banks as they were.

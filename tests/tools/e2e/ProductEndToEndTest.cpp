@@ -2,6 +2,7 @@
 // played by the host's render loop: note timing, state round trips, and what the audio thread
 // may not do.
 #include "ProductRig.h"
+#include "StateEdit.h"
 
 #include "support/AllocGuard.h"
 #include "support/LockCount.h"
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -172,14 +174,27 @@ void restore_state(host::RenderLoop& loop, const std::vector<uint8_t>& rec)
     loop.process(0);
 }
 
-// An instance moved away from the default state (another factory program, parameters moved by
-// NRPN controllers) saves its state.
+// rec with program `index` of the factory bank it holds as its current program: a program
+// switch as a host makes it, by restoring the state of that program.
+std::vector<uint8_t> with_program(const std::vector<uint8_t>& rec, int index)
+{
+    host::StateRecord state(rec, "state");
+    const std::vector<uint8_t>* bank_ptr = state.find("Bank");
+    EXPECT_NE(bank_ptr, nullptr);
+    if (bank_ptr == nullptr) { return rec; }
+    state.replace("Sett", host::get_bank_program(*bank_ptr, index, "bank").image);
+    return state.make_record();
+}
+
+// An instance moved away from the default state (program 3 of its factory bank restored as a
+// host switches programs, parameters moved by NRPN controllers) saves its state. A MIDI program
+// change would not do: no program is mapped to one.
 std::vector<uint8_t> save_moved_state(ProductRig& rig)
 {
     host::RenderLoop& setter = rig.make_loop();
     setter.process(0);
     const std::vector<uint8_t> def = setter.save_chunk(STATE_CHUNK);
-    setter.add_midi(0, {0xC0, 3});    // program 3 of the factory bank
+    restore_state(setter, with_program(def, 3));
     add_nrpn(setter, 0, 630, 11000);  // Master Vol
     add_nrpn(setter, 0, 667, 9000);   // B1 Flt Frq
     setter.render_offline(frames(0.25), host::BlockSchedule::fixed(E2E_BLOCK));
@@ -260,7 +275,8 @@ TEST_F(ProductPhrase, RestoredStateRendersTheSameSamplesAndSavesTheSameBytes)
 }
 
 // A state record cut short (its size field agreeing with what is left) changes nothing: the
-// instance keeps its state and reads nothing past the record.
+// instance keeps its state and reads nothing past the record, and the host hears that the state
+// was refused.
 TEST_F(ProductPhrase, CutStateRecordIsRefusedAndChangesNothing)
 {
     host::RenderLoop& loop = _rig.make_loop();
@@ -272,9 +288,104 @@ TEST_F(ProductPhrase, CutStateRecordIsRefusedAndChangesNothing)
         std::vector<uint8_t> cut(def.begin(), def.begin() + std::ptrdiff_t(len));
         const int32_t        size = int32_t(len);
         std::memcpy(cut.data(), &size, sizeof(size));
-        // The adapter answers 0 and logs the failure, as the library expects of it.
-        restore_state(loop, cut);
+        try
+        {
+            loop.restore_chunk(STATE_CHUNK, cut, "cut");
+            ADD_FAILURE() << "accepted: " << len;
+        }
+        catch (const host::HostError& e)
+        {
+            EXPECT_EQ(std::string(e.what()), "the plug-in refused the state in cut (chunk 'VTOC')");
+        }
+        loop.process(0);
         EXPECT_EQ(loop.save_chunk(STATE_CHUNK), def) << len;
+    }
+    // A state it takes, its own or another program's, raises nothing.
+    EXPECT_NO_THROW(loop.restore_chunk(STATE_CHUNK, def));
+    EXPECT_NO_THROW(loop.restore_chunk(STATE_CHUNK, with_program(def, 5)));
+}
+
+// A host switches programs between blocks by restoring the state of another program: what
+// follows plays as a fresh instance given that state plays, and unlike the program before.
+TEST_F(ProductPhrase, ProgramSwitchByRestoreSoundsLikeAFreshInstanceOfThatProgram)
+{
+    host::RenderLoop& first = _rig.make_loop();
+    first.process(0);
+    const std::vector<uint8_t> prog_4 = with_program(first.save_chunk(STATE_CHUNK), 4);
+    const int64_t              note   = frames(0.1);
+    const int64_t              len    = frames(1.5);
+    std::vector<std::unique_ptr<StereoTake>> takes;
+    for (int k = 0; k < 3; ++k)
+    {
+        // 0: switched after playing program 0; 1: fresh with program 4; 2: fresh, program 0.
+        host::RenderLoop& loop = (k == 0) ? first : _rig.make_loop();
+        if (k == 0)
+        {
+            loop.add_midi(0, {0x90, 60, 100});
+            loop.add_midi(frames(0.3), {0x80, 60, 64});
+            loop.render_offline(frames(4), host::BlockSchedule::fixed(E2E_BLOCK));
+        }
+        if (k < 2) { restore_state(loop, prog_4); }
+        warm_up(loop);
+        takes.push_back(std::make_unique<StereoTake>(size_t(len)));
+        loop.set_client(takes.back().get());
+        loop.add_midi(loop.get_pos() + note, {0x90, 62, 100});
+        loop.add_midi(loop.get_pos() + note + frames(0.5), {0x80, 62, 64});
+        loop.render_offline(len, host::BlockSchedule::fixed(E2E_BLOCK));
+    }
+    const StereoTake& switched = *takes[0];
+    const StereoTake& fresh    = *takes[1];
+    ASSERT_EQ(switched._l.size(), size_t(len));
+    EXPECT_GT(tvx::test::peak_of(fresh, 0, fresh._l.size()), 0.01f);
+    // Level of what b lacks of a, in dB below a. Not bit for bit: the instance that played before
+    // has its voices and free-running modulators elsewhere, a few hundredths of the level.
+    const auto residue_db = [](const StereoTake& a, const StereoTake& b)
+    {
+        double sig = 0, res = 0;
+        for (size_t i = 0; i < a._l.size() && i < b._l.size(); ++i)
+        {
+            sig += double(a._l[i]) * a._l[i] + double(a._r[i]) * a._r[i];
+            res += std::pow(double(a._l[i]) - b._l[i], 2) + std::pow(double(a._r[i]) - b._r[i], 2);
+        }
+        return 10 * std::log10(std::max(res, 1e-30) / std::max(sig, 1e-30));
+    };
+    EXPECT_EQ(tvx::test::first_above(switched, 0, SILENCE), tvx::test::first_above(fresh, 0, SILENCE));
+    EXPECT_LT(residue_db(fresh, switched), -30.0);
+    EXPECT_GT(residue_db(fresh, *takes[2]), -10.0);  // program 0 is another sound
+}
+
+// The keys of the Malvarin zone (36-47 by default) play no notes; with the zone turned off in the
+// state, as tvx-host --zone off does, each of them sounds from its frame.
+TEST_F(ProductPhrase, BassLineOnTheZoneKeysSoundsOnlyWithTheZoneOff)
+{
+    const int64_t note = frames(0.1);
+    const auto    play = [&](int first_key, int nbr_keys, bool off_flag)
+    {
+        host::RenderLoop& loop = _rig.make_loop();
+        loop.process(0);
+        if (off_flag)
+        {
+            host::StateRecord state(loop.save_chunk(STATE_CHUNK), "state");
+            state.set_zone(-1);
+            restore_state(loop, state.make_record());
+        }
+        warm_up(loop);
+        const int64_t start = loop.get_pos();
+        auto          take  = std::make_unique<StereoTake>(size_t(note * (nbr_keys + 2)));
+        loop.set_client(take.get());
+        for (int k = 0; k < nbr_keys; ++k)
+        {
+            loop.add_midi(start + note * (k + 1), {0x90, uint8_t(first_key + k), 100});
+            loop.add_midi(start + note * (k + 2), {0x80, uint8_t(first_key + k), 64});
+        }
+        loop.render_offline(note * (nbr_keys + 2), host::BlockSchedule::fixed(E2E_BLOCK));
+        return take;
+    };
+    const auto zone_on = play(36, 12, false);
+    EXPECT_LT(tvx::test::peak_of(*zone_on, 0, zone_on->_l.size()), SILENCE);
+    for (int key = 36; key < 48; ++key)
+    {
+        expect_note_at(*play(key, 1, true), note, "key " + std::to_string(key));
     }
 }
 

@@ -95,6 +95,11 @@ TEST(HostOptions, BadCommandLinesAreRefusedWithTheReason)
         {{"a.bundle", "--save-chunk", "VTOC"}, "ID=FILE"},
         {{"a.bundle", "--mode", "fast"}, "offline or concurrent"},
         {{"a.bundle", "--block", "0"}, "outside"},
+        {{"a.bundle", "--out", ""}, "--out: empty path"},
+        {{"a.bundle", "--zone", "10"}, "outside"},
+        {{"a.bundle", "--zone", "on"}, "not a whole number"},
+        {{"a.bundle", "--program", "-1"}, "outside"},
+        {{"a.bundle", "--bank", ""}, "--bank: empty name"},
     };
     for (const Row& r : rows)
     {
@@ -171,3 +176,44 @@ TEST(PlugInModule, SharedObjectPathFollowsTheBundleName)
 }
 
 }  // namespace
+
+// Options the mode chosen never reads are refused, naming the first of them.
+TEST(HostOptions, OptionsThatWouldDoNothingAreRefused)
+{
+    struct Row
+    {
+        std::vector<std::string> args;
+        const char*              reason;  // nullptr: accepted
+    };
+    const Row rows[] = {
+        {{"a.bundle"}, nullptr},
+        {{"a.bundle", "--list"}, nullptr},
+        {{"a.bundle", "--out", "x.wav", "--note", "60,0,1,100,1", "--save-chunk", "VTOC=s"},
+         nullptr},
+        {{"a.bundle", "--window", "--rate", "44100", "--block", "64", "--preroll", "2"}, nullptr},
+        {{"a.bundle", "--save-chunk", "VTOC=s"}, "--save-chunk does nothing without --out"},
+        {{"a.bundle", "--note", "60,0,1,100,1"}, "--note does nothing without --out"},
+        {{"a.bundle", "--zone", "off"}, "--zone does nothing without --out"},
+        {{"a.bundle", "--list", "--out", "x.wav"}, "--out does nothing with --list"},
+        {{"a.bundle", "--window", "--out", "x.wav"}, "--out does nothing with --window"},
+        {{"a.bundle", "--window", "--program", "2"}, "--program does nothing with --window"},
+    };
+    for (const Row& r : rows)
+    {
+        const host::HostOptions opt = host::parse_args(r.args);
+        if (r.reason == nullptr)
+        {
+            EXPECT_NO_THROW(host::check_option_use(opt)) << r.args.back();
+            continue;
+        }
+        try
+        {
+            host::check_option_use(opt);
+            ADD_FAILURE() << "accepted: " << r.reason;
+        }
+        catch (const UsageError& e)
+        {
+            EXPECT_EQ(std::string(e.what()).rfind(r.reason, 0), 0u) << e.what();
+        }
+    }
+}

@@ -15,9 +15,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tvx_host_test
@@ -336,6 +338,60 @@ TEST_F(TvxHostFixture, FailuresGiveAClearMessageAndAnErrorCode)
     EXPECT_EQ(run({"--bogus"}).code, 2);
 }
 
+// A chunk the plug-in answers but could not read is reported and nothing is rendered; one it
+// takes, whole or with bytes it passes over, is restored silently.
+TEST_F(TvxHostFixture, RefusedRestoreIsReportedAndAcceptedOnesStaySilent)
+{
+    ASSERT_EQ(
+        run({"--length", "0.01", "--out", path("a.wav"), "--save-chunk", "TGAN=" + path("g.chk")})
+            .code,
+        0);
+    const std::string saved = tvx::test::read_file(path("g.chk"));
+    ASSERT_EQ(saved.size(), 60u);
+    struct Row
+    {
+        const char* name;
+        size_t      len;
+        bool        refused_flag;
+    };
+    const Row rows[] = {
+        {"AsSaved", 60, false},
+        {"BytesPassedOver", 68, false},
+        {"TooShortForTheGain", 58, true},
+    };
+    for (const Row& row : rows)
+    {
+        std::string   rec  = saved;
+        const int32_t size = int32_t(row.len);
+        rec.resize(row.len, '\x5A');
+        std::memcpy(rec.data(), &size, 4);
+        tvx::test::write_file(path("in.chk"), rec);
+        std::filesystem::remove(path("out.wav"));
+        const RunResult r = run({"--load-chunk", "TGAN=" + path("in.chk"), "--length", "0.01",
+                                 "--out", path("out.wav")});
+        EXPECT_EQ(r.code, row.refused_flag ? 1 : 0) << row.name;
+        EXPECT_EQ(r.err, row.refused_flag ? "tvx-host: the plug-in refused the state in " +
+                                                path("in.chk") + " (chunk 'TGAN')\n"
+                                          : "")
+            << row.name;
+        EXPECT_EQ(std::filesystem::exists(path("out.wav")), !row.refused_flag) << row.name;
+    }
+}
+
+// Options that the chosen mode never reads are refused with one line.
+TEST_F(TvxHostFixture, OptionsThatWouldDoNothingAreRefused)
+{
+    const RunResult chunk = run({"--save-chunk", "TGAN=" + path("g.chk")});
+    EXPECT_EQ(chunk.code, 2);
+    EXPECT_EQ(chunk.err, "tvx-host: --save-chunk does nothing without --out: nothing is rendered "
+                         "(tvx-host --help lists the options)\n");
+    const RunResult empty = run({"--out", "", "--length", "0.01"});
+    EXPECT_EQ(empty.code, 2);
+    EXPECT_EQ(empty.err, "tvx-host: --out: empty path (tvx-host --help lists the options)\n");
+    EXPECT_EQ(run({"--note", "60,0,0.1,100,1"}).code, 2);
+    EXPECT_FALSE(std::filesystem::exists(path("g.chk")));
+}
+
 // What --out and --save-chunk name decides how they are written: a file is replaced whole, a
 // link is written through, a device is written directly.
 class TvxHostOutput : public TvxHostFixture
@@ -451,6 +507,43 @@ TEST_F(TvxHostOutput, FailedRunKeepsTheOldFileAndLeavesNothingBehind)
 
 // The render streams: its memory does not depend on its length (a whole 30 s render at 192 kHz
 // would hold 66 MB of output and input).
+// All outputs of a run are written before any takes an old file's place: a chunk that cannot be
+// saved after the render leaves the old WAV as it was.
+TEST_F(TvxHostOutput, OutputsArePutInPlaceOnlyWhenAllAreWritten)
+{
+    tvx::test::write_file(path("out.wav"), "old bytes");
+    tvx::test::write_file(path("gain.chk"), "old chunk");
+    const RunResult r = run({"--length", "0.01", "--out", path("out.wav"), "--save-chunk",
+                             "TGAN=" + path("gain.chk"), "--save-chunk", "ZZZZ=" + path("z.chk")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("saving chunk 'ZZZZ'"), std::string::npos) << r.err;
+    EXPECT_EQ(tvx::test::read_file(path("out.wav")), "old bytes");
+    EXPECT_EQ(tvx::test::read_file(path("gain.chk")), "old chunk");
+    EXPECT_FALSE(std::filesystem::exists(path("z.chk")));
+    EXPECT_TRUE(litter().empty());
+}
+
+// SIGINT or SIGTERM during a render: the temporary file goes, the old output stays, the program
+// says so and exits with 128 + the signal.
+TEST_F(TvxHostOutput, InterruptedRenderLeavesTheOldFileAndNothingElse)
+{
+    for (const auto& [sig, name] : {std::pair{SIGINT, "SIGINT"}, std::pair{SIGTERM, "SIGTERM"}})
+    {
+        tvx::test::write_file(path("out.wav"), "old bytes");
+        // An hour at 8 kHz: interrupted long before its end.
+        const RunResult r = tvx::test::run_program_signalled(
+            {TVX_HOST_EXE, TVX_TEST_SYNTH_BUNDLE, "--rate", "8000", "--length", "3600", "--out",
+             path("out.wav")},
+            _dir.get_path(), {"XDG_STATE_HOME=" + _state_dir}, sig,
+            [this] { return !litter().empty(); });
+        EXPECT_EQ(r.code, 128 + sig) << name;
+        EXPECT_EQ(r.err, std::string("tvx-host: the render was interrupted by ") + name +
+                             "; no output was written\n");
+        EXPECT_EQ(tvx::test::read_file(path("out.wav")), "old bytes");
+        EXPECT_TRUE(litter().empty()) << name;
+    }
+}
+
 TEST_F(TvxHostOutput, MemoryDoesNotGrowWithTheLength)
 {
     const RunResult brief = run({"--rate", "192000", "--length", "0.5", "--out", path("a.wav")});

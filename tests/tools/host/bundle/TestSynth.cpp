@@ -184,7 +184,13 @@ public:
     {
         if (chunk_id == CHUNK_THROW) { throw std::runtime_error("test synth: chunk refused"); }
         if (chunk_id != CHUNK_GAIN) { return CEffectProcessMIDI::SetChunk(chunk_id, chunk_ptr); }
-        if (chunk_ptr->fSize != rtas::CHUNK_HEADER_SIZE + 4) { return rtas::ERR_BAD_PARAM; }
+        // Bytes behind the gain (a later version's) are passed over; a record too short for the
+        // gain cannot be read: success all the same, as a process answers, and the gain stays.
+        if (chunk_ptr->fSize < rtas::CHUNK_HEADER_SIZE + 4)
+        {
+            NoteChunkRefused();
+            return rtas::NO_ERR;
+        }
         uint32_t v = 0;
         for (int b = 0; b < 4; ++b) { v = (v << 8) | chunk_ptr->fData[b]; }
         GetControl(2)->SetValue(int32_t(v));
