@@ -34,14 +34,14 @@ set(tvx_unity_alone
     bench/plugin/engine/voice/SynthCoreBench.cpp
     bench/plugin/engine/voice/VoiceBench.cpp
     bench/plugin/engine/voice/VoiceSourcesBench.cpp
-    lib/mppi/gui/PanelTextFnc.cpp
+    lib/mppi/gui/panel/PanelTextFnc.cpp
     lib/mppi/mppi_rtas/HostGuiRtasMac.cpp
-    platform/host/RenderLoop.cpp
-    plugin/editor/browser/ZdmPresetPaneToolkit.cpp
+    plugin/editor/presetpanel/ZdmPresetPaneToolkit.cpp
     plugin/engine/fx/BandTapDelayUnit.cpp
     plugin/engine/fx/BandsPathStage.cpp
     plugin/presets/codec/ZdmPresetCodec.cpp
     tests/support/LockCount.cpp
+    tools/host/RenderLoop.cpp
 )
 # The same, where only batches larger than eight put them with their namesake.
 if(TVX_UNITY_BATCH GREATER 8)

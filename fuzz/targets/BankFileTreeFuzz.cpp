@@ -2,16 +2,15 @@
 // program's chunk data: whatever the bytes, it stays inside them and shows at most what the
 // browser pane can hold.
 #include "InputFile.h"
+#include "ScratchDir.h"
 #include "mppi/core/prog/ProgramSlot.h"
 #include "pengui/tree/TreeViewNode.h"
 #include "presets/banks/BankFileNode.h"
 #include "presets/banks/BankFileTree.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -24,10 +23,8 @@ namespace
 
 const std::string& root_path()
 {
-    static const std::string path = "/tmp/tvx_fuzz_tree_" + std::to_string(::getpid());
-    static const bool        made = (::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST);
-    (void)made;
-    return path;
+    static const ScratchDir dir("tvx_fuzz_tree");
+    return dir.path();
 }
 
 void check_info(const std::string& author, const std::string& notes)

@@ -1,6 +1,7 @@
 // Node files of the persistent key store: counts and lengths from the file are checked against
 // what is there; a damaged file is dropped without reading past its end.
 #include "InputFile.h"
+#include "ScratchDir.h"
 #include "sys/RegistryKeyManager.h"
 
 #include <cstddef>
@@ -8,21 +9,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 namespace
 {
 
 const std::string& node_dir()
 {
-    static const std::string dir = []
-    {
-        char        tmpl[] = "/tmp/tvx_fuzz_keys_XXXXXX";
-        const char* ptr    = ::mkdtemp(tmpl);
-        if (ptr == nullptr) { std::abort(); }
-        return std::string(ptr);
-    }();
-    return dir;
+    static const ScratchDir dir("tvx_fuzz_keys");
+    return dir.path();
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include "mppi/midi/MidiDevSelDispatcher.h"
 #include "mppi/midi/MidiMgr.h"
 
+#include "ScratchDir.h"
+
 #include "mppi/FakeDsp.h"
 #include "mppi/FakeMidiDevices.h"
 #include "mppi/MidiLogReceiver.h"
@@ -46,8 +48,8 @@ struct Rig
 bool prepare_env()
 {
     // The device selection may touch the preference store: keep it out of the user's folder.
-    static char dir[] = "/tmp/tvx_fuzz_midi_XXXXXX";
-    if (mkdtemp(dir) != nullptr) { setenv("XDG_CONFIG_HOME", dir, 1); }
+    static const ScratchDir dir("tvx_fuzz_midi");
+    setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
     return true;
 }
 

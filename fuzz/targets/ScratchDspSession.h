@@ -2,6 +2,7 @@
 
 // One DSP object per fuzz process, on a bundle with a one-program default bank in a scratch
 // folder that the preference folders point into as well.
+#include "ScratchDir.h"
 #include "dsprun/DspSession.h"
 
 #include "mppi/core/prog/BankManager.h"
@@ -13,21 +14,11 @@
 #include <string>
 #include <system_error>
 
-// The session and its scratch folder, which goes when the process ends normally (libFuzzer's end
-// of run and the replays both exit through the static destructors).
+// The session and its scratch folder. The session goes first: the DSP object may still write its
+// settings while it closes.
 struct ScratchDspSession
 {
-    ~ScratchDspSession()
-    {
-        _session_uptr.reset();  // the DSP object may still write its settings while it closes
-        if (!_root.empty())
-        {
-            std::error_code ec;
-            std::filesystem::remove_all(_root, ec);
-        }
-    }
-
-    std::string                         _root;
+    ScratchDir                          _root{"tvx_fuzz_dsp"};
     std::unique_ptr<dsprun::DspSession> _session_uptr;
 };
 
@@ -36,14 +27,12 @@ inline dsprun::DspSession& use_scratch_dsp_session()
     static ScratchDspSession scratch;
     if (!scratch._session_uptr)
     {
-        char tmpl[] = "/tmp/tvx_fuzz_dsp_XXXXXX";
-        if (::mkdtemp(tmpl) == nullptr) { std::abort(); }
-        scratch._root = tmpl;
+        const std::string& root = scratch._root.path();
         for (const char* name_0 : {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
         {
-            ::setenv(name_0, scratch._root.c_str(), 1);
+            ::setenv(name_0, root.c_str(), 1);
         }
-        const std::string bundle = scratch._root + "/T.bundle";
+        const std::string bundle = root + "/T.bundle";
         std::filesystem::create_directories(bundle + "/Contents/Resources/vtpb");
         mppi::BankManager bank(1);
         bank[0].set_nbr_param(1216);

@@ -8,7 +8,6 @@
 #include "presets/samples/SplDsp.h"
 #include "presets/samples/SplGuiProcInterface.h"
 
-#include "editorpics/EditorPicTable.h"
 #include "mppi/core/iface/HostGuiInterface.h"
 #include "mppi/core/iface/PropertyName.h"
 #include "mppi/hp/HPMainMgr.h"
@@ -145,7 +144,7 @@ int ZDMalvarinGui::init()
     int rsc_ret = -1;
     try
     {
-        rsc_ret = graph_rsc_load_pic(editorpics::pic_ref_arr, editorpics::pic_ref_nbr);
+        rsc_ret = graph_rsc_load_pic(_pic_ref_arr, NBR_PIC);
         if (rsc_ret == 0)
         {
             step("graph_rsc_load_font");

@@ -4,7 +4,7 @@
 
 #include "mppi/core/iface/GraphRscMixin.h"
 #include "mppi/core/iface/GuiInterface.h"
-#include "mppi/gui/GuiSetupInterface.h"
+#include "mppi/gui/setup/GuiSetupInterface.h"
 #include "pengui/win/MessageHandlerInterface.h"
 
 #include <atomic>
@@ -67,6 +67,8 @@ public:
     static constexpr int     NBR_PIC  = 405;
     static constexpr int     NBR_FONT = 2;
     static const char* const _font_ref_arr_0[NBR_FONT];
+    // Row i is picture number i: its resource name and hot point.
+    static const mppi::GraphRscMixinPicRef (&_pic_ref_arr)[NBR_PIC];
     static constexpr char    DEFAULT_BANK_0[] = "default_preset_bank";
 
     ZDMalvarinGui();

@@ -1,9 +1,8 @@
 #include "editor/ZdmGuiCtrlSetup.h"
 
 #include "editor/ZDMalvarinGui.h"
-#include "editor/panes/CustomChecker.h"
+#include "editor/panes/common/CustomChecker.h"
 
-#include "editorpics/EditorPicTable.h"
 #include "pengui/ctrl/Diode.h"
 #include "pengui/ctrl/Fader.h"
 #include "pengui/ctrl/FlipFlop.h"
@@ -160,7 +159,7 @@ public:
 
     static std::string name_of(int idx)
     {
-        if (idx >= 0 && idx < editorpics::pic_ref_nbr) { return editorpics::pic_ref_arr[idx].name; }
+        if (idx >= 0 && idx < ZDMalvarinGui::NBR_PIC) { return ZDMalvarinGui::_pic_ref_arr[idx].name; }
         std::string txt = "#";
         txt += std::to_string(idx);
         return txt;

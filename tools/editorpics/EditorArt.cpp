@@ -177,18 +177,14 @@ apicgen::ApicImage to_apic(const PicRow& row, const Rgba8Image& img)
     return out;
 }
 
-std::string make_pic_ref_source(const std::vector<PicRow>& rows, const std::string& origin)
+std::string make_pic_ref_rows(const std::vector<PicRow>& rows, const std::string& origin)
 {
     std::string s = "// Generated from " + origin + " by tvx-editorpics; do not edit.\n";
-    s += "#include \"editorpics/EditorPicTable.h\"\n\nnamespace editorpics\n{\n\n";
-    s += "const mppi::GraphRscMixinPicRef pic_ref_arr[] = {\n";
     for (const PicRow& r : rows)
     {
-        s += "    {\"" + r.name + "\", " + std::to_string(r.hot_x) + ", " +
-             std::to_string(r.hot_y) + "},\n";
+        s += "{\"" + r.name + "\", " + std::to_string(r.hot_x) + ", " + std::to_string(r.hot_y) +
+             "},\n";
     }
-    s += "};\n\nconst int pic_ref_nbr = " + std::to_string(rows.size()) +
-         ";\n\n}  // namespace editorpics\n";
     return s;
 }
 

@@ -87,8 +87,9 @@ Rgba8Image draw_picture(const PicRow& row, const GlyphSet& font);
 // bytes blue, green, red, alpha (a little-endian word), alpha not premultiplied.
 apicgen::ApicImage to_apic(const PicRow& row, const Rgba8Image& img);
 
-// C++ source of `const mppi::GraphRscMixinPicRef <ns>::pic_ref_arr[]` and `pic_ref_nbr`.
-std::string make_pic_ref_source(const std::vector<PicRow>& rows, const std::string& origin);
+// The rows of the editor's picture table, one initializer `{"name", hot_x, hot_y},` a line, for
+// the editor to include into its own array.
+std::string make_pic_ref_rows(const std::vector<PicRow>& rows, const std::string& origin);
 
 // Where a live control's first picture lands in the 602 x 402 window: the control's position.
 struct Placement

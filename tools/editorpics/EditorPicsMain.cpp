@@ -1,6 +1,6 @@
-// tvx-editorpics <picture table> <glyph text> <apic folder> <pic-ref source> [--preview <folder>]:
+// tvx-editorpics <picture table> <glyph text> <apic folder> <pic-ref rows> [--preview <folder>]:
 // draws every picture of the editor's table into the folder as "apic2" resources, writes the
-// editor's picture-reference array as C++ source and, on request, the preview sheets as PNG.
+// rows of the editor's picture-reference array for the editor's source to include and, on request, the preview sheets as PNG.
 #include "apic/ApicWriter.h"
 #include "editorpics/EditorArt.h"
 #include "sys/PngWriter.h"
@@ -26,7 +26,7 @@ int main(int argc, char** argv)
     if (argc != 5 && !(argc == 7 && std::string(argv[5]) == "--preview"))
     {
         std::fprintf(stderr, "usage: tvx-editorpics <picture table> <glyph text> <apic folder> "
-                             "<pic-ref source> [--preview <folder>]\n");
+                             "<pic-ref rows> [--preview <folder>]\n");
         return 2;
     }
     const std::string table_path = argv[1];
@@ -62,7 +62,7 @@ int main(int argc, char** argv)
         return fail(e.what());
     }
 
-    const std::string src = editorart::make_pic_ref_source(rows, "resources/editor/pictures.txt");
+    const std::string src = editorart::make_pic_ref_rows(rows, "resources/editor/pictures.txt");
     if (!apicgen::write_file_atomic(argv[4], std::vector<uint8_t>(src.begin(), src.end()), err))
     {
         return fail(err);

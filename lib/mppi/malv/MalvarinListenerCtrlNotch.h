@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mppi/gui/TimeNotchListenerBase.h"
+#include "mppi/gui/notch/TimeNotchListenerBase.h"
 #include "mppi/malv/MalvarinListenerCtrl.h"
 #include "mppi/malv/MalvarinParamMgr.h"
 #include "pengui/menu/TextBox.h"

@@ -2,9 +2,9 @@
 // to the host window and detaching it, the window's events and the host's idle time. Main thread
 // only.
 #include "mppi/core/iface/GuiInterface.h"
-#include "mppi/gui/GuiSetupInterface.h"
-#include "mppi/gui/SetupMLRtasShowAuto.h"
-#include "mppi/gui/SetupMgr.h"
+#include "mppi/gui/setup/GuiSetupInterface.h"
+#include "mppi/gui/setup/SetupMLRtasShowAuto.h"
+#include "mppi/gui/setup/SetupMgr.h"
 #include "mppi/mppi_rtas/CBigOneControl.h"
 #include "mppi/mppi_rtas/RtasLog.h"
 #include "mppi/mppi_rtas/RtasMacProcess.h"

@@ -5,7 +5,7 @@
 #include "editor/sections/SampleDirListener.h"
 #include "editor/sections/WebSiteJump.h"
 
-#include "mppi/gui/SetupMgr.h"
+#include "mppi/gui/setup/SetupMgr.h"
 #include "pengui/ctrl/PushButton.h"
 #include "pengui/menu/MenuDelimiter.h"
 #include "pengui/menu/MenuItem.h"

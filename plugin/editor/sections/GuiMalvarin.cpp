@@ -7,7 +7,7 @@
 #include "editor/sections/SectionFnc.h"
 #include "engine/ZDMalvarinDsp.h"
 
-#include "mppi/gui/TimeNotchTables.h"
+#include "mppi/gui/notch/TimeNotchTables.h"
 #include "mppi/hp/HPLayout.h"
 #include "mppi/param/NormalizedParamInterface.h"
 #include "pengui/geom/Rect.h"

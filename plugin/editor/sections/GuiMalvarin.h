@@ -2,7 +2,7 @@
 
 #include "editor/GuiPart.h"
 
-#include "mppi/gui/CtrlBundle.h"
+#include "mppi/gui/panel/CtrlBundle.h"
 #include "mppi/malv/MalvarinDensMenuMgr.h"
 #include "mppi/malv/MalvarinListenerChn.h"
 #include "mppi/malv/MalvarinListenerCtrl.h"

@@ -3,7 +3,7 @@
 #include "editor/GuiPart.h"
 #include "editor/sections/MasterListeners.h"
 
-#include "mppi/gui/ListenerClipLed.h"
+#include "mppi/gui/listen/ListenerClipLed.h"
 #include "mppi/hp/HPListenerBase.h"
 #include "pengui/ctrl/Diode.h"
 #include "pengui/ctrl/Knob.h"

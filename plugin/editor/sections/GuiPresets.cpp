@@ -5,7 +5,7 @@
 #include "editor/ZdmGuiCtrlSetup.h"
 #include "editor/ZdmGuiLayout.h"
 #include "editor/browser/BrowserPresetMgr.h"
-#include "editor/browser/PanePresetMgr.h"
+#include "editor/presetpanel/PanePresetMgr.h"
 #include "presets/mgr/ZdmPresetMgr.h"
 
 #include "pengui/geom/Rect.h"

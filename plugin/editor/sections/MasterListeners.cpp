@@ -5,7 +5,7 @@
 #include "engine/fx/Effect.h"
 
 #include "basic/fnc.h"
-#include "mppi/gui/MidiGuiKeyboardMgr.h"
+#include "mppi/gui/keyboard/MidiGuiKeyboardMgr.h"
 #include "mppi/param/NormalizedParamInterface.h"
 #include "pengui/ctrl/PushButton.h"
 #include "pengui/menu/TextBox.h"

@@ -2,7 +2,7 @@
 
 #include "editor/GuiPart.h"
 
-#include "mppi/gui/ListenerBase.h"
+#include "mppi/gui/listen/ListenerBase.h"
 #include "pengui/ctrl/DefaultEventListener.h"
 
 namespace pengui

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mppi/gui/WebSiteJumpInterface.h"
+#include "mppi/gui/setup/WebSiteJumpInterface.h"
 #include "pengui/ctrl/DefaultEventListener.h"
 
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mppi/gui/MainParamMgrInterface.h"
+#include "mppi/gui/panel/MainParamMgrInterface.h"
 #include "mppi/hp/HPGuiCmdInterface.h"
 #include "mppi/hp/HPGuiMgrInterface.h"
 #include "mppi/param/NormalizedParamInterface.h"

@@ -1,6 +1,6 @@
 #include "mppi/hp/HPMetaControl.h"
 
-#include "mppi/gui/NumParamMgrInterface2.h"
+#include "mppi/gui/panel/NumParamMgrInterface2.h"
 #include "mppi/hp/HPDspPart.h"
 #include "mppi/hp/HPGuiMgrInterface.h"
 #include "mppi/hp/HPListenerBase.h"

@@ -6,7 +6,7 @@
 
 #include "gui/PanelFakes.h"
 #include "mppi/core/morph/PMorpherDspPart.h"
-#include "mppi/gui/TimeNotchTables.h"
+#include "mppi/gui/notch/TimeNotchTables.h"
 #include "mppi/hp/HPGuiCmdInterface.h"
 #include "mppi/malv/MalvarinDensMenuMgr.h"
 #include "mppi/malv/MalvarinListenerChn.h"

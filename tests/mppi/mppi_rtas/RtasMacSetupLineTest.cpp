@@ -1,8 +1,8 @@
 // At initialisation the process shows the host's line in the editor's setup menu and applies
 // the stored show-automation choice.
 #include "RtasTestRoots.h"
-#include "gui/SetupMenuRig.h"
-#include "mppi/gui/GuiSetupInterface.h"
+#include "gui/setup/SetupMenuRig.h"
+#include "mppi/gui/setup/GuiSetupInterface.h"
 #include "mppi/mppi_rtas/RtasMacProcess.h"
 #include "sys/PersistentKeyList.h"
 

@@ -1,6 +1,6 @@
 // The plug-in's entry in this process: no bundle holds a test program, so the bundle is found
 // by the old method, through a link of the installed name to the built bundle.
-#include "mppi/mppi_rtas/main_rtasmac.h"
+#include "bundle/main_rtasmac.h"
 #include "RtasTestRoots.h"
 #include "engine/CpuOpt.h"
 #include "mppi/core/iface/BkgInterface.h"

@@ -9,7 +9,7 @@
 #include "editor/sections/MalvarinOffsetAdtListener.h"
 #include "editor/sections/MalvarinVuListener.h"
 
-#include "mppi/gui/TimeNotchTables.h"
+#include "mppi/gui/notch/TimeNotchTables.h"
 #include "mppi/hp/HPLayout.h"
 #include "mppi/hp/HPMainMgr.h"
 #include "mppi/malv/MalvLedMgrInterface.h"

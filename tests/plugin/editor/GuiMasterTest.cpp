@@ -9,7 +9,7 @@
 #include "engine/voice/SynthCore.h"
 
 #include "dsp/dyn/ClipDetector.h"
-#include "mppi/gui/MidiGuiKeyboardMgr.h"
+#include "mppi/gui/keyboard/MidiGuiKeyboardMgr.h"
 #include "mppi/hp/HPLayout.h"
 #include "mppi/hp/HPMainMgr.h"
 #include "mppi/midi/MidiReceiverSyncInterface.h"

@@ -1,4 +1,4 @@
-#include "editor/browser/PresetPanelRig.h"
+#include "editor/presetpanel/PresetPanelRig.h"
 
 #include "editor/ZdmGuiLayout.h"
 

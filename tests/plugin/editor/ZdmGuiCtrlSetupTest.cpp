@@ -2,9 +2,9 @@
 #include "EditorRig.h"
 
 #include "editor/ZdmGuiCtrlSetup.h"
-#include "editor/panes/CustomChecker.h"
+#include "editor/panes/common/CustomChecker.h"
 
-#include "editorpics/EditorPicTable.h"
+#include "editor/ZDMalvarinGui.h"
 #include "pengui/ctrl/DefaultEventListener.h"
 #include "pengui/ctrl/Diode.h"
 #include "pengui/ctrl/Fader.h"
@@ -38,9 +38,9 @@ using Lines = std::vector<std::string>;
 
 int table_index(const std::string& name)
 {
-    for (int i = 0; i < editorpics::pic_ref_nbr; ++i)
+    for (int i = 0; i < ZDMalvarinGui::NBR_PIC; ++i)
     {
-        if (name == editorpics::pic_ref_arr[i].name) { return i; }
+        if (name == ZDMalvarinGui::_pic_ref_arr[i].name) { return i; }
     }
     return -1;
 }
@@ -76,7 +76,7 @@ Lines expand(const std::string& shorthand)
             if (kind == "POS") { out.push_back("set_nbr_buttons(" + std::to_string(n) + ")"); }
             for (int k = 0; k < n; ++k)
             {
-                const std::string name = editorpics::pic_ref_arr[i0 + k].name;
+                const std::string name = ZDMalvarinGui::_pic_ref_arr[i0 + k].name;
                 out.push_back(kind == "LAYERS"
                                   ? "add_pic(" + name + ", 0)"
                                   : "set_button_pic(" + std::to_string(k) + ", " + name + ")");
@@ -518,7 +518,7 @@ TEST_F(CtrlSetupTest, MissingPictureThrowsWithItsName)
 {
     // An editor whose table holds the fc_01 rows only.
     ZDMalvarinGui small;
-    ASSERT_EQ(small.graph_rsc_load_pic(editorpics::pic_ref_arr, 7), 0);
+    ASSERT_EQ(small.graph_rsc_load_pic(ZDMalvarinGui::_pic_ref_arr, 7), 0);
     ZdmGuiCtrlSetup s;
     s.init(small);
     Fader fc;

@@ -1,6 +1,6 @@
 // The editor's pictures and fonts as the build writes them into the bundle.
+#include "editor/ZDMalvarinGui.h"
 #include "editorpics/EditorArt.h"
-#include "editorpics/EditorPicTable.h"
 #include "mppi/core/iface/GraphRscMixin.h"
 #include "pengui/pic/ApicFile.h"
 #include "pengui/text/FontFactory.h"
@@ -51,9 +51,9 @@ protected:
 
     static int row_of(const std::string& name)
     {
-        for (int i = 0; i < editorpics::pic_ref_nbr; ++i)
+        for (int i = 0; i < ZDMalvarinGui::NBR_PIC; ++i)
         {
-            if (name == editorpics::pic_ref_arr[i].name) { return i; }
+            if (name == ZDMalvarinGui::_pic_ref_arr[i].name) { return i; }
         }
         return -1;
     }
@@ -65,8 +65,8 @@ protected:
         const int row = row_of(name);
         EXPECT_GE(row, 0) << name;
         if (row < 0) { return p; }
-        p.hx = editorpics::pic_ref_arr[row].hot_x;
-        p.hy = editorpics::pic_ref_arr[row].hot_y;
+        p.hx = ZDMalvarinGui::_pic_ref_arr[row].hot_x;
+        p.hy = ZDMalvarinGui::_pic_ref_arr[row].hot_y;
         const pengui::ApicFile file(name.c_str());
         p.type  = file.get_type();
         p.depth = file.get_depth();
@@ -81,8 +81,8 @@ protected:
 TEST_F(EditorArt, EveryPictureAndBothFontsLoadThroughTheGraphicResources)
 {
     mppi::GraphRscMixin rsc;
-    ASSERT_EQ(editorpics::pic_ref_nbr, 405);
-    EXPECT_EQ(rsc.graph_rsc_load_pic(editorpics::pic_ref_arr, editorpics::pic_ref_nbr), 0);
+    ASSERT_EQ(ZDMalvarinGui::NBR_PIC, 405);
+    EXPECT_EQ(rsc.graph_rsc_load_pic(ZDMalvarinGui::_pic_ref_arr, ZDMalvarinGui::NBR_PIC), 0);
     EXPECT_EQ(rsc.get_nbr_pic(), 405);
     const char* const font_arr[2] = {"font_04", "font_05"};
     EXPECT_EQ(rsc.graph_rsc_load_font(font_arr, 2), 0);
@@ -106,10 +106,10 @@ class EditorArtRows : public EditorArt, public ::testing::WithParamInterface<Row
 TEST_P(EditorArtRows, RowHoldsItsNameAndHotPoint)
 {
     const RowCase& c = GetParam();
-    ASSERT_LT(c.row, editorpics::pic_ref_nbr);
-    EXPECT_STREQ(editorpics::pic_ref_arr[c.row].name, c.name);
-    EXPECT_EQ(editorpics::pic_ref_arr[c.row].hot_x, c.hot_x);
-    EXPECT_EQ(editorpics::pic_ref_arr[c.row].hot_y, c.hot_y);
+    ASSERT_LT(c.row, ZDMalvarinGui::NBR_PIC);
+    EXPECT_STREQ(ZDMalvarinGui::_pic_ref_arr[c.row].name, c.name);
+    EXPECT_EQ(ZDMalvarinGui::_pic_ref_arr[c.row].hot_x, c.hot_x);
+    EXPECT_EQ(ZDMalvarinGui::_pic_ref_arr[c.row].hot_y, c.hot_y);
 }
 
 INSTANTIATE_TEST_SUITE_P(SpotChecks, EditorArtRows,
@@ -152,12 +152,12 @@ TEST_F(EditorArt, SizesAndFormatsAreTheOnesTheEditorNeeds)
         EXPECT_EQ(p.w, 86) << p.name;
         EXPECT_GE(p.h, 77) << p.name;
     }
-    for (int i = 0; i < editorpics::pic_ref_nbr; ++i)
+    for (int i = 0; i < ZDMalvarinGui::NBR_PIC; ++i)
     {
-        const pengui::ApicFile f(editorpics::pic_ref_arr[i].name);
-        const bool             screen = std::string(editorpics::pic_ref_arr[i].name) == "os_03";
-        EXPECT_EQ(f.get_type(), screen ? 0u : 1u) << editorpics::pic_ref_arr[i].name;
-        EXPECT_EQ(f.get_depth(), 24) << editorpics::pic_ref_arr[i].name;
+        const pengui::ApicFile f(ZDMalvarinGui::_pic_ref_arr[i].name);
+        const bool             screen = std::string(ZDMalvarinGui::_pic_ref_arr[i].name) == "os_03";
+        EXPECT_EQ(f.get_type(), screen ? 0u : 1u) << ZDMalvarinGui::_pic_ref_arr[i].name;
+        EXPECT_EQ(f.get_depth(), 24) << ZDMalvarinGui::_pic_ref_arr[i].name;
     }
 }
 

@@ -1,7 +1,7 @@
 // The picture table's reader and the drawing that the build runs.
 #include "apic/ApicWriter.h"
+#include "editor/ZDMalvarinGui.h"
 #include "editorpics/EditorArt.h"
-#include "editorpics/EditorPicTable.h"
 
 #include <gtest/gtest.h>
 
@@ -89,12 +89,12 @@ protected:
 TEST_F(EditorTableSource, GeneratedArrayFollowsTheTable)
 {
     ASSERT_EQ(rows.size(), 405u);
-    ASSERT_EQ(editorpics::pic_ref_nbr, 405);
+    ASSERT_EQ(ZDMalvarinGui::NBR_PIC, 405);
     for (size_t i = 0; i < rows.size(); ++i)
     {
-        EXPECT_EQ(rows[i].name, editorpics::pic_ref_arr[i].name) << i;
-        EXPECT_EQ(rows[i].hot_x, editorpics::pic_ref_arr[i].hot_x) << rows[i].name;
-        EXPECT_EQ(rows[i].hot_y, editorpics::pic_ref_arr[i].hot_y) << rows[i].name;
+        EXPECT_EQ(rows[i].name, ZDMalvarinGui::_pic_ref_arr[i].name) << i;
+        EXPECT_EQ(rows[i].hot_x, ZDMalvarinGui::_pic_ref_arr[i].hot_x) << rows[i].name;
+        EXPECT_EQ(rows[i].hot_y, ZDMalvarinGui::_pic_ref_arr[i].hot_y) << rows[i].name;
     }
 }
 

@@ -1,6 +1,6 @@
-#include "mppi/gui/ListenerBase.h"
-#include "mppi/gui/TimeNotchListenerBase.h"
-#include "mppi/gui/TimeNotchTables.h"
+#include "mppi/gui/listen/ListenerBase.h"
+#include "mppi/gui/notch/TimeNotchListenerBase.h"
+#include "mppi/gui/notch/TimeNotchTables.h"
 #include "zd_lib/param/ParamVoiceDlyTime.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "basic/DynArray.h"
 #include "mppi/core/iface/MetaControlTpl.h"
-#include "mppi/gui/ListenerBase.h"
+#include "mppi/gui/listen/ListenerBase.h"
 #include "mppi/param/NormalizedParamInterface.h"
 #include "pengui/ctrl/ControlInterface.h"
 

@@ -2,7 +2,7 @@
 
 #include "editor/GuiPart.h"
 #include "editor/PaneMgrInterface.h"
-#include "editor/panes/PaneParamCtrl.h"
+#include "editor/panes/common/PaneParamCtrl.h"
 #include "editor/panes/fx/LinkMgrs.h"
 
 #include "pengui/ctrl/FlipFlop.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/panes/GuiMiscMgrBase.h"
+#include "editor/panes/common/GuiMiscMgrBase.h"
 
 // Side managers of the effect pane's link and routing flags. The editor's notifications, not
 // these managers, redraw what a flag changes; they are attached so that a later edition can

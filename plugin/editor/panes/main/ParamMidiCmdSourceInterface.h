@@ -1,7 +1,7 @@
 #pragma once
 
 #include "basic/SharedPtr.h"
-#include "mppi/gui/NumParamMgrInterface2.h"
+#include "mppi/gui/panel/NumParamMgrInterface2.h"
 
 // Makes the MIDI command panel of a main parameter or of a modulation sub-parameter by index; the
 // MIDI-mapping pane is the one. The index must be one the source knows. Editor thread only.

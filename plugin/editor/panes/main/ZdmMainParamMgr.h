@@ -2,9 +2,9 @@
 
 #include "basic/SharedPtr.h"
 #include "mppi/core/iface/MasterMgr2.h"
-#include "mppi/gui/AdsrParamMgr.h"
-#include "mppi/gui/LfoParamMgr.h"
-#include "mppi/gui/MainParamMgrBase.h"
+#include "mppi/gui/panel/AdsrParamMgr.h"
+#include "mppi/gui/panel/LfoParamMgr.h"
+#include "mppi/gui/panel/MainParamMgrBase.h"
 
 class FullZdmParamBase;
 class OscilloMgrInterface;

@@ -10,9 +10,9 @@
 #include "engine/ZDMalvarinDsp.h"
 #include "engine/ZdmMPCPresetConf.h"
 
-#include "mppi/gui/MCParamTbListener.h"
-#include "mppi/gui/ParamMidiCmdMain.h"
-#include "mppi/gui/ParamMidiCmdMod.h"
+#include "mppi/gui/listen/MCParamTbListener.h"
+#include "mppi/gui/learn/ParamMidiCmdMain.h"
+#include "mppi/gui/learn/ParamMidiCmdMod.h"
 #include "mppi/hp/HPCmd.h"
 #include "mppi/hp/HPLayout.h"
 #include "mppi/hp/HPMetaControl.h"

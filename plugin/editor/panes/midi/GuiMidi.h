@@ -7,7 +7,7 @@
 #include "editor/panes/midi/MPCSelModeListener.h"
 
 #include "basic/SharedPtr.h"
-#include "mppi/gui/MCGroupMgr.h"
+#include "mppi/gui/panel/MCGroupMgr.h"
 #include "mppi/hp/HPMasterMgr.h"
 #include "mppi/mpc/MPCSelMode.h"
 #include "pengui/ctrl/FlipFlop.h"

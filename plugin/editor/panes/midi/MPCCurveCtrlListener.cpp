@@ -1,7 +1,7 @@
 #include "editor/panes/midi/MPCCurveCtrlListener.h"
 
 #include "basic/fnc.h"
-#include "mppi/gui/MCParamMgr.h"
+#include "mppi/gui/panel/MCParamMgr.h"
 #include "mppi/param/NormalizedParamInterface.h"
 #include "pengui/pic/PicLayer.h"
 

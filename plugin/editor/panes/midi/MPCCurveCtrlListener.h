@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mppi/gui/MCListenerBase.h"
+#include "mppi/gui/listen/MCListenerBase.h"
 
 // The curve spin of one MIDI-control group: every change of the slot's curve parameter shows its
 // curve, one of the 26 layers of the slot's picture-layer display. The user's moves of the spin

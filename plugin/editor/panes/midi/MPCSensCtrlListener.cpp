@@ -1,6 +1,6 @@
 #include "editor/panes/midi/MPCSensCtrlListener.h"
 
-#include "mppi/gui/MCParamMgr.h"
+#include "mppi/gui/panel/MCParamMgr.h"
 #include "mppi/param/NormalizedParamInterface.h"
 #include "pengui/menu/TextBox.h"
 

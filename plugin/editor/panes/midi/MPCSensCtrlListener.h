@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mppi/gui/MCListenerBase.h"
+#include "mppi/gui/listen/MCListenerBase.h"
 
 // The sensitivity fader of one MIDI-control group: every change of the slot's sensitivity
 // parameter is printed into the slot's display, when it is a text box. The user's moves of the

@@ -3,7 +3,7 @@
 #include "editor/panes/midi/MenuPopUp.h"
 
 #include "basic/fnc.h"
-#include "mppi/gui/MCParamMgr.h"
+#include "mppi/gui/panel/MCParamMgr.h"
 #include "mppi/hp/HPGuiCmdInterface.h"
 #include "mppi/param/NormalizedParamInterface.h"
 #include "pengui/menu/TextBox.h"

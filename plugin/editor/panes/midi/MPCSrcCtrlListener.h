@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mppi/gui/MCListenerBase.h"
+#include "mppi/gui/listen/MCListenerBase.h"
 #include "mppi/mpc/MPCMidiSrcType.h"
 #include "pengui/menu/MenuDelimiter.h"
 #include "pengui/menu/MenuItem.h"

@@ -2,7 +2,7 @@
 
 #include "editor/GuiPart.h"
 #include "editor/PaneMgrInterface.h"
-#include "editor/panes/PaneCtrlBundles.h"
+#include "editor/panes/common/PaneCtrlBundles.h"
 #include "editor/panes/osc/GuiPaneOscPlMgr.h"
 
 class GuiPaneLayout;

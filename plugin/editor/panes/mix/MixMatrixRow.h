@@ -3,8 +3,8 @@
 #include "editor/GuiPaneLayout.h"
 #include "editor/ZDMalvarinGui.h"
 #include "editor/ZdmGuiCtrlSetup.h"
-#include "editor/panes/PaneCtrlBinder.h"
-#include "editor/panes/PaneCtrlBundles.h"
+#include "editor/panes/common/PaneCtrlBinder.h"
+#include "editor/panes/common/PaneCtrlBundles.h"
 #include "editor/panes/mix/GuiPaneMixPlMgr.h"
 
 // N faders of the mix matrix, one per cell of a row (parameters 14 apart), followed by their

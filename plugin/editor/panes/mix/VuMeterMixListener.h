@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/panes/VuMeterDbListener.h"
+#include "editor/panes/common/VuMeterDbListener.h"
 
 // Feeds a mix-input level meter of the oscillator pane from the mix stage's input level in the
 // DSP object (0 first oscillator, 1 second, 2 sub oscillator, 3 ring modulation), read without

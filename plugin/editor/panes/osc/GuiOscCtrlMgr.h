@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/panes/PotFadeSet.h"
+#include "editor/panes/common/PotFadeSet.h"
 
 #include "pengui/ctrl/MiscMgrInterface.h"
 

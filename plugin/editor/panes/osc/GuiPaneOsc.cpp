@@ -3,7 +3,7 @@
 #include "editor/GuiPaneLayout.h"
 #include "editor/ZDMalvarinGui.h"
 #include "editor/ZdmGuiCtrlSetup.h"
-#include "editor/panes/PaneCtrlBinder.h"
+#include "editor/panes/common/PaneCtrlBinder.h"
 
 int GuiPaneOsc::init(ZDMalvarinGui& gui)
 {

@@ -2,8 +2,8 @@
 
 #include "editor/GuiPart.h"
 #include "editor/PaneMgrInterface.h"
-#include "editor/panes/CutoffCtrlListener.h"
-#include "editor/panes/PaneCtrlBundles.h"
+#include "editor/panes/fx/CutoffCtrlListener.h"
+#include "editor/panes/common/PaneCtrlBundles.h"
 #include "editor/panes/mix/VuMeterMixListener.h"
 #include "presets/samples/SplProcGuiInterface.h"
 

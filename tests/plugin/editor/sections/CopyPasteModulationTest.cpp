@@ -7,9 +7,9 @@
 
 #include "basic/SharedPtr.h"
 #include "mppi/core/iface/MasterMgr2.h"
-#include "mppi/gui/CopyCtrlListener.h"
-#include "mppi/gui/ModParamMgr.h"
-#include "mppi/gui/PasteCtrlListener.h"
+#include "mppi/gui/copy/CopyCtrlListener.h"
+#include "mppi/gui/panel/ModParamMgr.h"
+#include "mppi/gui/copy/PasteCtrlListener.h"
 #include "mppi/param/NormalizedParamInterface.h"
 #include "pengui/ctrl/Knob.h"
 

@@ -7,7 +7,7 @@
 #include "editor/sections/GuiMalvarin.h"
 #include "editor/sections/WebSiteJump.h"
 
-#include "mppi/gui/GuiSetupInterface.h"
+#include "mppi/gui/setup/GuiSetupInterface.h"
 #include "pengui/headless/HeadlessMenuPresenter.h"
 #include "pengui/win/CtrlGroupItem.h"
 #include "pengui/win/MouseMessage.h"

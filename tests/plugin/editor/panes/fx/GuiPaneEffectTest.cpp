@@ -4,8 +4,8 @@
 
 #include "editor/panes/fx/GuiPaneEffect.h"
 
-#include "mppi/gui/AdsrParamMgr.h"
-#include "mppi/gui/LfoParamMgr.h"
+#include "mppi/gui/panel/AdsrParamMgr.h"
+#include "mppi/gui/panel/LfoParamMgr.h"
 #include "mppi/param/NormalizedParamInterface.h"
 #include "mppi/units/FreqUnit.h"
 #include "mppi/units/TimeUnit.h"

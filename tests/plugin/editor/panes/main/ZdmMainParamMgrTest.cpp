@@ -5,7 +5,7 @@
 #include "FakeDsp.h"
 #include "editor/sections/OscilloMgrInterface.h"
 #include "mppi/core/iface/MetaControl.h"
-#include "mppi/gui/ModParamMgr.h"
+#include "mppi/gui/panel/ModParamMgr.h"
 #include "mppi/gui/PanelFakes.h"
 #include "mppi/support/RecordingControl.h"
 #include "mppi/support/TestHost.h"

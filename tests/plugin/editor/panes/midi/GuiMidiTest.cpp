@@ -8,8 +8,8 @@
 #include "editor/panes/midi/GuiMidi.h"
 #include "engine/ZdmMPCPresetConf.h"
 
-#include "mppi/gui/ParamMidiCmdMain.h"
-#include "mppi/gui/ParamMidiCmdMod.h"
+#include "mppi/gui/learn/ParamMidiCmdMain.h"
+#include "mppi/gui/learn/ParamMidiCmdMod.h"
 #include "mppi/hp/HPLayout.h"
 #include "mppi/hp/HPMetaControl.h"
 #include "mppi/mpc/MPCMgrInterface.h"

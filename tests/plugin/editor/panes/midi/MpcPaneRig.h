@@ -11,7 +11,7 @@
 #include "engine/ZdmMPCPresetConf.h"
 
 #include "basic/SharedPtr.h"
-#include "mppi/gui/MCGroupMgr.h"
+#include "mppi/gui/panel/MCGroupMgr.h"
 #include "mppi/gui/PanelFakes.h"
 #include "mppi/hp/HPGuiMgrInterface.h"
 #include "mppi/hp/HPMasterMgr.h"

@@ -6,8 +6,8 @@
 #include "editor/panes/main/ZdmMainParamMgr.h"
 
 #include "mppi/core/iface/MetaControl.h"
-#include "mppi/gui/MainParamCtrlListener.h"
-#include "mppi/gui/ModParamMgr.h"
+#include "mppi/gui/listen/MainParamCtrlListener.h"
+#include "mppi/gui/panel/ModParamMgr.h"
 #include "mppi/units/TimeUnit.h"
 #include "pengui/ctrl/Knob.h"
 

@@ -1,0 +1,13 @@
+#include "mppi/gui/copy/CopyPasteListenerBase.h"
+
+#include "pengui/ctrl/PushButton.h"
+
+namespace mppi
+{
+
+CopyPasteInterface* CopyPasteListenerBase::target_of(long event) const noexcept
+{
+    return (event == pengui::PushButton::Event_PRESSED) ? _cp_ptr : nullptr;
+}
+
+}  // namespace mppi

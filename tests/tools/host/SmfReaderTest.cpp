@@ -1,0 +1,181 @@
+#include "SmfReader.h"
+
+#include "SmfBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace
+{
+
+using host::MidiEvent;
+using host::SmfError;
+using host::SmfReader;
+using tvx::test::smf_bytes;
+
+const std::vector<uint8_t> END = {0x00, 0xFF, 0x2F, 0x00};
+
+std::vector<uint8_t> operator+(std::vector<uint8_t> a, const std::vector<uint8_t>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// The reader gets a heap copy of exactly the file's size, so AddressSanitizer sees any read past
+// its end.
+std::vector<MidiEvent> read_exact(const std::vector<uint8_t>& file)
+{
+    std::unique_ptr<uint8_t[]> copy(new uint8_t[file.size()]);
+    std::copy(file.begin(), file.end(), copy.get());
+    return SmfReader::read(copy.get(), file.size());
+}
+
+TEST(SmfReader, Format0WithRunningStatusAndDefaultTempo)
+{
+    // 96 ticks per quarter at 120 BPM: 96 ticks = 0.5 s.
+    const auto file = smf_bytes(
+        0, 96,
+        {std::vector<uint8_t>{0x00, 0x90, 60, 100, 0x60, 64, 90, 0x60, 60, 0, 0x00, 0x80, 64, 0} +
+         END});
+    const auto ev = read_exact(file);
+    ASSERT_EQ(ev.size(), 4u);
+    EXPECT_EQ(ev[0].time_s, 0.0);
+    EXPECT_EQ(ev[0].bytes, (std::vector<uint8_t>{0x90, 60, 100}));
+    EXPECT_EQ(ev[1].time_s, 0.5);
+    EXPECT_EQ(ev[1].bytes, (std::vector<uint8_t>{0x90, 64, 90}));  // running status
+    EXPECT_EQ(ev[2].time_s, 1.0);
+    EXPECT_EQ(ev[3].bytes, (std::vector<uint8_t>{0x80, 64, 0}));
+}
+
+TEST(SmfReader, Format1TempoMapAppliesToEveryTrack)
+{
+    // Track 1: 60 BPM from tick 96 on. Track 2: notes at ticks 96 and 192.
+    const auto tempo = std::vector<uint8_t>{0x60, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40} + END;
+    const auto notes = std::vector<uint8_t>{0x60, 0x91, 60, 100, 0x60, 0x81, 60, 0} + END;
+    const auto ev    = read_exact(smf_bytes(1, 96, {tempo, notes}));
+    ASSERT_EQ(ev.size(), 2u);
+    EXPECT_DOUBLE_EQ(ev[0].time_s, 0.5);  // 96 ticks at 120 BPM
+    EXPECT_DOUBLE_EQ(ev[1].time_s, 1.5);  // then 96 ticks at 60 BPM
+    EXPECT_EQ(ev[1].bytes, (std::vector<uint8_t>{0x81, 60, 0}));
+}
+
+TEST(SmfReader, SystemExclusiveIsKeptAndOtherMetaEventsOnlyCountForTime)
+{
+    const auto track = std::vector<uint8_t>{0x00, 0xFF, 0x03, 0x02, 'h',  'i',  // track name
+                                            0x10, 0xF0, 0x03, 0x7E, 0x01, 0xF7,
+                                            0x10, 0xF7, 0x02, 0x43, 0xF7,  // escaped bytes
+                                            0x00, 0xC2, 0x05, 0x00, 0xD2, 0x40} +
+                       END;
+    const auto ev = read_exact(smf_bytes(0, 96, {track}));
+    ASSERT_EQ(ev.size(), 4u);
+    EXPECT_EQ(ev[0].bytes, (std::vector<uint8_t>{0xF0, 0x7E, 0x01, 0xF7}));
+    EXPECT_EQ(ev[1].bytes, (std::vector<uint8_t>{0x43, 0xF7}));
+    EXPECT_EQ(ev[2].bytes, (std::vector<uint8_t>{0xC2, 0x05}));  // one data byte
+    EXPECT_EQ(ev[3].bytes, (std::vector<uint8_t>{0xD2, 0x40}));
+}
+
+TEST(SmfReader, SmpteDivisionGivesAFixedTickLength)
+{
+    // 25 frames per second, 40 ticks per frame: 1 ms per tick.
+    const auto track = std::vector<uint8_t>{0x81, 0x70, 0x90, 60, 100} + END;  // 240 ticks
+    const auto ev    = read_exact(smf_bytes(0, uint16_t((256 - 25) << 8 | 40), {track}));
+    ASSERT_EQ(ev.size(), 1u);
+    EXPECT_NEAR(ev[0].time_s, 0.240, 1e-12);
+}
+
+TEST(SmfReader, UnknownChunksBetweenTracksAreSkipped)
+{
+    auto file        = smf_bytes(0, 96, {});
+    file[11]         = 1;  // one track announced
+    const auto alien = std::vector<uint8_t>{'X', 'Y', 'Z', 'W', 0, 0, 0, 2, 1, 2};
+    const auto track = smf_bytes(0, 96, {std::vector<uint8_t>{0x00, 0x90, 1, 2} + END});
+    file.insert(file.end(), alien.begin(), alien.end());
+    file.insert(file.end(), track.begin() + 14, track.end());
+    EXPECT_EQ(read_exact(file).size(), 1u);
+}
+
+struct DamagedCase
+{
+    const char*          name;
+    std::vector<uint8_t> file;
+    const char*          message;  // part of the error text
+};
+
+class SmfReaderDamaged : public ::testing::TestWithParam<DamagedCase>
+{
+};
+
+TEST_P(SmfReaderDamaged, ThrowsAClearErrorWithoutReadingPastTheEnd)
+{
+    const DamagedCase& c = GetParam();
+    try
+    {
+        read_exact(c.file);
+        FAIL() << "no error";
+    }
+    catch (const SmfError& e)
+    {
+        EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+}
+
+std::vector<uint8_t> truncated_track()
+{
+    auto f = smf_bytes(0, 96, {std::vector<uint8_t>{0x00, 0x90, 60, 100} + END});
+    f.resize(f.size() - 6);  // the chunk claims more bytes than remain
+    return f;
+}
+
+std::vector<uint8_t> missing_track()
+{
+    auto f = smf_bytes(1, 96, {END});
+    f[11]  = 2;
+    return f;
+}
+
+std::vector<uint8_t> track_cut_inside_event()
+{
+    return smf_bytes(0, 96, {std::vector<uint8_t>{0x00, 0x90, 60}});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Host, SmfReaderDamaged,
+    ::testing::Values(
+        DamagedCase{"Empty", {}, "no MThd header"},
+        DamagedCase{
+            "NotMidi", {'R', 'I', 'F', 'F', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96}, "no MThd header"},
+        DamagedCase{"HeaderCut", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0}, "past the end"},
+        DamagedCase{"TruncatedTrack", truncated_track(), "past the end"},
+        DamagedCase{"TrackCutInsideEvent", track_cut_inside_event(), "unexpected end"},
+        DamagedCase{"MissingTrack", missing_track(), "missing track 2"},
+        DamagedCase{"SysexLengthPastEnd",
+                    smf_bytes(0, 96, {std::vector<uint8_t>{0x00, 0xF0, 0x7F, 0x01}}),
+                    "past the end"},
+        DamagedCase{"MetaLengthPastEnd",
+                    smf_bytes(0, 96, {std::vector<uint8_t>{0x00, 0xFF, 0x01, 0x8F, 0x7F, 'a'}}),
+                    "past the end"},
+        DamagedCase{"DataByteWithoutStatus",
+                    smf_bytes(0, 96, {std::vector<uint8_t>{0x00, 0x3C, 0x40} + END}),
+                    "data byte without status"},
+        DamagedCase{"StatusInsideMessage",
+                    smf_bytes(0, 96, {std::vector<uint8_t>{0x00, 0x90, 0x90, 0x40} + END}),
+                    "status byte where a data byte belongs"},
+        DamagedCase{
+            "OversizedDelta",
+            smf_bytes(0, 96,
+                      {std::vector<uint8_t>{0x81, 0x82, 0x83, 0x84, 0x05, 0x90, 1, 2} + END}),
+            "longer than 4 bytes"},
+        DamagedCase{"NoEndOfTrack", smf_bytes(0, 96, {std::vector<uint8_t>{0x00, 0x90, 60, 100}}),
+                    "without end-of-track"},
+        DamagedCase{"Format2", smf_bytes(2, 96, {END}), "format 2"},
+        DamagedCase{"ZeroDivision", smf_bytes(0, 0, {END}), "division"},
+        DamagedCase{"SystemRealTimeInFile",
+                    smf_bytes(0, 96, {std::vector<uint8_t>{0x00, 0xF8} + END}), "system message"},
+        DamagedCase{"ZeroTempo",
+                    smf_bytes(0, 96, {std::vector<uint8_t>{0x00, 0xFF, 0x51, 0x03, 0, 0, 0} + END}),
+                    "tempo of 0"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
