@@ -290,14 +290,17 @@ TEST_P(ZDMalvarinDspRestoreNotes, NotesOfTheFirstBlockAfterARestoreSound)
     ASSERT_EQ(read_state(player.dsp(), img), 0);
     for (int i = 0; i < c.nbr_notes; ++i) { player.note_on(0, 48 + i, c.frame); }
     player.host().render();
-    player.render(64);
-    EXPECT_GT(player.nbr_active_voices(), 0);
+    // A stopped note leaves only the anti-denormal offsets, far below -60 dBFS.
     float peak = 0.f;
-    for (size_t i = 0; i < 64; ++i)
+    for (int b = 0; b < 16; ++b)
     {
-        peak = std::max({peak, std::fabs(player._left[i]), std::fabs(player._right[i])});
+        player.render(64);
+        for (size_t i = 0; i < 64; ++i)
+        {
+            peak = std::max({peak, std::fabs(player._left[i]), std::fabs(player._right[i])});
+        }
     }
-    EXPECT_GT(peak, 0.f);
+    EXPECT_GT(peak, 1e-3f);
 }
 
 INSTANTIATE_TEST_SUITE_P(
