@@ -77,6 +77,16 @@ std::string ResourceManager::build_file_path(const std::string& type_lc, const s
     return folder + name + "." + ext;
 }
 
+std::string ResourceManager::get_file_path(const std::string& type, const std::string& name) const
+{
+    // A file in neither place is named where it belongs: in its type's folder.
+    const std::string type_lc = basic::to_lcase(type);
+    const std::string ext     = get_file_ext(type_lc, _method);
+    const std::string folder  = VarMac::use_instance().get_plugin_path() + "/Contents/Resources/";
+    const std::string path    = build_file_path(type_lc, name, ext);
+    return FileOp::is_existing(path) ? path : folder + type_lc + "/" + name + "." + ext;
+}
+
 void ResourceManager::read_file(ByteArray& data, const std::string& path, const char* ftell_err_ptr)
 {
     std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));

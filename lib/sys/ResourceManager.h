@@ -38,6 +38,10 @@ public:
     void get_resource(void*& data_ptr, long& size, const std::string& type,
                       const std::string& name);
 
+    // The file get_resource reads for this resource with the individual-files methods, whether
+    // it exists or not: for messages that name it.
+    std::string get_file_path(const std::string& type, const std::string& name) const;
+
     void load_resource(ResourceMap& rsrc_map, const std::string& type);
     void read_resource(ByteArray& blob, const std::string& type);
     void read_bundle_file(ByteArray& blob, const std::string& type);

@@ -70,15 +70,23 @@ public:
     virtual ComponentResult UpdateControlGraphic(long index, long value);
 
     ComponentResult GetEffectInitError() const noexcept { return _init_err; }
+    // Why the process refused to work, for the host to show with the code; may be empty.
+    const std::string& GetEffectInitText() const noexcept { return _init_text; }
     void            SetHostCallbacks(const RtasHostCallbacks* cb_ptr) noexcept;
 
 protected:
     void ReportEffectInitError(ComponentResult err) noexcept { _init_err = err; }
+    void ReportEffectInitError(ComponentResult err, std::string text) noexcept
+    {
+        _init_err  = err;
+        _init_text = std::move(text);
+    }
 
 private:
     int32_t                                      _sample_rate  = 0;
     int32_t                                      _bypass_index = 0;
     ComponentResult                              _init_err     = rtas::NO_ERR;
+    std::string                                  _init_text;
     std::vector<std::unique_ptr<CPluginControl>> _ctrl_arr;
     RtasHostCallbacks                            _cb{};
     OpaqueGrafPtr*                               _port_ptr = nullptr;

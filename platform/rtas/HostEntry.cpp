@@ -12,18 +12,21 @@
 #include "zel/zdbg/LogCall.h"
 #include "zel/zdbg/LogMgr.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <exception>
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
 struct RtasPlugIn
 {
     CProcessGroupInterface* group_ptr  = nullptr;
     CEffectGroup*           effect_ptr = nullptr;  // the same object, when it is an effect group
+    std::string             refusal_text;          // of the last refused instance
 };
 
 struct RtasInstance
@@ -220,6 +223,7 @@ int32_t create_instance(RtasPlugIn* plugin_ptr, int32_t type_index, int32_t samp
                              ? plugin_ptr->effect_ptr->GetType(type_index)
                              : nullptr;
                      if (t_ptr == nullptr) { return rtas::ERR_BAD_PARAM; }
+                     plugin_ptr->refusal_text.clear();
                      const int32_t nbr_in  = t_ptr->GetNumInputs();
                      const int32_t nbr_out = t_ptr->GetNumOutputs();
                      if (nbr_in < 1 || nbr_out < 1) { return rtas::ERR_BAD_PARAM; }
@@ -240,6 +244,7 @@ int32_t create_instance(RtasPlugIn* plugin_ptr, int32_t type_index, int32_t samp
                      proc->EffectInit();
                      if (proc->GetEffectInitError() != rtas::NO_ERR)
                      {
+                         plugin_ptr->refusal_text = proc->GetEffectInitText();
                          return proc->GetEffectInitError();
                      }
                      inst_ptr->proc_ptr = proc.release();
@@ -616,6 +621,20 @@ int32_t set_control_highlight(RtasInstance* inst_ptr, int32_t index, int32_t hig
                  });
 }
 
+int32_t get_refusal_text(RtasPlugIn* plugin_ptr, char* txt_0, int32_t len)
+{
+    if (plugin_ptr == nullptr || txt_0 == nullptr || len < 1) { return rtas::ERR_BAD_PARAM; }
+    return guard("get_refusal_text", false,
+                 [&]() -> int32_t
+                 {
+                     const std::string& text = plugin_ptr->refusal_text;
+                     const size_t       n    = std::min(text.size(), size_t(len) - 1);
+                     std::memcpy(txt_0, text.data(), n);
+                     txt_0[n] = '\0';
+                     return rtas::NO_ERR;
+                 });
+}
+
 const RtasEntryTable entry_table = {
     RTAS_HOST_API_VERSION,
     uint32_t(sizeof(RtasEntryTable)),
@@ -651,6 +670,7 @@ const RtasEntryTable entry_table = {
     attach_view,
     send_view_event,
     detach_view,
+    get_refusal_text,
 };
 
 }  // namespace

@@ -157,6 +157,11 @@ extern "C"
         int32_t (*send_view_event)(RtasInstance* inst_ptr, const RtasViewEvent* evt_ptr,
                                    int32_t* status_ptr);
         int32_t (*detach_view)(RtasInstance* inst_ptr);  // also when not attached
+
+        // Main thread. Why the group's last create_instance was refused, as the plug-in put it,
+        // into txt_0 (len bytes, zero included, cut when longer); empty when it gave no reason
+        // or the last instance was made.
+        int32_t (*get_refusal_text)(RtasPlugIn* group_ptr, char* txt_0, int32_t len);
     };
 
     using RtasEntryFnc = const RtasEntryTable* (*)(uint32_t host_api_version);

@@ -16,6 +16,11 @@
 #include "zel/util/SingletonBase.h"
 #include "zel/zdbg/LogMgr.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <string>
+
 namespace mppi
 {
 
@@ -65,6 +70,17 @@ void find_bundle_by_folder(const std::string& plugin_name, std::string& path, st
     path = folder + plugin_name + FALLBACK_SUFFIX;  // the folder ends in "/"
 }
 
+// Makes the folders of path (ending in '/') that are missing, each readable by the user alone:
+// a log tells what the user's sessions did. Stops at the first that cannot be made.
+void make_private_folders(const std::string& path)
+{
+    for (size_t pos = path.find('/', 1); pos != std::string::npos; pos = path.find('/', pos + 1))
+    {
+        const std::string part = path.substr(0, pos);
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) { return; }
+    }
+}
+
 }  // namespace
 
 DspInterface* create_dsp()
@@ -111,10 +127,12 @@ CProcessGroupInterface* CProcessGroup::CreateProcessGroup()
     using namespace mppi;
     const PluginInfo& info = PluginInfo::use_instance();
 
-    // The Logs folder may be missing or read-only: then the log goes on without its file.
+    // A missing Logs folder is made; one that cannot be made or written leaves the log without
+    // its file.
     std::string log_path =
         zel::sys::FileRefFactory::find_folder(zel::sys::FileRefFactory::Folder_USER_LOG);
     if (log_path.empty() || log_path.back() != '/') { log_path += '/'; }
+    make_private_folders(log_path);
     log_path += "Vantrel " + info.plugin_name() + " RTAS.log.txt";
     zel::util::SingletonBase<zel::sys::TimerFine>::use_instance();
     zel::util::LogMgr::use_instance().open_file(log_path.c_str());

@@ -704,6 +704,10 @@ void ZDMalvarinDsp::process_block(float** out_ptr_arr, long nbr_spl) noexcept
     _spl_dsp.check_events();
     // 5
     if (_clear_req.load()) { sync_clear_buffers(); }
+    // A key zone changed since the last block (a restored state, the editor) takes effect before
+    // the block's first notes: its all-notes-off must not stop them, nor the old zone take them.
+    if (mppi::MalvParamMgr* malv_ptr = use_malv_param_mgr_ptr()) { malv_ptr->tick(); }
+    if (_malv_algo_mgr_ptr->take_zone_change()) { all_notes_off_synth(); }
     // 6
     const bool stereo_flag = _host_ptr->is_output_connected(0, 1);
     // 7: the body runs at least once, so a block of 0 samples still ticks by 0.

@@ -356,9 +356,13 @@ void Session::run()
     if (ret < 0 || _inst_ptr == nullptr)
     {
         _inst_ptr = nullptr;
+        // The plug-in's own reason, when it gave one, says more than its code.
+        char reason[512] = {};
+        _api.get_refusal_text(_group_ptr, reason, int32_t(sizeof(reason)));
         throw HostError("the plug-in refused an instance of '" + four_cc_text(_type.type_id) +
                         "' at " + std::to_string(_opt.sample_rate) + " Hz (plug-in code " +
-                        std::to_string(ret) + ")");
+                        std::to_string(ret) + ")" +
+                        (reason[0] != '\0' ? std::string(": ") + reason : std::string()));
     }
 
     list_controls();

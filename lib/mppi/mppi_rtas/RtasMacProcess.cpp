@@ -36,9 +36,11 @@
 #include "rtas/CEffectMIDI.h"
 #include "rtas/CPluginControl.h"
 #include "sys/fnc.h"
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#include <string>
 
 namespace mppi
 {
@@ -69,6 +71,12 @@ struct PartInitFailure
     int code;
 };
 
+// An instance the plug-in cannot run, with the reason the host shows.
+struct Refusal
+{
+    std::string text;
+};
+
 void check_init(int ret, const char* what_0)
 {
     if (ret == 0) { return; }
@@ -79,6 +87,37 @@ void check_init(int ret, const char* what_0)
 constexpr double FX_IDLE_PERIOD_S = 1.0 / 60;
 constexpr int    MAX_TYPE_NAME    = 63;
 const char       FACTORY_BANK[]   = "static_presets";
+// Below this no part of the engine has room for its filters and pitches, whatever the DSP part
+// says.
+constexpr long MIN_SAMPLE_RATE = 8000;
+
+// The rate must lie in the range the DSP part announces.
+void check_sample_rate(int32_t rate, const DspInterface& dsp)
+{
+    const long min_rate = std::max(MIN_SAMPLE_RATE, dsp.get_min_sample_freq());
+    const long max_rate = dsp.get_max_sample_freq();
+    if (rate >= min_rate && rate <= max_rate) { return; }
+    throw Refusal{"a sample rate of " + std::to_string(rate) + " Hz is not supported (" +
+                  std::to_string(min_rate) + " to " + std::to_string(max_rate) + " Hz)"};
+}
+
+// What went wrong with the factory bank, naming its file.
+std::string describe_bank_failure(int code)
+{
+    const std::string path =
+        sys::ResourceManager::use_instance().get_file_path("VTPB", FACTORY_BANK);
+    std::string what;
+    switch (code)
+    {
+    case -1: what = "is missing or cannot be read"; break;
+    case VtpbFileOp::Err_MAGIC: what = "is not a bank file (it does not begin with \"VTPB\")"; break;
+    case VtpbFileOp::Err_READ_HEADER:
+    case VtpbFileOp::Err_READ_DATA: what = "is cut short"; break;
+    case VtpbFileOp::Err_READ_IMAGE: what = "is damaged: its programs cannot be read"; break;
+    default: what = "cannot be loaded (bank reader code " + std::to_string(code) + ")"; break;
+    }
+    return "the factory bank " + path + " " + what;
+}
 
 }  // namespace
 
@@ -158,6 +197,7 @@ void RtasMacProcess::EffectInit()
     short           prev_rsc_file = 0;
     bool            rsc_flag      = false;  // the plug-in's resources are current
     ComponentResult part_err      = rtas::NO_ERR;
+    std::string     refusal_text;  // why the host gets no usable instance
     const bool      done_flag     = rtas_log::run_guarded(
                  "RtasMacProcess::EffectInit exception : %1%", "RtasMacProcess::EffectInit unkown exception",
                  [&]
@@ -186,6 +226,7 @@ void RtasMacProcess::EffectInit()
                 host_dsp_ptr->set_plugin(*this);
                 _dsp_ptr->set_host(*host_dsp_ptr);
                 _host_dsp_linked_flag = true;
+                check_sample_rate(GetSampleRate(), *_dsp_ptr);
 
                 rtas_log::info("RtasMacProcess::EffectInit getting bkg...");
                 _bkg_ptr = _group_ptr->exec_bkg_callback();
@@ -197,7 +238,13 @@ void RtasMacProcess::EffectInit()
 
                 rtas_log::info("RtasMacProcess::EffectInit load_bank_from_rsc...");
                 BankManager factory_bank;
-                if (load_bank_from_rsc(FACTORY_BANK, factory_bank) != 0) { throw SilentFailure(); }
+                const int bank_ret = load_bank_from_rsc(FACTORY_BANK, factory_bank);
+                if (bank_ret != 0)
+                {
+                    refusal_text = describe_bank_failure(bank_ret);
+                    rtas_log::error("RtasMacProcess::EffectInit %1%", refusal_text.c_str());
+                    throw SilentFailure();
+                }
                 rtas_log::info("RtasMacProcess::EffectInit _shared_bank.init...");
                 _shared_bank.init(factory_bank);
 
@@ -276,8 +323,10 @@ void RtasMacProcess::EffectInit()
                 if (_midi_mgr_ptr != nullptr) { _midi_mgr_ptr->set_default_state(); }
                 rtas_log::info("RtasMacProcess::EffectInit gui default state...");
                 _gui_ptr->set_default_state();
-                // The editor's default state publishes its own bank; the DSP part's first
-                // render takes the factory bank all the same.
+                // The editor's default state loads and publishes its own bank: the editor's
+                // preset buttons and the DSP part must both hold the factory bank, the one a
+                // saved state carries.
+                _gui_ptr->update_bank(factory_bank);
                 _shared_bank.init(factory_bank);
 
                 const double sample_freq = double(GetSampleRate());
@@ -311,6 +360,7 @@ void RtasMacProcess::EffectInit()
                 rtas_log::info("RtasMacProcess::EffectInit set_program 0");
                 _dsp_ptr->set_program_name(prog.get_name());
                 _dsp_ptr->set_program(prog);
+                take_state_before_rendering();
 
                 rtas_log::info("RtasMacProcess::EffectInit MIDILogIn");
                 if (MIDILogIn() == 0)
@@ -343,10 +393,28 @@ void RtasMacProcess::EffectInit()
             {
                 part_err = ComponentResult(f.code);
             }
+            catch (const Refusal& r)
+            {
+                rtas_log::error("RtasMacProcess::EffectInit refused: %1%", r.text.c_str());
+                part_err     = rtas::ERR_INIT_FAILED;
+                refusal_text = r.text;
+            }
         });
     if (rsc_flag) { CProcessGroup::RestoreResourceFile(prev_rsc_file); }
-    if (part_err != rtas::NO_ERR) { ReportEffectInitError(part_err); }
-    else if (!done_flag) { ReportEffectInitError(rtas::ERR_INIT_FAILED); }
+    if (part_err != rtas::NO_ERR) { ReportEffectInitError(part_err, std::move(refusal_text)); }
+    else if (!done_flag) { ReportEffectInitError(rtas::ERR_INIT_FAILED, std::move(refusal_text)); }
+}
+
+// No render can run yet: the bank and program go in now, and a block of no frames sends their
+// sample requests, so the host's first idle passes load the samples before the first note.
+void RtasMacProcess::take_state_before_rendering()
+{
+    if (_shared_bank.has_new_data()) { _dsp_ptr->update_bank(_shared_bank); }
+    float        dummy_l    = 0.f;
+    float        dummy_r    = 0.f;
+    float*       out_arr[2] = {&dummy_l, &dummy_r};
+    const float* in_arr[2]  = {nullptr, nullptr};
+    _dsp_ptr->process_replacing(out_arr, in_arr, 0, false);
 }
 
 namespace

@@ -178,6 +178,8 @@ protected:
     void update_param_from_control(int32_t index);
     // Every parameter's next host-bound write touches its control. [main, before rendering]
     void init_touch(int nbr_param);
+    // The pending bank and program taken in by a block of no frames. [main, before rendering]
+    void take_state_before_rendering();
     // The editor's meta-controls, one per parameter, or null: the editor lends them with its
     // setup menu, which this build does not offer yet. [main]
     virtual MetaControlList* use_gui_mcl();

@@ -219,6 +219,7 @@ void RtasMacProcess::show_rtas_menu()
                         "Warning : Gui class does not inherit from GuiSetupInterface ...");
         return;
     }
+    rtas_log::info("show rtas menu ...");
     SetupMgr& mgr = setup_ptr->use_setup_mgr();
     mgr.show_rtas_menu(true);
     SetupMLRtasShowAuto line;

@@ -73,7 +73,8 @@ protected:
     }
 
     // A process of type pos, initialised as the library does it.
-    std::unique_ptr<mppi::RtasMacProcessAS> make_instance(CProcessGroupInterface& group, int pos)
+    std::unique_ptr<mppi::RtasMacProcessAS> make_instance(CProcessGroupInterface& group, int pos,
+                                                          int32_t rate = 48000)
     {
         CEffectType* type_ptr = dynamic_cast<CEffectGroup&>(group).GetType(pos);
         EXPECT_NE(type_ptr, nullptr);
@@ -83,7 +84,7 @@ protected:
         proc.release();
         std::unique_ptr<mppi::RtasMacProcessAS> inst(as_ptr);
         inst->SetProcessType(type_ptr);
-        inst->SetSampleRate(48000);
+        inst->SetSampleRate(rate);
         inst->set_backend(std::make_unique<pengui::HeadlessBackend>());
         inst->EffectInit();
         return inst;

@@ -3,6 +3,8 @@
 #include "InitDoubles.h"
 #include "ProductFixture.h"
 #include "RtasTestRoots.h"
+#include "editor/ZDMalvarinGui.h"
+#include "editor/ZDMalvarinGuiData.h"
 #include "engine/ZDMalvarinDsp.h"
 #include "mppi/core/prog/BankManager.h"
 #include "mppi/core/prog/VtpbFileOp.h"
@@ -21,6 +23,7 @@
 #include "rtas/MacServices.h"
 #include "sys/ResourceManager.h"
 #include "sys/VarMac.h"
+#include "support/ManualClock.h"
 
 #include <gtest/gtest.h>
 
@@ -44,18 +47,6 @@ using tvx::test::ProcessInitFixture;
 using tvx::test::read_factory_bank;
 using tvx::test::real_bundle;
 using StrList = std::vector<std::string>;
-
-// The pending slot (taken by the next read) and the other one.
-void expect_slots(basic::LockFreeBuffer<mppi::BankManager>& shared,
-                  const mppi::BankManager& pending, const mppi::BankManager& other)
-{
-    EXPECT_TRUE(shared.has_new_data());
-    mppi::BankManager taken;
-    ASSERT_TRUE(shared.read(taken));
-    expect_same_names(taken, pending);
-    expect_same_names(shared.begin_write(), other);  // the slot the reader did not take
-    shared.end_write();
-}
 
 // Every step text of the sequence, in order.
 StrList effect_init_texts(int nbr_in, int nbr_out)
@@ -93,6 +84,7 @@ StrList effect_init_texts(int nbr_in, int nbr_out)
             p + "CEffectMIDIDirectDeliveryNode Initialize",
             p + "install fx_idle",
             p + "show rtas menu",
+            "show rtas menu ...",
             p + "end"};
 }
 
@@ -129,14 +121,14 @@ TEST_F(ProcessInitFixture, InitialisedInstanceHoldsTheFactoryBankAndItsFirstProg
     EXPECT_EQ(inst->use_priority_list().get_nbr_param(), 1216);
     EXPECT_EQ(rtas::get_current_resource_file(), rtas::HOST_RESOURCE_FILE);
 
-    // The editor's default state published its own bank during the sequence; both slots hold
-    // the factory bank all the same, slot 0 pending for the first render.
+    // The editor's default state published its own bank during the sequence; the DSP part took
+    // the factory bank before any render, and nothing else waits for the first one.
     const mppi::BankManager factory = read_factory_bank();
     ASSERT_GT(factory.get_nbr_prog(), 0);
-    expect_slots(inst->use_shared_bank(), factory, factory);
-
+    EXPECT_FALSE(inst->use_shared_bank().has_new_data());
     auto* dsp_ptr = dynamic_cast<ZDMalvarinDsp*>(inst->get_dsp_ptr());
     ASSERT_NE(dsp_ptr, nullptr);
+    expect_same_names(dsp_ptr->use_bank(), factory);
     EXPECT_EQ(dsp_ptr->get_program_name(), factory[0].get_name());
     EXPECT_EQ(inst->get_plugin_dir(), _roots.get_library() + "/Vantrel/TessaronVX");
     EXPECT_NE(inst->use_midi_interface(), nullptr);
@@ -231,6 +223,65 @@ TEST_F(ProcessInitFixture, ProductEditorIsDrawnInTheHostWindow)
     EXPECT_EQ(GetCurrentEventLoop()->get_nbr_timers(), 0);
 }
 
+// In a fresh instance the editor's preset buttons recall what the instance plays and saves: the
+// editor holds the bank the DSP part holds (the one its state carries), and button "1" brings
+// back program 0 of it.
+TEST_F(ProcessInitFixture, EditorHoldsTheSavedBankAndItsFirstButtonRecallsProgramZero)
+{
+    tvx::test::ManualClock clock;
+    auto                   group = start_up();
+    auto                   inst  = make_instance(*group, 1);
+    ASSERT_EQ(inst->GetEffectInitError(), rtas::NO_ERR);
+    auto* dsp_ptr = dynamic_cast<ZDMalvarinDsp*>(inst->get_dsp_ptr());
+    ASSERT_NE(dsp_ptr, nullptr);
+    auto* gui_ptr = dynamic_cast<ZDMalvarinGui*>(dsp_ptr->get_gui());
+    ASSERT_NE(gui_ptr, nullptr);
+
+    const mppi::BankManager& saved  = dsp_ptr->use_bank();
+    const mppi::BankManager& editor = gui_ptr->use_data()._preset_mgr.use_bank();
+    expect_same_names(saved, read_factory_bank());
+    ASSERT_GE(saved.get_nbr_prog(), 2);
+    ASSERT_GE(editor.get_nbr_prog(), saved.get_nbr_prog());
+    for (int i = 0; i < saved.get_nbr_prog(); ++i)
+    {
+        EXPECT_STREQ(editor[i].get_name(), saved[i].get_name()) << i;
+        ASSERT_EQ(editor[i].get_nbr_param(), saved[i].get_nbr_param()) << i;
+        for (int k = 0; k < saved[i].get_nbr_param(); ++k)
+        {
+            ASSERT_EQ(editor[i][k], saved[i][k]) << i << " " << k;
+        }
+    }
+
+    // Another program first, then button "1" in the open editor.
+    inst->set_program_pi_and_host(saved[1], 140, false, false);
+    ASSERT_EQ(dsp_ptr->get_program_name(), saved[1].get_name());
+    std::unique_ptr<CPlugInView> made(inst->CreateCPlugInView());
+    auto*                        view = dynamic_cast<CNoResourceView*>(made.get());
+    ASSERT_NE(view, nullptr);
+    const int          w = int(view->GetWidth());
+    const int          h = int(view->GetHeight());
+    pengui::HostWindow host_win;
+    host_win.global_bounds = pengui::Rect(0, 0, w, h);
+    OpaqueWindowPtr window;
+    window.host_window_ptr = &host_win;
+    OpaqueGrafPtr port{Rect{0, 0, int16_t(h), int16_t(w)}, &window};
+    inst->SetViewPort(&port);
+    gui_ptr->use_data()._presets.use_button(0).send_custom_event(0, nullptr);
+    for (int i = 0; i < 5; ++i)
+    {
+        clock.advance(0.1);
+        GetCurrentEventLoop()->pump();
+    }
+    EXPECT_EQ(dsp_ptr->get_program_name(), saved[0].get_name());
+    for (int k = 0; k < ZDMalvarinDsp::NBR_PARAM; ++k)
+    {
+        ASSERT_EQ(dsp_ptr->get_param_ref(k).get_val(), saved[0][k]) << k;
+    }
+    inst->SetViewPort(nullptr);
+    inst.reset();
+    made.reset();
+}
+
 // A controller learned on the audio thread is bound after the next effect idle tick.
 TEST_F(ProcessInitFixture, LearnedControllerIsBoundAfterTheNextIdleTick)
 {
@@ -290,6 +341,7 @@ struct BankCase
     bool        present;
     bool        wrong_magic;
     const char* end_text;
+    const char* problem;  // what the host is told of the file
 };
 
 class ProcessInitBank : public ProcessInitFixture, public ::testing::WithParamInterface<BankCase>
@@ -336,15 +388,21 @@ TEST_P(ProcessInitBank, FailsWithoutMessageAndDestroysCleanly)
                                 "RtasMacProcess::load_bank_from_rsc begin", GetParam().end_text,
                                 "RtasMacProcess::EffectInit unkown exception"}),
         "");
+    // The host is told which file is wrong and how; the log says it too.
+    const std::string reason = "the factory bank " + installed_path() +
+                               "/Contents/Resources/vtpb/static_presets.vtpb " +
+                               GetParam().problem;
+    EXPECT_EQ(inst->GetEffectInitText(), reason);
     const StrList errors = log_texts(_capture, "ERROR");
+    ASSERT_GE(errors.size(), 4u);
     if (!GetParam().present)
     {
-        ASSERT_GE(errors.size(), 2u);
-        EXPECT_EQ(errors[errors.size() - 3].rfind("sys::get_resource : ", 0), 0u)
-            << errors[errors.size() - 3];
-        EXPECT_EQ(errors[errors.size() - 2],
+        EXPECT_EQ(errors[errors.size() - 4].rfind("sys::get_resource : ", 0), 0u)
+            << errors[errors.size() - 4];
+        EXPECT_EQ(errors[errors.size() - 3],
                   "*** RtasMacProcess::load_bank_from_rsc get_resource failed");
     }
+    EXPECT_EQ(errors[errors.size() - 2], "RtasMacProcess::EffectInit " + reason);
     EXPECT_EQ(errors.back(), "RtasMacProcess::EffectInit unkown exception");
     EXPECT_EQ(GetCurrentEventLoop()->get_nbr_timers(), 0);
     inst.reset();
@@ -354,10 +412,40 @@ TEST_P(ProcessInitBank, FailsWithoutMessageAndDestroysCleanly)
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProcessInitBank,
     ::testing::Values(BankCase{"WrongMagic", true, true,
-                               "RtasMacProcess::load_bank_from_rsc end with ret_val = -1010"},
+                               "RtasMacProcess::load_bank_from_rsc end with ret_val = -1010",
+                               "is not a bank file (it does not begin with \"VTPB\")"},
                       BankCase{"Missing", false, false,
-                               "RtasMacProcess::load_bank_from_rsc end with ret_val = -1"}),
+                               "RtasMacProcess::load_bank_from_rsc end with ret_val = -1",
+                               "is missing or cannot be read"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A rate the engine does not run at gives no instance, and the host is told why; the range's
+// ends are taken.
+TEST_F(ProcessInitFixture, SampleRateOutsideTheEnginesRangeIsRefused)
+{
+    auto group = start_up();
+    for (const int32_t rate : {1, 7, 7999, 8000, 22050, 41999, 384001})
+    {
+        auto inst = make_instance(*group, 1, rate);
+        EXPECT_EQ(inst->GetEffectInitError(), rtas::ERR_INIT_FAILED) << rate;
+        EXPECT_FALSE(inst->is_dsp_ok()) << rate;
+        const std::string reason = "a sample rate of " + std::to_string(rate) +
+                                   " Hz is not supported (42000 to 384000 Hz)";
+        EXPECT_EQ(inst->GetEffectInitText(), reason);
+        EXPECT_EQ(log_texts(_capture, "ERROR").back(),
+                  "RtasMacProcess::EffectInit refused: " + reason);
+        EXPECT_EQ(GetCurrentEventLoop()->get_nbr_timers(), 0) << rate;
+        inst.reset();
+        EXPECT_EQ(log_texts(_capture, "INFO").back(), "RtasMacProcess::dtor end");
+    }
+    for (const int32_t rate : {42000, 384000})
+    {
+        auto inst = make_instance(*group, 1, rate);
+        EXPECT_EQ(inst->GetEffectInitError(), rtas::NO_ERR) << rate;
+        EXPECT_TRUE(inst->is_dsp_ok()) << rate;
+        EXPECT_EQ(inst->GetEffectInitText(), "");
+    }
+}
 
 struct PartCase
 {
@@ -422,9 +510,13 @@ TEST_P(ProcessInitPart, FailureIsReportedAndTheInstanceGoesCleanly)
         {
             EXPECT_TRUE(log_texts(_capture, "ERROR").empty());
             EXPECT_EQ(log_texts(_capture, "INFO").back(), "RtasMacProcess::EffectInit end");
-            // Both slots hold the factory bank, slot 0 pending for the first render.
+            // The DSP part took the factory bank once, before any render.
             const mppi::BankManager factory = read_factory_bank();
-            expect_slots(inst.use_shared_bank(), factory, factory);
+            auto* dsp_ptr = dynamic_cast<tvx::test::FakeDsp*>(inst.get_dsp_ptr());
+            ASSERT_NE(dsp_ptr, nullptr);
+            EXPECT_FALSE(inst.use_shared_bank().has_new_data());
+            EXPECT_EQ(dsp_ptr->_nbr_bank_taken, 1);
+            expect_same_names(dsp_ptr->_bank, factory);
             EXPECT_EQ(inst.get_touch_flags(), std::vector<bool>(4, true));
             EXPECT_EQ(inst.use_priority_list().get_nbr_param(), 4);
         }

@@ -209,22 +209,26 @@ protected:
     std::vector<float>                      _in, _left, _right;
 };
 
-// The editor published its own bank while the instance initialised; the first render still
-// gives the DSP part the factory bank, which replaces the one its own init loaded.
-TEST_F(ProductRender, FirstRenderHandsTheFactoryBankToTheDsp)
+// The editor published its own bank while the instance initialised; the DSP part holds the
+// factory bank in place of the one its own init loaded before any render, and the first render
+// keeps it.
+TEST_F(ProductRender, FactoryBankIsTheDspsBeforeTheFirstRender)
 {
     const mppi::BankManager factory = read_factory_bank();
     const mppi::BankManager dsp_own = tvx::test::read_bank("default_preset_bank");
     ASSERT_NE(std::string(factory[0].get_name()), std::string(dsp_own[0].get_name()));
-    expect_same_names(_dsp_ptr->use_bank(), dsp_own);
-    render(64);
     const int nbr = std::min(factory.get_nbr_prog(), ZDMalvarinDsp::MAX_NBR_PROG);
-    ASSERT_EQ(_dsp_ptr->use_bank().get_nbr_prog(), nbr);
-    for (int i = 0; i < nbr; ++i)
+    for (const bool rendered_flag : {false, true})
     {
-        EXPECT_STREQ(_dsp_ptr->use_bank()[i].get_name(), factory[i].get_name()) << i;
+        if (rendered_flag) { render(64); }
+        ASSERT_EQ(_dsp_ptr->use_bank().get_nbr_prog(), nbr);
+        for (int i = 0; i < nbr; ++i)
+        {
+            EXPECT_STREQ(_dsp_ptr->use_bank()[i].get_name(), factory[i].get_name()) << i;
+        }
+        EXPECT_EQ(_dsp_ptr->get_program_name(), factory[0].get_name());
+        EXPECT_FALSE(_inst->use_shared_bank().has_new_data());
     }
-    EXPECT_FALSE(_inst->use_shared_bank().has_new_data());
 }
 
 // A host note stamped in the middle of a block sounds from its frame on, not before.

@@ -184,10 +184,41 @@ TEST_P(EntryWithoutLogFile, StillReturnsAGroupAndKeepsLogging)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EntryWithoutLogFile,
-                         ::testing::Values(LogDirCase{"LogsFolderMissing", false, false, false},
-                                           LogDirCase{"LogFileNameTaken", true, true, false},
+                         ::testing::Values(LogDirCase{"LogFileNameTaken", true, true, false},
                                            LogDirCase{"LogsFolderReadOnly", true, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A missing Logs folder, and the state folder above it, are made for the user alone and get
+// the log file.
+TEST(EntryLogFolder, MissingFoldersAreMadePrivateAndHoldTheLog)
+{
+    for (const bool state_missing : {false, true})
+    {
+        tvx::test::RtasTestRoots roots({false, true});
+        const std::string        state = roots.get_path() + "/state/new/deeper";
+        if (state_missing) { ::setenv("XDG_STATE_HOME", state.c_str(), 1); }
+        const std::string logs = state_missing ? state + "/log" : roots.get_logs();
+        std::unique_ptr<CProcessGroupInterface> group_uptr(CProcessGroup::CreateProcessGroup());
+        EXPECT_NE(group_uptr, nullptr);
+        zel::util::LogMgr::use_instance().flush();
+        const std::string file = logs + "/Vantrel TessaronVX RTAS.log.txt";
+        EXPECT_EQ(zel::util::LogMgr::use_instance().get_filename(), file);
+        std::vector<std::string> made = {logs};
+        if (state_missing) { made.push_back(roots.get_path() + "/state/new"); }
+        for (const std::string& dir : made)
+        {
+            struct stat st
+            {
+            };
+            ASSERT_EQ(::stat(dir.c_str(), &st), 0) << dir;
+            EXPECT_TRUE(S_ISDIR(st.st_mode)) << dir;
+            EXPECT_EQ(st.st_mode & 0777, 0700u) << dir;
+        }
+        EXPECT_NE(tvx::test::read_file(file).find("CProcessGroup::CreateProcessGroup begin"),
+                  std::string::npos);
+        group_uptr.reset();
+    }
+}
 
 // Without the plug-ins folder there is no installed place to name: the error is logged, both
 // paths stay empty but for the shared folder, and the group is made all the same.

@@ -22,6 +22,7 @@ struct Behaviour
     bool            group_null       = false;
     bool            init_throws      = false;
     ComponentResult init_err         = rtas::NO_ERR;
+    std::string     init_text;
     bool            render_throws    = false;
     bool            chunk_throws     = false;
     int32_t         chunk_size_extra = 0;  // GetChunk writes a size this much above the announced
@@ -38,7 +39,7 @@ public:
     void EffectInit() override
     {
         if (behaviour.init_throws) { throw std::runtime_error("init failed"); }
-        ReportEffectInitError(behaviour.init_err);
+        ReportEffectInitError(behaviour.init_err, behaviour.init_text);
         AddControl(new CPluginControl_OnOff(make_os_type("bypa"), "Bypass", false, true));
         DefineMasterBypassControlIndex(1);
         AddControl(new CPluginControl_Linear(make_os_type("gain"), "Gain", 0, 1, 0.001, 0.5, true));
@@ -208,6 +209,33 @@ TEST_F(HostEntryFixture, BrokenInstanceIsRefused)
     RtasInstance* inst = nullptr;
     EXPECT_EQ(_api_ptr->create_instance(_group_ptr, 0, 0, nullptr, &inst), rtas::ERR_BAD_PARAM);
     EXPECT_EQ(_api_ptr->create_instance(_group_ptr, 5, 48000, nullptr, &inst), rtas::ERR_BAD_PARAM);
+}
+
+// The reason of the last refusal is the host's to read, cut to its buffer; an instance made
+// afterwards leaves none.
+TEST_F(HostEntryFixture, RefusalTextOfTheLastRefusedInstance)
+{
+    ASSERT_EQ(_api_ptr->load(&_group_ptr), rtas::NO_ERR);
+    char txt[32];
+    std::memset(txt, 'x', sizeof(txt));
+    EXPECT_EQ(_api_ptr->get_refusal_text(_group_ptr, txt, int32_t(sizeof(txt))), rtas::NO_ERR);
+    EXPECT_STREQ(txt, "");
+    behaviour.init_err  = rtas::ERR_INIT_FAILED;
+    behaviour.init_text = "the factory bank /b/c.vtpb is cut short";
+    RtasInstance* inst  = nullptr;
+    EXPECT_EQ(_api_ptr->create_instance(_group_ptr, 0, 48000, nullptr, &inst),
+              rtas::ERR_INIT_FAILED);
+    EXPECT_EQ(_api_ptr->get_refusal_text(_group_ptr, txt, int32_t(sizeof(txt))), rtas::NO_ERR);
+    EXPECT_STREQ(txt, "the factory bank /b/c.vtpb is c");
+    char small[5];
+    EXPECT_EQ(_api_ptr->get_refusal_text(_group_ptr, small, 5), rtas::NO_ERR);
+    EXPECT_STREQ(small, "the ");
+    EXPECT_EQ(_api_ptr->get_refusal_text(_group_ptr, small, 0), rtas::ERR_BAD_PARAM);
+    EXPECT_EQ(_api_ptr->get_refusal_text(nullptr, small, 5), rtas::ERR_BAD_PARAM);
+    behaviour = Behaviour{};
+    ASSERT_EQ(_api_ptr->create_instance(_group_ptr, 0, 48000, nullptr, &_inst_ptr), rtas::NO_ERR);
+    EXPECT_EQ(_api_ptr->get_refusal_text(_group_ptr, txt, int32_t(sizeof(txt))), rtas::NO_ERR);
+    EXPECT_STREQ(txt, "");
 }
 
 TEST_F(HostEntryFixture, ExceptionInRenderAnswersAnErrorAndSilence)

@@ -10,6 +10,8 @@
 #include "mppi/core/prog/BankManager.h"
 #include "mppi/core/prog/PresetDescMidiMod.h"
 #include "mppi/core/prog/ProgramSlot.h"
+#include "mppi/hp/HPDspMgrInterface.h"
+#include "mppi/hp/HPLayout.h"
 #include "mppi/mpc/MPCMgrInterface.h"
 
 #include "DspRig.h"
@@ -19,6 +21,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -236,6 +239,79 @@ TEST_F(ZDMalvarinDspState, RefusedImageChangesNothing)
     EXPECT_EQ(dsp.get_serializer()->read_from_memory(img.data(), 11), -1);
     EXPECT_EQ(dsp.get_serializer()->read_from_memory(img.data(), 7), -4);
 }
+
+enum class Change
+{
+    KEY_ZONE_OFF,
+    PROGRAM,
+    POLYPHONY
+};
+
+struct RestoreCase
+{
+    const char* name;
+    Change      change;
+    long        frame;  // of the notes in the first block after the restore
+    int         nbr_notes;
+};
+
+class ZDMalvarinDspRestoreNotes : public ::testing::TestWithParam<RestoreCase>
+{
+};
+
+// A fresh instance's state with one setting changed, restored into another fresh instance: the
+// notes of the first block after it sound, from its first frame on too (the change takes
+// effect before them, its all-notes-off included).
+TEST_P(ZDMalvarinDspRestoreNotes, NotesOfTheFirstBlockAfterARestoreSound)
+{
+    const RestoreCase& c = GetParam();
+    DspRig             saver;
+    ASSERT_EQ(saver._init_ret, 0);
+    ZDMalvarinDsp& src = saver.dsp();
+    switch (c.change)
+    {
+    case Change::KEY_ZONE_OFF:
+        src.use_hp_dsp_mgr().use_param_ref(mppi::hp::MALV_OFFSET).set_val_nat(-1);
+        break;
+    case Change::PROGRAM:
+        ASSERT_GE(src.use_bank().get_nbr_prog(), 4);
+        src.set_program(src.use_bank()[3]);
+        break;
+    case Change::POLYPHONY:
+        src.use_hp_dsp_mgr().use_param_ref(mppi::hp::POLYPHONY).set_val_nat(16);
+        break;
+    }
+    saver.host().render();
+    saver.render(64);
+    const Bytes img = write_state(src);
+
+    DspRig player;
+    ASSERT_EQ(player._init_ret, 0);
+    ASSERT_EQ(read_state(player.dsp(), img), 0);
+    for (int i = 0; i < c.nbr_notes; ++i) { player.note_on(0, 48 + i, c.frame); }
+    player.host().render();
+    // A stopped note leaves only the anti-denormal offsets, far below -60 dBFS.
+    float peak = 0.f;
+    for (int b = 0; b < 16; ++b)
+    {
+        player.render(64);
+        for (size_t i = 0; i < 64; ++i)
+        {
+            peak = std::max({peak, std::fabs(player._left[i]), std::fabs(player._right[i])});
+        }
+    }
+    EXPECT_GT(peak, 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ZDMalvarinDspRestoreNotes,
+    ::testing::Values(RestoreCase{"KeyZoneOffFrame0", Change::KEY_ZONE_OFF, 0, 1},
+                      RestoreCase{"KeyZoneOffFrame1", Change::KEY_ZONE_OFF, 1, 1},
+                      RestoreCase{"KeyZoneOffChordFrame0", Change::KEY_ZONE_OFF, 0, 32},
+                      RestoreCase{"ProgramFrame0", Change::PROGRAM, 0, 1},
+                      RestoreCase{"PolyphonyFrame0", Change::POLYPHONY, 0, 1},
+                      RestoreCase{"PolyphonyChordFrame0", Change::POLYPHONY, 0, 32}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ZDMalvarinDspStateAlloc, BlockAfterReadingAnImageAllocatesNothing)
 {

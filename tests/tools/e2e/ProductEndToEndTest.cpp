@@ -147,9 +147,9 @@ TEST_F(ProductPhrase, NotesSoundAtTheirTimeInTheFile)
     }
 }
 
-// The first blocks take the factory bank and ask for the program's samples, which idle ticks
-// load: a render of silence and a few more ticks, after which the idle work no longer changes
-// what the audio thread plays, whenever it runs.
+// After a restore the first block takes the restored bank and asks for the program's samples,
+// which idle ticks load: a render of silence and a few more ticks, after which the idle work no
+// longer changes what the audio thread plays, whenever it runs.
 const int64_t WARM_UP = frames(0.2);
 void          warm_up(host::RenderLoop& loop)
 {
@@ -456,8 +456,8 @@ TEST_F(ProductRealtime, CountersSeeInsideTheLoadedBundle)
     if (tvx::test::LockCount::is_available()) { EXPECT_GT(locks, 0u); }
 }
 
-// The audio thread's whole share of the phrase (bank hand-over at the first block, the MIDI drain,
-// notes, controllers, the program change, the releases) allocates nothing and takes no lock.
+// The audio thread's whole share of the phrase (the MIDI drain, notes, controllers, the program
+// change, the releases) allocates nothing and takes no lock.
 TEST_F(ProductRealtime, AudioThreadAllocatesNothingAndTakesNoLockDuringThePhrase)
 {
     const std::vector<host::MidiEvent> phrase = tvx::test::read_phrase();
@@ -490,6 +490,66 @@ TEST_F(ProductRealtime, AudioThreadAllocatesNothingAndTakesNoLockDuringThePhrase
     EXPECT_EQ(locks, 0u);
 }
 
+// tvx-host's default pre-roll: idle ticks before the first block, nothing rendered.
+constexpr int PREROLL_TICKS = 6;
+void          pre_roll(host::RenderLoop& loop, int nbr_ticks = PREROLL_TICKS)
+{
+    for (int i = 0; i < nbr_ticks; ++i) { loop.tick(); }
+}
+
+// Level of the first 40 ms from a frame, in dB.
+double attack_db(const StereoTake& t, int64_t frame)
+{
+    return tvx::test::rms_db(t, size_t(frame), size_t(frame + frames(0.04)));
+}
+
+// The first note of a render, at its first frame, sounds like the same note struck later: the
+// instance asked for its program's samples when it was made, so the host's pre-roll loaded them
+// before the first block. Later strikes differ by their LFO phases, so the first is held to
+// their mean; a note without its samples starts several dB lower.
+TEST_F(ProductPhrase, FirstNoteSoundsLikeTheSameNoteStruckLater)
+{
+    host::RenderLoop& loop = _rig.make_loop();
+    pre_roll(loop);
+    const int64_t gap = frames(3.0);  // program 0's release and echo are over by then
+    const int64_t end = 3 * gap + frames(0.5);  // four strikes
+    StereoTake    take{size_t(end)};
+    loop.set_client(&take);
+    for (int64_t at = 0; at < end; at += gap)
+    {
+        loop.add_midi(at, {0x90, 60, 96});
+        loop.add_midi(at + frames(0.3), {0x80, 60, 64});
+    }
+    loop.render_offline(end, host::BlockSchedule::fixed(E2E_BLOCK));
+    ASSERT_EQ(int64_t(take._l.size()), end);
+    double later_sum = 0;
+    for (int k = 1; k <= 3; ++k)
+    {
+        const double later = attack_db(take, k * gap);
+        EXPECT_GT(later, SOUND_DB) << k;
+        later_sum += later;
+    }
+    EXPECT_NEAR(attack_db(take, 0), later_sum / 3, 1.0);
+}
+
+// Once the samples are loaded, a longer pre-roll changes no sample of the phrase.
+TEST_F(ProductPhrase, LongerPreRollChangesNothing)
+{
+    std::vector<std::unique_ptr<StereoTake>> takes;
+    for (const int nbr_ticks : {PREROLL_TICKS, 100 * PREROLL_TICKS})
+    {
+        host::RenderLoop& loop = _rig.make_loop();
+        pre_roll(loop, nbr_ticks);
+        takes.push_back(std::make_unique<StereoTake>(size_t(_end)));
+        loop.set_client(takes.back().get());
+        loop.add_packets(packets_from(_phrase, 0));
+        loop.render_offline(_end, host::BlockSchedule::fixed(E2E_BLOCK));
+        ASSERT_EQ(int64_t(takes.back()->_l.size()), _end);
+    }
+    EXPECT_GT(tvx::test::peak_of(*takes[0], 0, size_t(_end)), 0.01f);
+    EXPECT_TRUE(takes[0]->_l == takes[1]->_l && takes[0]->_r == takes[1]->_r);
+}
+
 class ProductConcurrency : public ProductPhrase
 {
 };
@@ -497,32 +557,34 @@ class ProductConcurrency : public ProductPhrase
 // MIDI, audio and idle on their own threads, a state save from the main thread while audio runs:
 // the same samples as the offline render and the same state after it; the state saved while
 // audio ran is whole (a fresh instance takes it and gives back the same bytes).
+// Only the host's pre-roll comes before the phrase: its first notes start in the first block.
 TEST_F(ProductConcurrency, ConcurrentModeWithAStateSaveRendersWhatOfflineRenders)
 {
-    const std::vector<host::TimedPacket> phrase  = packets_from(_phrase, WARM_UP);
+    const std::vector<host::TimedPacket> phrase  = packets_from(_phrase, 0);
     const host::BlockSchedule            sched   = host::BlockSchedule::random(23, E2E_BLOCK);
     host::RenderLoop&                    offline = _rig.make_loop();
-    StereoTake                           take_1{size_t(WARM_UP + _end)};
+    StereoTake                           take_1{size_t(_end)};
     offline.set_client(&take_1);
-    warm_up(offline);
+    pre_roll(offline);
     offline.add_packets(phrase);
     offline.render_offline(_end, sched);
 
     host::RenderLoop& concurrent = _rig.make_loop();
-    StereoTake        take_2{size_t(WARM_UP + _end)};
+    StereoTake        take_2{size_t(_end)};
     concurrent.set_client(&take_2);
-    warm_up(concurrent);
+    pre_roll(concurrent);
     concurrent.add_packets(phrase);
     std::vector<uint8_t> saved;
     concurrent.render_concurrent(_end, sched,
                                  [&](int64_t done)
                                  {
-                                     if (saved.empty() && done > WARM_UP + _end / 2)
+                                     if (saved.empty() && done > _end / 2)
                                      {
                                          saved = concurrent.save_chunk(STATE_CHUNK);
                                      }
                                  });
     ASSERT_FALSE(saved.empty());
+    EXPECT_EQ(int64_t(take_1._l.size()), _end);
     EXPECT_EQ(take_2._l.size(), take_1._l.size());
     EXPECT_TRUE(take_2._l == take_1._l && take_2._r == take_1._r);
     EXPECT_EQ(concurrent.save_chunk(STATE_CHUNK), offline.save_chunk(STATE_CHUNK));

@@ -294,7 +294,8 @@ TEST_F(TvxHostFixture, FailuresGiveAClearMessageAndAnErrorCode)
         {"InstanceRefused",
          {"--rate", "4000", "--length", "0.05"},
          {},
-         "refused an instance of 'tsMS' at 4000 Hz"},
+         "refused an instance of 'tsMS' at 4000 Hz (plug-in code -20020): a sample rate of 4000 Hz "
+         "is not supported (8000 to 384000 Hz)"},
         {"LoadRefused",
          {"--length", "0.05"},
          {"TVX_TEST_SYNTH_REFUSE_LOAD=1"},

@@ -58,7 +58,9 @@ public:
     {
         if (GetSampleRate() < 8000 || GetSampleRate() > 384000)
         {
-            ReportEffectInitError(rtas::ERR_INIT_FAILED);
+            ReportEffectInitError(rtas::ERR_INIT_FAILED,
+                                  "a sample rate of " + std::to_string(GetSampleRate()) +
+                                      " Hz is not supported (8000 to 384000 Hz)");
             return;
         }
         AddControl(new CPluginControl_OnOff(make_os_type("bypa"), "Bypass\nByp", false, true));
