@@ -394,7 +394,8 @@ TEST_P(ProcessInitBank, FailsWithoutMessageAndDestroysCleanly)
                                GetParam().problem;
     EXPECT_EQ(inst->GetEffectInitText(), reason);
     const StrList errors = log_texts(_capture, "ERROR");
-    ASSERT_GE(errors.size(), 4u);
+    // A missing file adds the resource lookup's two lines to the two the start-up writes.
+    ASSERT_GE(errors.size(), GetParam().present ? 2u : 4u);
     if (!GetParam().present)
     {
         EXPECT_EQ(errors[errors.size() - 4].rfind("sys::get_resource : ", 0), 0u)
