@@ -99,10 +99,13 @@ struct Interpolator
                 const __m128i y  = _mm_add_epi32(x0, mul_frac(r2, f, f_odd));
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(dst_ptr + i), y);
             }
-            for (; i < nbr_spl; ++i)
+            // At most three left; saying so keeps the compiler from reasoning about a tail
+            // as long as the address space.
+            const long rem = (nbr_spl > i) ? (nbr_spl - i) & 3 : 0;
+            for (long k = 0; k < rem; ++k)
             {
-                dst_ptr[i] = interpolate(table_ptr, basic::FixedPoint::from_raw(p));
-                p          = int64_t(uint64_t(p) + uint64_t(s));
+                dst_ptr[i + k] = interpolate(table_ptr, basic::FixedPoint::from_raw(p));
+                p              = int64_t(uint64_t(p) + uint64_t(s));
             }
             return basic::FixedPoint::from_raw(p);
         }
