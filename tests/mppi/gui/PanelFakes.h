@@ -10,6 +10,7 @@
 #include "pengui/ctrl/Knob.h"
 #include "pengui/win/MouseMessage.h"
 #include "pengui/ctrl/PotBehaviour.h"
+#include "support/TempPrefsDir.h"
 #include "pengui/ctrl/PotInterface.h"
 #include "pengui/menu/TextBox.h"
 
@@ -193,6 +194,10 @@ public:
     int _nbr_refresh = 0;
 
 private:
+    // A drag asks the key store for the mouse mode, and the first such question in a process
+    // writes the default: into a folder of the test's own, never the user's Preferences.
+    tvx::test::TempPrefsDir _prefs;
+
     // Stands for the window: every request sent up is granted.
     class GrantingGroup : public pengui::CtrlGroupItem
     {
