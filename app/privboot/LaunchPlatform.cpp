@@ -67,6 +67,32 @@ bool exec_succeeded(int read_fd)
     return n == 0;
 }
 
+// Forks a child in a session of its own with the report pipe of exec_or_report: in the child
+// (0 returned) report_fd is the writing end; in the parent report_fd is the reading end. -1 when
+// either step fails, with nothing left open.
+pid_t fork_with_report(int& report_fd)
+{
+    int fd_arr[2];
+    if (::pipe2(fd_arr, O_CLOEXEC) != 0) { return -1; }
+    const pid_t child = ::fork();
+    if (child < 0)
+    {
+        ::close(fd_arr[0]);
+        ::close(fd_arr[1]);
+        return -1;
+    }
+    if (child == 0)
+    {
+        ::close(fd_arr[0]);
+        ::setsid();
+        report_fd = fd_arr[1];
+        return 0;
+    }
+    ::close(fd_arr[1]);
+    report_fd = fd_arr[0];
+    return child;
+}
+
 // The name the kernel shows for a process; empty when it cannot be read.
 std::string process_name(pid_t pid)
 {
@@ -193,29 +219,20 @@ int SystemLaunchPlatform::execute_privileged(const std::string& exe_path)
 // A detached grandchild: the launcher does not wait for the program, only for its start.
 int SystemLaunchPlatform::start_directly(const std::vector<std::string>& args)
 {
-    std::vector<char*> argv = to_argv(args);
-    int                fd_arr[2];
-    if (::pipe2(fd_arr, O_CLOEXEC) != 0) { return ERR_START_FAILED; }
-    const pid_t child = ::fork();
-    if (child < 0)
-    {
-        ::close(fd_arr[0]);
-        ::close(fd_arr[1]);
-        return ERR_START_FAILED;
-    }
+    std::vector<char*> argv      = to_argv(args);
+    int                report_fd = -1;
+    const pid_t        child     = fork_with_report(report_fd);
+    if (child < 0) { return ERR_START_FAILED; }
     if (child == 0)
     {
-        ::close(fd_arr[0]);
-        ::setsid();
         const pid_t grandchild = ::fork();
-        if (grandchild == 0) { exec_or_report(argv.data(), fd_arr[1]); }
+        if (grandchild == 0) { exec_or_report(argv.data(), report_fd); }
         ::_exit(grandchild < 0 ? 1 : 0);
     }
-    ::close(fd_arr[1]);
     int        status = 0;
     const bool forked =
         ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    const bool run = exec_succeeded(fd_arr[0]);
+    const bool run = exec_succeeded(report_fd);
     return (forked && run) ? 0 : ERR_START_FAILED;
 }
 
@@ -224,24 +241,12 @@ int SystemLaunchPlatform::start_directly(const std::vector<std::string>& args)
 int SystemLaunchPlatform::start_through_pkexec(const std::vector<std::string>& args,
                                                const std::string&              exe_path)
 {
-    std::vector<char*> argv = to_argv(args);
-    int                fd_arr[2];
-    if (::pipe2(fd_arr, O_CLOEXEC) != 0) { return ERR_START_FAILED; }
-    const pid_t child = ::fork();
-    if (child < 0)
-    {
-        ::close(fd_arr[0]);
-        ::close(fd_arr[1]);
-        return ERR_START_FAILED;
-    }
-    if (child == 0)
-    {
-        ::close(fd_arr[0]);
-        ::setsid();
-        exec_or_report(argv.data(), fd_arr[1]);
-    }
-    ::close(fd_arr[1]);
-    if (!exec_succeeded(fd_arr[0]))
+    std::vector<char*> argv      = to_argv(args);
+    int                report_fd = -1;
+    const pid_t        child     = fork_with_report(report_fd);
+    if (child < 0) { return ERR_START_FAILED; }
+    if (child == 0) { exec_or_report(argv.data(), report_fd); }
+    if (!exec_succeeded(report_fd))
     {
         while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {}
         return ERR_START_FAILED;
