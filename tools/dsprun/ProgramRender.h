@@ -27,12 +27,17 @@ public:
     // Level measures below this are silence.
     static constexpr double FLOOR_DB = -100;
 
+    // The plug-in's MIDI input gives the engine MIDI velocity / 64: 64 plays at 1, 127 at 1.98.
+    static constexpr float MIDI_VELO_SCALE = 1.f / 64;
+    // MIDI velocity 100, a firm touch: what the phrases and the factory checks play at.
+    static constexpr float PLAY_VELO = 100 * MIDI_VELO_SCALE;
+
     struct Step
     {
         int   _note;
         float _start_s;
         float _len_s;
-        float _velo = 0.8f;  // 0..1
+        float _velo = PLAY_VELO;  // as the engine gets it: MIDI velocity / 64
     };
     struct Levels
     {

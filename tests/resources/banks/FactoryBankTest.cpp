@@ -418,7 +418,7 @@ const int       loud_chord_arr[][8] = {{60, 61, 62, 63, 64, 65, 66, 67},
 constexpr float LOUD_CHORD_S        = 2.f;
 // What is left of a chord after its keys go up: enough for the next check to start near silence.
 constexpr float CHORD_TAIL_S = 2.f;
-constexpr float CHORD_VELO   = 100.f / 127.f;
+constexpr float CHORD_VELO   = dsprun::ProgramRender::PLAY_VELO;
 // Where the held level is read: after the attack, before the keys go up.
 constexpr double HELD_FROM_S = 1.0, HELD_TO_S = 4.5, HELD_WIN_S = 0.1;
 // The Malvarin zone takes these keys in every program: no note of a check may fall in it.
