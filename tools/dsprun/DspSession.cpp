@@ -67,6 +67,7 @@ int DspSession::start()
     const int ret = _dsp_uptr->init();
     _started_flag = true;
     if (ret != 0) { return ret; }
+    if (!_factory_spl_dir.empty()) { set_factory_sample_dir(_factory_spl_dir); }
     _dsp_uptr->set_sample_freq(_sample_freq);
     _dsp_uptr->set_default_state();
     std::vector<float> l(64), r(64);
@@ -124,6 +125,8 @@ std::string DspSession::check_bundle(const std::string& bundle_dir)
 
 void DspSession::set_factory_sample_dir(const std::string& dir)
 {
+    _factory_spl_dir = dir;
+    if (!_started_flag) { return; }
     SplGuiBkgInterface& gui = _bkg;
     gui.set_preset_path(ZDMalvarinBkg::PresetDirLookup_FACTORY,
                         sys::FileOp::conv_path_sys_to_port(dir).c_str());

@@ -114,7 +114,8 @@ public:
     void render(float* left_ptr, float* right_ptr, long n);
     // One idle tick of the background part, as a host's main thread gives it.
     void pump_bkg() { _bkg.process(); }
-    // Points lookup folder 1 (the factory samples) at dir, in system form. After start().
+    // Points lookup folder 1 (the factory samples) at dir, in system form. Before start() it is
+    // kept and applied once the object has started, as init points that folder at its own place.
     void set_factory_sample_dir(const std::string& dir);
 
 private:
@@ -123,6 +124,7 @@ private:
     ZDMalvarinBkg                  _bkg;
     DspRunHost                     _host;
     bool                           _started_flag = false;
+    std::string                    _factory_spl_dir;  // empty: the object's own
 };
 
 }  // namespace dsprun

@@ -189,6 +189,27 @@ TEST_P(FactoryPeaks, ChordsAndLinesLeaveHeadroom)
                 line._db, line._what.c_str());
 }
 
+// A render helper made before its session starts (the session's start points the factory folder
+// at the object's own place) still plays the factory samples.
+TEST(FactoryRenderSetUp, HelperMadeBeforeTheSessionStartsFindsTheSamples)
+{
+    tvx::test::TempDir dir{"tvx_factorypeaks"};
+    for (const char* name_0 : {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
+    {
+        ::setenv(name_0, dir.get_path().c_str(), 1);
+    }
+    mppi::BankManager bank;
+    BankConverter     converter;
+    const std::string path =
+        std::string(TVX_BUNDLE_DIR) + "/Contents/Resources/vtpb/" + bank_name_arr[0] + ".vtpb";
+    ASSERT_EQ(mppi::VtpbFileOp::load_bank(path.c_str(), bank, &converter, false), 0);
+    dsprun::DspSession session(TVX_BUNDLE_DIR, ProgramRender::FS);
+    ProgramRender      render(session, TVX_LOCAL_SAMPLE_DIR);
+    ASSERT_EQ(session.start(), 0);
+    EXPECT_EQ(render.use_program(bank[0]), 0);
+    EXPECT_TRUE(render.use_missing_files().empty());
+}
+
 std::vector<std::tuple<const char*, int>> all_programs()
 {
     std::vector<std::tuple<const char*, int>> arr;
