@@ -12,7 +12,7 @@
 #include "mppi/malv/MalvarinParamMgr.h"
 #include "mppi/malv/ParamMKbdTime.h"
 #include "pengui/ctrl/EmptyCtrl.h"
-#include "pengui/ctrl/Knob.h"
+#include "pengui/ctrl/pot/Knob.h"
 #include "pengui/menu/MenuList.h"
 #include "pengui/menu/TextBox.h"
 

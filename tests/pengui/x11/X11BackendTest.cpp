@@ -6,7 +6,7 @@
 #include "SolidPic.h"
 #include "WindowMachOFixture.h"
 #include "X11Fixture.h"
-#include "pengui/ctrl/Knob.h"
+#include "pengui/ctrl/pot/Knob.h"
 #include "pengui/headless/HeadlessBackend.h"
 #include "pengui/headless/HeadlessSurface.h"
 #include "pengui/menu/MenuDelimiter.h"

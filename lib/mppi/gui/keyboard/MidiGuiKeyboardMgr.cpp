@@ -5,7 +5,7 @@
 #include "mppi/midi/MidiInInterface.h"
 #include "mppi/midi/MidiMgr.h"
 #include "pengui/ctrl/ControlInterface.h"
-#include "pengui/ctrl/PianoKeyboard.h"
+#include "pengui/ctrl/keyboard/PianoKeyboard.h"
 
 #include <algorithm>
 #include <cmath>

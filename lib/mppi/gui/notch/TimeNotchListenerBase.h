@@ -7,7 +7,7 @@
 #include "mppi/units/BeatsParamFnc.h"
 #include "mppi/units/TimeUnit.h"
 #include "mppi/units/TimeUnitUpdatableInterface.h"
-#include "pengui/ctrl/PotInterface.h"
+#include "pengui/ctrl/pot/PotInterface.h"
 #include "pengui/menu/TextBox.h"
 
 #include <type_traits>

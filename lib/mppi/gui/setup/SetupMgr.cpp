@@ -8,7 +8,7 @@
 #include "mppi/midi/MidiDevSelectorInterface.h"
 #include "mppi/midi/MidiMgr.h"
 #include "mppi/param/NormalizedParamInterface.h"
-#include "pengui/ctrl/PushButton.h"
+#include "pengui/ctrl/button/PushButton.h"
 #include "pengui/menu/MenuRequest.h"
 
 #include <algorithm>

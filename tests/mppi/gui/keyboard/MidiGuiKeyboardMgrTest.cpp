@@ -11,7 +11,7 @@
 #include "mppi/midi/MidiMgr.h"
 #include "mppi/support/RecordingControl.h"
 #include "mppi/support/TestHost.h"
-#include "pengui/ctrl/PianoKeyboard.h"
+#include "pengui/ctrl/keyboard/PianoKeyboard.h"
 
 #include <gtest/gtest.h>
 

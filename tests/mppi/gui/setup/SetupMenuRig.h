@@ -14,7 +14,7 @@
 #include "mppi/support/FakeGui.h"
 #include "mppi/support/RecordingControl.h"
 #include "mppi/support/TestHost.h"
-#include "pengui/ctrl/PushButton.h"
+#include "pengui/ctrl/button/PushButton.h"
 #include "pengui/headless/HeadlessBackend.h"
 #include "pengui/headless/HeadlessMenuPresenter.h"
 #include "pengui/win/CtrlGroupItem.h"
