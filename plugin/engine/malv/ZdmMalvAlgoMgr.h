@@ -6,7 +6,7 @@
 #include "engine/voice/ZdmParamDspInterface.h"
 
 #include "basic/SharedPtr.h"
-#include "mppi/malv/MalvAlgoInterface.h"
+#include "mppi/malv/algo/MalvAlgoInterface.h"
 #include "mppi/malv/MalvAlgoMgrMixin.h"
 #include "mppi/malv/MalvAlgoMgrMultiInterface.h"
 #include "mppi/malv/MalvToolkit.h"

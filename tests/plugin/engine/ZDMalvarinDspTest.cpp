@@ -12,7 +12,7 @@
 #include "basic/LockFreeBuffer.h"
 #include "mppi/core/iface/BkgContainer.h"
 #include "mppi/hp/HPLayout.h"
-#include "mppi/malv/MalvAlgoBase.h"
+#include "mppi/malv/algo/MalvAlgoBase.h"
 #include "mppi/midi/MidiGuiKbdMgrInterface.h"
 #include "mppi/mod/LfoParamBase.h"
 #include "mppi/mod/MidiModParam.h"

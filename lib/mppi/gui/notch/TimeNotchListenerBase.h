@@ -1,7 +1,7 @@
 #pragma once
 
 #include "mppi/gui/notch/TimeNotchFnc.h"
-#include "mppi/malv/ParamMKbdTime.h"
+#include "mppi/malv/param/ParamMKbdTime.h"
 #include "mppi/mod/ParamModTimeBase.h"
 #include "mppi/param/NormalizedParamInterface.h"
 #include "mppi/units/BeatsParamFnc.h"
