@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/AudioBus.h"
-#include "engine/voice/ZdmParamDspInterface.h"
+#include "engine/voice/param/ZdmParamDspInterface.h"
 #include "presets/banks/BankConverter.h"
 #include "presets/samples/SampleBanker.h"
 #include "presets/samples/SplDsp.h"

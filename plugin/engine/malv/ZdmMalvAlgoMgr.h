@@ -3,7 +3,7 @@
 #include "engine/malv/MalvarinMutPartZoneSel.h"
 #include "engine/malv/MalvarinMutatorTable.h"
 #include "engine/malv/PresetConsistency.h"
-#include "engine/voice/ZdmParamDspInterface.h"
+#include "engine/voice/param/ZdmParamDspInterface.h"
 
 #include "basic/SharedPtr.h"
 #include "mppi/malv/algo/MalvAlgoInterface.h"
