@@ -1,7 +1,7 @@
 #include "mppi/midi/MidiDevSelectorInterface.h"
 
-#include "basic/ConfKeyData.h"
-#include "basic/ConfKeyMulti.h"
+#include "basic/conf/ConfKeyData.h"
+#include "basic/conf/ConfKeyMulti.h"
 #include "basic/fnc.h"
 #include "mppi/midi/MidiInInterface.h"
 #include "mppi/midi/MidiMgr.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "basic/SettingClientInterface.h"
+#include "basic/conf/SettingClientInterface.h"
 
 #include <string>
 #include <vector>

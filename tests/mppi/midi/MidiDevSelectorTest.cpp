@@ -1,7 +1,7 @@
 #include "mppi/midi/MidiDevSelDispatcher.h"
 
-#include "basic/ConfKeyData.h"
-#include "basic/ConfKeyMulti.h"
+#include "basic/conf/ConfKeyData.h"
+#include "basic/conf/ConfKeyMulti.h"
 #include "mppi/midi/MidiMgr.h"
 
 #include "FakeDsp.h"

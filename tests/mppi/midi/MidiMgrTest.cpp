@@ -1,8 +1,8 @@
 #include "mppi/midi/MidiMgr.h"
 
-#include "basic/ConfKeyContentString.h"
-#include "basic/ConfKeyData.h"
-#include "basic/ConfKeyMulti.h"
+#include "basic/conf/ConfKeyContentString.h"
+#include "basic/conf/ConfKeyData.h"
+#include "basic/conf/ConfKeyMulti.h"
 #include "mppi/midi/MidiOutInterface.h"
 
 #include "FakeDsp.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "basic/BkgLoadMsg.h"
+#include "basic/bkgload/BkgLoadMsg.h"
 #include "basic/LockFreeRingFifo.h"
 
 namespace basic

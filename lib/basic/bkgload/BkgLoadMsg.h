@@ -4,7 +4,7 @@
 // carry no meaning. Words are address-wide: a use request carries the info object's address
 // and handles may be addresses.
 
-#include "basic/BkgLoadObjInterface.h"
+#include "basic/bkgload/BkgLoadObjInterface.h"
 
 #include <cstdint>
 

@@ -5,7 +5,7 @@
 // may share a name; lookups return the first. Indices must lie in 0..count-1; they are not
 // checked.
 
-#include "basic/ConfKeyInterface.h"
+#include "basic/conf/ConfKeyInterface.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "basic/ConfKeyStreamInterface.h"
+#include "basic/conf/ConfKeyStreamInterface.h"
 
 namespace basic
 {

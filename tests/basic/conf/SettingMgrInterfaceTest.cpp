@@ -1,7 +1,7 @@
-#include "basic/SettingMgrInterface.h"
-#include "basic/ConfKeyData.h"
-#include "basic/ConfKeyMulti.h"
-#include "basic/SettingClientInterface.h"
+#include "basic/conf/SettingMgrInterface.h"
+#include "basic/conf/ConfKeyData.h"
+#include "basic/conf/ConfKeyMulti.h"
+#include "basic/conf/SettingClientInterface.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "basic/ConfKeyInterface.h"
+#include "basic/conf/ConfKeyInterface.h"
 
 #include "basic/fnc.h"
 

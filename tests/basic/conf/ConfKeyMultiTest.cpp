@@ -1,7 +1,7 @@
-#include "basic/ConfKeyMulti.h"
-#include "basic/ConfKeyContentMulti.h"
-#include "basic/ConfKeyContentString.h"
-#include "basic/ConfKeyData.h"
+#include "basic/conf/ConfKeyMulti.h"
+#include "basic/conf/ConfKeyContentMulti.h"
+#include "basic/conf/ConfKeyContentString.h"
+#include "basic/conf/ConfKeyData.h"
 
 #include <gtest/gtest.h>
 

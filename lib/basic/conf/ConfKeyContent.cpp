@@ -1,6 +1,6 @@
-#include "basic/ConfKeyCloneAll.h"
-#include "basic/ConfKeyContentMulti.h"
-#include "basic/ConfKeyContentString.h"
+#include "basic/conf/ConfKeyCloneAll.h"
+#include "basic/conf/ConfKeyContentMulti.h"
+#include "basic/conf/ConfKeyContentString.h"
 
 #include <memory>
 

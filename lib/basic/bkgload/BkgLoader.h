@@ -10,10 +10,10 @@
 // (kept valid until SVR_USE_ACK arrives), then pop SVR_USE_ACK, SVR_STATE_OBJ and SVR_READY;
 // CLI_GET_STATE_OBJ asks again; CLI_RELEASE ends the use (no answer; the handle is then dead).
 
-#include "basic/BkgLoadBidiPort.h"
-#include "basic/BkgLoadMsg.h"
-#include "basic/BkgLoadObjInterface.h"
-#include "basic/BkgLoadStateObjLoad.h"
+#include "basic/bkgload/BkgLoadBidiPort.h"
+#include "basic/bkgload/BkgLoadMsg.h"
+#include "basic/bkgload/BkgLoadObjInterface.h"
+#include "basic/bkgload/BkgLoadStateObjLoad.h"
 #include "basic/DynArray.h"
 
 #include <map>

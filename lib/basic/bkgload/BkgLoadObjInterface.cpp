@@ -1,4 +1,4 @@
-#include "basic/BkgLoadObjInterface.h"
+#include "basic/bkgload/BkgLoadObjInterface.h"
 
 #include "basic/LocaleC.h"
 #include "basic/fnc.h"

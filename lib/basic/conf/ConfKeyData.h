@@ -1,7 +1,7 @@
 #pragma once
 
-#include "basic/ConfKeyContentInterface.h"
-#include "basic/ConfKeyInterface.h"
+#include "basic/conf/ConfKeyContentInterface.h"
+#include "basic/conf/ConfKeyInterface.h"
 
 #include <string>
 

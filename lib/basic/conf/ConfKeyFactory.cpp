@@ -1,9 +1,9 @@
-#include "basic/ConfKeyFactory.h"
+#include "basic/conf/ConfKeyFactory.h"
 
-#include "basic/ConfKeyContentMulti.h"
-#include "basic/ConfKeyContentString.h"
-#include "basic/ConfKeyData.h"
-#include "basic/ConfKeyMulti.h"
+#include "basic/conf/ConfKeyContentMulti.h"
+#include "basic/conf/ConfKeyContentString.h"
+#include "basic/conf/ConfKeyData.h"
+#include "basic/conf/ConfKeyMulti.h"
 #include "basic/fnc.h"
 
 #include <cstring>

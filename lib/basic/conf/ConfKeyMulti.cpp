@@ -1,8 +1,8 @@
-#include "basic/ConfKeyMulti.h"
+#include "basic/conf/ConfKeyMulti.h"
 
-#include "basic/ConfKeyCloneAll.h"
-#include "basic/ConfKeyContentString.h"
-#include "basic/ConfKeyData.h"
+#include "basic/conf/ConfKeyCloneAll.h"
+#include "basic/conf/ConfKeyContentString.h"
+#include "basic/conf/ConfKeyData.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "basic/ConfKeyContentInterface.h"
+#include "basic/conf/ConfKeyContentInterface.h"
 
 #include <string>
 

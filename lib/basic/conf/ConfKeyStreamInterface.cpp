@@ -1,4 +1,4 @@
-#include "basic/ConfKeyStreamInterface.h"
+#include "basic/conf/ConfKeyStreamInterface.h"
 
 #include "basic/fnc.h"
 

@@ -3,7 +3,7 @@
 // A named key of the configuration tree. Names never contain the key-path delimiters '/' and
 // '\' once set; comments never contain a line end.
 
-#include "basic/ConfKeyStreamInterface.h"
+#include "basic/conf/ConfKeyStreamInterface.h"
 
 #include <iosfwd>
 #include <string>

@@ -1,4 +1,4 @@
-#include "basic/BkgLoadStateObjLoad.h"
+#include "basic/bkgload/BkgLoadStateObjLoad.h"
 
 namespace basic
 {

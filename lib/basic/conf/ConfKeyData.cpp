@@ -1,6 +1,6 @@
-#include "basic/ConfKeyData.h"
+#include "basic/conf/ConfKeyData.h"
 
-#include "basic/ConfKeyContentString.h"
+#include "basic/conf/ConfKeyContentString.h"
 
 #include <memory>
 

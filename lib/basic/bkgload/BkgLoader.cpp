@@ -1,4 +1,4 @@
-#include "basic/BkgLoader.h"
+#include "basic/bkgload/BkgLoader.h"
 
 namespace basic
 {

@@ -1,10 +1,10 @@
-#include "basic/SettingMgrInterface.h"
+#include "basic/conf/SettingMgrInterface.h"
 
-#include "basic/ConfKeyContentMulti.h"
-#include "basic/ConfKeyData.h"
-#include "basic/ConfKeyFactory.h"
-#include "basic/ConfKeyMulti.h"
-#include "basic/SettingClientInterface.h"
+#include "basic/conf/ConfKeyContentMulti.h"
+#include "basic/conf/ConfKeyData.h"
+#include "basic/conf/ConfKeyFactory.h"
+#include "basic/conf/ConfKeyMulti.h"
+#include "basic/conf/SettingClientInterface.h"
 
 #include <algorithm>
 #include <cerrno>
