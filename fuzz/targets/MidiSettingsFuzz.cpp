@@ -4,7 +4,7 @@
 #include "basic/conf/ConfKeyFactory.h"
 #include "basic/conf/ConfKeyInterface.h"
 #include "basic/conf/ConfKeyMulti.h"
-#include "mppi/midi/MidiDevSelDispatcher.h"
+#include "mppi/midi/dev/MidiDevSelDispatcher.h"
 #include "mppi/midi/MidiMgr.h"
 
 #include "ScratchDir.h"

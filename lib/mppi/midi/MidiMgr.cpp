@@ -5,9 +5,9 @@
 #include "basic/conf/ConfKeyMulti.h"
 #include "basic/fnc.h"
 #include "mppi/core/iface/DspInterface.h"
-#include "mppi/midi/MidiDevSelectorInterface.h"
-#include "mppi/midi/MidiInInterface.h"
-#include "mppi/midi/MidiOutInterface.h"
+#include "mppi/midi/dev/MidiDevSelectorInterface.h"
+#include "mppi/midi/dev/MidiInInterface.h"
+#include "mppi/midi/dev/MidiOutInterface.h"
 #include "mppi/param/NormalizedParamInterface.h"
 #include "zel/zdbg/LogCall.h"
 

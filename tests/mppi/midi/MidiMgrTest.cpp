@@ -3,7 +3,7 @@
 #include "basic/conf/ConfKeyContentString.h"
 #include "basic/conf/ConfKeyData.h"
 #include "basic/conf/ConfKeyMulti.h"
-#include "mppi/midi/MidiOutInterface.h"
+#include "mppi/midi/dev/MidiOutInterface.h"
 
 #include "FakeDsp.h"
 #include "FakeMidiDevices.h"

@@ -7,7 +7,7 @@
 #include "mppi/gui/keyboard/ListenerModWheel.h"
 #include "mppi/gui/keyboard/ListenerPitchBendRange.h"
 #include "mppi/gui/keyboard/ListenerPitchWheel.h"
-#include "mppi/midi/MidiGuiFifo.h"
+#include "mppi/midi/queue/MidiGuiFifo.h"
 #include "mppi/midi/MidiMgr.h"
 #include "mppi/support/RecordingControl.h"
 #include "mppi/support/TestHost.h"

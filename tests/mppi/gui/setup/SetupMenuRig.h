@@ -9,7 +9,7 @@
 #include "mppi/gui/listen/ListenerBase.h"
 #include "mppi/gui/setup/SetupMgr.h"
 #include "mppi/gui/setup/WebSiteJumpInterface.h"
-#include "mppi/midi/MidiDevSelDispatcher.h"
+#include "mppi/midi/dev/MidiDevSelDispatcher.h"
 #include "mppi/midi/MidiMgr.h"
 #include "mppi/support/FakeGui.h"
 #include "mppi/support/RecordingControl.h"

@@ -1,6 +1,6 @@
-#include "mppi/midi/MidiGuiFifo.h"
+#include "mppi/midi/queue/MidiGuiFifo.h"
 
-#include "mppi/midi/MidiReceiverAsync2Sync.h"
+#include "mppi/midi/queue/MidiReceiverAsync2Sync.h"
 
 #include "MidiLogReceiver.h"
 #include "support/AllocGuard.h"

@@ -1,13 +1,13 @@
-#include "mppi/midi/MidiModFilter.h"
+#include "mppi/midi/mod/MidiModFilter.h"
 
-#include "mppi/midi/MidiModFilterAftertouch.h"
-#include "mppi/midi/MidiModFilterCc14b.h"
-#include "mppi/midi/MidiModFilterCc7b.h"
-#include "mppi/midi/MidiModFilterChPress.h"
-#include "mppi/midi/MidiModFilterPitch.h"
-#include "mppi/midi/MidiModFilterPitchBend.h"
-#include "mppi/midi/MidiModFilterTrigVelo.h"
-#include "mppi/midi/MidiModFilterVelo.h"
+#include "mppi/midi/mod/MidiModFilterAftertouch.h"
+#include "mppi/midi/mod/MidiModFilterCc14b.h"
+#include "mppi/midi/mod/MidiModFilterCc7b.h"
+#include "mppi/midi/mod/MidiModFilterChPress.h"
+#include "mppi/midi/mod/MidiModFilterPitch.h"
+#include "mppi/midi/mod/MidiModFilterPitchBend.h"
+#include "mppi/midi/mod/MidiModFilterTrigVelo.h"
+#include "mppi/midi/mod/MidiModFilterVelo.h"
 
 #include "ModProbe.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "mppi/voice/KeyboardState.h"
-#include "mppi/midi/MidiModFilter.h"
+#include "mppi/midi/mod/MidiModFilter.h"
 
 namespace mppi
 {

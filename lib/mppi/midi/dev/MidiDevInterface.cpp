@@ -1,4 +1,4 @@
-#include "mppi/midi/MidiDevInterface.h"
+#include "mppi/midi/dev/MidiDevInterface.h"
 
 #include "mppi/midi/MidiMgr.h"
 

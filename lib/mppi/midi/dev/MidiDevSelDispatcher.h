@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mppi/midi/MidiDevSelectorInterface.h"
+#include "mppi/midi/dev/MidiDevSelectorInterface.h"
 
 #include <vector>
 

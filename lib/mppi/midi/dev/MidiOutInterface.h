@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mppi/midi/MidiDevInterface.h"
+#include "mppi/midi/dev/MidiDevInterface.h"
 #include "mppi/midi/MidiReceiverInterface.h"
 
 namespace mppi

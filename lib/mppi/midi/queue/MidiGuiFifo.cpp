@@ -1,4 +1,4 @@
-#include "mppi/midi/MidiGuiFifo.h"
+#include "mppi/midi/queue/MidiGuiFifo.h"
 
 #include "mppi/midi/MidiReceiverInterface.h"
 

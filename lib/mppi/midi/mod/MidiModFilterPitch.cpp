@@ -1,4 +1,4 @@
-#include "mppi/midi/MidiModFilterPitch.h"
+#include "mppi/midi/mod/MidiModFilterPitch.h"
 
 namespace mppi
 {

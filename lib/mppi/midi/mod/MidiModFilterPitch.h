@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mppi/midi/MidiModFilter.h"
+#include "mppi/midi/mod/MidiModFilter.h"
 #include "mppi/voice/KeyboardState.h"
 
 #include <atomic>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "basic/SerializableInterface.h"
-#include "mppi/midi/MidiDevInterface.h"
+#include "mppi/midi/dev/MidiDevInterface.h"
 
 namespace mppi
 {

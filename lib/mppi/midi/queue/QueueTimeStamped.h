@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mppi/midi/QueueTSClientInterface.h"
+#include "mppi/midi/queue/QueueTSClientInterface.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "mppi/midi/MidiModFilter.h"
+#include "mppi/midi/mod/MidiModFilter.h"
 
 #include "mppi/mod/ModChannel.h"
 

@@ -1,11 +1,11 @@
-#include "mppi/midi/MidiDevSelectorInterface.h"
+#include "mppi/midi/dev/MidiDevSelectorInterface.h"
 
 #include "basic/conf/ConfKeyData.h"
 #include "basic/conf/ConfKeyMulti.h"
 #include "basic/fnc.h"
-#include "mppi/midi/MidiInInterface.h"
+#include "mppi/midi/dev/MidiInInterface.h"
 #include "mppi/midi/MidiMgr.h"
-#include "mppi/midi/MidiOutInterface.h"
+#include "mppi/midi/dev/MidiOutInterface.h"
 #include "zel/zdbg/LogCall.h"
 
 namespace mppi

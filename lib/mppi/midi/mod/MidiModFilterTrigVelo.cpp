@@ -1,4 +1,4 @@
-#include "mppi/midi/MidiModFilterTrigVelo.h"
+#include "mppi/midi/mod/MidiModFilterTrigVelo.h"
 
 #include "mppi/mod/ModChannel.h"
 

@@ -1,4 +1,4 @@
-#include "mppi/midi/MidiModFilterVelo.h"
+#include "mppi/midi/mod/MidiModFilterVelo.h"
 
 namespace mppi
 {

@@ -1,6 +1,6 @@
-#include "mppi/midi/MidiDevSelCompInterface.h"
+#include "mppi/midi/dev/MidiDevSelCompInterface.h"
 
-#include "mppi/midi/MidiDevSelDispatcher.h"
+#include "mppi/midi/dev/MidiDevSelDispatcher.h"
 
 namespace mppi
 {

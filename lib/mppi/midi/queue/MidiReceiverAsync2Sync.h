@@ -2,9 +2,9 @@
 
 #include "mppi/midi/MidiReceiverInterface.h"
 #include "mppi/midi/MidiReceiverSyncInterface.h"
-#include "mppi/midi/MidiSyncEvent.h"
-#include "mppi/midi/QueueTSClientInterface.h"
-#include "mppi/midi/QueueTimeStamped.h"
+#include "mppi/midi/queue/MidiSyncEvent.h"
+#include "mppi/midi/queue/QueueTSClientInterface.h"
+#include "mppi/midi/queue/QueueTimeStamped.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "mppi/midi/MidiDevSelDispatcher.h"
+#include "mppi/midi/dev/MidiDevSelDispatcher.h"
 
 #include "basic/conf/ConfKeyData.h"
 #include "basic/conf/ConfKeyMulti.h"
