@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -596,6 +597,8 @@ TEST_P(FactoryBankRender, ProgramsPlayCleanAndLevelled)
         EXPECT_LT(r._lvl._tail_db, -70.0) << "silent 8 s after the last release";
         loud_min = std::min(loud_min, r._lvl._loud_db);
         loud_max = std::max(loud_max, r._lvl._loud_db);
+        std::printf("%s, %s: phrase loudness %+.2f dB, peak %+.2f dBFS\n", GetParam(),
+                    r._name.c_str(), r._lvl._loud_db, r._lvl._peak_db);
     }
     EXPECT_LE(loud_max - loud_min, 6.0);
 }

@@ -124,15 +124,24 @@ protected:
         {
             ::setenv(name_0, _dir.get_path().c_str(), 1);
         }
+        start_session();
+    }
+
+    void start_session()
+    {
+        _render_uptr.reset();
         _session_uptr = std::make_unique<dsprun::DspSession>(TVX_BUNDLE_DIR, ProgramRender::FS);
         ASSERT_EQ(_session_uptr->start(), 0);
         _render_uptr = std::make_unique<ProgramRender>(*_session_uptr, TVX_LOCAL_SAMPLE_DIR);
     }
 
     // Fresh levels, voices for every key and no Malvarin zone, then the peak of either channel.
+    // A first touch (a new instance) can peak higher than the same keys struck later, once the
+    // voices have run.
     double peak_db(const mppi::ProgramSlot& slot, int nbr_voices,
-                   const std::vector<ProgramRender::Step>& step_arr)
+                   const std::vector<ProgramRender::Step>& step_arr, bool first_touch_flag)
     {
+        if (first_touch_flag) { start_session(); }
         EXPECT_EQ(_render_uptr->use_program(slot), 0);
         _render_uptr->play_all_keys(nbr_voices);
         _render_uptr->render({}, SETTLE_S);
@@ -170,9 +179,14 @@ TEST_P(FactoryPeaks, ChordsAndLinesLeaveHeadroom)
     {
         std::vector<ProgramRender::Step> step_arr;
         for (int note : c._note_arr) { step_arr.push_back({note, 0.f, CHORD_S, VELO}); }
-        const double db = peak_db(slot, nbr_voices, step_arr);
-        EXPECT_LT(db, CHORD_PEAK_MAX_DB) << p._name << ", " << c._name_0 << " chord";
-        if (db > chord._db) { chord = {db, c._name_0}; }
+        for (const bool first_touch_flag : {true, false})
+        {
+            const double db = peak_db(slot, nbr_voices, step_arr, first_touch_flag);
+            const std::string what =
+                std::string(c._name_0) + (first_touch_flag ? ", first touch" : "");
+            EXPECT_LT(db, CHORD_PEAK_MAX_DB) << p._name << ", " << what << " chord";
+            if (db > chord._db) { chord = {db, what}; }
+        }
     }
     // An unpitched program gives no range: the middle of the keyboard.
     const int lo = (p._range_lo >= 0) ? p._range_lo : 48;
@@ -180,7 +194,7 @@ TEST_P(FactoryPeaks, ChordsAndLinesLeaveHeadroom)
     Worst     line;
     for (const Line& l : make_lines(lo, hi))
     {
-        const double db = peak_db(slot, nbr_voices, l._step_arr);
+        const double db = peak_db(slot, nbr_voices, l._step_arr, false);
         EXPECT_LT(db, LINE_PEAK_MAX_DB) << p._name << ", line " << l._name;
         if (db > line._db) { line = {db, l._name}; }
     }
