@@ -47,7 +47,7 @@ set(tvx_unity_alone
 if(TVX_UNITY_BATCH GREATER 8)
     list(APPEND tvx_unity_alone
          app/Questrel3/ScriptExecuter.cpp
-         lib/mppi/midi/MidiGuiFifo.cpp
+         lib/mppi/midi/queue/MidiGuiFifo.cpp
          plugin/editor/panes/midi/MPCSrcCtrlListener.cpp
          plugin/engine/fx/TapDlyMem.cpp)
 endif()

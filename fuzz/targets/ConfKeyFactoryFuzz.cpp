@@ -1,8 +1,8 @@
 // Settings text from files: the reader must return a code or a tree, never crash; a tree it
 // accepts is written back and must read again as the same tree. A quoted empty name ("" = 1) is
 // a valid key in memory that the writer refuses, so the writer may throw here.
-#include "basic/ConfKeyFactory.h"
-#include "basic/ConfKeyInterface.h"
+#include "basic/conf/ConfKeyFactory.h"
+#include "basic/conf/ConfKeyInterface.h"
 
 #include <cstddef>
 #include <cstdint>

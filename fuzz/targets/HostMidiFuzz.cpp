@@ -1,6 +1,6 @@
 // Host MIDI packets as the host's delivery hands them over: queued by the RTAS MIDI input and
 // drained into the MIDI framework, with controllers bound to parameters in and past the range.
-#include "mppi/midi/MidiDevSelDispatcher.h"
+#include "mppi/midi/dev/MidiDevSelDispatcher.h"
 #include "mppi/midi/MidiMgr.h"
 #include "mppi/mppi_rtas/RtasMacMidiDevSelComp.h"
 

@@ -1,10 +1,10 @@
 // The "midi" block of a settings file, read by the MIDI manager: controller bindings and the
 // selected devices. Any tree gives a result and bindings inside the controller ranges; what
 // was loaded is saved and loads back as the same map.
-#include "basic/ConfKeyFactory.h"
-#include "basic/ConfKeyInterface.h"
-#include "basic/ConfKeyMulti.h"
-#include "mppi/midi/MidiDevSelDispatcher.h"
+#include "basic/conf/ConfKeyFactory.h"
+#include "basic/conf/ConfKeyInterface.h"
+#include "basic/conf/ConfKeyMulti.h"
+#include "mppi/midi/dev/MidiDevSelDispatcher.h"
 #include "mppi/midi/MidiMgr.h"
 
 #include "ScratchDir.h"

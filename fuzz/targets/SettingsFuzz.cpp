@@ -2,9 +2,9 @@
 // a client as if it were complete. The same bytes, taken as values (and one key name) of two
 // clients, must save with 0 and load back unchanged.
 #include "InputFile.h"
-#include "basic/ConfKeyMulti.h"
-#include "basic/SettingClientInterface.h"
-#include "basic/SettingMgrInterface.h"
+#include "basic/conf/ConfKeyMulti.h"
+#include "basic/conf/SettingClientInterface.h"
+#include "basic/conf/SettingMgrInterface.h"
 
 #include <cstddef>
 #include <cstdint>

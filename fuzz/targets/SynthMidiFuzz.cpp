@@ -3,7 +3,7 @@
 // stay in the ranges the MIDI layer can produce.
 #include "engine/AudioBus.h"
 #include "engine/CpuOpt.h"
-#include "engine/voice/ParamTempo.h"
+#include "engine/voice/param/ParamTempo.h"
 #include "engine/voice/SynthCore.h"
 
 #include "mppi/mod/ModChannel.h"

@@ -27,7 +27,7 @@
 #include "mppi/gui/copy/PasteCtrlListener.h"
 #include "mppi/hp/HPCmd.h"
 #include "mppi/hp/HPMasterMgr.h"
-#include "pengui/ctrl/Knob.h"
+#include "pengui/ctrl/pot/Knob.h"
 #include "pengui/win/TimerMultiClient.h"
 
 // Every part of one editor, by value, constructed in this order and destroyed in the reverse

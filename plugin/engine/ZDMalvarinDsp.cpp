@@ -5,7 +5,7 @@
 #include "engine/fx/Effect.h"
 #include "engine/fx/MixStage.h"
 #include "engine/malv/ZdmMalvAlgoMgr.h"
-#include "engine/voice/ParamTempo.h"
+#include "engine/voice/param/ParamTempo.h"
 #include "engine/voice/SynthCore.h"
 #include "presets/samples/TotalSampleObject.h"
 #include "presets/samples/ZDMalvarinBkg.h"

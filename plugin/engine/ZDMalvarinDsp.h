@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/AudioBus.h"
-#include "engine/voice/ZdmParamDspInterface.h"
+#include "engine/voice/param/ZdmParamDspInterface.h"
 #include "presets/banks/BankConverter.h"
 #include "presets/samples/SampleBanker.h"
 #include "presets/samples/SplDsp.h"
@@ -24,9 +24,9 @@
 #include "mppi/hp/HPGuiUpdateInterface.h"
 #include "mppi/malv/MalvDspPart.h"
 #include "mppi/midi/MidiChannelFilter.h"
-#include "mppi/midi/MidiGuiFifo.h"
-#include "mppi/midi/MidiModFilterTrigVelo.h"
-#include "mppi/midi/MidiReceiverAsync2Sync.h"
+#include "mppi/midi/queue/MidiGuiFifo.h"
+#include "mppi/midi/mod/MidiModFilterTrigVelo.h"
+#include "mppi/midi/queue/MidiReceiverAsync2Sync.h"
 #include "mppi/midi/MidiReceiverInterface.h"
 #include "mppi/mod/ModChannel.h"
 #include "mppi/mpc/MPCDspPart.h"

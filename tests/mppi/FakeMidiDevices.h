@@ -1,9 +1,9 @@
 #pragma once
 
 #include "mppi/core/iface/PluginCmdInterface.h"
-#include "mppi/midi/MidiDevSelCompInterface.h"
-#include "mppi/midi/MidiDevSelDispatcher.h"
-#include "mppi/midi/MidiInInterface.h"
+#include "mppi/midi/dev/MidiDevSelCompInterface.h"
+#include "mppi/midi/dev/MidiDevSelDispatcher.h"
+#include "mppi/midi/dev/MidiInInterface.h"
 
 #include <string>
 #include <vector>

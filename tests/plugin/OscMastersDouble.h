@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/voice/FullZdmParam.h"
-#include "engine/voice/OscWrapperMulti.h"
-#include "engine/voice/ParamOsc.h"
+#include "engine/voice/param/FullZdmParam.h"
+#include "engine/voice/osc/OscWrapperMulti.h"
+#include "engine/voice/param/ParamOsc.h"
 #include "mppi/mod/ModChannel.h"
 
 #include "ZdmDspDouble.h"

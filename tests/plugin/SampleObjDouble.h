@@ -1,6 +1,6 @@
 #pragma once
 
-#include "basic/BkgLoadObjInterface.h"
+#include "basic/bkgload/BkgLoadObjInterface.h"
 #include "dsp/osc/SplLoadObjInfo.h"
 #include "presets/samples/SampleLoadObj.h"
 #include "presets/samples/SplPathTweakerInterface.h"

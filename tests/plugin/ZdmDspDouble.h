@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/voice/FullZdmParamBase.h"
-#include "engine/voice/ZdmParamDspInterface.h"
+#include "engine/voice/param/FullZdmParamBase.h"
+#include "engine/voice/param/ZdmParamDspInterface.h"
 #include "mppi/param/ParamMutatorAmp.h"
 #include "mppi/param/ParamMutatorTime.h"
 #include "mppi/support/PluginInternalDouble.h"

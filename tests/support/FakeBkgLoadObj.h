@@ -1,6 +1,6 @@
 #pragma once
 
-#include "basic/BkgLoadObjInterface.h"
+#include "basic/bkgload/BkgLoadObjInterface.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "mppi/midi/MidiReceiverAsync2Sync.h"
+#include "mppi/midi/queue/MidiReceiverAsync2Sync.h"
 
 #include <benchmark/benchmark.h>
 

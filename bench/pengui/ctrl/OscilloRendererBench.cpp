@@ -2,11 +2,11 @@
 // a flat trace (one row a column) and a steep one (the whole height), one column and eight
 // columns an update.
 
-#include "pengui/ctrl/OscilloProbeInterface.h"
-#include "pengui/ctrl/OscilloRendererTpl.h"
+#include "pengui/ctrl/meter/OscilloProbeInterface.h"
+#include "pengui/ctrl/meter/OscilloRendererTpl.h"
 #include "pengui/pic/PicData24.h"
 #include "pengui/pic/PictureDrawableTpl.h"
-#include "pengui/ctrl/ScrScrollDispTpl.h"
+#include "pengui/ctrl/scroll/ScrScrollDispTpl.h"
 
 #include "sys/fnc.h"
 

@@ -4,7 +4,7 @@
 // object factory (owned by the caller, which must outlive this object). process() runs on the
 // owner's background thread; each port has one client thread.
 
-#include "basic/BkgLoader.h"
+#include "basic/bkgload/BkgLoader.h"
 
 namespace dsp
 {

@@ -1,6 +1,6 @@
 #include "mppi/malv/MalvAlgoMgrMixin.h"
 
-#include "mppi/malv/MalvAlgoInterface.h"
+#include "mppi/malv/algo/MalvAlgoInterface.h"
 #include "mppi/malv/MalvLedMgrInterface.h"
 
 namespace mppi

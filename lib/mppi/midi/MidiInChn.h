@@ -1,7 +1,7 @@
 #pragma once
 
 #include "mppi/midi/MidiChannelState.h"
-#include "mppi/midi/MidiInInterface.h"
+#include "mppi/midi/dev/MidiInInterface.h"
 
 #include <atomic>
 

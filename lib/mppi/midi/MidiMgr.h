@@ -1,7 +1,7 @@
 #pragma once
 
 #include "basic/LockFreeRingFifo.h"
-#include "basic/SettingClientInterface.h"
+#include "basic/conf/SettingClientInterface.h"
 #include "mppi/midi/MidiReceiverInterface.h"
 #include "mppi/midi/PersistentMidiSettings.h"
 

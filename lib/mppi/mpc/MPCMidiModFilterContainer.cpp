@@ -1,12 +1,12 @@
 #include "mppi/mpc/MPCMidiModFilterContainer.h"
 
-#include "mppi/midi/MidiModFilterAftertouch.h"
-#include "mppi/midi/MidiModFilterCc14b.h"
-#include "mppi/midi/MidiModFilterCc7b.h"
-#include "mppi/midi/MidiModFilterChPress.h"
-#include "mppi/midi/MidiModFilterPitch.h"
-#include "mppi/midi/MidiModFilterPitchBend.h"
-#include "mppi/midi/MidiModFilterVelo.h"
+#include "mppi/midi/mod/MidiModFilterAftertouch.h"
+#include "mppi/midi/mod/MidiModFilterCc14b.h"
+#include "mppi/midi/mod/MidiModFilterCc7b.h"
+#include "mppi/midi/mod/MidiModFilterChPress.h"
+#include "mppi/midi/mod/MidiModFilterPitch.h"
+#include "mppi/midi/mod/MidiModFilterPitchBend.h"
+#include "mppi/midi/mod/MidiModFilterVelo.h"
 
 namespace mppi
 {

@@ -2,7 +2,7 @@
 
 #include "basic/SharedPtr.h"
 #include "mppi/mpc/MPCMidiSrcType.h"
-#include "mppi/midi/MidiModFltContainerInterface.h"
+#include "mppi/midi/mod/MidiModFltContainerInterface.h"
 #include "mppi/mod/ModChannel.h"
 #include "mppi/mod/ModChannelContainerInterface.h"
 #include "mppi/core/iface/NotifierInterface.h"

@@ -1,6 +1,6 @@
 #include "mppi/mppi_rtas/RtasMacMidiDevSelComp.h"
 
-#include "mppi/midi/MidiDevSelDispatcher.h"
+#include "mppi/midi/dev/MidiDevSelDispatcher.h"
 #include "mppi/mppi_rtas/RtasLog.h"
 
 namespace mppi

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mppi/midi/MidiDevSelCompInterface.h"
+#include "mppi/midi/dev/MidiDevSelCompInterface.h"
 #include "mppi/mppi_rtas/RtasMacMidiIn.h"
 #include "rtas/RtasTypes.h"
 

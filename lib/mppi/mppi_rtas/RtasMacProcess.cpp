@@ -9,7 +9,7 @@
 #include "mppi/core/setting/SettingMgr.h"
 #include "mppi/gui/setup/GuiSetupInterface.h"
 #include "mppi/gui/setup/SetupMgr.h"
-#include "mppi/midi/MidiDevSelDispatcher.h"
+#include "mppi/midi/dev/MidiDevSelDispatcher.h"
 #include "mppi/midi/MidiMgr.h"
 #include "mppi/midi/MidiReceiverInterface.h"
 #include "mppi/mppi_rtas/HostDspRtasMac.h"

@@ -1,6 +1,6 @@
 #include "pengui/pic/PicLayer.h"
 
-#include "pengui/ctrl/ButtonFrame.h"
+#include "pengui/ctrl/button/ButtonFrame.h"
 #include "pengui/win/GraphicMessage.h"
 
 namespace pengui

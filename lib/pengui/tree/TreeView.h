@@ -3,7 +3,7 @@
 #include "basic/SharedPtr.h"
 #include "pengui/geom/Coord2D.h"
 #include "pengui/ctrl/DefaultEventListener.h"
-#include "pengui/ctrl/ScrollBar.h"
+#include "pengui/ctrl/scroll/ScrollBar.h"
 #include "pengui/tree/TreeViewFlatItem.h"
 #include "pengui/tree/TreeViewIntCtrl.h"
 #include "pengui/tree/TreeViewNode.h"

@@ -45,6 +45,10 @@ public:
     // The window's idle pass begins: a back end with a connection hands it the events waiting
     // for it, without blocking. Headless events wait for the test's pump.
     virtual void deliver_events(WindowMachO& /*window*/) {}
+    // A modal loop (menu, message box, dialog) waits: of the window's waiting events only those
+    // that ask for drawing, so that what a closed menu uncovered is drawn again; the others wait
+    // for the loop's end.
+    virtual void deliver_drawing(WindowMachO& /*window*/) {}
     // The idle pass has drawn: what it drew goes out now.
     virtual void flush_output() {}
 };

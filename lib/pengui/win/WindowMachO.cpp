@@ -414,6 +414,9 @@ void WindowMachO::close_by_platform()
 void WindowMachO::modal_idle()
 {
     if (_window_ref == nullptr) { return; }
+    // Exposures wait in the back end's queue while the loop holds the thread.
+    _backend.deliver_drawing(*this);
+    if (_window_ref == nullptr) { return; }
     fire_due_timers(sys::get_time_stamp());
     if (_window_ref == nullptr) { return; }
     Rect r;

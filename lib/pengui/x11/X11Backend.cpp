@@ -627,12 +627,40 @@ void X11Backend::translate(XEvent& xev)
     _queue.push_back(q);
 }
 
-void X11Backend::deliver_events(WindowMachO& window)
+void X11Backend::deliver_events(WindowMachO& window) { deliver(window, false); }
+
+void X11Backend::deliver_drawing(WindowMachO& window) { deliver(window, true); }
+
+namespace
+{
+
+bool asks_for_drawing(const PlatformEvent& ev) noexcept
+{
+    return ev.ev_class == PlatformEvent::CLASS_WINDOW &&
+           (ev.kind == PlatformEvent::WINDOW_DRAW_CONTENT || ev.kind == PlatformEvent::WINDOW_SHOWN ||
+            ev.kind == PlatformEvent::WINDOW_BOUNDS_CHANGED);
+}
+
+}  // namespace
+
+void X11Backend::deliver(WindowMachO& window, bool drawing_only_flag)
 {
     const X11ErrorTrap trap;
     if (_lost_flag) { return; }
-    fetch_events();
     auto* surf_ptr = dynamic_cast<X11Surface*>(window.use_surface());
+    if (drawing_only_flag)
+    {
+        // The modal loop reads the connection for its own windows: only this window's
+        // exposures are taken from it, the rest is the loop's.
+        if (surf_ptr == nullptr || surf_ptr->is_gone()) { return; }  // closed after the loop
+        XEvent xev;
+        while (!_lost_flag &&
+               XCheckTypedWindowEvent(_dpy, surf_ptr->get_window(), Expose, &xev) != 0)
+        {
+            translate(xev);
+        }
+    }
+    else { fetch_events(); }
     if (surf_ptr != nullptr && surf_ptr->is_gone())
     {
         PlatformEvent ev;
@@ -650,7 +678,7 @@ void X11Backend::deliver_events(WindowMachO& window)
     {
         const Queued q = _queue.front();
         _queue.pop_front();
-        if (q.win != win)
+        if (q.win != win || (drawing_only_flag && !asks_for_drawing(q.ev)))
         {
             kept.push_back(q);
             continue;

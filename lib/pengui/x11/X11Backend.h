@@ -94,6 +94,7 @@ public:
     // Every waiting event of the window's surface to the window, without blocking; events of
     // other windows wait for their own. Called by the window's idle pass.
     void deliver_events(WindowMachO& window) override;
+    void deliver_drawing(WindowMachO& window) override;
     void flush_output() override { flush(); }
     // One turn of the event loop without waiting: the window's events, the timers due, then the
     // window's idle pass, which sends the drawing to the server. Answers the number of events
@@ -150,6 +151,7 @@ private:
     };
 
     X11Backend(_XDisplay* dpy);
+    void deliver(WindowMachO& window, bool drawing_only_flag);
 
     _XDisplay*     _dpy    = nullptr;
     int            _screen = 0;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "pengui/ctrl/ControlInterface.h"
-#include "pengui/ctrl/Switch.h"
+#include "pengui/ctrl/button/Switch.h"
 #include "pengui/menu/TextBox.h"
 #include "zd_lib/gui/FilterTypeCtrlListeners.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "pengui/ctrl/OscilloRendererTpl.h"
-#include "pengui/ctrl/ScrScrollCtrlTpl.h"
-#include "pengui/ctrl/ScrScrollDispTpl.h"
+#include "pengui/ctrl/meter/OscilloRendererTpl.h"
+#include "pengui/ctrl/scroll/ScrScrollCtrlTpl.h"
+#include "pengui/ctrl/scroll/ScrScrollDispTpl.h"
 #include "pengui/pic/PictureDrawableTpl.h"
 
 namespace zd_lib

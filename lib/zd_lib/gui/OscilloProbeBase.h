@@ -1,7 +1,7 @@
 #pragma once
 
 #include "mppi/mod/ModProbeInterface.h"
-#include "pengui/ctrl/OscilloProbeInterface.h"
+#include "pengui/ctrl/meter/OscilloProbeInterface.h"
 
 #include <atomic>
 

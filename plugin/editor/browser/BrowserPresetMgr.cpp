@@ -6,8 +6,8 @@
 
 #include "mppi/core/iface/HostGuiInterface.h"
 #include "mppi/core/iface/PluginInternal.h"
-#include "pengui/ctrl/FlipFlop.h"
-#include "pengui/ctrl/PushButton.h"
+#include "pengui/ctrl/button/FlipFlop.h"
+#include "pengui/ctrl/button/PushButton.h"
 #include "pengui/menu/TextBox.h"
 #include "pengui/tree/TreeView.h"
 #include "sys/FileOp.h"

@@ -6,8 +6,8 @@
 #include "editor/browser/TextBoxMulti.h"
 #include "presets/samples/SplStatus.h"
 
-#include "pengui/ctrl/FlipFlop.h"
-#include "pengui/ctrl/PushButton.h"
+#include "pengui/ctrl/button/FlipFlop.h"
+#include "pengui/ctrl/button/PushButton.h"
 #include "pengui/menu/TextBox.h"
 #include "pengui/pic/PicLayer.h"
 #include "pengui/tree/TreeView.h"

@@ -4,8 +4,8 @@
 #include "engine/ZDMalvarinDsp.h"
 
 #include "mppi/core/prog/PresetStLdData.h"
-#include "pengui/ctrl/FlipFlop.h"
-#include "pengui/ctrl/PushButton.h"
+#include "pengui/ctrl/button/FlipFlop.h"
+#include "pengui/ctrl/button/PushButton.h"
 #include "pengui/menu/TextBox.h"
 
 #include <stdexcept>

@@ -3,7 +3,7 @@
 #include "editor/presetpanel/PresetMemListener.h"
 #include "editor/presetpanel/ZdmPresetPaneToolkit.h"
 
-#include "pengui/ctrl/PushButton.h"
+#include "pengui/ctrl/button/PushButton.h"
 #include "sys/SimpleMessageBox.h"
 
 void PresetAllListener::send_custom_event(long event, void*)

@@ -2,7 +2,7 @@
 
 #include "editor/browser/ZdmPresetBrowserToolkit.h"
 
-#include "pengui/ctrl/PushButton.h"
+#include "pengui/ctrl/button/PushButton.h"
 
 #include <string>
 

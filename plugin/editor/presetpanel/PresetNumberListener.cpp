@@ -3,7 +3,7 @@
 #include "editor/presetpanel/ZdmPresetPaneToolkit.h"
 
 #include "mppi/core/prog/PresetStLdData.h"
-#include "pengui/ctrl/PushButton.h"
+#include "pengui/ctrl/button/PushButton.h"
 
 void PresetNumberListener::send_custom_event(long event, void*)
 {

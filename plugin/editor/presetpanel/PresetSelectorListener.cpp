@@ -5,7 +5,7 @@
 
 #include "basic/LocaleC.h"
 #include "mppi/core/prog/PresetStLdData.h"
-#include "pengui/ctrl/PushButton.h"
+#include "pengui/ctrl/button/PushButton.h"
 #include "pengui/menu/MenuRequest.h"
 
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "editor/GuiPart.h"
 
-#include "pengui/ctrl/PushButton.h"
+#include "pengui/ctrl/button/PushButton.h"
 
 namespace pengui
 {

@@ -6,7 +6,7 @@
 #include "editor/sections/WebSiteJump.h"
 
 #include "mppi/gui/setup/SetupMgr.h"
-#include "pengui/ctrl/PushButton.h"
+#include "pengui/ctrl/button/PushButton.h"
 #include "pengui/menu/MenuDelimiter.h"
 #include "pengui/menu/MenuItem.h"
 

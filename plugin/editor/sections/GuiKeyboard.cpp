@@ -8,7 +8,7 @@
 #include "engine/ZDMalvarinDsp.h"
 
 #include "pengui/ctrl/BoundingBoxDefaultChecker.h"
-#include "pengui/ctrl/KeyVelocityDefaultMapper.h"
+#include "pengui/ctrl/keyboard/KeyVelocityDefaultMapper.h"
 #include "pengui/geom/Rect.h"
 #include "pengui/win/CtrlGroupItem.h"
 

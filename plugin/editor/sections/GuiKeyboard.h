@@ -12,11 +12,11 @@
 #include "mppi/gui/keyboard/ListenerPitchBendRange.h"
 #include "mppi/gui/keyboard/ListenerPitchWheel.h"
 #include "mppi/gui/keyboard/MidiGuiKeyboardMgr.h"
-#include "pengui/ctrl/Fader.h"
-#include "pengui/ctrl/FlipFlop.h"
-#include "pengui/ctrl/PianoKeyboard.h"
-#include "pengui/ctrl/Switch.h"
-#include "pengui/ctrl/VuMeterLed.h"
+#include "pengui/ctrl/pot/Fader.h"
+#include "pengui/ctrl/button/FlipFlop.h"
+#include "pengui/ctrl/keyboard/PianoKeyboard.h"
+#include "pengui/ctrl/button/Switch.h"
+#include "pengui/ctrl/meter/VuMeterLed.h"
 
 class ZDMalvarinDsp;
 namespace mppi

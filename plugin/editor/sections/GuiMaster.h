@@ -5,11 +5,11 @@
 
 #include "mppi/gui/listen/ListenerClipLed.h"
 #include "mppi/hp/HPListenerBase.h"
-#include "pengui/ctrl/Diode.h"
-#include "pengui/ctrl/Knob.h"
-#include "pengui/ctrl/PushButton.h"
-#include "pengui/ctrl/Spin.h"
-#include "pengui/ctrl/VuMeterNeedle.h"
+#include "pengui/ctrl/button/Diode.h"
+#include "pengui/ctrl/pot/Knob.h"
+#include "pengui/ctrl/button/PushButton.h"
+#include "pengui/ctrl/pot/Spin.h"
+#include "pengui/ctrl/meter/VuMeterNeedle.h"
 #include "pengui/menu/TextBox.h"
 
 // The master strip: master volume knob, output needles and clip LED in the master group;

@@ -2,7 +2,7 @@
 
 #include "editor/ZDMalvarinGui.h"
 #include "editor/ZdmGuiLayout.h"
-#include "engine/voice/FullZdmParamBase.h"
+#include "engine/voice/param/FullZdmParamBase.h"
 
 #include "mppi/core/iface/PluginInternal.h"
 #include "pengui/win/TimerMessage.h"

@@ -3,9 +3,9 @@
 #include "editor/GuiPart.h"
 
 #include "basic/DynArray.h"
-#include "pengui/ctrl/FlipFlop.h"
-#include "pengui/ctrl/Knob.h"
-#include "pengui/ctrl/PushButton.h"
+#include "pengui/ctrl/button/FlipFlop.h"
+#include "pengui/ctrl/pot/Knob.h"
+#include "pengui/ctrl/button/PushButton.h"
 #include "pengui/menu/TextBox.h"
 
 class PanePresetMgr;

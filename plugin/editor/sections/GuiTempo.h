@@ -3,8 +3,8 @@
 #include "editor/GuiPart.h"
 #include "editor/sections/TempoListeners.h"
 
-#include "pengui/ctrl/FlipFlop.h"
-#include "pengui/ctrl/Spin.h"
+#include "pengui/ctrl/button/FlipFlop.h"
+#include "pengui/ctrl/pot/Spin.h"
 #include "pengui/menu/TextBox.h"
 
 // The tempo panel: a spin and a text box on host parameter 0, the tempo. While the host supplies

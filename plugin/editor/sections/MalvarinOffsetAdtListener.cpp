@@ -3,7 +3,7 @@
 #include "editor/sections/GuiKeyboardInterface.h"
 
 #include "basic/fnc.h"
-#include "mppi/malv/ParamMKbdOffset.h"
+#include "mppi/malv/param/ParamMKbdOffset.h"
 
 double MalvarinOffsetAdtListener::change_num_val(double val, int)
 {

@@ -7,7 +7,7 @@
 #include "basic/fnc.h"
 #include "mppi/gui/keyboard/MidiGuiKeyboardMgr.h"
 #include "mppi/param/NormalizedParamInterface.h"
-#include "pengui/ctrl/PushButton.h"
+#include "pengui/ctrl/button/PushButton.h"
 #include "pengui/menu/TextBox.h"
 
 #include <algorithm>

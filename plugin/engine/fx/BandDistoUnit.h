@@ -5,7 +5,7 @@
 #include "dsp/dyn/RmsDetector.h"
 #include "dsp/filter/Filter2p.h"
 #include "engine/AudioBus.h"
-#include "engine/voice/FullZdmParam.h"
+#include "engine/voice/param/FullZdmParam.h"
 #include "mppi/core/iface/NotifiedInterface.h"
 
 #include <atomic>

@@ -2,7 +2,7 @@
 
 #include "engine/AudioBus.h"
 #include "engine/fx/VuRmsDetector.h"
-#include "engine/voice/FullZdmParam.h"
+#include "engine/voice/param/FullZdmParam.h"
 #include "mppi/core/iface/NotifiedInterface.h"
 
 #include <atomic>

@@ -4,7 +4,7 @@
 #include "basic/fnc.h"
 #include "engine/fx/BandsLinkStage.h"
 #include "engine/fx/BandsPathStage.h"
-#include "engine/voice/ZdmParamDspInterface.h"
+#include "engine/voice/param/ZdmParamDspInterface.h"
 #include "mppi/core/iface/PluginInternal.h"
 #include "zd_lib/param/ParamVoiceFilt.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/AudioBus.h"
-#include "engine/voice/FullZdmParam.h"
+#include "engine/voice/param/FullZdmParam.h"
 #include "mppi/core/iface/NotificationFlag.h"
 #include "mppi/core/iface/NotifierInterface.h"
 #include "mppi/units/FreqUnit.h"

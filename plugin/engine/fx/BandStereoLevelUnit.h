@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/AudioBus.h"
-#include "engine/voice/FullZdmParam.h"
+#include "engine/voice/param/FullZdmParam.h"
 #include "mppi/core/iface/NotifiedInterface.h"
 #include "zd_lib/mix/StLevel.h"
 

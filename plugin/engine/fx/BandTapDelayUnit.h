@@ -3,7 +3,7 @@
 #include "dsp/filter/Shelf.h"
 #include "engine/AudioBus.h"
 #include "engine/fx/TapDlyMem.h"
-#include "engine/voice/FullZdmParam.h"
+#include "engine/voice/param/FullZdmParam.h"
 #include "mppi/core/iface/NotificationFlag.h"
 #include "mppi/core/iface/NotifierInterface.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/voice/FullZdmParam.h"
+#include "engine/voice/param/FullZdmParam.h"
 #include "mppi/core/iface/NotificationFlag.h"
 #include "mppi/core/iface/NotifiedInterface.h"
 #include "mppi/core/iface/NotifierInterface.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/voice/ParamPercentBase.h"
+#include "engine/voice/param/ParamPercentBase.h"
 
 // Output limiter amount 0..1; below 1 % the limiter is off and shows so.
 class ParamLimiterAmount : public ParamPercentBase<0, 1>

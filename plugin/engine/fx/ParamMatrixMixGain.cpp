@@ -2,7 +2,7 @@
 
 #include "basic/LocaleC.h"
 #include "basic/fnc.h"
-#include "engine/voice/ParamTextFnc.h"
+#include "engine/voice/param/ParamTextFnc.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 
 #include "engine/malv/MalvarinLfoWriter.h"
 
-#include "mppi/malv/MalvAlgoBase.h"
+#include "mppi/malv/algo/MalvAlgoBase.h"
 
 #include <array>
 #include <cstddef>

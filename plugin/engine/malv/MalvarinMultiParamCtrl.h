@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mppi/malv/MalvAlgoBase.h"
+#include "mppi/malv/algo/MalvAlgoBase.h"
 
 #include <array>
 #include <cstddef>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mppi/malv/MalvarinZoneInterface.h"
+#include "mppi/malv/algo/MalvarinZoneInterface.h"
 
 // The nine parts of the sound that the part-mutation keys select: both sample oscillators, the
 // sub oscillator, the noise, the voice filter with the VCA, the oscillator mix with the mix

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/voice/ZdmParamDspInterface.h"
+#include "engine/voice/param/ZdmParamDspInterface.h"
 
 #include "mppi/param/PresetMutator.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "mppi/core/prog/ProgramSlot.h"
-#include "mppi/malv/MalvAlgoBase.h"
+#include "mppi/malv/algo/MalvAlgoBase.h"
 
 class PresetConsistency;
 

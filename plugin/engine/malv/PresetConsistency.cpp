@@ -1,8 +1,8 @@
 #include "engine/malv/PresetConsistency.h"
 
 #include "engine/fx/ParamMatrixMixGain.h"
-#include "engine/voice/ParamGainMixin.h"
-#include "engine/voice/ParamPercentBase.h"
+#include "engine/voice/param/ParamGainMixin.h"
+#include "engine/voice/param/ParamPercentBase.h"
 #include "mppi/core/prog/ProgramSlot.h"
 #include "zd_lib/param/ParamTextFnc.h"
 #include "zd_lib/param/ParamVoiceFilt.h"

@@ -5,12 +5,12 @@
 #include "engine/malv/MalvarinMultiParamCtrl.h"
 
 #include "basic/fnc.h"
-#include "mppi/malv/MalvAlgoBase.h"
+#include "mppi/malv/algo/MalvAlgoBase.h"
 #include "mppi/malv/MalvLedMgrDspInterface.h"
-#include "mppi/malv/MalvarinMutate.h"
-#include "mppi/malv/MalvarinMutatePart.h"
-#include "mppi/malv/MalvarinPresetBfKbd.h"
-#include "mppi/malv/MalvarinPresetKbd.h"
+#include "mppi/malv/algo/MalvarinMutate.h"
+#include "mppi/malv/algo/MalvarinMutatePart.h"
+#include "mppi/malv/algo/MalvarinPresetBfKbd.h"
+#include "mppi/malv/algo/MalvarinPresetKbd.h"
 
 const char* const ZdmMalvAlgoMgr::MODE_NAME_0[NBR_MODES] = {
     "Morphing",           "Morphing Back&Forth",  "LFO Modifier MW",

@@ -3,10 +3,10 @@
 #include "engine/malv/MalvarinMutPartZoneSel.h"
 #include "engine/malv/MalvarinMutatorTable.h"
 #include "engine/malv/PresetConsistency.h"
-#include "engine/voice/ZdmParamDspInterface.h"
+#include "engine/voice/param/ZdmParamDspInterface.h"
 
 #include "basic/SharedPtr.h"
-#include "mppi/malv/MalvAlgoInterface.h"
+#include "mppi/malv/algo/MalvAlgoInterface.h"
 #include "mppi/malv/MalvAlgoMgrMixin.h"
 #include "mppi/malv/MalvAlgoMgrMultiInterface.h"
 #include "mppi/malv/MalvToolkit.h"

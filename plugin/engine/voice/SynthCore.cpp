@@ -2,11 +2,11 @@
 
 #include "engine/FastLoops.h"
 
-#include "engine/voice/ParamFilter.h"
-#include "engine/voice/ParamNoise.h"
-#include "engine/voice/ParamOsc.h"
-#include "engine/voice/ParamVoice.h"
-#include "engine/voice/ZdmParamDspInterface.h"
+#include "engine/voice/param/ParamFilter.h"
+#include "engine/voice/param/ParamNoise.h"
+#include "engine/voice/param/ParamOsc.h"
+#include "engine/voice/param/ParamVoice.h"
+#include "engine/voice/param/ZdmParamDspInterface.h"
 
 #include "basic/fnc.h"
 #include "mppi/core/iface/PluginInternal.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/AudioBus.h"
-#include "engine/voice/FullZdmParam.h"
+#include "engine/voice/param/FullZdmParam.h"
 #include "engine/voice/KeyboardMono.h"
 #include "engine/voice/SynthGroup.h"
 #include "engine/voice/Voice.h"

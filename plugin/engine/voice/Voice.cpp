@@ -3,7 +3,7 @@
 #include "engine/CpuOpt.h"
 #include "engine/FastExp2.h"
 #include "engine/FastLoops.h"
-#include "engine/voice/FullZdmParamBase.h"
+#include "engine/voice/param/FullZdmParamBase.h"
 #include "engine/voice/SynthGroup.h"
 #include "engine/voice/VoiceOwnerInterface.h"
 

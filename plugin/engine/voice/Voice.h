@@ -2,10 +2,10 @@
 
 #include "engine/AudioBus.h"
 #include "engine/CpuOpt.h"
-#include "engine/voice/OscNoise.h"
-#include "engine/voice/OscSub.h"
-#include "engine/voice/OscWrapperMulti.h"
-#include "engine/voice/ParamPhantom.h"
+#include "engine/voice/osc/OscNoise.h"
+#include "engine/voice/osc/OscSub.h"
+#include "engine/voice/osc/OscWrapperMulti.h"
+#include "engine/voice/param/ParamPhantom.h"
 
 #include "dsp/dyn/AdsrRC.h"
 #include "dsp/dyn/ParamInertia.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/voice/NoiseMgrInterface.h"
+#include "engine/voice/osc/NoiseMgrInterface.h"
 #include "engine/voice/VoicePoolInterface.h"
 
 class SynthGroup;

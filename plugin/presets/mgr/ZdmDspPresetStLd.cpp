@@ -1,7 +1,7 @@
 #include "presets/mgr/ZdmDspPresetStLd.h"
 
 #include "engine/ZDMalvarinDsp.h"
-#include "engine/voice/FullZdmParamBase.h"
+#include "engine/voice/param/FullZdmParamBase.h"
 #include "presets/codec/StateChunk.h"
 
 #include "basic/fnc.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "basic/BkgLoadObjInterface.h"
+#include "basic/bkgload/BkgLoadObjInterface.h"
 
 // Load state of one sample as the sample ports carry it; numbered like the background loader's
 // object states, so a loader state converts by value.

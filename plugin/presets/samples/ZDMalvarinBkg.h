@@ -6,7 +6,7 @@
 #include "presets/samples/SplBkgInterface.h"
 #include "presets/samples/SplStatus.h"
 
-#include "basic/BkgLoadMsg.h"
+#include "basic/bkgload/BkgLoadMsg.h"
 
 #include <array>
 #include <atomic>

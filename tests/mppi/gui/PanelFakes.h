@@ -7,11 +7,11 @@
 #include "pengui/ctrl/ControlInterface.h"
 #include "pengui/win/CtrlGroupItem.h"
 #include "pengui/ctrl/HighlightMixin.h"
-#include "pengui/ctrl/Knob.h"
+#include "pengui/ctrl/pot/Knob.h"
 #include "pengui/win/MouseMessage.h"
-#include "pengui/ctrl/PotBehaviour.h"
+#include "pengui/ctrl/pot/PotBehaviour.h"
 #include "support/TempPrefsDir.h"
-#include "pengui/ctrl/PotInterface.h"
+#include "pengui/ctrl/pot/PotInterface.h"
 #include "pengui/menu/TextBox.h"
 
 #include <cstdio>

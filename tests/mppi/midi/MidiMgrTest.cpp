@@ -1,9 +1,9 @@
 #include "mppi/midi/MidiMgr.h"
 
-#include "basic/ConfKeyContentString.h"
-#include "basic/ConfKeyData.h"
-#include "basic/ConfKeyMulti.h"
-#include "mppi/midi/MidiOutInterface.h"
+#include "basic/conf/ConfKeyContentString.h"
+#include "basic/conf/ConfKeyData.h"
+#include "basic/conf/ConfKeyMulti.h"
+#include "mppi/midi/dev/MidiOutInterface.h"
 
 #include "FakeDsp.h"
 #include "FakeMidiDevices.h"

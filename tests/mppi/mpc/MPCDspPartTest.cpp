@@ -1,6 +1,6 @@
 #include "mppi/mpc/MPCMgrInterface.h"
 #include "mppi/mpc/MPCPresetConf.h"
-#include "mppi/midi/MidiModFilterPitch.h"
+#include "mppi/midi/mod/MidiModFilterPitch.h"
 #include "mppi/midi/MidiReceiverSyncInterface.h"
 #include "mppi/core/prog/PresetDesc.h"
 

@@ -1,6 +1,6 @@
 #include "mppi/mpc/MPCMidiModFilterContainer.h"
 
-#include "mppi/midi/MidiModFilter.h"
+#include "mppi/midi/mod/MidiModFilter.h"
 
 #include "ModProbe.h"
 #include "support/AllocGuard.h"

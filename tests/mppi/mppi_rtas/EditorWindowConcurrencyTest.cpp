@@ -23,6 +23,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -529,11 +530,36 @@ protected:
         ASSERT_EQ(a.rfind("ok sync ", 0), 0u) << a << host_err();
     }
 
-    std::vector<uint32_t> screenshot(Window win, int w, int h)
+    // Presses the setup button: the menu opens on the press and holds the editor's thread until
+    // it closes. Answers the menu, its place and its picture; 0 when no menu came.
+    Window open_setup_menu(XWindowAttributes& wa, std::vector<uint32_t>& scr)
+    {
+        move(293, 26);
+        button(true);
+        const Window menu = wait_mapped();
+        button(false);
+        if (menu == 0 || XGetWindowAttributes(_peer, menu, &wa) == 0) { return 0; }
+        // Mapped first, drawn next: its frame shows once the toolkit has drawn it.
+        for (int k = 0; k < 100; ++k)
+        {
+            scr = screenshot(menu, wa.width, wa.height);
+            if (!scr.empty() && scr[0] == pengui::X11MenuPresenter::FRAME_RGB &&
+                scr[size_t(wa.width + 1)] != 0)
+            {
+                break;
+            }
+            pollfd pfd{ConnectionNumber(_peer), POLLIN, 0};
+            ::poll(&pfd, 1, 50);
+        }
+        return menu;
+    }
+
+    std::vector<uint32_t> screenshot(Window win, int w, int h) { return screenshot(win, 0, 0, w, h); }
+    std::vector<uint32_t> screenshot(Window win, int x, int y, int w, int h)
     {
         XSync(_peer, False);
         std::vector<uint32_t> rgb;
-        XImage* img = XGetImage(_peer, win, 0, 0, unsigned(w), unsigned(h), AllPlanes, ZPixmap);
+        XImage* img = XGetImage(_peer, win, x, y, unsigned(w), unsigned(h), AllPlanes, ZPixmap);
         if (img == nullptr) { return rgb; }
         for (int y = 0; y < h; ++y)
         {
@@ -977,27 +1003,10 @@ TEST_F(EditorWindowConcurrency, PianoKeyPlaysUntilReleased)
 // closes it and the editor goes on.
 TEST_F(EditorWindowConcurrency, SetupButtonPopsUpTheMenu)
 {
-    // The menu opens on the press and holds the editor's thread until it closes.
-    move(293, 26);
-    button(true);
-    const Window menu = wait_mapped();
-    button(false);
-    ASSERT_NE(menu, Window(0));
-    XWindowAttributes wa{};
-    ASSERT_NE(XGetWindowAttributes(_peer, menu, &wa), 0);
-    // Mapped first, drawn next: its frame shows once the toolkit has drawn it.
+    XWindowAttributes     wa{};
     std::vector<uint32_t> scr;
-    for (int k = 0; k < 100; ++k)
-    {
-        scr = screenshot(menu, wa.width, wa.height);
-        if (!scr.empty() && scr[0] == pengui::X11MenuPresenter::FRAME_RGB &&
-            scr[size_t(wa.width + 1)] != 0)
-        {
-            break;
-        }
-        pollfd pfd{ConnectionNumber(_peer), POLLIN, 0};
-        ::poll(&pfd, 1, 50);
-    }
+    const Window          menu = open_setup_menu(wa, scr);
+    ASSERT_NE(menu, Window(0));
     ASSERT_EQ(scr.size(), size_t(wa.width) * size_t(wa.height)) << "the menu went away";
 
     // The first line as the toolkit draws "About..." alone, plain or highlighted under the pointer.
@@ -1035,6 +1044,99 @@ TEST_F(EditorWindowConcurrency, SetupButtonPopsUpTheMenu)
     button(true);
     button(false);
     EXPECT_TRUE(wait_unmapped(menu));
+    sync_host();
+}
+
+// "About..." chosen in the setup menu opens a message box; while it is up, the editor's part that
+// the menu covered is drawn again: no black left outside the box.
+TEST_F(EditorWindowConcurrency, EditorUnderAClosedMenuIsRepaintedWhileTheBoxIsUp)
+{
+    const std::vector<uint32_t> before = shot();
+    ASSERT_EQ(before.size(), size_t(EDITOR_W) * size_t(EDITOR_H));
+    XWindowAttributes     menu_wa{};
+    std::vector<uint32_t> menu_scr;
+    ASSERT_NE(open_setup_menu(menu_wa, menu_scr), Window(0));
+    move(menu_wa.x + 30, menu_wa.y + pengui::X11MenuPresenter::BORDER +
+                             pengui::X11MenuPresenter::LINE_HEIGHT / 2);
+    button(true);
+    button(false);
+    const Window box = wait_mapped();
+    ASSERT_NE(box, Window(0)) << "no box came";
+    XWindowAttributes box_wa{};
+    ASSERT_NE(XGetWindowAttributes(_peer, box, &box_wa), 0);
+    const Window root = DefaultRootWindow(_peer);
+    int          ex = 0, ey = 0;
+    Window       child = 0;
+    XTranslateCoordinates(_peer, _win, root, 0, 0, &ex, &ey, &child);
+
+    // The screen as the user sees it: the editor and the box over it.
+    XWindowAttributes root_wa{};
+    ASSERT_NE(XGetWindowAttributes(_peer, root, &root_wa), 0);
+    const int sx1 = std::max(0, std::min(ex, box_wa.x));
+    const int sy1 = std::max(0, std::min(ey, box_wa.y));
+    const int sx2 = std::min(root_wa.width, std::max(ex + EDITOR_W, box_wa.x + box_wa.width));
+    const int sy2 = std::min(root_wa.height, std::max(ey + EDITOR_H, box_wa.y + box_wa.height));
+    const int sw  = sx2 - sx1;
+    const int sh  = sy2 - sy1;
+    ASSERT_GT(sw, 0);
+    ASSERT_GT(sh, 0);
+    const auto inside = [](int x, int y, const XWindowAttributes& wa)
+    { return x >= wa.x && x < wa.x + wa.width && y >= wa.y && y < wa.y + wa.height; };
+
+    // Black pixels where the editor, uncovered by the closed menu, was drawn before; and in the
+    // box, which is drawn too.
+    struct Blacks
+    {
+        int editor = -1;
+        int box    = -1;
+    };
+    const auto count_black = [&](const std::vector<uint32_t>& scr)
+    {
+        Blacks bl{0, 0};
+        int    nbr_seen = 0;
+        for (int y = sy1; y < sy2; ++y)
+        {
+            for (int x = sx1; x < sx2; ++x)
+            {
+                const bool black = scr[size_t((y - sy1) * sw + (x - sx1))] == 0;
+                if (inside(x, y, box_wa))
+                {
+                    bl.box += black ? 1 : 0;
+                    continue;
+                }
+                const int ux = x - ex, uy = y - ey;
+                if (ux < 0 || ux >= EDITOR_W || uy < 0 || uy >= EDITOR_H ||
+                    !inside(x, y, menu_wa))
+                {
+                    continue;
+                }
+                ++nbr_seen;
+                bl.editor += (black && before[size_t(uy * EDITOR_W + ux)] != 0) ? 1 : 0;
+            }
+        }
+        EXPECT_GT(nbr_seen, 1000) << "the menu and the box left nothing to look at";
+        return bl;
+    };
+    // The box's text may be black: a box that is all black is not drawn.
+    const int             box_black_max = box_wa.width * box_wa.height / 4;
+    std::vector<uint32_t> scr;
+    Blacks                bl;
+    for (int k = 0; k < 100 && (bl.editor != 0 || bl.box < 0 || bl.box > box_black_max); ++k)
+    {
+        pollfd pfd{ConnectionNumber(_peer), POLLIN, 0};
+        ::poll(&pfd, 1, 50);
+        scr = screenshot(root, sx1, sy1, sw, sh);
+        bl  = count_black(scr);
+    }
+    save_png("editor_with_box.png", scr, sw, sh);
+    EXPECT_EQ(bl.editor, 0) << "black left where the menu was";
+    EXPECT_LE(bl.box, box_black_max) << "the box is not drawn";
+
+    // Return answers the box; the editor goes on.
+    XTestFakeKeyEvent(_peer, XKeysymToKeycode(_peer, XK_Return), True, CurrentTime);
+    XTestFakeKeyEvent(_peer, XKeysymToKeycode(_peer, XK_Return), False, CurrentTime);
+    XSync(_peer, False);
+    EXPECT_TRUE(wait_unmapped(box));
     sync_host();
 }
 

@@ -3,7 +3,7 @@
 #include "FakeDsp.h"
 #include "MidiLogReceiver.h"
 #include "RtasTestRoots.h"
-#include "mppi/midi/MidiDevSelDispatcher.h"
+#include "mppi/midi/dev/MidiDevSelDispatcher.h"
 #include "mppi/midi/MidiMgr.h"
 #include "mppi/mppi_rtas/RtasMacMidiDevSelComp.h"
 #include "mppi/mppi_rtas/RtasMacProcess.h"

@@ -6,10 +6,10 @@
 #include "mppi/core/morph/PMorpherCmdInterface.h"
 #include "mppi/core/prog/PresetConsistencyInterface.h"
 #include "mppi/core/prog/ProgramSlot.h"
-#include "mppi/malv/MalvAlgoBase.h"
+#include "mppi/malv/algo/MalvAlgoBase.h"
 #include "mppi/malv/MalvLedMgrDspInterface.h"
 #include "mppi/malv/MalvToolkit.h"
-#include "mppi/malv/MalvarinZoneInterface.h"
+#include "mppi/malv/algo/MalvarinZoneInterface.h"
 #include "mppi/param/PresetMutatorInterface.h"
 
 #include <vector>

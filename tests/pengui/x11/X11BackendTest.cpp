@@ -6,7 +6,7 @@
 #include "SolidPic.h"
 #include "WindowMachOFixture.h"
 #include "X11Fixture.h"
-#include "pengui/ctrl/Knob.h"
+#include "pengui/ctrl/pot/Knob.h"
 #include "pengui/headless/HeadlessBackend.h"
 #include "pengui/headless/HeadlessSurface.h"
 #include "pengui/menu/MenuDelimiter.h"
@@ -30,6 +30,9 @@
 #include "pengui/x11/BackendSelector.h"
 #include "pengui/x11/X11MenuPresenter.h"
 #include "sys/ModalIdle.h"
+#include "sys/ResourceManager.h"
+#include "sys/SimpleMessageBox.h"
+#include "sys/VarMac.h"
 
 #include "support/LogCapture.h"
 #include "sys/fnc.h"
@@ -38,6 +41,7 @@
 
 #include <cmath>
 #include <csignal>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -198,6 +202,23 @@ std::vector<uint32_t> headless_scene()
     return rgb;
 }
 
+// The scene as the headless back end draws it, nothing open.
+std::vector<uint32_t> headless_plain_scene()
+{
+    HeadlessBackend headless;
+    Scene           ref(headless);
+    EXPECT_EQ(ref.win.open(&ref.host), 0);
+    headless.pump(ref.win);
+    std::vector<uint32_t> want;
+    auto&                 surf = static_cast<HeadlessSurface&>(*ref.win.use_surface());
+    for (int y = 0; y < SCENE_SIZE.y; ++y)
+    {
+        for (int x = 0; x < SCENE_SIZE.x; ++x) { want.push_back(surf.get_rgb(x, y)); }
+    }
+    ref.win.close();
+    return want;
+}
+
 // Lines of the log holding text.
 int count_containing(const tvx::test::LogCapture& log, const std::string& text)
 {
@@ -267,18 +288,7 @@ TEST_F(X11Window, UnmappedThenMappedAgainItIsRedrawn)
     EXPECT_EQ(blank[0], 0u);
     const int draws = scene->root.nbr_draws;
     ASSERT_TRUE(pump_until(scene->win, [&] { return scene->root.nbr_draws > draws; }));
-
-    HeadlessBackend headless;
-    Scene           ref(headless);
-    ASSERT_EQ(ref.win.open(&ref.host), 0);
-    headless.pump(ref.win);
-    std::vector<uint32_t> want;
-    auto&                 surf = static_cast<HeadlessSurface&>(*ref.win.use_surface());
-    for (int y = 0; y < SCENE_SIZE.y; ++y)
-    {
-        for (int x = 0; x < SCENE_SIZE.x; ++x) { want.push_back(surf.get_rgb(x, y)); }
-    }
-    EXPECT_EQ(count_differences(want), 0u);
+    EXPECT_EQ(count_differences(headless_plain_scene()), 0u);
 }
 
 struct ClickCase
@@ -843,6 +853,92 @@ const PressMenuCase press_menu_case_arr[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Rows, X11PressMenu, ::testing::ValuesIn(press_menu_case_arr),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A menu line that asks the user in a message box, as the editor's setup menu does.
+class AskListener : public MenuListenerInterface
+{
+public:
+    std::function<void()> on_ask;
+    int                   answer = -1;
+
+protected:
+    int do_act() override
+    {
+        if (on_ask) { on_ask(); }
+        sys::SimpleMessageBox box;
+        answer = box.ask("About", "Waiting", sys::SimpleMessageBox::Type_OK, 0);
+        return 0;
+    }
+};
+
+// Screen large enough for the box to stay clear of the scene at the top-left corner.
+class X11WindowWithBox : public X11Window
+{
+protected:
+    std::string get_screen_spec() const override { return "1280x1024x24"; }
+};
+
+// What the closed menu uncovered is drawn again while the box it opened waits.
+TEST_F(X11WindowWithBox, AreaUnderAClosedMenuIsRepaintedWhileItsBoxIsUp)
+{
+    sys::VarMac::use_instance().set_plugin_path(TVX_BUNDLE_DIR);
+    sys::ResourceManager::use_instance().set_resource_method(
+        sys::ResourceManager::ResourceMethod_BUNDLE_SHARED_INDIVIDUAL_FILES);
+    backend->install_msg_box();
+    const std::vector<uint32_t> want = headless_plain_scene();
+    open_scene();
+    ASSERT_EQ(count_differences(want), 0u);
+
+    AskListener   about;
+    MenuItem      line{"About...", false, true, false};
+    MenuList      list;
+    line.set_listener(about);
+    list.push_back(line);
+    bool box_flag     = false;
+    bool repaint_flag = false;
+    Rect shown;
+    about.on_ask        = [&] { box_flag = true; };
+    int       nbr_idle  = 0;
+    const int hook_id   = sys::add_modal_idle(
+        [&]
+        {
+            if (!box_flag || repaint_flag) { return; }
+            ++nbr_idle;
+            const size_t nbr_diff = count_differences(want);
+            // A second at most, then the box is answered anyway.
+            if (nbr_diff == 0 || nbr_idle > 60)
+            {
+                repaint_flag = (nbr_diff == 0);
+                XTestFakeKeyEvent(peer.get(), XKeysymToKeycode(peer.get(), XK_Return), True,
+                                  CurrentTime);
+                XTestFakeKeyEvent(peer.get(), XKeysymToKeycode(peer.get(), XK_Return), False,
+                                  CurrentTime);
+                XSync(peer.get(), False);
+            }
+        });
+    move(100, 100);
+    backend->use_x11_menu_presenter().set_shown_hook(
+        [&](const Rect& r)
+        {
+            shown = r;
+            const Coord2D p(r.x1 + 30, r.y1 + X11MenuPresenter::BORDER +
+                                           X11MenuPresenter::LINE_HEIGHT / 2);
+            XTestFakeMotionEvent(peer.get(), -1, p.x, p.y, CurrentTime);
+            XTestFakeButtonEvent(peer.get(), 1, True, CurrentTime);
+            XTestFakeButtonEvent(peer.get(), 1, False, CurrentTime);
+            XSync(peer.get(), False);
+        });
+    MenuRequest req(list, Coord2D(0, 0));
+    scene->win.send_message(req);
+    backend->use_x11_menu_presenter().set_shown_hook(nullptr);
+    sys::remove_modal_idle(hook_id);
+    ASSERT_TRUE(box_flag);
+    EXPECT_EQ(about.answer, 0);
+    // The menu lay over the scene.
+    EXPECT_LT(shown.x1, SCENE_SIZE.x);
+    EXPECT_LT(shown.y1, SCENE_SIZE.y);
+    EXPECT_TRUE(repaint_flag) << count_differences(want) << " pixels differ";
+}
 
 // A knob in a top-level window: a drag whose window is unmapped loses its grab, and the knob
 // hears of it at once.

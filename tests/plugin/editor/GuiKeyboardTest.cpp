@@ -10,7 +10,7 @@
 #include "mppi/hp/HPLayout.h"
 #include "mppi/hp/HPMainMgr.h"
 #include "mppi/malv/MalvLedMgrInterface.h"
-#include "mppi/malv/ParamMKbdOffset.h"
+#include "mppi/malv/param/ParamMKbdOffset.h"
 #include "pengui/headless/HeadlessSurface.h"
 #include "pengui/win/CtrlGroupItem.h"
 

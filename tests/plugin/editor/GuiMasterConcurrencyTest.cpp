@@ -11,7 +11,7 @@
 
 #include "mppi/hp/HPLayout.h"
 #include "mppi/hp/HPMainMgr.h"
-#include "pengui/ctrl/PushButton.h"
+#include "pengui/ctrl/button/PushButton.h"
 #include "pengui/menu/TextBox.h"
 
 #include <gtest/gtest.h>

@@ -14,7 +14,7 @@
 #include "mppi/hp/HPMainMgr.h"
 #include "mppi/midi/MidiReceiverSyncInterface.h"
 #include "mppi/param/NormalizedParamInterface.h"
-#include "pengui/ctrl/PushButton.h"
+#include "pengui/ctrl/button/PushButton.h"
 #include "pengui/menu/TextBox.h"
 #include "pengui/win/CtrlGroupItem.h"
 

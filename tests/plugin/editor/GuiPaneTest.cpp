@@ -8,7 +8,7 @@
 #include "editor/ZdmGuiLayout.h"
 
 #include "FakeDsp.h"
-#include "pengui/ctrl/Knob.h"
+#include "pengui/ctrl/pot/Knob.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "mppi/param/NormalizedParamInterface.h"
 #include "mppi/units/FreqUnit.h"
 #include "mppi/units/TimeUnit.h"
-#include "pengui/ctrl/FlipFlop.h"
+#include "pengui/ctrl/button/FlipFlop.h"
 #include "pengui/headless/HeadlessSurface.h"
 #include "pengui/menu/TextBox.h"
 #include "pengui/win/CtrlGroupItem.h"

@@ -1,6 +1,6 @@
 #include "engine/ZDMalvarinDsp.h"
 
-#include "engine/voice/FullZdmParamBase.h"
+#include "engine/voice/param/FullZdmParamBase.h"
 #include "engine/voice/SynthCore.h"
 
 #include "mppi/mod/LfoParamBase.h"

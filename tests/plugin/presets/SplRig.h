@@ -2,7 +2,7 @@
 
 #include "engine/AudioBus.h"
 #include "engine/CpuOpt.h"
-#include "engine/voice/ParamTempo.h"
+#include "engine/voice/param/ParamTempo.h"
 #include "engine/voice/SynthCore.h"
 #include "presets/samples/SampleBanker.h"
 #include "presets/samples/SplDsp.h"

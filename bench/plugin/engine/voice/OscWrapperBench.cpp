@@ -5,7 +5,7 @@
 
 #include "engine/CpuOpt.h"
 #include "engine/FastLoops.h"
-#include "engine/voice/OscWrapperMulti.h"
+#include "engine/voice/osc/OscWrapperMulti.h"
 
 #include "presets/samples/SampleLoadObj.h"
 

@@ -2,7 +2,7 @@
 // oversampling 1 and 2, in voice-seconds rendered per CPU-second (host-rate seconds of sound
 // times the voices playing).
 
-#include "engine/voice/ParamTempo.h"
+#include "engine/voice/param/ParamTempo.h"
 #include "engine/voice/SynthCore.h"
 
 #include "mppi/mod/ModChannel.h"

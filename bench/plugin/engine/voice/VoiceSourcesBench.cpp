@@ -5,10 +5,10 @@
 
 #include "engine/CpuOpt.h"
 #include "engine/FastLoops.h"
-#include "engine/voice/NoiseMgrInterface.h"
-#include "engine/voice/OscCompressor.h"
-#include "engine/voice/OscNoise.h"
-#include "engine/voice/OscSub.h"
+#include "engine/voice/osc/NoiseMgrInterface.h"
+#include "engine/voice/osc/OscCompressor.h"
+#include "engine/voice/osc/OscNoise.h"
+#include "engine/voice/osc/OscSub.h"
 
 #include "dsp/lfo/GenWhiteNoiseFast.h"
 #include "zel/archi/CpuId.h"

@@ -1,9 +1,9 @@
 #include "mppi/core/prog/MetaPLoader.h"
 
-#include "basic/ConfKeyContentMulti.h"
-#include "basic/ConfKeyContentString.h"
-#include "basic/ConfKeyData.h"
-#include "basic/ConfKeyMulti.h"
+#include "basic/conf/ConfKeyContentMulti.h"
+#include "basic/conf/ConfKeyContentString.h"
+#include "basic/conf/ConfKeyData.h"
+#include "basic/conf/ConfKeyMulti.h"
 #include "mppi/core/iface/DspInterface.h"
 #include "mppi/core/iface/HostDspInterface.h"
 #include "mppi/core/prog/VtpbFileOp.h"

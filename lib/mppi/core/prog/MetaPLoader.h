@@ -1,7 +1,7 @@
 #pragma once
 
 #include "basic/LockFreeBuffer.h"
-#include "basic/SettingClientInterface.h"
+#include "basic/conf/SettingClientInterface.h"
 #include "mppi/core/prog/BankManager.h"
 #include "mppi/core/iface/BkgInterface.h"
 #include "mppi/core/prog/MetaPDirScanner.h"

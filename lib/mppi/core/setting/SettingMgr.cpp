@@ -1,7 +1,7 @@
 #include "mppi/core/setting/SettingMgr.h"
 
-#include "basic/ConfKeyData.h"
-#include "basic/ConfKeyMulti.h"
+#include "basic/conf/ConfKeyData.h"
+#include "basic/conf/ConfKeyMulti.h"
 #include "basic/LocaleC.h"
 #include "mppi/core/iface/DspInterface.h"
 #include "mppi/core/iface/PropertyName.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "basic/SettingMgrInterface.h"
+#include "basic/conf/SettingMgrInterface.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
 #include "mppi/gui/copy/CopyPasteListenerBase.h"
 
-#include "pengui/ctrl/PushButton.h"
+#include "pengui/ctrl/button/PushButton.h"
 
 namespace mppi
 {

@@ -1,7 +1,7 @@
 #include "mppi/gui/keyboard/ListenerKeyboard.h"
 
 #include "mppi/midi/MidiGuiKbdMgrInterface.h"
-#include "pengui/ctrl/PianoKeyboard.h"
+#include "pengui/ctrl/keyboard/PianoKeyboard.h"
 
 namespace mppi
 {

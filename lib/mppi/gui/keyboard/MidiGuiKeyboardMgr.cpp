@@ -1,11 +1,11 @@
 #include "mppi/gui/keyboard/MidiGuiKeyboardMgr.h"
 
 #include "mppi/core/iface/HostGuiInterface.h"
-#include "mppi/midi/MidiGuiFifo.h"
-#include "mppi/midi/MidiInInterface.h"
+#include "mppi/midi/queue/MidiGuiFifo.h"
+#include "mppi/midi/dev/MidiInInterface.h"
 #include "mppi/midi/MidiMgr.h"
 #include "pengui/ctrl/ControlInterface.h"
-#include "pengui/ctrl/PianoKeyboard.h"
+#include "pengui/ctrl/keyboard/PianoKeyboard.h"
 
 #include <algorithm>
 #include <cmath>

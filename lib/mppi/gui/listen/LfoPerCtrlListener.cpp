@@ -5,7 +5,7 @@
 #include "mppi/gui/notch/TimeNotchFnc.h"
 #include "mppi/param/NormalizedParamInterface.h"
 #include "mppi/units/TimeUnit.h"
-#include "pengui/ctrl/PotInterface.h"
+#include "pengui/ctrl/pot/PotInterface.h"
 #include "pengui/menu/TextBox.h"
 
 namespace mppi

@@ -1,7 +1,7 @@
 #include "mppi/gui/listen/ListenerClipLed.h"
 
 #include "dsp/dyn/ClipDetector.h"
-#include "pengui/ctrl/Diode.h"
+#include "pengui/ctrl/button/Diode.h"
 
 namespace mppi
 {

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "mppi/gui/notch/TimeNotchFnc.h"
-#include "mppi/malv/ParamMKbdTime.h"
+#include "mppi/malv/param/ParamMKbdTime.h"
 #include "mppi/mod/ParamModTimeBase.h"
 #include "mppi/param/NormalizedParamInterface.h"
 #include "mppi/units/BeatsParamFnc.h"
 #include "mppi/units/TimeUnit.h"
 #include "mppi/units/TimeUnitUpdatableInterface.h"
-#include "pengui/ctrl/PotInterface.h"
+#include "pengui/ctrl/pot/PotInterface.h"
 #include "pengui/menu/TextBox.h"
 
 #include <type_traits>

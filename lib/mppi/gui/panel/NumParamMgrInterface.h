@@ -4,7 +4,7 @@
 #include "mppi/gui/listen/LfoPerCtrlListener.h"
 #include "mppi/gui/listen/NumParamListener.h"
 #include "mppi/gui/listen/NumValListenerInterface.h"
-#include "pengui/ctrl/PotInterface.h"
+#include "pengui/ctrl/pot/PotInterface.h"
 #include "pengui/menu/TextBox.h"
 
 namespace pengui

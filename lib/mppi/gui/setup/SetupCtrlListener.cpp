@@ -1,7 +1,7 @@
 #include "mppi/gui/setup/SetupCtrlListener.h"
 
 #include "mppi/gui/setup/SetupMgr.h"
-#include "pengui/ctrl/PushButton.h"
+#include "pengui/ctrl/button/PushButton.h"
 
 namespace mppi
 {

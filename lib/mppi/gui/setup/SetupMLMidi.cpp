@@ -3,7 +3,7 @@
 #include "mppi/core/iface/HostGuiInterface.h"
 #include "mppi/gui/learn/MidiAutoBindMgr.h"
 #include "mppi/gui/setup/SetupMgr.h"
-#include "mppi/midi/MidiDevSelectorInterface.h"
+#include "mppi/midi/dev/MidiDevSelectorInterface.h"
 #include "mppi/midi/MidiMgr.h"
 #include "mppi/midi/PersistentMidiSettings.h"
 #include "pengui/menu/MenuItem.h"

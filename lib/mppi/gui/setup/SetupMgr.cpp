@@ -5,10 +5,10 @@
 #include "mppi/core/iface/HostGuiInterface.h"
 #include "mppi/core/iface/PropertyName.h"
 #include "mppi/core/setting/SettingMgr.h"
-#include "mppi/midi/MidiDevSelectorInterface.h"
+#include "mppi/midi/dev/MidiDevSelectorInterface.h"
 #include "mppi/midi/MidiMgr.h"
 #include "mppi/param/NormalizedParamInterface.h"
-#include "pengui/ctrl/PushButton.h"
+#include "pengui/ctrl/button/PushButton.h"
 #include "pengui/menu/MenuRequest.h"
 
 #include <algorithm>

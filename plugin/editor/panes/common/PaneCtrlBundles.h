@@ -4,10 +4,10 @@
 
 #include "mppi/gui/panel/CtrlBundle.h"
 #include "mppi/gui/listen/MainParamCtrlListener.h"
-#include "pengui/ctrl/Fader.h"
-#include "pengui/ctrl/FlipFlop.h"
-#include "pengui/ctrl/Knob.h"
-#include "pengui/ctrl/Switch.h"
+#include "pengui/ctrl/pot/Fader.h"
+#include "pengui/ctrl/button/FlipFlop.h"
+#include "pengui/ctrl/pot/Knob.h"
+#include "pengui/ctrl/button/Switch.h"
 
 // A main-parameter control of the editing panes with its listener and panel manager.
 template <class C>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pengui/ctrl/PotInterface.h"
+#include "pengui/ctrl/pot/PotInterface.h"
 
 #include <array>
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "mppi/gui/panel/MainParamMgrBase.h"
 #include "mppi/param/NormalizedParamInterface.h"
-#include "pengui/ctrl/PotInterface.h"
+#include "pengui/ctrl/pot/PotInterface.h"
 #include "pengui/menu/TextBox.h"
 
 #include <cmath>

@@ -14,10 +14,10 @@
 
 #include "mppi/gui/notch/TimeNListenerTpl.h"
 #include "mppi/gui/notch/TimeNotchTables.h"
-#include "pengui/ctrl/Fader.h"
-#include "pengui/ctrl/FlipFlop.h"
-#include "pengui/ctrl/Knob.h"
-#include "pengui/ctrl/VuMeterRail.h"
+#include "pengui/ctrl/pot/Fader.h"
+#include "pengui/ctrl/button/FlipFlop.h"
+#include "pengui/ctrl/pot/Knob.h"
+#include "pengui/ctrl/meter/VuMeterRail.h"
 #include "zd_lib/gui/FilterTypeCtrl.h"
 #include "zd_lib/param/ParamVoiceDlyTime.h"
 

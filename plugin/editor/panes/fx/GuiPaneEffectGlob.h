@@ -5,8 +5,8 @@
 #include "editor/panes/common/PaneParamCtrl.h"
 #include "editor/panes/fx/LinkMgrs.h"
 
-#include "pengui/ctrl/FlipFlop.h"
-#include "pengui/ctrl/Knob.h"
+#include "pengui/ctrl/button/FlipFlop.h"
+#include "pengui/ctrl/pot/Knob.h"
 
 class GuiPaneLayout;
 

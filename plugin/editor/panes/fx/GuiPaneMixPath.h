@@ -5,8 +5,8 @@
 #include "editor/panes/common/PaneParamCtrl.h"
 #include "editor/panes/fx/LinkMgrs.h"
 
-#include "pengui/ctrl/FlipFlop.h"
-#include "pengui/ctrl/Switch.h"
+#include "pengui/ctrl/button/FlipFlop.h"
+#include "pengui/ctrl/button/Switch.h"
 
 #include <array>
 

@@ -3,7 +3,7 @@
 #include "editor/ZDMalvarinGui.h"
 #include "editor/ZdmGuiCtrlSetup.h"
 
-#include "pengui/ctrl/Switch.h"
+#include "pengui/ctrl/button/Switch.h"
 #include "pengui/geom/Coord2D.h"
 
 namespace

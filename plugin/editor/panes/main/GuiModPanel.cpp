@@ -3,7 +3,7 @@
 #include "editor/ZDMalvarinGui.h"
 #include "editor/ZdmGuiCtrlSetup.h"
 
-#include "pengui/ctrl/Knob.h"
+#include "pengui/ctrl/pot/Knob.h"
 #include "pengui/geom/Coord2D.h"
 #include "pengui/geom/Rect.h"
 #include "pengui/menu/TextBox.h"

@@ -11,8 +11,8 @@
 #include "mppi/gui/notch/TimeNListenerTpl.h"
 #include "mppi/gui/notch/TimeNotchTables.h"
 #include "mppi/mod/ParamModTimeBase.h"
-#include "pengui/ctrl/Knob.h"
-#include "pengui/ctrl/Switch.h"
+#include "pengui/ctrl/pot/Knob.h"
+#include "pengui/ctrl/button/Switch.h"
 
 #include <functional>
 #include <initializer_list>

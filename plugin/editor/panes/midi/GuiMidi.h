@@ -11,8 +11,8 @@
 #include "mppi/gui/panel/MCGroupMgr.h"
 #include "mppi/hp/HPMasterMgr.h"
 #include "mppi/mpc/MPCSelMode.h"
-#include "pengui/ctrl/FlipFlop.h"
-#include "pengui/ctrl/PushButton.h"
+#include "pengui/ctrl/button/FlipFlop.h"
+#include "pengui/ctrl/button/PushButton.h"
 #include "pengui/menu/TextBox.h"
 
 #include <map>

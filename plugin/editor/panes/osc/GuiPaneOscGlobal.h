@@ -7,7 +7,7 @@
 #include "editor/panes/mix/VuMeterMixListener.h"
 #include "presets/samples/SplProcGuiInterface.h"
 
-#include "pengui/ctrl/VuMeterRail.h"
+#include "pengui/ctrl/meter/VuMeterRail.h"
 
 class GuiPaneLayout;
 

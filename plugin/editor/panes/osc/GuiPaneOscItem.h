@@ -10,8 +10,8 @@
 #include "presets/samples/SplStatus.h"
 
 #include "mppi/gui/listen/MainParamCtrlListener.h"
-#include "pengui/ctrl/FlipFlop.h"
-#include "pengui/ctrl/Knob.h"
+#include "pengui/ctrl/button/FlipFlop.h"
+#include "pengui/ctrl/pot/Knob.h"
 #include "pengui/menu/TextBox.h"
 #include "pengui/pic/PicLayer.h"
 

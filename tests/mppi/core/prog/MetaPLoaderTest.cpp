@@ -1,8 +1,8 @@
 #include "mppi/core/prog/MetaPLoader.h"
 
 #include "FakeDsp.h"
-#include "basic/ConfKeyData.h"
-#include "basic/ConfKeyMulti.h"
+#include "basic/conf/ConfKeyData.h"
+#include "basic/conf/ConfKeyMulti.h"
 #include "mppi/core/prog/BankConverterInterface.h"
 #include "mppi/core/prog/FileNamePredicateCi.h"
 #include "mppi/core/prog/MetaPDirScanner.h"

@@ -2,7 +2,7 @@
 #include "mppi/gui/copy/PasteCtrlListener.h"
 
 #include "mppi/core/iface/CopyPasteInterface.h"
-#include "pengui/ctrl/PushButton.h"
+#include "pengui/ctrl/button/PushButton.h"
 
 #include <gtest/gtest.h>
 

@@ -7,11 +7,11 @@
 #include "mppi/gui/keyboard/ListenerModWheel.h"
 #include "mppi/gui/keyboard/ListenerPitchBendRange.h"
 #include "mppi/gui/keyboard/ListenerPitchWheel.h"
-#include "mppi/midi/MidiGuiFifo.h"
+#include "mppi/midi/queue/MidiGuiFifo.h"
 #include "mppi/midi/MidiMgr.h"
 #include "mppi/support/RecordingControl.h"
 #include "mppi/support/TestHost.h"
-#include "pengui/ctrl/PianoKeyboard.h"
+#include "pengui/ctrl/keyboard/PianoKeyboard.h"
 
 #include <gtest/gtest.h>
 

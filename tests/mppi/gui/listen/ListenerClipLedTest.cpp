@@ -2,7 +2,7 @@
 
 #include "dsp/dyn/ClipDetector.h"
 #include "mppi/support/RecordingControl.h"
-#include "pengui/ctrl/Diode.h"
+#include "pengui/ctrl/button/Diode.h"
 #include "pengui/win/TimerMessage.h"
 #include "support/ManualClock.h"
 

@@ -14,8 +14,8 @@
 
 #include "mppi/core/iface/PluginInternal.h"
 #include "mppi/core/prog/VtpbFileOp.h"
-#include "pengui/ctrl/FlipFlop.h"
-#include "pengui/ctrl/PushButton.h"
+#include "pengui/ctrl/button/FlipFlop.h"
+#include "pengui/ctrl/button/PushButton.h"
 #include "pengui/menu/TextBox.h"
 #include "pengui/tree/TreeView.h"
 #include "pengui/win/MouseMessage.h"

@@ -11,7 +11,7 @@
 #include "mppi/gui/panel/ModParamMgr.h"
 #include "mppi/gui/copy/PasteCtrlListener.h"
 #include "mppi/param/NormalizedParamInterface.h"
-#include "pengui/ctrl/Knob.h"
+#include "pengui/ctrl/pot/Knob.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "../EditorRig.h"
 
 #include "editor/sections/GuiOscilloMgr.h"
-#include "engine/voice/FullZdmParamBase.h"
+#include "engine/voice/param/FullZdmParamBase.h"
 
 #include "mppi/param/NormalizedParamInterface.h"
 #include "sys/PersistentKeyList.h"

@@ -8,7 +8,7 @@
 #include "engine/fx/ParamBandDryWet.h"
 #include "engine/fx/ParamLimiterAmount.h"
 #include "engine/fx/ParamMatrixMixGain.h"
-#include "engine/voice/ParamTempo.h"
+#include "engine/voice/param/ParamTempo.h"
 #include "engine/voice/SynthCore.h"
 #include "mppi/units/FreqUnit.h"
 #include "zd_lib/param/ParamFxGlobal.h"

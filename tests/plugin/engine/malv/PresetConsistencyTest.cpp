@@ -1,7 +1,7 @@
 #include "engine/malv/PresetConsistency.h"
 
 #include "engine/fx/ParamMatrixMixGain.h"
-#include "engine/voice/ParamGainMixin.h"
+#include "engine/voice/param/ParamGainMixin.h"
 #include "mppi/core/prog/ProgramSlot.h"
 #include "zd_lib/param/ParamVoiceFilt.h"
 #include "zd_lib/param/ParamVolumeMixin.h"

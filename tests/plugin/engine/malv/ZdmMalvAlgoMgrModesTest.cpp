@@ -5,10 +5,10 @@
 #include "engine/malv/ParamMutatorDelayTime.h"
 #include "engine/malv/ParamMutatorP2.h"
 #include "engine/malv/ParamMutatorTranspCoarse.h"
-#include "mppi/malv/MalvarinMutate.h"
-#include "mppi/malv/MalvarinMutatePart.h"
-#include "mppi/malv/MalvarinPresetBfKbd.h"
-#include "mppi/malv/MalvarinPresetKbd.h"
+#include "mppi/malv/algo/MalvarinMutate.h"
+#include "mppi/malv/algo/MalvarinMutatePart.h"
+#include "mppi/malv/algo/MalvarinPresetBfKbd.h"
+#include "mppi/malv/algo/MalvarinPresetKbd.h"
 #include "support/AllocGuard.h"
 
 #include <gtest/gtest.h>

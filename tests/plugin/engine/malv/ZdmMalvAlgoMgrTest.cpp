@@ -5,10 +5,10 @@
 #include "engine/malv/MalvarinMultiParamCtrl.h"
 
 #include "mppi/core/morph/PMorpherCmdInterface.h"
-#include "mppi/malv/MalvAlgoBase.h"
+#include "mppi/malv/algo/MalvAlgoBase.h"
 #include "mppi/malv/MalvLedMgrDspInterface.h"
-#include "mppi/malv/MalvarinMutate.h"
-#include "mppi/malv/MalvarinMutatePart.h"
+#include "mppi/malv/algo/MalvarinMutate.h"
+#include "mppi/malv/algo/MalvarinMutatePart.h"
 #include "mppi/param/ParamMutatorDefault.h"
 
 #include "../DspRig.h"

@@ -3,11 +3,11 @@
 #include "engine/CpuOpt.h"
 #include "engine/FastLoops.h"
 
-#include "engine/voice/ParamFilter.h"
-#include "engine/voice/ParamNoise.h"
-#include "engine/voice/ParamOsc.h"
-#include "engine/voice/ParamTempo.h"
-#include "engine/voice/ParamVoice.h"
+#include "engine/voice/param/ParamFilter.h"
+#include "engine/voice/param/ParamNoise.h"
+#include "engine/voice/param/ParamOsc.h"
+#include "engine/voice/param/ParamTempo.h"
+#include "engine/voice/param/ParamVoice.h"
 
 #include "mppi/mod/MidiModParam.h"
 #include "mppi/mod/ModChannel.h"

@@ -5,8 +5,8 @@
 #include "editor/ZdmGuiCtrlSetup.h"
 #include "editor/panes/main/GuiMod.h"
 
-#include "pengui/ctrl/Knob.h"
-#include "pengui/ctrl/Switch.h"
+#include "pengui/ctrl/pot/Knob.h"
+#include "pengui/ctrl/button/Switch.h"
 #include "pengui/menu/TextBox.h"
 
 #include <gtest/gtest.h>

@@ -12,8 +12,8 @@
 #include "mppi/gui/notch/TimeNotchTables.h"
 #include "mppi/units/TimeUnit.h"
 #include "mppi/units/TimeUnitUpdatableInterface.h"
-#include "pengui/ctrl/Knob.h"
-#include "pengui/ctrl/Switch.h"
+#include "pengui/ctrl/pot/Knob.h"
+#include "pengui/ctrl/button/Switch.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "mppi/core/prog/PresetStLdData.h"
 #include "mppi/param/NormalizedParamInterface.h"
 #include "mppi/units/TimeUnit.h"
-#include "pengui/ctrl/Knob.h"
+#include "pengui/ctrl/pot/Knob.h"
 #include "pengui/menu/TextBox.h"
 
 #include <gtest/gtest.h>

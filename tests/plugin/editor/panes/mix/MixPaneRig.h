@@ -9,7 +9,7 @@
 #include "mppi/gui/listen/MainParamCtrlListener.h"
 #include "mppi/gui/panel/ModParamMgr.h"
 #include "mppi/units/TimeUnit.h"
-#include "pengui/ctrl/Knob.h"
+#include "pengui/ctrl/pot/Knob.h"
 
 #include <algorithm>
 #include <memory>

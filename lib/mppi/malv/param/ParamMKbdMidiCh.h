@@ -1,0 +1,27 @@
+#pragma once
+
+#include "mppi/malv/param/MalvKbdParamBase.h"
+
+namespace mppi
+{
+
+// MIDI channel of the Malvarin keyboard: -1 (Omni), 0..15 for channels 1..16.
+class ParamMKbdMidiCh : public MalvKbdParamBase
+{
+public:
+    static const char* const CH_NAME[17];  // entry i names channel i - 1
+
+    static double conv_n_to_d(float val) noexcept;
+    static float  conv_d_to_n(double val) noexcept;
+
+    void   get_name(char* txt_0, long max_len) const override;
+    void   get_unit(char* txt_0, long max_len) const override;
+    double denormalize_val(float val) const override { return conv_n_to_d(val); }
+    float  normalize_val(double val) const override { return conv_d_to_n(val); }
+
+protected:
+    void   do_print_val(char* txt_0, long max_len, double val) const override;
+    double do_scan_val(const char* txt_0, bool& ok_flag) const override;
+};
+
+}  // namespace mppi
