@@ -159,3 +159,9 @@ ComponentResult CProcess::UpdateControlGraphic(long index, long)
 {
     return (GetControl(int32_t(index)) != nullptr) ? rtas::NO_ERR : rtas::ERR_BAD_PARAM;
 }
+
+ComponentResult CProcess::GetMissingSamples(std::vector<MissingSample>& list)
+{
+    list.clear();
+    return rtas::ERR_NOT_TOLD;
+}

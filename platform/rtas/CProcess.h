@@ -69,6 +69,15 @@ public:
     // The host changed the value shown by control index.
     virtual ComponentResult UpdateControlGraphic(long index, long value);
 
+    struct MissingSample
+    {
+        int32_t     oscillator = 0;  // from 1; 0 when not known
+        std::string name;
+    };
+    // The samples the process had to play without while it rendered. By default it cannot say:
+    // ERR_NOT_TOLD. [main, no render running]
+    virtual ComponentResult GetMissingSamples(std::vector<MissingSample>& list);
+
     ComponentResult GetEffectInitError() const noexcept { return _init_err; }
     // Why the process refused to work, for the host to show with the code; may be empty.
     const std::string& GetEffectInitText() const noexcept { return _init_text; }

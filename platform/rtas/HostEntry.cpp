@@ -635,6 +635,34 @@ int32_t get_refusal_text(RtasPlugIn* plugin_ptr, char* txt_0, int32_t len)
                  });
 }
 
+int32_t get_missing_samples(RtasInstance* inst_ptr, RtasSampleInfo* arr_ptr, int32_t max,
+                            int32_t* count_ptr)
+{
+    if (inst_ptr == nullptr || count_ptr == nullptr || max < 0 || (max > 0 && arr_ptr == nullptr))
+    {
+        return rtas::ERR_BAD_PARAM;
+    }
+    *count_ptr = 0;
+    return guard("get_missing_samples", false,
+                 [&]() -> int32_t
+                 {
+                     std::vector<CProcess::MissingSample> list;
+                     const ComponentResult ret = inst_ptr->proc_ptr->GetMissingSamples(list);
+                     if (ret != rtas::NO_ERR) { return ret; }
+                     const size_t nbr = std::min(list.size(), size_t(INT32_MAX));
+                     for (size_t i = 0; i < std::min(nbr, size_t(max)); ++i)
+                     {
+                         RtasSampleInfo& info = arr_ptr[i];
+                         info                 = RtasSampleInfo{};
+                         info.oscillator      = std::max(list[i].oscillator, 0);
+                         const size_t n = std::min(list[i].name.size(), sizeof(info.name) - 1);
+                         std::memcpy(info.name, list[i].name.data(), n);
+                     }
+                     *count_ptr = int32_t(nbr);
+                     return rtas::NO_ERR;
+                 });
+}
+
 const RtasEntryTable entry_table = {
     RTAS_HOST_API_VERSION,
     uint32_t(sizeof(RtasEntryTable)),
@@ -671,6 +699,7 @@ const RtasEntryTable entry_table = {
     send_view_event,
     detach_view,
     get_refusal_text,
+    get_missing_samples,
 };
 
 }  // namespace

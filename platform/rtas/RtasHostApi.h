@@ -91,6 +91,13 @@ extern "C"
         uint32_t key_code;
     };
 
+    // A sample the instance had to play without.
+    struct RtasSampleInfo
+    {
+        int32_t oscillator;  // from 1; 0 when not known
+        char    name[1024];  // the file as the plug-in knows it, cut when longer
+    };
+
     using RtasTimeSource = uint64_t (*)();  // nanoseconds
 
     struct RtasEntryTable
@@ -162,6 +169,13 @@ extern "C"
         // into txt_0 (len bytes, zero included, cut when longer); empty when it gave no reason
         // or the last instance was made.
         int32_t (*get_refusal_text)(RtasPlugIn* group_ptr, char* txt_0, int32_t len);
+
+        // Main thread, while no render runs. The samples the instance had to play without while
+        // it rendered: how many into count_ptr, the first max of them into arr_ptr (null when max
+        // is 0). ERR_NOT_TOLD when the plug-in cannot say. A table shorter than this call (see
+        // table_size) comes from a plug-in that cannot say either.
+        int32_t (*get_missing_samples)(RtasInstance* inst_ptr, RtasSampleInfo* arr_ptr, int32_t max,
+                                       int32_t* count_ptr);
     };
 
     using RtasEntryFnc = const RtasEntryTable* (*)(uint32_t host_api_version);

@@ -26,6 +26,8 @@ inline constexpr ComponentResult ERR_CHUNK_REFUSED = -20004;
 inline constexpr ComponentResult ERR_MIDI_LOG_IN     = -20010;
 inline constexpr ComponentResult ERR_INIT_FAILED     = -20020;
 inline constexpr ComponentResult ERR_EXCEPTION       = -20030;  // something escaped the plug-in
+// The process cannot say (get_missing_samples): not the same as nothing to say.
+inline constexpr ComponentResult ERR_NOT_TOLD = -20040;
 
 // The Library folder and the audio components folder of the local domain.
 inline constexpr short  LOCAL_DOMAIN           = -32765;

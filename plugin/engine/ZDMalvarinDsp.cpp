@@ -427,6 +427,7 @@ double ZDMalvarinDsp::get_property(const char* name_0) const
     if (is_name(name_0, "can_scaled_val")) { return 0.0; }
     if (is_name(name_0, "plugin_version")) { return 1.23; }
     if (is_name(name_0, "hide_parameters")) { return 1.0; }
+    if (is_name(name_0, mppi::prop::TELLS_MISSING_SAMPLES)) { return 1.0; }
     return 0.0;
 }
 
@@ -435,7 +436,25 @@ std::string ZDMalvarinDsp::get_string_property(const char* name_0) const
     if (is_name(name_0, "plugin_name")) { return "Tessaron VX"; }
     if (is_name(name_0, "manufacturer")) { return "Vantrel"; }
     if (is_name(name_0, "plugin_category")) { return "instrument"; }
+    if (is_name(name_0, mppi::prop::MISSING_SAMPLES)) { return format_missing_samples(); }
     return std::string();
+}
+
+std::string ZDMalvarinDsp::format_missing_samples() const
+{
+    std::string txt;
+    for (const SampleFailureLog::Entry& e : _spl_dsp.use_failure_log().read())
+    {
+        std::string path = sys::FileOp::conv_path_port_to_sys(e._name);
+        // A bank's sample name is outside data: it must not break the lines nor reach a
+        // terminal as a control sequence.
+        for (char& c : path)
+        {
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) { c = '?'; }
+        }
+        txt += std::to_string(e._osc + 1) + "\t" + path + "\n";
+    }
+    return txt;
 }
 
 void ZDMalvarinDsp::refresh_host_tempo_flag()
@@ -702,6 +721,8 @@ void ZDMalvarinDsp::process_block(float** out_ptr_arr, long nbr_spl) noexcept
     if (zel::conc::take_flag(_panic_req)) { _midi_queue.sync_midi_all_notes_off(); }
     // 4
     _spl_dsp.check_events();
+    // A block of no frames plays nothing, so a sample missing then costs the render nothing.
+    if (nbr_spl > 0) { _spl_dsp.note_failed_osc_samples(); }
     // 5
     if (_clear_req.load()) { sync_clear_buffers(); }
     // A key zone changed since the last block (a restored state, the editor) takes effect before

@@ -277,6 +277,8 @@ private:
     void sync_clear_buffers() noexcept;
     void apply_tempo() noexcept;
     void refresh_host_tempo_flag();
+    // The answer to MISSING_SAMPLES. [main]
+    std::string format_missing_samples() const;
     void post_gui_update(const std::atomic<bool>& gate, GuiUpdate::Type type, int note, float val,
                          int flag = 0) noexcept;
     void reserve_bank();

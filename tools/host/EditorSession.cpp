@@ -191,6 +191,7 @@ public:
     EditorSession& operator=(const EditorSession&) = delete;
 
     void run();
+    const SampleReport& get_sample_report() const noexcept { return _sample_report; }
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -238,6 +239,7 @@ private:
     std::string                          _render_path;
 
     std::unique_ptr<EntryRenderer> _renderer_uptr;
+    SampleReport                   _sample_report;
     RenderJob                      _job;
     std::thread                    _audio_thread;
     std::atomic<bool>              _audio_stop{false};
@@ -613,6 +615,14 @@ void EditorSession::teardown() noexcept
     stop_audio();
     if (_inst_ptr != nullptr)
     {
+        try
+        {
+            _sample_report = ask_missing_samples(_api, _inst_ptr);
+        }
+        catch (...)
+        {
+            _sample_report = SampleReport{};
+        }
         _api.destroy_instance(_inst_ptr);
         _inst_ptr = nullptr;
     }
@@ -632,10 +642,11 @@ void EditorSession::teardown() noexcept
 
 }  // namespace
 
-void run_editor_session(const HostOptions& opt, int cmd_fd, std::ostream& out)
+SampleReport run_editor_session(const HostOptions& opt, int cmd_fd, std::ostream& out)
 {
     EditorSession s(opt, cmd_fd, out);
     s.run();
+    return s.get_sample_report();
 }
 
 }  // namespace host

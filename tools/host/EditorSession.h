@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HostOptions.h"
+#include "SampleReport.h"
 #include "rtas/RtasHostApi.h"
 
 #include <atomic>
@@ -78,8 +79,9 @@ void write_ppm(const std::string& path, int width, int height, const std::vector
 // tvx-host --window: one instance with its editor in a top-level X11 window of the host's, the
 // window's events and the idle path on this thread at 60 Hz, rendering on an audio thread paced
 // to the sample rate, and commands read line by line (see the usage text). Answers
-// go to out, one line each; commands come from the file descriptor cmd_fd. Throws HostError when
+// go to out, one line each; commands come from the file descriptor cmd_fd. Answers what the
+// instance said, once audio stopped, about the samples it played without. Throws HostError when
 // the display, the plug-in or its editor fail.
-void run_editor_session(const HostOptions& opt, int cmd_fd, std::ostream& out);
+SampleReport run_editor_session(const HostOptions& opt, int cmd_fd, std::ostream& out);
 
 }  // namespace host

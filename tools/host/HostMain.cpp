@@ -46,13 +46,18 @@ int main(int argc, char* argv[])
     {
         const host::HostOptions opt = host::parse_args(args);
         host::check_option_use(opt);
-        if (opt.window_flag) { host::run_editor_session(opt, 0, std::cout); }
+        host::SampleReport rep;
+        if (opt.window_flag) { rep = host::run_editor_session(opt, 0, std::cout); }
         else
         {
             catch_stop_signals();
-            host::run_host(opt, std::cout, &stop_signal);
+            rep = host::run_host(opt, std::cout, &stop_signal);
+            // A listing renders nothing, so there is nothing to say about samples.
+            if (opt.list_flag || opt.out_path.empty()) { return 0; }
         }
-        return 0;
+        std::cout.flush();
+        return host::report_missing_samples(rep, opt.allow_missing_samples_flag, opt.out_path,
+                                            std::cerr);
     }
     catch (const host::UsageError& e)
     {

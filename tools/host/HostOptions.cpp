@@ -44,6 +44,11 @@ const char usage_text[] =
     "                                keys 36-47 (C2-B2) form the zone: they play no notes but\n"
     "                                switch, morph or mutate the program\n"
     "  --bank, --program and --zone change the plug-in's state after --load-chunk.\n"
+    "  --allow-missing-samples       after the render (or --window), each sample the instance\n"
+    "                                played without is named on stderr ('tvx-host: sample did\n"
+    "                                not load: FILE (oscillator N)') and tvx-host exits with 3;\n"
+    "                                the WAV is written all the same. With this option they are\n"
+    "                                warnings and the exit code stays 0\n"
     "  --preroll N                   idle ticks before the first block (default 6)\n"
     "  --editor N                    after the pre-roll, attach the editor to a host window,\n"
     "                                click its centre, run N idle ticks and detach it\n"
@@ -60,7 +65,9 @@ const char usage_text[] =
     "      window                    the window's X id and size\n"
     "      quit                      close the editor, stop audio, delete the instance\n"
     "Options that would do nothing in the mode chosen are refused. Ctrl-C (or SIGTERM) stops a\n"
-    "render, leaves the old output as it was and exits with 130 (143).\n";
+    "render, leaves the old output as it was and exits with 130 (143).\n"
+    "Exit codes: 0 done, 1 failed, 2 wrong options, 3 played without some samples, 130 (143)\n"
+    "interrupted.\n";
 
 double parse_double(const std::string& txt, const std::string& what)
 {
@@ -241,6 +248,7 @@ HostOptions parse_args(const std::vector<std::string>& args)
             opt.automation.push_back(s);
         }
         else if (a == "--midi-log-in-fails") { opt.midi_log_in_fails_flag = true; }
+        else if (a == "--allow-missing-samples") { opt.allow_missing_samples_flag = true; }
         else if (a == "--load-chunk")
         {
             opt.load_chunks.push_back(parse_chunk_file(value_of(a), a));
@@ -279,8 +287,13 @@ HostOptions parse_args(const std::vector<std::string>& args)
 void check_option_use(const HostOptions& opt)
 {
     // What each mode reads besides the bundle.
-    static const char* const window_opts[] = {"--window", "--type", "--rate", "--block", "--tempo",
-                                              "--preroll"};
+    static const char* const window_opts[] = {"--window",
+                                              "--type",
+                                              "--rate",
+                                              "--block",
+                                              "--tempo",
+                                              "--preroll",
+                                              "--allow-missing-samples"};
     for (const std::string& g : opt.given)
     {
         if (opt.window_flag)

@@ -70,6 +70,7 @@ struct HostOptions
     int                         zone       = ZONE_UNSET;
     std::string                 bank;          // factory bank name or bank file; empty: the instance's
     int                         program = -1;  // program of the bank from 0; -1: none chosen
+    bool                        allow_missing_samples_flag = false;  // warn, exit 0
     // The options given, in order, for check_option_use.
     std::vector<std::string>    given;
 };

@@ -109,6 +109,7 @@ public:
     }
 
     void run();
+    const SampleReport& get_sample_report() const noexcept { return _sample_report; }
 
 private:
     void    check(int32_t ret, const std::string& what) const;
@@ -137,6 +138,7 @@ private:
     std::unique_ptr<OutputFile>              _out_file_uptr;
     std::unique_ptr<WavWriter>               _wav_uptr;
     std::vector<std::unique_ptr<OutputFile>> _chunk_file_arr;
+    SampleReport                             _sample_report;
 };
 
 void Session::check(int32_t ret, const std::string& what) const
@@ -430,6 +432,7 @@ void Session::run()
     report(cpu_s);
     _out << "Host controls: " << _counters.touched.load() << " touched, " << _counters.set.load()
          << " set, " << _counters.released.load() << " released\n";
+    _sample_report = ask_missing_samples(_api, _inst_ptr);
 }
 
 }  // namespace
@@ -451,8 +454,9 @@ PlugInModule::PlugInModule(const std::string& bundle_path)
         throw HostError(so_path + " has no entry " RTAS_ENTRY_NAME);
     }
     _table_ptr = entry(RTAS_HOST_API_VERSION);
+    // Calls appended since the first table are looked for by table_size where they are used.
     if (_table_ptr == nullptr || _table_ptr->api_version != RTAS_HOST_API_VERSION ||
-        _table_ptr->table_size < sizeof(RtasEntryTable))
+        _table_ptr->table_size < offsetof(RtasEntryTable, get_missing_samples))
     {
         ::dlclose(_handle_ptr);
         throw HostError(so_path + " speaks another version of the plug-in interface");
@@ -479,10 +483,11 @@ std::string PlugInModule::so_path_of(const std::string& bundle_path)
     return path + "/Contents/Linux-x86_64/" + name + ".so";
 }
 
-void run_host(const HostOptions& opt, std::ostream& out, const std::atomic<int>* stop_ptr)
+SampleReport run_host(const HostOptions& opt, std::ostream& out, const std::atomic<int>* stop_ptr)
 {
     Session s(opt, out, stop_ptr);
     s.run();
+    return s.get_sample_report();
 }
 
 }  // namespace host

@@ -2,6 +2,7 @@
 
 #include "HostOptions.h"
 #include "RenderLoop.h"
+#include "SampleReport.h"
 #include "WavFile.h"
 #include "rtas/RtasHostApi.h"
 
@@ -38,8 +39,9 @@ private:
 int32_t select_type(const RtasEntryTable& api, RtasPlugIn* group_ptr, const std::string& type_sel);
 
 // Everything tvx-host does after parsing its arguments; the listing and the summary go to out.
+// Answers what the instance said about its samples after the render (not known without one).
 // Throws HostError or SmfError; RenderInterrupted once the stop flag (may be null) is raised.
-void run_host(const HostOptions& opt, std::ostream& out,
-              const std::atomic<int>* stop_ptr = nullptr);
+SampleReport run_host(const HostOptions& opt, std::ostream& out,
+                      const std::atomic<int>* stop_ptr = nullptr);
 
 }  // namespace host

@@ -749,6 +749,41 @@ void RtasMacProcess::get_current_program(ProgramSlot& prog) const
     prog.set_name(_dsp_ptr->get_program_name());
 }
 
+ComponentResult RtasMacProcess::GetMissingSamples(std::vector<MissingSample>& list)
+{
+    list.clear();
+    if (_dsp_ptr == nullptr || _dsp_ptr->get_property(prop::TELLS_MISSING_SAMPLES) != 1.0)
+    {
+        return rtas::ERR_NOT_TOLD;
+    }
+    // One line per sample: the oscillator, a tab, the path.
+    const std::string txt = _dsp_ptr->get_string_property(prop::MISSING_SAMPLES);
+    size_t            pos = 0;
+    while (pos < txt.size())
+    {
+        size_t end = txt.find('\n', pos);
+        if (end == std::string::npos) { end = txt.size(); }
+        const std::string line = txt.substr(pos, end - pos);
+        pos                    = end + 1;
+        if (line.empty()) { continue; }
+        const size_t  tab = line.find('\t');
+        MissingSample spl;
+        if (tab == std::string::npos) { spl.name = line; }
+        else
+        {
+            const std::string osc = line.substr(0, tab);
+            if (!osc.empty() && osc.size() < 4 &&
+                std::all_of(osc.begin(), osc.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            {
+                spl.oscillator = int32_t(std::stoi(osc));
+            }
+            spl.name = line.substr(tab + 1);
+        }
+        list.push_back(std::move(spl));
+    }
+    return rtas::NO_ERR;
+}
+
 ComponentResult RtasMacProcess::GetChunkSize(OSType chunk_id, int32_t* size_ptr)
 {
     rtas_log::info("RtasMacProcess::GetChunkSize begin");

@@ -168,6 +168,10 @@ public:
     ComponentResult         GetChunk(OSType chunk_id, SFicPlugInChunk* chunk_ptr) override;
     ComponentResult         SetChunk(OSType chunk_id, SFicPlugInChunk* chunk_ptr) override;
 
+    // What the DSP part answers about the samples it played without; ERR_NOT_TOLD when it
+    // cannot say. [main, no render running]
+    ComponentResult GetMissingSamples(std::vector<MissingSample>& list) override;
+
 protected:
     // The DSP part's current program with its name. [main]
     void get_current_program(ProgramSlot& prog) const;

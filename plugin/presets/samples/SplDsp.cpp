@@ -20,6 +20,7 @@ void SplDsp::restore() noexcept
     _gui_ptr.store(nullptr, std::memory_order_release);
     clear_sample_array();
     clear_osc_array();
+    _failure_log.clear();
     // What was asked before belongs to the old run; the next program sets its own.
     _req_mirror_flag_arr.fill(false);
     _req_mirror_arr.fill(LoadRequest());
@@ -284,6 +285,20 @@ const char* SplDsp::sb_get_osc_sample_name(int osc) const noexcept
     if (e == nullptr) { return nullptr; }
     // Once loaded, where the file was really found.
     return (e->_obj_ptr != nullptr) ? e->_obj_ptr->get_pathname() : e->_info.get_pathname();
+}
+
+void SplDsp::note_failed_osc_samples() noexcept
+{
+    for (int osc = 0; osc < NBR_OSC; ++osc)
+    {
+        const OscEntry& o = _osc_arr[size_t(osc)];
+        if (!o._set_flag) { continue; }
+        const SplEntry* const e = find_entry(o._id);
+        if (e != nullptr && e->_status == SplStatus_FAILED)
+        {
+            _failure_log.add(o._id, osc, e->_info.get_pathname());
+        }
+    }
 }
 
 SplStatus SplDsp::get_sample_status(long id) const noexcept

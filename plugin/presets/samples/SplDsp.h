@@ -2,6 +2,7 @@
 
 #include "basic/LockFreeRingFifo.h"
 #include "dsp/osc/SplLoadObjInfo.h"
+#include "presets/samples/SampleFailureLog.h"
 #include "presets/samples/SplDspInterface.h"
 #include "presets/samples/SplProcGuiInterface.h"
 #include "presets/samples/SplStatus.h"
@@ -82,6 +83,12 @@ public:
         return _rescan_all_flag.load(std::memory_order_relaxed);
     }
 
+    // Logs each sample an oscillator plays that failed to load. Once per block that renders
+    // frames, after check_events. [audio]
+    void note_failed_osc_samples() noexcept;
+    // Emptied by restore. [any]
+    const SampleFailureLog& use_failure_log() const noexcept { return _failure_log; }
+
 protected:
     // SplBkgProcInterface [audio]
     void do_report_sample_status(long id, SplStatus status, SampleLoadObj* obj_ptr) override;
@@ -136,4 +143,5 @@ private:
     basic::LockFreeRingFifo<LoadRequest> _request_ring{RING_SIZE};
     std::atomic<bool>                    _rescan_all_flag{false};
     LoadRequest                          _req_work;  // drained requests land here [audio]
+    SampleFailureLog                     _failure_log;
 };

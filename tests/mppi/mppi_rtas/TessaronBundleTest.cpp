@@ -15,6 +15,7 @@
 namespace
 {
 
+// The roots hold no factory samples: renders play without them, which tvx-host is told to accept.
 class BundleFixture : public ::testing::Test
 {
 protected:
@@ -49,10 +50,10 @@ TEST_F(BundleFixture, HostListsTheThreeTypesAndTheLogFileIsWritten)
 TEST_F(BundleFixture, HostRendersAMonoToStereoInstance)
 {
     const std::string              out = _roots.get_path() + "/out.wav";
-    const tvx::test::ProgramResult r =
-        tvx::test::run_program({TVX_HOST_EXE, TVX_BUNDLE_DIR, "--type", "msRT", "--note",
-                                "60,0,0.05,100,1", "--length", "0.1", "--out", out},
-                               _roots.get_path(), _roots.env());
+    const tvx::test::ProgramResult r   = tvx::test::run_program(
+          {TVX_HOST_EXE, TVX_BUNDLE_DIR, "--type", "msRT", "--note", "60,0,0.05,100,1", "--length",
+           "0.1", "--out", out, "--allow-missing-samples"},
+          _roots.get_path(), _roots.env());
     ASSERT_EQ(r.code, 0) << r.err;
     const std::string log = tvx::test::read_file(_roots.get_log_file());
     EXPECT_NE(log.find("\tINFO\tRtasMacProcess::EffectInit _num_outputs = 2\t"), std::string::npos);
@@ -68,7 +69,7 @@ TEST_F(BundleFixture, HostAutomatesTheMasterBypass)
     const std::string              out = _roots.get_path() + "/out.wav";
     const tvx::test::ProgramResult r   = tvx::test::run_program(
           {TVX_HOST_EXE, TVX_BUNDLE_DIR, "--type", "msRT", "--note", "60,0,0.3,100,1", "--length",
-           "0.3", "--block", "480", "--auto", "1,0.1,1", "--out", out},
+           "0.3", "--block", "480", "--auto", "1,0.1,1", "--out", out, "--allow-missing-samples"},
           _roots.get_path(), _roots.env());
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find("Control 1: 'bypa' Master Bypass (master bypass), value 'Not Bypassed'\n"
@@ -98,7 +99,7 @@ TEST_F(BundleFixture, HostAttachesAndDetachesTheEditor)
     const std::string              out = _roots.get_path() + "/out.wav";
     const tvx::test::ProgramResult r =
         tvx::test::run_program({TVX_HOST_EXE, TVX_BUNDLE_DIR, "--type", "msRT", "--editor", "5",
-                                "--length", "0.05", "--out", out},
+                                "--length", "0.05", "--out", out, "--allow-missing-samples"},
                                _roots.get_path(), _roots.env());
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find("Editor 602 x 402: click answered 0 0, 5 idle ticks, detached\n"),

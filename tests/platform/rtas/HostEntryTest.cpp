@@ -28,6 +28,10 @@ struct Behaviour
     int32_t         chunk_size_extra = 0;  // GetChunk writes a size this much above the announced
     bool            control_throws   = false;
     int             updates          = 0;
+    // Whether the process says which samples it played without, what, or throws asked.
+    bool                                 tells_samples = false;
+    bool                                 samples_throw = false;
+    std::vector<CProcess::MissingSample> missing;
 };
 Behaviour behaviour;
 
@@ -75,6 +79,14 @@ public:
         last_payload.assign(reinterpret_cast<char*>(rec_ptr->fData), size_t(rec_ptr->fSize - 56));
         // A process that cannot read the payload still answers success, and says so aside.
         if (last_payload == "unreadable") { NoteChunkRefused(); }
+        return rtas::NO_ERR;
+    }
+
+    ComponentResult GetMissingSamples(std::vector<MissingSample>& list) override
+    {
+        if (behaviour.samples_throw) { throw std::runtime_error("no sample list"); }
+        if (!behaviour.tells_samples) { return CEffectProcessMIDI::GetMissingSamples(list); }
+        list = behaviour.missing;
         return rtas::NO_ERR;
     }
 
@@ -236,6 +248,40 @@ TEST_F(HostEntryFixture, RefusalTextOfTheLastRefusedInstance)
     ASSERT_EQ(_api_ptr->create_instance(_group_ptr, 0, 48000, nullptr, &_inst_ptr), rtas::NO_ERR);
     EXPECT_EQ(_api_ptr->get_refusal_text(_group_ptr, txt, int32_t(sizeof(txt))), rtas::NO_ERR);
     EXPECT_STREQ(txt, "");
+}
+
+// The samples an instance played without: counted whole, copied as far as the host's array goes,
+// each name cut to its field with its zero; a process that cannot say is told from one that
+// lost nothing.
+TEST_F(HostEntryFixture, MissingSamplesAreCountedAndCopiedWithinTheHostsArray)
+{
+    load_and_create();
+    RtasSampleInfo arr[2];
+    int32_t        count = -1;
+    EXPECT_EQ(_api_ptr->get_missing_samples(_inst_ptr, arr, 2, &count), rtas::ERR_NOT_TOLD);
+    EXPECT_EQ(count, 0);
+
+    behaviour.tells_samples = true;
+    EXPECT_EQ(_api_ptr->get_missing_samples(_inst_ptr, nullptr, 0, &count), rtas::NO_ERR);
+    EXPECT_EQ(count, 0);
+
+    const std::string long_name(2000, 'n');
+    behaviour.missing = {{1, "Square Chorus.wav"}, {-5, long_name}, {2, "third.wav"}};
+    std::memset(arr, 'x', sizeof(arr));
+    EXPECT_EQ(_api_ptr->get_missing_samples(_inst_ptr, arr, 2, &count), rtas::NO_ERR);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(arr[0].oscillator, 1);
+    EXPECT_STREQ(arr[0].name, "Square Chorus.wav");
+    EXPECT_EQ(arr[1].oscillator, 0);
+    EXPECT_EQ(std::string(arr[1].name), long_name.substr(0, sizeof(arr[1].name) - 1));
+
+    EXPECT_EQ(_api_ptr->get_missing_samples(_inst_ptr, nullptr, 1, &count), rtas::ERR_BAD_PARAM);
+    EXPECT_EQ(_api_ptr->get_missing_samples(_inst_ptr, arr, -1, &count), rtas::ERR_BAD_PARAM);
+    EXPECT_EQ(_api_ptr->get_missing_samples(_inst_ptr, arr, 2, nullptr), rtas::ERR_BAD_PARAM);
+    EXPECT_EQ(_api_ptr->get_missing_samples(nullptr, arr, 2, &count), rtas::ERR_BAD_PARAM);
+    behaviour.samples_throw = true;
+    EXPECT_EQ(_api_ptr->get_missing_samples(_inst_ptr, arr, 2, &count), rtas::ERR_EXCEPTION);
+    EXPECT_EQ(count, 0);
 }
 
 TEST_F(HostEntryFixture, ExceptionInRenderAnswersAnErrorAndSilence)

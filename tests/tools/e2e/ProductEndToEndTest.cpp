@@ -6,12 +6,14 @@
 
 #include "support/AllocGuard.h"
 #include "support/LockCount.h"
+#include "support/RunProgram.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -629,6 +631,136 @@ TEST_F(ProductConcurrency, SaveRightAfterRestoreWhileAudioRunsHoldsTheRestoredBa
     EXPECT_EQ(nbr_wrong, 0);
     const std::vector<uint8_t>& last = recs[size_t((nbr_saves - 1) % 2)];
     EXPECT_EQ(state_part(loop.save_chunk(STATE_CHUNK), "Bank"), state_part(last, "Bank"));
+}
+
+// Program 0 of the factory bank plays these on its two oscillators; no other program does.
+const char SAW_ENSEMBLE[]      = "Saw Ensemble.wav";
+const char SAW_ENSEMBLE_WIDE[] = "Saw Ensemble Wide.wav";
+
+// Every factory sample but the one named.
+std::vector<std::string> samples_but(const std::string& left_out)
+{
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(TVX_LOCAL_SAMPLE_DIR))
+    {
+        const std::string name = e.path().filename().string();
+        if (name != left_out) { names.push_back(name); }
+    }
+    return names;
+}
+
+// After a render tvx-host names each sample the instance played without and exits with 3, the
+// WAV written all the same; --allow-missing-samples turns the lines into warnings; with every
+// sample there it says nothing about them.
+TEST(ProductSamples, TvxHostNamesTheSamplesThatDidNotLoad)
+{
+    const std::string wide =
+        "sample did not load: " + std::string(SAW_ENSEMBLE_WIDE) + " (oscillator 2)";
+    const std::string ens = "sample did not load: " + std::string(SAW_ENSEMBLE) + " (oscillator 1)";
+    struct Row
+    {
+        const char*              name;
+        bool                     all_flag;
+        std::vector<std::string> samples;  // when not all
+        std::vector<std::string> more;
+        int                      code;
+        std::vector<std::string> sample_lines;  // in any order
+        int                      nbr_played_without;
+    };
+    const Row rows[] = {
+        {"AllThere", true, {}, {}, 0, {}, 0},
+        {"Empty", false, {}, {}, 3, {"tvx-host: " + ens, "tvx-host: " + wide}, 2},
+        {"EmptyConcurrent",
+         false,
+         {},
+         {"--mode", "concurrent"},
+         3,
+         {"tvx-host: " + ens, "tvx-host: " + wide},
+         2},
+        {"Partial", false, {SAW_ENSEMBLE}, {}, 3, {"tvx-host: " + wide}, 1},
+        {"PartialAllowed",
+         false,
+         {SAW_ENSEMBLE},
+         {"--allow-missing-samples"},
+         0,
+         {"tvx-host: warning: " + wide},
+         0},
+    };
+    for (const Row& row : rows)
+    {
+        std::unique_ptr<ProductRig> rig  = row.all_flag ? std::make_unique<ProductRig>()
+                                                        : std::make_unique<ProductRig>(row.samples);
+        const std::string           out  = rig->get_path() + "/out.wav";
+        std::vector<std::string>    args = {TVX_HOST_EXE, TVX_BUNDLE_DIR, "--type", "msRT",
+                                            "--rate",     "44100",        "--note", "60,0,0.2,100,1",
+                                            "--length",   "0.3",          "--out",  out};
+        args.insert(args.end(), row.more.begin(), row.more.end());
+        const tvx::test::ProgramResult r =
+            tvx::test::run_program(args, rig->get_path(), rig->get_env());
+        EXPECT_EQ(r.code, row.code) << row.name << ": " << r.err;
+        EXPECT_TRUE(std::filesystem::exists(out)) << row.name;
+        std::vector<std::string> lines;
+        for (size_t pos = 0, nl = 0; (nl = r.err.find('\n', pos)) != std::string::npos;
+             pos = nl + 1)
+        {
+            lines.push_back(r.err.substr(pos, nl - pos));
+        }
+        if (row.nbr_played_without > 0)
+        {
+            ASSERT_FALSE(lines.empty()) << row.name;
+            EXPECT_EQ(lines.back(), "tvx-host: the instance played without " +
+                                        std::to_string(row.nbr_played_without) + " sample" +
+                                        (row.nbr_played_without == 1 ? "; " : "s; ") + out +
+                                        " holds what it played (--allow-missing-samples accepts "
+                                        "this)")
+                << row.name;
+            lines.pop_back();
+        }
+        std::vector<std::string> expected = row.sample_lines;
+        std::sort(lines.begin(), lines.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(lines, expected) << row.name;
+    }
+}
+
+// What counts is what the oscillators played: the default program's missing sample is not named
+// when a restore chose another program before any frame was rendered, and a sample played
+// without stays named after the program changed to one whose samples loaded.
+TEST(ProductSamples, OnlySamplesPlayedWithoutAreNamedAndTheyStayNamed)
+{
+    ProductRig rig(samples_but(SAW_ENSEMBLE_WIDE));
+    const auto names = [&rig](RtasInstance* inst_ptr)
+    {
+        const host::SampleReport rep = host::ask_missing_samples(rig.api(), inst_ptr);
+        EXPECT_TRUE(rep.known_flag) << rep.reason;
+        std::vector<std::string> res;
+        for (const host::SampleReport::Sample& spl : rep.samples)
+        {
+            res.push_back(std::to_string(spl.oscillator) + " " +
+                          spl.name.substr(spl.name.find_last_of('/') + 1));
+        }
+        EXPECT_EQ(size_t(rep.count), res.size());
+        return res;
+    };
+    const std::vector<std::string> none;
+    const std::vector<std::string> wide = {std::string("2 ") + SAW_ENSEMBLE_WIDE};
+
+    RtasInstance*     chosen_inst = rig.make_instance();
+    host::RenderLoop& chosen      = rig.make_loop_on(chosen_inst);
+    // A block of no frames, as a host may send, takes in the failed loads: it plays nothing.
+    chosen.process(0);
+    const std::vector<uint8_t> prog_4 = with_program(chosen.save_chunk(STATE_CHUNK), 4);
+    restore_state(chosen, prog_4);
+    chosen.render_offline(frames(0.2), host::BlockSchedule::fixed(E2E_BLOCK));
+    EXPECT_EQ(names(chosen_inst), none);
+
+    RtasInstance*     played_inst = rig.make_instance();
+    host::RenderLoop& played      = rig.make_loop_on(played_inst);
+    played.render_offline(frames(0.2), host::BlockSchedule::fixed(E2E_BLOCK));
+    EXPECT_EQ(names(played_inst), wide);
+    restore_state(played, prog_4);
+    played.render_offline(frames(0.2), host::BlockSchedule::fixed(E2E_BLOCK));
+    EXPECT_EQ(names(played_inst), wide);
 }
 
 }  // namespace

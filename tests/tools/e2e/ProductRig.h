@@ -91,7 +91,29 @@ inline std::vector<host::MidiEvent> read_phrase()
 class ProductRig
 {
 public:
-    ProductRig()
+    ProductRig() : ProductRig(nullptr) {}
+    // The factory samples folder holds only these files of the build's.
+    explicit ProductRig(const std::vector<std::string>& only_samples) : ProductRig(&only_samples) {}
+
+    // The variables that point the plug-in at the rig's folders, as NAME=value.
+    std::vector<std::string> get_env() const
+    {
+        std::vector<std::string> env;
+        for (const auto& [name, val] : env_vars()) { env.push_back(std::string(name) + "=" + val); }
+        return env;
+    }
+    const std::string& get_path() const { return _dir.get_path(); }
+
+private:
+    std::vector<std::pair<const char*, std::string>> env_vars() const
+    {
+        const std::string& base = _dir.get_path();
+        return {{"XDG_STATE_HOME", base + "/state"},  {"XDG_CONFIG_HOME", base + "/config"},
+                {"XDG_CACHE_HOME", base + "/cache"},  {"HOME", base + "/home"},
+                {"TVX_LOCAL_LIBRARY", base + "/lib"}, {"TVX_LOCAL_PLUGINS", base + "/plugins"}};
+    }
+
+    explicit ProductRig(const std::vector<std::string>* only_ptr)
     {
         const std::string& base = _dir.get_path();
         for (const char* sub : {"/state", "/state/log", "/config", "/cache", "/home", "/lib",
@@ -99,13 +121,18 @@ public:
         {
             ::mkdir((base + sub).c_str(), 0700);
         }
-        EXPECT_EQ(
-            ::symlink(TVX_LOCAL_SAMPLE_DIR, (base + "/lib/Vantrel/TessaronVX/samples").c_str()), 0);
-        const std::pair<const char*, std::string> vars[] = {
-            {"XDG_STATE_HOME", base + "/state"},  {"XDG_CONFIG_HOME", base + "/config"},
-            {"XDG_CACHE_HOME", base + "/cache"},  {"HOME", base + "/home"},
-            {"TVX_LOCAL_LIBRARY", base + "/lib"}, {"TVX_LOCAL_PLUGINS", base + "/plugins"}};
-        for (const auto& [name, val] : vars)
+        const std::string spl_dir = base + "/lib/Vantrel/TessaronVX/samples";
+        if (only_ptr == nullptr) { EXPECT_EQ(::symlink(TVX_LOCAL_SAMPLE_DIR, spl_dir.c_str()), 0); }
+        else
+        {
+            ::mkdir(spl_dir.c_str(), 0700);
+            for (const std::string& name : *only_ptr)
+            {
+                const std::string src = std::string(TVX_LOCAL_SAMPLE_DIR) + "/" + name;
+                EXPECT_EQ(::symlink(src.c_str(), (spl_dir + "/" + name).c_str()), 0) << name;
+            }
+        }
+        for (const auto& [name, val] : env_vars())
         {
             const char* old_ptr = std::getenv(name);
             _old.push_back({name, old_ptr != nullptr, old_ptr != nullptr ? old_ptr : ""});
@@ -116,6 +143,8 @@ public:
         EXPECT_EQ(api().set_time_source(host::RenderLoop::get_time_source()), 0);
         EXPECT_EQ(api().load(&_group_ptr), 0);
     }
+
+public:
     ~ProductRig()
     {
         _loop_arr.clear();

@@ -379,6 +379,59 @@ TEST_F(TvxHostFixture, RefusedRestoreIsReportedAndAcceptedOnesStaySilent)
     }
 }
 
+// After a render tvx-host names the samples the instance played without and exits with 3, the
+// WAV written all the same; --allow-missing-samples makes them warnings. Key 2 makes the test
+// plug-in miss a sample, key 3 makes it unable to say.
+TEST_F(TvxHostFixture, MissingSamplesAreNamedAndFailTheRunUnlessAllowed)
+{
+    const std::string missing_line = "sample did not load: Test Organ.wav (oscillator 1)\n";
+    const std::string failure_end =
+        "tvx-host: the instance played without 1 sample; " + path("out.wav") +
+        " holds what it played (--allow-missing-samples accepts this)\n";
+    struct Row
+    {
+        const char*              name;
+        std::vector<std::string> args;
+        int                      code;
+        std::string              err;
+    };
+    const Row rows[] = {
+        {"AllLoaded", {"--note", "60,0,0.01,100,1"}, 0, ""},
+        {"OneMissing", {"--note", "2,0,0.01,100,1"}, 3, "tvx-host: " + missing_line + failure_end},
+        {"OneMissingConcurrent",
+         {"--note", "2,0,0.01,100,1", "--mode", "concurrent"},
+         3,
+         "tvx-host: " + missing_line + failure_end},
+        {"Allowed",
+         {"--note", "2,0,0.01,100,1", "--allow-missing-samples"},
+         0,
+         "tvx-host: warning: " + missing_line},
+        {"NameWithAControlSequence",
+         {"--note", "4,0,0.01,100,1", "--allow-missing-samples"},
+         0,
+         "tvx-host: warning: sample did not load: Red?[31m.wav (oscillator 2)\n"},
+        {"CannotSay",
+         {"--note", "3,0,0.01,100,1"},
+         0,
+         "tvx-host: warning: the plug-in cannot say whether its samples loaded: it does not keep "
+         "track of them\n"},
+    };
+    for (const Row& row : rows)
+    {
+        std::filesystem::remove(path("out.wav"));
+        std::vector<std::string> args = row.args;
+        args.insert(args.end(), {"--length", "0.05", "--out", path("out.wav")});
+        const RunResult r = run(args);
+        EXPECT_EQ(r.code, row.code) << row.name << ": " << r.err;
+        EXPECT_EQ(r.err, row.err) << row.name;
+        EXPECT_NE(r.out.find("Rendered 2400 frames"), std::string::npos) << row.name;
+        EXPECT_TRUE(std::filesystem::exists(path("out.wav"))) << row.name;
+    }
+    // Nothing is rendered without --out, so the option would do nothing.
+    EXPECT_EQ(run({"--allow-missing-samples"}).code, 2);
+    EXPECT_EQ(run({"--list", "--allow-missing-samples"}).code, 2);
+}
+
 // Options that the chosen mode never reads are refused with one line.
 TEST_F(TvxHostFixture, OptionsThatWouldDoNothingAreRefused)
 {

@@ -15,6 +15,11 @@ inline constexpr char PLUGIN_VERSION[]  = "plugin_version";   // number
 inline constexpr char PLUGIN_NAME[]     = "plugin_name";      // text
 inline constexpr char MANUFACTURER[]    = "manufacturer";     // text
 inline constexpr char PLUGIN_CATEGORY[] = "plugin_category";  // text
+// 1 when the part answers MISSING_SAMPLES; otherwise nobody knows whether its samples loaded.
+inline constexpr char TELLS_MISSING_SAMPLES[] = "tells_missing_samples";  // number
+// The samples the oscillators had to play without while audio was rendered, one line each:
+// the oscillator (from 1), a tab, the file's path; no control character in the path. [main]
+inline constexpr char MISSING_SAMPLES[] = "missing_samples";  // text
 
 // Asked of the DSP part's host services.
 inline constexpr char CAN_TEMPO[]          = "can_tempo";           // number

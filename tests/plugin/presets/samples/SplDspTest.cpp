@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -292,6 +294,100 @@ TEST_F(SplDspTest, OscSampleNameIsWhereTheLoadedFileWasFound)
     EXPECT_STREQ(_r._a.get_pathname(), _r._spl.sb_get_osc_sample_name(0));
     _r._spl.sb_release_osc(0);
     EXPECT_EQ(nullptr, _r._spl.sb_get_osc_sample_name(0));
+}
+
+std::vector<std::string> failure_lines(const SplDsp& spl)
+{
+    std::vector<std::string> res;
+    for (const SampleFailureLog::Entry& e : spl.use_failure_log().read())
+    {
+        res.push_back(std::to_string(e._id) + " " + std::to_string(e._osc) + " " + e._name);
+    }
+    return res;
+}
+
+// Only a sample an oscillator holds while it failed is logged, once, and it stays logged when the
+// oscillator moves on: the render played without it. A restore starts afresh.
+TEST_F(SplDspTest, FailedSamplesOfTheOscillatorsAreLoggedOnceUntilRestore)
+{
+    _r._spl.set_sample(0, 1, "one.wav");
+    _r._spl.set_sample(1, 2, "two.wav");
+    _r._spl.check_events();
+    _r._spl.sb_load_sample(7, 0, "bank only.wav");
+    _r._spl.note_failed_osc_samples();
+    EXPECT_TRUE(failure_lines(_r._spl).empty()) << "still loading";
+
+    _r._bkg.reply(1, SplStatus_FAILED);
+    _r._bkg.reply(2, SplStatus_AVAILABLE, &_r._a);
+    _r._bkg.reply(7, SplStatus_FAILED);
+    _r._spl.check_events();
+    {
+        tvx::test::AllocGuard guard;
+        _r._spl.note_failed_osc_samples();
+        _r._spl.note_failed_osc_samples();
+        EXPECT_EQ(0u, guard.get_count());
+    }
+    EXPECT_EQ((std::vector<std::string>{"1 0 one.wav"}), failure_lines(_r._spl));
+
+    // The other oscillator on the same sample, then away to one that loads: nothing new.
+    _r._spl.set_sample(1, 1, "one.wav");
+    _r._spl.check_events();
+    _r._spl.note_failed_osc_samples();
+    _r._spl.set_sample(0, 2, "two.wav");
+    _r._spl.set_sample(1, 2, "two.wav");
+    _r._spl.check_events();
+    _r._spl.note_failed_osc_samples();
+    EXPECT_EQ((std::vector<std::string>{"1 0 one.wav"}), failure_lines(_r._spl));
+
+    _r._spl.restore();
+    EXPECT_TRUE(failure_lines(_r._spl).empty());
+}
+
+TEST_F(SplDspTest, FailureLogKeepsItsFirstEntriesWhenFull)
+{
+    SampleFailureLog log;
+    for (long id = 1; id <= SampleFailureLog::MAX_ENTRIES; ++id)
+    {
+        EXPECT_TRUE(log.add(id, int(id % 2), "s.wav")) << id;
+    }
+    EXPECT_FALSE(log.add(99, 0, "late.wav"));
+    EXPECT_FALSE(log.add(1, 1, "again.wav"));
+    const std::vector<SampleFailureLog::Entry> arr = log.read();
+    ASSERT_EQ(size_t(SampleFailureLog::MAX_ENTRIES), arr.size());
+    EXPECT_EQ(1, arr.front()._id);
+    EXPECT_EQ(SampleFailureLog::MAX_ENTRIES, arr.back()._id);
+    const std::string long_name(2000, 'q');
+    log.clear();
+    EXPECT_TRUE(log.add(4, 1, long_name.c_str()));
+    EXPECT_EQ(std::string(SampleFailureLog::NAME_SIZE - 1, 'q'), log.read().at(0)._name);
+}
+
+// The audio thread adds while another thread reads: every entry read is whole.
+TEST(SampleFailureLogConcurrency, ReadersSeeOnlyWholeEntries)
+{
+    SampleFailureLog log;
+    std::thread      writer(
+        [&log]
+        {
+            char name[32];
+            for (long id = 0; id < SampleFailureLog::MAX_ENTRIES; ++id)
+            {
+                std::snprintf(name, sizeof(name), "sample %ld.wav", id);
+                log.add(id, int(id % 2), name);
+            }
+        });
+    size_t seen = 0;
+    while (seen < size_t(SampleFailureLog::MAX_ENTRIES))
+    {
+        const std::vector<SampleFailureLog::Entry> arr = log.read();
+        for (const SampleFailureLog::Entry& e : arr)
+        {
+            ASSERT_EQ("sample " + std::to_string(e._id) + ".wav", e._name);
+            ASSERT_EQ(int(e._id % 2), e._osc);
+        }
+        seen = arr.size();
+    }
+    writer.join();
 }
 
 TEST_F(SplDspTest, CheckEventsAllocatesNothing)

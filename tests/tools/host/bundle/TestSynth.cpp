@@ -2,7 +2,8 @@
 // held note, a master bypass, a gain control and a chunk that holds the gain. A second chunk
 // reports what the instance saw of its host, a note of key 0 makes the render throw and a note of
 // key 1 makes it stop writing its second output, so that the host's side of a failing plug-in
-// can be seen.
+// can be seen. Keys 2 and 4 make it report a sample it played without (4: a name with a control
+// sequence), key 3 makes it unable to say.
 #include "rtas/CEffectMIDI.h"
 #include "rtas/CEffectType.h"
 #include "rtas/CProcess.h"
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -200,6 +202,16 @@ public:
         return rtas::NO_ERR;
     }
 
+    ComponentResult GetMissingSamples(std::vector<MissingSample>& list) override
+    {
+        list.clear();
+        const int keys = _missing_keys.load();
+        if ((keys & (1 << 3)) != 0) { return rtas::ERR_NOT_TOLD; }
+        if ((keys & (1 << 2)) != 0) { list.push_back({1, "/samples/Test Organ.wav"}); }
+        if ((keys & (1 << 4)) != 0) { list.push_back({2, "Red\x1b[31m.wav"}); }
+        return rtas::NO_ERR;
+    }
+
 private:
     struct Voice
     {
@@ -256,6 +268,10 @@ private:
             throw std::runtime_error("test synth: key 0 played");
         }
         if (e.key == 1 && (e.status & 0xF0u) == 0x90 && e.vel != 0) { _skip_out_flag = true; }
+        if (e.key >= 2 && e.key <= 4 && (e.status & 0xF0u) == 0x90 && e.vel != 0)
+        {
+            _missing_keys.fetch_or(1 << e.key);
+        }
         const bool on = (e.status & 0xF0u) == 0x90 && e.vel != 0;
         for (Voice& v : _voice_arr)
         {
@@ -277,6 +293,7 @@ private:
     std::atomic<bool>              _bypass{false};
     std::atomic<float>             _gain{0.5f};
     bool                           _skip_out_flag = false;  // [audio] output 1 left unwritten
+    std::atomic<int>               _missing_keys{0};        // bit k: key k played
     std::atomic<int>               _ticks{0};
     std::atomic<double>            _tempo{0.0};
     std::atomic<int>               _packets{0};
