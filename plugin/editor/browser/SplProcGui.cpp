@@ -71,7 +71,7 @@ void SplProcGui::do_report_osc_sample_status(int osc, long key, SplStatus status
     _notify_flag.set();
 }
 
-void SplProcGui::do_set_osc_sample(int osc, long key, const char* path_0)
+void SplProcGui::do_set_osc_sample(int osc, long /*key*/, const char* path_0)
 {
     if (!is_osc(osc)) { return; }
     OscRecord& rec = _osc_arr[size_t(osc)];

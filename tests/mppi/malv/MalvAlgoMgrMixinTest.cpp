@@ -4,6 +4,7 @@
 #include "mppi/malv/MalvLedMgr.h"
 #include "mppi/malv/MalvToolkit.h"
 
+#include "mppi/support/MalvAlgoDoubles.h"
 #include "mppi/support/MalvRecorders.h"
 #include "mppi/support/PluginInternalDouble.h"
 #include "support/AllocGuard.h"
@@ -315,8 +316,8 @@ TEST(MalvAlgoBase, ToolkitLinksAndLifecycle)
     mppi::PMorpher                  morpher;
     mppi::PMorpherCmdInterface&     cmd = morpher;
     mppi::MalvToolkit               toolkit;
-    // The mutator is only linked, never used here: any address stands for it.
-    auto& mut = *reinterpret_cast<mppi::PresetMutatorInterface*>(&bank);
+    // The mutator is only linked, never used here.
+    tvx::test::RecordingPresetMutator mut;
     toolkit.init(dsp, bank, cmd, mut, led);
     toolkit.init(dsp, bank, cmd, led);  // keeps the mutator
     EXPECT_EQ(toolkit.use_mutator(), &mut);
