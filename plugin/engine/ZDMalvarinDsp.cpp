@@ -29,6 +29,7 @@
 #include "sys/FileOp.h"
 #include "sys/ResourceManager.h"
 #include "zel/conc/TakeFlag.h"
+#include "zel/txt/utf8/Codec8.h"
 
 #include <algorithm>
 #include <cmath>
@@ -445,13 +446,10 @@ std::string ZDMalvarinDsp::format_missing_samples() const
     std::string txt;
     for (const SampleFailureLog::Entry& e : _spl_dsp.use_failure_log().read())
     {
-        std::string path = sys::FileOp::conv_path_port_to_sys(e._name);
         // A bank's sample name is outside data: it must not break the lines nor reach a
         // terminal as a control sequence.
-        for (char& c : path)
-        {
-            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) { c = '?'; }
-        }
+        const std::string path =
+            zel::txt::utf8::Codec8::make_printable(sys::FileOp::conv_path_port_to_sys(e._name));
         txt += std::to_string(e._osc + 1) + "\t" + path + "\n";
     }
     return txt;

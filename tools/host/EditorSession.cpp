@@ -621,7 +621,9 @@ void EditorSession::teardown() noexcept
         }
         catch (...)
         {
-            _sample_report = SampleReport{};
+            _sample_report             = SampleReport{};
+            _sample_report.failed_flag = true;
+            _sample_report.reason      = "the question failed";
         }
         _api.destroy_instance(_inst_ptr);
         _inst_ptr = nullptr;

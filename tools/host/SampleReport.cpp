@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 
 namespace host
@@ -12,13 +13,37 @@ namespace
 
 constexpr int32_t MAX_NAMED = 64;
 
+// The UTF-8 character at pos: its length when it is well formed and no control character, or
+// minus the length to skip for one '?' (a control character: C0, DEL, C1; a malformed byte).
+// The host links nothing of the plug-in's, its text codec included.
+int printable_len(const std::string& txt, size_t pos)
+{
+    const auto          at   = [&](size_t i) { return static_cast<unsigned char>(txt[i]); };
+    const unsigned char lead = at(pos);
+    if (lead < 0x80) { return (lead >= 0x20 && lead != 0x7F) ? 1 : -1; }
+    const int len = (lead >= 0xC2 && lead <= 0xDF)   ? 2
+                    : (lead >= 0xE0 && lead <= 0xEF) ? 3
+                    : (lead >= 0xF0 && lead <= 0xF4) ? 4
+                                                     : 0;
+    if (len == 0 || txt.size() - pos < size_t(len)) { return -1; }
+    for (int i = 1; i < len; ++i)
+    {
+        if ((at(pos + size_t(i)) & 0xC0) != 0x80) { return -1; }
+    }
+    // U+0080 to U+009F, CSI among them.
+    return (lead == 0xC2 && at(pos + 1) < 0xA0) ? -len : len;
+}
+
 // A plug-in's text goes to a terminal: no control sequence gets through.
 std::string printable(const std::string& txt)
 {
-    std::string res = txt;
-    for (char& c : res)
+    std::string res;
+    for (size_t pos = 0; pos < txt.size();)
     {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) { c = '?'; }
+        const int len = printable_len(txt, pos);
+        if (len < 0) { res += '?'; }
+        else { res.append(txt, pos, size_t(len)); }
+        pos += size_t(std::abs(len));
     }
     return res;
 }
@@ -59,9 +84,10 @@ SampleReport ask_missing_samples(const RtasEntryTable& api, RtasInstance* inst_p
         rep.reason = "it does not keep track of them";
         return rep;
     }
-    if (ret < 0 || count < 0)
+    if (ret != rtas::NO_ERR || count < 0)
     {
-        rep.reason = "the question failed (plug-in code " + std::to_string(ret) + ")";
+        rep.failed_flag = true;
+        rep.reason      = "the question failed (plug-in code " + std::to_string(ret) + ")";
         return rep;
     }
     rep.known_flag = true;
@@ -81,6 +107,12 @@ int report_missing_samples(const SampleReport& rep, bool allow_flag, const std::
 {
     if (!rep.known_flag)
     {
+        if (rep.failed_flag && !allow_flag)
+        {
+            err << "tvx-host: the plug-in failed to say whether its samples loaded: " << rep.reason
+                << "\n";
+            return EXIT_QUESTION_FAILED;
+        }
         err << "tvx-host: warning: the plug-in cannot say whether its samples loaded: "
             << rep.reason << "\n";
         return 0;

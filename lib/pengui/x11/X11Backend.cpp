@@ -651,8 +651,10 @@ void X11Backend::deliver(WindowMachO& window, bool drawing_only_flag)
     if (drawing_only_flag)
     {
         // The modal loop reads the connection for its own windows: only this window's
-        // exposures are taken from it, the rest is the loop's.
-        if (surf_ptr == nullptr || surf_ptr->is_gone()) { return; }  // closed after the loop
+        // exposures are taken from it, the rest is the loop's. A window the loop saw destroyed
+        // is drawn no more; it is told after the loop.
+        forget_dead_windows();
+        if (surf_ptr == nullptr || surf_ptr->is_gone()) { return; }
         XEvent xev;
         while (!_lost_flag &&
                XCheckTypedWindowEvent(_dpy, surf_ptr->get_window(), Expose, &xev) != 0)

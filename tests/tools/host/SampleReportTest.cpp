@@ -147,9 +147,33 @@ TEST_F(SampleReport, AnswersGiveTheirLinesAndExitCode)
          0,
          {},
          false,
+         1,
+         "tvx-host: the plug-in failed to say whether its samples loaded: the question failed "
+         "(plug-in code -20030)\n"},
+        {"CallFailedAllowed",
+         rtas::ERR_EXCEPTION,
+         0,
+         {},
+         true,
          0,
          "tvx-host: warning: the plug-in cannot say whether its samples loaded: the question "
          "failed (plug-in code -20030)\n"},
+        {"PositiveCodeIsNoAnswer",
+         5,
+         1,
+         {info(1, "a.wav")},
+         false,
+         1,
+         "tvx-host: the plug-in failed to say whether its samples loaded: the question failed "
+         "(plug-in code 5)\n"},
+        {"C1ControlsToo",
+         0,
+         2,
+         {info(1, "Red\xC2\x9B" "31m.wav"), info(2, "Raw\x9B" "31m.wav")},
+         true,
+         0,
+         "tvx-host: warning: sample did not load: Red?31m.wav (oscillator 1)\n"
+         "tvx-host: warning: sample did not load: Raw?31m.wav (oscillator 2)\n"},
     };
     for (const Row& row : rows)
     {

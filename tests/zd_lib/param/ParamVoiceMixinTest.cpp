@@ -34,7 +34,7 @@ protected:
     {
         basic::strncpy_0(txt_0, " Flt Frq", max_len);
     }
-    void   do_print_val(char* txt_0, long max_len, double) const override { txt_0[0] = 0; }
+    void   do_print_val(char* txt_0, long /*max_len*/, double) const override { txt_0[0] = 0; }
     double do_scan_val(const char*, bool&) const override { return 0; }
 };
 

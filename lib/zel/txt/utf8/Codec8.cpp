@@ -140,6 +140,43 @@ int Codec8::decode_char(Char& c, const char* src_ptr)
     return decode_char(c, src_ptr, len);
 }
 
+std::string Codec8::make_printable(const std::string& src)
+{
+    std::string res;
+    res.reserve(src.size());
+    size_t pos = 0;
+    while (pos < src.size())
+    {
+        const unsigned lead = u8(src[pos]);
+        if (lead < 0x80)
+        {
+            res += (lead < 0x20 || lead == 0x7F) ? '?' : src[pos];
+            ++pos;
+            continue;
+        }
+        int  len   = 0;
+        bool ok_flag = get_char_seq_len_utf(len, src[pos]) == Err_OK && len > 1 &&
+                       size_t(len) <= src.size() - pos;
+        Char c = ok_flag ? Char(lead & (0x7Fu >> len)) : 0;
+        for (int i = 1; ok_flag && i < len; ++i)
+        {
+            const unsigned b = u8(src[pos + size_t(i)]);
+            ok_flag          = (b & 0xC0) == 0x80;
+            c                = c * 64 + Char(b & 0x3F);
+        }
+        if (!ok_flag)
+        {
+            res += '?';
+            ++pos;
+            continue;
+        }
+        if (c >= 0x80 && c <= 0x9F) { res += '?'; }
+        else { res.append(src, pos, size_t(len)); }
+        pos += size_t(len);
+    }
+    return res;
+}
+
 int Codec8::check_char_valid(const char* src_ptr)
 {
     Char c = 0;

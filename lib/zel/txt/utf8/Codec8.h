@@ -42,6 +42,11 @@ public:
     static int decode_char(Char& c, const char* src_ptr, int& len);
     static int decode_char(Char& c, const char* src_ptr);
 
+    // Outside text made safe for a terminal or a line-based record: each control character
+    // (C0, DEL and the C1 range, CSI among them) and each byte of a malformed sequence becomes
+    // '?'; everything else is kept. Logs nothing.
+    static std::string make_printable(const std::string& src);
+
     static int check_char_valid(const char* src_ptr);
     static int check_string_valid(const char* src_ptr);
     static int check_string_valid(const std::string& src);
