@@ -14,6 +14,7 @@
 
 #include "mppi/core/prog/BankManager.h"
 #include "mppi/core/prog/VtpbFileOp.h"
+#include "mppi/midi/MidiReceiverInterface.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,19 +37,17 @@ constexpr float  FS            = dsprun::ProgramRender::FS;
 constexpr size_t MAX_MIDI_SIZE = size_t(64) << 20;
 constexpr int    MAX_VOICES    = 32;
 constexpr int    MAX_BLOCK     = 4096;
-// The plug-in's MIDI input gives the engine velocity / 64 (127 plays at 1.98).
-constexpr float VELO_SCALE = 1.f / 64;
 
 struct Options
 {
-    std::string _bundle    = TVX_BUNDLE_DIR;
-    std::string _spl_dir   = TVX_LOCAL_SAMPLE_DIR;
-    std::string _bank      = "default_preset_bank";
-    int         _prog      = 0;
-    int         _poly      = MAX_VOICES;
-    long        _block     = 256;
-    float       _tail_s    = 0;
-    bool        _fast_flag = true;
+    std::string _bundle             = TVX_BUNDLE_DIR;
+    std::string _spl_dir            = TVX_LOCAL_SAMPLE_DIR;
+    std::string _bank               = "default_preset_bank";
+    int         _prog               = 0;
+    int         _poly               = MAX_VOICES;
+    long        _block              = 256;
+    float       _tail_s             = 0;
+    bool        _fast_flag          = true;
     bool        _allow_missing_flag = false;
     std::string _in;
     std::string _out;
@@ -127,11 +126,12 @@ void send(ZDMalvarinDsp& dsp, long stamp, const std::vector<uint8_t>& msg)
     dsp.set_time_stamp(stamp);
     if (kind == 0x90 && msg.size() >= 3 && msg[2] > 0)
     {
-        dsp.send_midi_note_on(chn, msg[1], float(msg[1]), 0.f, float(msg[2]) * VELO_SCALE, true);
+        dsp.send_midi_note_on(chn, msg[1], float(msg[1]), 0.f,
+                              float(msg[2]) * mppi::MIDI_VELO_SCALE, true);
     }
     else if ((kind == 0x80 || kind == 0x90) && msg.size() >= 3)
     {
-        dsp.send_midi_note_off(chn, msg[1], float(msg[2]) * VELO_SCALE);
+        dsp.send_midi_note_off(chn, msg[1], float(msg[2]) * mppi::MIDI_VELO_SCALE);
     }
     else if (kind == 0xB0 && msg.size() >= 3) { dsp.send_midi_cc(chn, msg[1], msg[2]); }
 }

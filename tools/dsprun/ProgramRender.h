@@ -4,6 +4,7 @@
 #include "presets/codec/ZdmPresetCodec.h"
 
 #include "mppi/core/prog/ProgramSlot.h"
+#include "mppi/midi/MidiReceiverInterface.h"
 
 #include <string>
 #include <vector>
@@ -27,10 +28,9 @@ public:
     // Level measures below this are silence.
     static constexpr double FLOOR_DB = -100;
 
-    // The plug-in's MIDI input gives the engine MIDI velocity / 64: 64 plays at 1, 127 at 1.98.
-    static constexpr float MIDI_VELO_SCALE = 1.f / 64;
-    // MIDI velocity 100, a firm touch: what the phrases and the factory checks play at.
-    static constexpr float PLAY_VELO = 100 * MIDI_VELO_SCALE;
+    // MIDI velocity 100, a firm touch, as the plug-in's MIDI input gives it to the engine: what
+    // the phrases and the factory checks play at.
+    static constexpr float PLAY_VELO = 100 * mppi::MIDI_VELO_SCALE;
 
     struct Step
     {

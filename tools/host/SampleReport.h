@@ -27,7 +27,7 @@ struct SampleReport
     bool                known_flag  = false;  // false: the plug-in cannot say
     bool                failed_flag = false;  // not known because the question failed
     std::string         reason;               // why not, when not known
-    int32_t             count = 0;           // may pass samples.size()
+    int32_t             count = 0;            // may pass samples.size()
     std::vector<Sample> samples;
 };
 

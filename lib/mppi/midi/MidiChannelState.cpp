@@ -12,8 +12,6 @@ namespace mppi
 namespace
 {
 
-constexpr float velo_scale = 0.015625f;  // 1/64: velocity 127 gives 1.984375
-
 void write_u32_be(unsigned char* p, uint32_t v)
 {
     p[0] = uint8_t(v >> 24);
@@ -69,8 +67,8 @@ int MidiChannelState::midi_note_on(int note, int velocity, float detune)
     _note_on_map.set_note(note, true);
     _delayed_note_off.set_note(note, false);  // a re-struck note cancels its held note-off
     if (_receiver_ptr == nullptr) { return 0; }
-    return _receiver_ptr->send_midi_note_on(_chn, note, pitch, 0.f, float(velocity) * velo_scale,
-                                            true);
+    return _receiver_ptr->send_midi_note_on(_chn, note, pitch, 0.f,
+                                            float(velocity) * MIDI_VELO_SCALE, true);
 }
 
 int MidiChannelState::midi_note_off(int note, int velocity)
@@ -78,13 +76,13 @@ int MidiChannelState::midi_note_off(int note, int velocity)
     if (!filter_note_off(note)) { return 0; }
     _note_on_map.set_note(note, false);
     if (_receiver_ptr == nullptr) { return 0; }
-    return _receiver_ptr->send_midi_note_off(_chn, note, float(velocity) * velo_scale);
+    return _receiver_ptr->send_midi_note_off(_chn, note, float(velocity) * MIDI_VELO_SCALE);
 }
 
 int MidiChannelState::set_aftertouch(int note, int value)
 {
     if (_receiver_ptr == nullptr) { return 0; }
-    return _receiver_ptr->send_midi_velo(_chn, note, float(value) * velo_scale);
+    return _receiver_ptr->send_midi_velo(_chn, note, float(value) * MIDI_VELO_SCALE);
 }
 
 int MidiChannelState::set_chn_pressure(int /*value*/)

@@ -3,6 +3,9 @@
 namespace mppi
 {
 
+// MIDI velocity (and pressure) as the receivers get it: 64 plays at 1, 127 at 1.984375.
+inline constexpr float MIDI_VELO_SCALE = 1.f / 64;
+
 // Receiver of decoded MIDI events. Every send returns 0 (ignored), 1 (used) or 2 (consumed: later
 // receivers of a chain do not see it). Channels 0..15, velocities and pressure as MIDI value / 64,
 // bends in semitones, programs as bank * 128 + program.

@@ -637,7 +637,8 @@ namespace
 bool asks_for_drawing(const PlatformEvent& ev) noexcept
 {
     return ev.ev_class == PlatformEvent::CLASS_WINDOW &&
-           (ev.kind == PlatformEvent::WINDOW_DRAW_CONTENT || ev.kind == PlatformEvent::WINDOW_SHOWN ||
+           (ev.kind == PlatformEvent::WINDOW_DRAW_CONTENT ||
+            ev.kind == PlatformEvent::WINDOW_SHOWN ||
             ev.kind == PlatformEvent::WINDOW_BOUNDS_CHANGED);
 }
 

@@ -100,8 +100,7 @@ std::vector<Line> make_lines(int lo, int hi)
                 int note = base + (up ? up_arr[i] : down_arr[i]);
                 while (note > hi) { note -= 12; }
                 while (note < lo) { note += 12; }
-                l._step_arr.push_back(
-                    {note, k._step_s * float(i), k._step_s * k._gate, VELO});
+                l._step_arr.push_back({note, k._step_s * float(i), k._step_s * k._gate, VELO});
             }
             line_arr.push_back(std::move(l));
         }
@@ -181,7 +180,7 @@ TEST_P(FactoryPeaks, ChordsAndLinesLeaveHeadroom)
         for (int note : c._note_arr) { step_arr.push_back({note, 0.f, CHORD_S, VELO}); }
         for (const bool first_touch_flag : {true, false})
         {
-            const double db = peak_db(slot, nbr_voices, step_arr, first_touch_flag);
+            const double      db = peak_db(slot, nbr_voices, step_arr, first_touch_flag);
             const std::string what =
                 std::string(c._name_0) + (first_touch_flag ? ", first touch" : "");
             EXPECT_LT(db, CHORD_PEAK_MAX_DB) << p._name << ", " << what << " chord";
@@ -238,8 +237,8 @@ INSTANTIATE_TEST_SUITE_P(Programs, FactoryPeaks, ::testing::ValuesIn(all_program
                          [](const auto& info)
                          {
                              char txt_0[64] = {};
-                             std::snprintf(txt_0, sizeof(txt_0), "%s_%02d",
-                                           std::get<0>(info.param), std::get<1>(info.param));
+                             std::snprintf(txt_0, sizeof(txt_0), "%s_%02d", std::get<0>(info.param),
+                                           std::get<1>(info.param));
                              return std::string(txt_0);
                          });
 

@@ -169,7 +169,7 @@ TEST_F(SampleReport, AnswersGiveTheirLinesAndExitCode)
         {"C1ControlsToo",
          0,
          2,
-         {info(1, "Red\xC2\x9B" "31m.wav"), info(2, "Raw\x9B" "31m.wav")},
+         {info(1, "Red\302\23331m.wav"), info(2, "Raw\23331m.wav")},
          true,
          0,
          "tvx-host: warning: sample did not load: Red?31m.wav (oscillator 1)\n"

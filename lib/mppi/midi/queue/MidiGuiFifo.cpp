@@ -8,13 +8,6 @@
 namespace mppi
 {
 
-namespace
-{
-
-constexpr float velo_scale = 0.015625f;  // 1/64
-
-}  // namespace
-
 MidiGuiFifo::MidiGuiFifo() : _ring(_capacity + 1)  // one slot always stays free
 {
 }
@@ -88,15 +81,15 @@ void MidiGuiFifo::send(MidiReceiverInterface& receiver, const Msg& msg) noexcept
     receiver.set_time_stamp(0);
     switch (cmd)
     {
-    case 8: receiver.send_midi_note_off(chn, d1, float(d2) * velo_scale); break;
+    case 8: receiver.send_midi_note_off(chn, d1, float(d2) * MIDI_VELO_SCALE); break;
     case 9:
         if (d2 > 0)
         {
-            receiver.send_midi_note_on(chn, d1, float(d1), 0.f, float(d2) * velo_scale, true);
+            receiver.send_midi_note_on(chn, d1, float(d1), 0.f, float(d2) * MIDI_VELO_SCALE, true);
         }
         else { receiver.send_midi_note_off(chn, d1, 0.f); }
         break;
-    case 10: receiver.send_midi_velo(chn, d1, float(d2) * velo_scale); break;
+    case 10: receiver.send_midi_velo(chn, d1, float(d2) * MIDI_VELO_SCALE); break;
     case 11: receiver.send_midi_cc(chn, d1, d2); break;
     case 12: receiver.send_midi_program_change(chn, d1); break;
     case 14:

@@ -154,7 +154,7 @@ std::string Codec8::make_printable(const std::string& src)
             ++pos;
             continue;
         }
-        int  len   = 0;
+        int  len     = 0;
         bool ok_flag = get_char_seq_len_utf(len, src[pos]) == Err_OK && len > 1 &&
                        size_t(len) <= src.size() - pos;
         Char c = ok_flag ? Char(lead & (0x7Fu >> len)) : 0;

@@ -265,10 +265,10 @@ INSTANTIATE_TEST_SUITE_P(
                       PrintableRow{"C0AndDel", "a\tb\nc\x1B[31m\x7F", "a?b?c?[31m?"},
                       PrintableRow{"LettersKept", "Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xB9",
                                    "Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xB9"},
-                      PrintableRow{"C1AsUtf8", "Red\xC2\x9B" "31m.wav", "Red?31m.wav"},
+                      PrintableRow{"C1AsUtf8", "Red\302\23331m.wav", "Red?31m.wav"},
                       PrintableRow{"EdgesOfC1", "\xC2\x9F\xC2\xA0", "?\xC2\xA0"},
-                      PrintableRow{"RawC1", "Red\x9B" "31m", "Red?31m"},
-                      PrintableRow{"BadFollow", "\xC3" "A", "?A"},
+                      PrintableRow{"RawC1", "Red\23331m", "Red?31m"},
+                      PrintableRow{"BadFollow", "\303A", "?A"},
                       PrintableRow{"CutAtTheEnd", "ok\xE2\x82", "ok??"},
                       PrintableRow{"NulInside", std::string("a\0b", 3), "a?b"}),
     [](const auto& info) { return std::string(info.param.name); });
