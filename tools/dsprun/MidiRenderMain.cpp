@@ -1,9 +1,10 @@
 // Renders a Standard MIDI File through the DSP object with one factory program into a WAV file
 // and prints the CPU seconds of the render loop alone, for speed measurements beside other
 // synthesizers. Program changes in the file are dropped: the program comes from the options.
-// It plays as the plug-in does: every message goes through the plug-in's own MIDI input (channel
-// states with sustain, bend and the rest, controller bindings) and the file's tempo map is the
-// host's tempo; but with the Malvarin zone off and its own polyphony, so every note sounds.
+// Otherwise it plays as the plug-in does: every channel message goes through the plug-in's own
+// MIDI input (channel states with sustain, bend and the rest, controller bindings) and the file's
+// tempo map is the host's tempo; but with the Malvarin zone off and its own polyphony, so every
+// note sounds.
 #include "dsprun/DspSession.h"
 #include "dsprun/HostMidiPort.h"
 #include "dsprun/ProgramRender.h"
@@ -75,11 +76,11 @@ const char USAGE[] =
     "             run, naming it, unless --allow-missing-samples (then it plays without it)\n"
     "  --plain: the engine's plain loops, not the fast ones\n"
     "Plays as the plug-in does at 44100 Hz: every channel message of the file through the\n"
-    "plug-in's MIDI input (velocity, sustain pedal, pitch bend, controllers), the file's tempo "
-    "map\n"
-    "as the host's tempo (120 where it has none), except that the Malvarin key zone is off (the\n"
-    "plug-in's default zone, keys 36-47, plays no notes) and the polyphony is --polyphony (32 by\n"
-    "default). The same through the plug-in:\n"
+    "plug-in's MIDI input (velocity, sustain pedal, pitch bend, controllers), the file's\n"
+    "tempo map as the host's tempo (120 where it has none), except that program changes are\n"
+    "dropped (the program is --program), the Malvarin key zone is off (the plug-in's default\n"
+    "zone, keys 36-47, plays no notes) and the polyphony is --polyphony (32 by default).\n"
+    "The same through the plug-in:\n"
     "tvx-host <bundle> --type msRT --rate 44100 --bank <name> --program <n> --zone off ...\n"
     "An output that would replace an input is refused. Ctrl-C (SIGTERM, SIGHUP) stops the run,\n"
     "leaves the old output as it was and exits with 130 (143, 129).\n"
@@ -294,12 +295,12 @@ int run(const Options& opt)
             {
                 n = std::min(n, tempo_map[tempo_pos + 1].first - pos);
             }
-            while (pkt_pos < packets.size() && packets[pkt_pos].frame < pos + n)
+            for (; pkt_pos < packets.size() && packets[pkt_pos].frame < pos + n; ++pkt_pos)
             {
                 DirectMidiPacket p = packets[pkt_pos].packet;
-                p.mTimestamp       = uint32_t(std::max<int64_t>(packets[pkt_pos].frame - pos, 0));
+                if ((p.mData[0] & 0xF0) == 0xC0) { continue; }  // the program is the option's
+                p.mTimestamp = uint32_t(std::max<int64_t>(packets[pkt_pos].frame - pos, 0));
                 port_uptr->send(p);
-                ++pkt_pos;
             }
             port_uptr->process_pre();
             session.render(l.data(), r.data(), long(n));
