@@ -15,8 +15,8 @@
 namespace dsprun
 {
 
-// The host services a DSP object needs to run outside a host: no MIDI manager, no background
-// thread, parameter writes granted and applied at once, a stereo output.
+// The host services a DSP object needs to run outside a host: no MIDI manager unless one is
+// given, no background thread, parameter writes granted and applied at once, a stereo output.
 class DspRunHost : public mppi::HostDspInterface
 {
 public:
@@ -30,7 +30,7 @@ public:
     void           get_time_info(mppi::TimeInfo&) const override {}
     bool           is_input_connected(int, int) const override { return false; }
     bool           is_output_connected(int, int) const override { return true; }
-    mppi::MidiMgr* use_midi_interface() override { return nullptr; }
+    mppi::MidiMgr* use_midi_interface() override { return _midi_mgr_ptr; }
     bool           is_param_free(int, int) override { return true; }
     bool           reserve_param(int, int) override { return true; }
     void           release_param(int, int) override {}
@@ -40,6 +40,8 @@ public:
     void           set_program(const mppi::ProgramSlot& prog, int priority) override;
     const int*     use_param_reorder() override { return nullptr; }
     void           update_bank(const mppi::BankManager&) override {}
+    // The MIDI manager the DSP object binds its controllers in; none by default.
+    void set_midi_mgr(mppi::MidiMgr* mgr_ptr) noexcept { _midi_mgr_ptr = mgr_ptr; }
 
 protected:
     int         do_start_bkg_thread() override { return 0; }
@@ -49,6 +51,7 @@ protected:
 private:
     mppi::DspInterface& _dsp;
     std::string         _plugin_dir;
+    mppi::MidiMgr*      _midi_mgr_ptr = nullptr;
 };
 
 // A sample made in memory: a bright periodic wave of `period` frames at rate fs, amp
@@ -106,6 +109,9 @@ public:
     static std::string check_bundle(const std::string& bundle_dir);
 
     ZDMalvarinDsp& use_dsp() noexcept { return *_dsp_uptr; }
+    DspRunHost&    use_host() noexcept { return _host; }
+    // A MIDI manager for the object, before start() (see HostMidiPort).
+    void           set_midi_mgr(mppi::MidiMgr* mgr_ptr) noexcept { _host.set_midi_mgr(mgr_ptr); }
     float          get_sample_freq() const noexcept { return _sample_freq; }
 
     void note_on(long stamp, int chn, int note, float velo);

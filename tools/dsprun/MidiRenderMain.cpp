@@ -1,31 +1,42 @@
 // Renders a Standard MIDI File through the DSP object with one factory program into a WAV file
 // and prints the CPU seconds of the render loop alone, for speed measurements beside other
 // synthesizers. Program changes in the file are dropped: the program comes from the options.
-// It plays as the plug-in does (the velocity scaled as the plug-in's MIDI input scales it), but
-// with the Malvarin zone off and its own polyphony, so every note of the file sounds.
+// Otherwise it plays as the plug-in does: every channel message goes through the plug-in's own
+// MIDI input (channel states with sustain, bend and the rest, controller bindings) and the file's
+// tempo map is the host's tempo; but with the Malvarin zone off and its own polyphony, so every
+// note sounds.
 #include "dsprun/DspSession.h"
+#include "dsprun/HostMidiPort.h"
 #include "dsprun/ProgramRender.h"
 
 #include "engine/FastLoops.h"
 #include "presets/banks/BankConverter.h"
 
+#include "FileRoles.h"
+#include "RenderLoop.h"
 #include "SmfReader.h"
+#include "StopSignals.h"
+#include "TailWatch.h"
 #include "WavFile.h"
 
 #include "mppi/core/prog/BankManager.h"
 #include "mppi/core/prog/VtpbFileOp.h"
-#include "mppi/midi/MidiReceiverInterface.h"
+
+#include <signal.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <exception>
-#include <filesystem>
+#include <memory>
+#include <stdexcept>
 #include <string>
-#include <system_error>
+#include <utility>
 #include <vector>
 
 #include <xmmintrin.h>
@@ -37,6 +48,7 @@ constexpr float  FS            = dsprun::ProgramRender::FS;
 constexpr size_t MAX_MIDI_SIZE = size_t(64) << 20;
 constexpr int    MAX_VOICES    = 32;
 constexpr int    MAX_BLOCK     = 4096;
+constexpr double MAX_TAIL_S    = 600;
 
 struct Options
 {
@@ -46,7 +58,7 @@ struct Options
     int         _prog               = 0;
     int         _poly               = MAX_VOICES;
     long        _block              = 256;
-    float       _tail_s             = 0;
+    double      _tail_s             = -1;  // < 0: until the output is silent (TailWatch)
     bool        _fast_flag          = true;
     bool        _allow_missing_flag = false;
     std::string _in;
@@ -58,27 +70,68 @@ const char USAGE[] =
     "       [--polyphony <1-32>] [--block <1-4096>] [--tail <s>] [--bundle <folder>]\n"
     "       [--samples <folder>] [--allow-missing-samples] [--plain]\n"
     "  --bank: default_preset_bank (default) or static_presets\n"
+    "  --tail: seconds rendered after the last event (default: until the output stays below\n"
+    "          -90 dBFS for 0.1 s, at most 30 s)\n"
     "  --samples: the factory samples folder; a sample of the program missing there stops the\n"
     "             run, naming it, unless --allow-missing-samples (then it plays without it)\n"
     "  --plain: the engine's plain loops, not the fast ones\n"
-    "Plays as the plug-in does at 44100 Hz (velocities scaled as its MIDI input scales them),\n"
-    "except that the Malvarin key zone is off (the plug-in's default zone, keys 36-47, plays no\n"
-    "notes) and the polyphony is --polyphony (32 by default). The same through the plug-in:\n"
-    "tvx-host <bundle> --type msRT --rate 44100 --bank <name> --program <n> --zone off ...\n";
+    "Plays as the plug-in does at 44100 Hz: every channel message of the file through the\n"
+    "plug-in's MIDI input (velocity, sustain pedal, pitch bend, controllers), the file's\n"
+    "tempo map as the host's tempo (120 where it has none), except that program changes are\n"
+    "dropped (the program is --program), the Malvarin key zone is off (the plug-in's default\n"
+    "zone, keys 36-47, plays no notes) and the polyphony is --polyphony (32 by default).\n"
+    "The same through the plug-in:\n"
+    "tvx-host <bundle> --type msRT --rate 44100 --bank <name> --program <n> --zone off ...\n"
+    "An output that would replace an input is refused. Ctrl-C (SIGTERM, SIGHUP) stops the run,\n"
+    "leaves the old output as it was and exits with 130 (143, 129).\n"
+    "Exit codes: 0 done, 1 failed, 2 wrong options, 130 (143, 129) interrupted.\n";
 
-void usage(FILE* out) { std::fputs(USAGE, out); }
-
-bool parse_int(const char* txt_0, long lo, long hi, long& val)
+class UsageError : public std::runtime_error
 {
-    char*      end_0 = nullptr;
-    const long v     = std::strtol(txt_0, &end_0, 10);
-    if (end_0 == txt_0 || *end_0 != '\0' || v < lo || v > hi) { return false; }
-    val = v;
-    return true;
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Set in main, once the options are read.
+const std::atomic<int>* stop_ptr = nullptr;
+
+void check_stop()
+{
+    if (const int sig = (stop_ptr != nullptr) ? stop_ptr->load(std::memory_order_relaxed) : 0)
+    {
+        throw host::RenderInterrupted(sig);
+    }
 }
 
-bool parse(int argc, char** argv, Options& opt)
+long parse_int(const std::string& key, const char* txt_0, long lo, long hi)
 {
+    char* end_0  = nullptr;
+    errno        = 0;
+    const long v = std::strtol(txt_0, &end_0, 10);
+    if (end_0 == txt_0 || *end_0 != '\0' || errno != 0 || v < lo || v > hi)
+    {
+        throw UsageError(key + ": '" + txt_0 + "' is not a whole number from " +
+                         std::to_string(lo) + " to " + std::to_string(hi));
+    }
+    return v;
+}
+
+double parse_seconds(const std::string& key, const char* txt_0, double hi)
+{
+    char* end_0    = nullptr;
+    errno          = 0;
+    const double v = std::strtod(txt_0, &end_0);
+    if (end_0 == txt_0 || *end_0 != '\0' || errno != 0 || !(v >= 0 && v <= hi))
+    {
+        throw UsageError(key + ": '" + txt_0 + "' is not a number of seconds from 0 to " +
+                         std::to_string(int(hi)));
+    }
+    return v;
+}
+
+Options parse(int argc, char** argv)
+{
+    Options opt;
     for (int i = 1; i < argc; ++i)
     {
         const std::string key = argv[i];
@@ -92,22 +145,39 @@ bool parse(int argc, char** argv, Options& opt)
             opt._allow_missing_flag = true;
             continue;
         }
-        if (i + 1 >= argc) { return false; }
+        static const char* const with_value[] = {"--in",        "--out",     "--bank",
+                                                 "--bundle",    "--samples", "--program",
+                                                 "--polyphony", "--block",   "--tail"};
+        if (std::find(std::begin(with_value), std::end(with_value), key) == std::end(with_value))
+        {
+            throw UsageError("unknown option " + key);
+        }
+        if (i + 1 >= argc) { throw UsageError(key + " needs a value"); }
         const char* val_0 = argv[++i];
-        long        v     = 0;
         if (key == "--in") { opt._in = val_0; }
         else if (key == "--out") { opt._out = val_0; }
         else if (key == "--bank") { opt._bank = val_0; }
         else if (key == "--bundle") { opt._bundle = val_0; }
         else if (key == "--samples") { opt._spl_dir = val_0; }
-        else if (key == "--program" && parse_int(val_0, 0, 11, v)) { opt._prog = int(v); }
-        else if (key == "--polyphony" && parse_int(val_0, 1, MAX_VOICES, v)) { opt._poly = int(v); }
-        else if (key == "--block" && parse_int(val_0, 1, MAX_BLOCK, v)) { opt._block = v; }
-        else if (key == "--tail" && parse_int(val_0, 0, 600, v)) { opt._tail_s = float(v); }
-        else { return false; }
+        else if (key == "--program") { opt._prog = int(parse_int(key, val_0, 0, 11)); }
+        else if (key == "--polyphony") { opt._poly = int(parse_int(key, val_0, 1, MAX_VOICES)); }
+        else if (key == "--block") { opt._block = parse_int(key, val_0, 1, MAX_BLOCK); }
+        else { opt._tail_s = parse_seconds(key, val_0, MAX_TAIL_S); }
     }
-    return !opt._in.empty() && !opt._out.empty() &&
-           (opt._bank == "default_preset_bank" || opt._bank == "static_presets");
+    if (opt._in.empty()) { throw UsageError("no --in given: the MIDI file to play"); }
+    if (opt._out.empty()) { throw UsageError("no --out given: the WAV file to write"); }
+    if (opt._bank != "default_preset_bank" && opt._bank != "static_presets")
+    {
+        throw UsageError("--bank: '" + opt._bank +
+                         "' is neither default_preset_bank nor static_presets");
+    }
+    host::FileRoles roles;
+    roles.add_input("--in", opt._in);
+    roles.add_input_folder("--bundle", opt._bundle);
+    roles.add_input_folder("--samples", opt._spl_dir);
+    roles.add_output("--out", opt._out);
+    if (const std::string clash = roles.find_clash(); !clash.empty()) { throw UsageError(clash); }
+    return opt;
 }
 
 double cpu_s()
@@ -117,29 +187,23 @@ double cpu_s()
     return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
-// Channel messages only; the program is the one chosen.
-void send(ZDMalvarinDsp& dsp, long stamp, const std::vector<uint8_t>& msg)
+// The host's tempo from each frame on, starting at frame 0.
+std::vector<std::pair<int64_t, double>> make_tempo_map(const std::vector<host::TempoEvent>& tempos)
 {
-    if (msg.size() < 2 || msg[0] < 0x80 || msg[0] >= 0xF0) { return; }
-    const int chn  = msg[0] & 0x0F;
-    const int kind = msg[0] & 0xF0;
-    dsp.set_time_stamp(stamp);
-    if (kind == 0x90 && msg.size() >= 3 && msg[2] > 0)
+    std::vector<std::pair<int64_t, double>> map{{0, 120.0}};
+    for (const host::TempoEvent& t : tempos)
     {
-        dsp.send_midi_note_on(chn, msg[1], float(msg[1]), 0.f,
-                              float(msg[2]) * mppi::MIDI_VELO_SCALE, true);
+        const int64_t frame = std::llround(t.time_s * double(FS));
+        if (frame == map.back().first) { map.back().second = t.bpm; }
+        else { map.emplace_back(frame, t.bpm); }
     }
-    else if ((kind == 0x80 || kind == 0x90) && msg.size() >= 3)
-    {
-        dsp.send_midi_note_off(chn, msg[1], float(msg[2]) * mppi::MIDI_VELO_SCALE);
-    }
-    else if (kind == 0xB0 && msg.size() >= 3) { dsp.send_midi_cc(chn, msg[1], msg[2]); }
+    return map;
 }
 
 int run(const Options& opt)
 {
-    const std::vector<uint8_t>         file    = host::read_whole_file(opt._in, MAX_MIDI_SIZE);
-    const std::vector<host::MidiEvent> evt_arr = host::SmfReader::read(file.data(), file.size());
+    const std::vector<uint8_t> file = host::read_whole_file(opt._in, MAX_MIDI_SIZE);
+    const host::MidiSong       song = host::SmfReader::read_song(file.data(), file.size());
 
     const std::string bundle_err = dsprun::DspSession::check_bundle(opt._bundle);
     if (!bundle_err.empty())
@@ -147,8 +211,11 @@ int run(const Options& opt)
         std::fprintf(stderr, "tvx-midirender: %s\n", bundle_err.c_str());
         return 1;
     }
-    dsprun::DspSession session(opt._bundle, FS);
-    if (session.start() != 0)
+    // The MIDI input goes after the session it feeds.
+    std::unique_ptr<dsprun::HostMidiPort> port_uptr;
+    dsprun::DspSession                    session(opt._bundle, FS);
+    port_uptr = std::make_unique<dsprun::HostMidiPort>(session);
+    if (session.start() != 0 || port_uptr->start() != 0)
     {
         std::fprintf(stderr, "tvx-midirender: the DSP object did not start\n");
         return 1;
@@ -180,49 +247,92 @@ int run(const Options& opt)
         if (!opt._allow_missing_flag) { return 1; }
     }
     loader.play_all_keys(opt._poly);
-    std::vector<float> l(size_t(opt._block), 0.f), r(size_t(opt._block), 0.f);
 
-    // Up to the file's last event; a file without notes makes no sound and renders nothing,
-    // so that a run on it measures everything but the render.
-    const bool has_notes =
+    // Up to the file's last event and the tail; a file without notes makes no sound and renders
+    // nothing, so that a run on it measures everything but the render.
+    const std::vector<host::MidiEvent>& evt_arr = song.events;
+    const bool                          has_notes =
         std::any_of(evt_arr.begin(), evt_arr.end(),
                     [](const host::MidiEvent& e) {
                         return e.bytes.size() >= 3 && (e.bytes[0] & 0xF0) == 0x90 && e.bytes[2] > 0;
                     });
-    const double    end_s = has_notes ? evt_arr.back().time_s + double(opt._tail_s) : 0.0;
-    const long      total = long(std::ceil(end_s * double(FS)));
+    const bool    auto_tail_flag = has_notes && opt._tail_s < 0;
+    const double  end_s    = has_notes ? evt_arr.back().time_s + std::max(opt._tail_s, 0.0) : 0.0;
+    const int64_t main_len = std::llround(end_s * double(FS));
+    const std::vector<host::TimedPacket> packets = host::make_packets(evt_arr, int32_t(FS));
+    const std::vector<std::pair<int64_t, double>> tempo_map = make_tempo_map(song.tempos);
+
+    // The destination is opened before the render, so a wrong path costs no render time.
+    host::OutputFile out_file(opt._out);
+
     host::AudioData out;
     out.sample_rate = int32_t(FS);
-    out.nbr_frames  = total;
-    out.chn_arr.assign(2, std::vector<float>(size_t(total)));
+    out.chn_arr.assign(2, std::vector<float>());
+    for (auto& chn : out.chn_arr) { chn.reserve(size_t(main_len)); }
+    std::vector<float> l(size_t(opt._block), 0.f), r(size_t(opt._block), 0.f);
+    host::TailWatch    tail{int32_t(FS)};
 
     FastLoops::set_on(opt._fast_flag);
     // Flush-to-zero and denormals-are-zero, as hosts set them.
     _mm_setcsr(_mm_getcsr() | 0x8040);
-    size_t       evt_pos = 0;
-    const double t0      = cpu_s();
-    for (long pos = 0; pos < total; pos += opt._block)
+    int64_t pos       = 0;
+    size_t  pkt_pos   = 0;
+    size_t  tempo_pos = 0;
+    dsp.set_tempo(float(tempo_map[0].second));
+    // Blocks up to end; a block ends where the tempo changes, so each change holds from its frame.
+    const auto render_to = [&](int64_t end, bool tail_flag)
     {
-        const long n = std::min(opt._block, total - pos);
-        while (evt_pos < evt_arr.size())
+        while (pos < end)
         {
-            const long frame = long(std::floor(evt_arr[evt_pos].time_s * double(FS)));
-            if (frame >= pos + n) { break; }
-            send(dsp, std::max(frame - pos, 0L), evt_arr[evt_pos].bytes);
-            ++evt_pos;
+            check_stop();
+            while (tempo_pos + 1 < tempo_map.size() && tempo_map[tempo_pos + 1].first <= pos)
+            {
+                ++tempo_pos;
+                dsp.set_tempo(float(tempo_map[tempo_pos].second));
+            }
+            int64_t n = std::min<int64_t>(opt._block, end - pos);
+            if (tempo_pos + 1 < tempo_map.size())
+            {
+                n = std::min(n, tempo_map[tempo_pos + 1].first - pos);
+            }
+            for (; pkt_pos < packets.size() && packets[pkt_pos].frame < pos + n; ++pkt_pos)
+            {
+                DirectMidiPacket p = packets[pkt_pos].packet;
+                if ((p.mData[0] & 0xF0) == 0xC0) { continue; }  // the program is the option's
+                p.mTimestamp = uint32_t(std::max<int64_t>(packets[pkt_pos].frame - pos, 0));
+                port_uptr->send(p);
+            }
+            port_uptr->process_pre();
+            session.render(l.data(), r.data(), long(n));
+            out.chn_arr[0].insert(out.chn_arr[0].end(), l.begin(), l.begin() + n);
+            out.chn_arr[1].insert(out.chn_arr[1].end(), r.begin(), r.begin() + n);
+            if (tail_flag)
+            {
+                const float* const chn_arr[2] = {l.data(), r.data()};
+                tail.take(chn_arr, 2, n);
+            }
+            pos += n;
         }
-        session.render(l.data(), r.data(), n);
-        std::copy_n(l.data(), n, out.chn_arr[0].data() + pos);
-        std::copy_n(r.data(), n, out.chn_arr[1].data() + pos);
+    };
+    const double t0 = cpu_s();
+    render_to(main_len, false);
+    if (auto_tail_flag)
+    {
+        while (const int64_t n = tail.get_next_len()) { render_to(pos + n, true); }
     }
     const double cpu = cpu_s() - t0;
-    // The last events (All Sound Off) land in a block after the end.
-    while (evt_pos < evt_arr.size()) { send(dsp, 0, evt_arr[evt_pos++].bytes); }
+    out.nbr_frames   = pos;
 
-    host::write_wav_float(opt._out, out);
+    std::vector<const float*> chn_ptr_arr{out.chn_arr[0].data(), out.chn_arr[1].data()};
+    host::WavWriter wav(out_file, out.sample_rate, 2, out.nbr_frames, host::WavFormat::FLOAT32);
+    wav.write_planar(chn_ptr_arr.data(), out.nbr_frames);
+    wav.finish();
+    out_file.finish();
+    check_stop();
+    out_file.commit();
     std::printf("program: %s %d \"%s\"\n", opt._bank.c_str(), opt._prog,
                 bank[opt._prog].get_name());
-    std::printf("audio s: %.3f\n", double(total) / double(FS));
+    std::printf("audio s: %.3f\n", double(out.nbr_frames) / double(FS));
     std::printf("cpu s: %.4f\n", cpu);
     return 0;
 }
@@ -231,23 +341,36 @@ int run(const Options& opt)
 
 int main(int argc, char** argv)
 {
-    Options opt;
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0))
     {
-        usage(stdout);
+        std::fputs(USAGE, stdout);
         return 0;
     }
-    if (!parse(argc, argv, opt))
+    if (argc < 2)
     {
-        usage(stderr);
+        std::fputs(USAGE, stderr);
         return 2;
     }
     int ret = 1;
     try
     {
+        const Options opt = parse(argc, argv);
+        stop_ptr          = &host::catch_stop_signals();
         // Preferences, logs and caches of the DSP object go to a scratch folder of its own.
         const dsprun::ScratchPrefs prefs("tvx-midirender");
         ret = run(opt);
+    }
+    catch (const UsageError& e)
+    {
+        std::fprintf(stderr, "tvx-midirender: %s (tvx-midirender --help lists the options)\n",
+                     e.what());
+        ret = 2;
+    }
+    catch (const host::RenderInterrupted& e)
+    {
+        std::fprintf(stderr, "tvx-midirender: %s by SIG%s; no output was written\n", e.what(),
+                     ::sigabbrev_np(e.signal()));
+        ret = 128 + e.signal();
     }
     catch (const std::exception& e)
     {

@@ -2,37 +2,16 @@
 #include "EditorSession.h"
 #include "HostOptions.h"
 #include "HostSession.h"
+#include "StopSignals.h"
 
 #include <signal.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <iostream>
 #include <string>
 #include <vector>
-
-namespace
-{
-
-std::atomic<int> stop_signal{0};
-static_assert(std::atomic<int>::is_always_lock_free);
-
-extern "C" void on_stop_signal(int sig) { stop_signal.store(sig, std::memory_order_relaxed); }
-
-// A render stops between blocks, so its temporary files go with it.
-void catch_stop_signals()
-{
-    struct sigaction sa
-    {
-    };
-    sa.sa_handler = &on_stop_signal;
-    ::sigemptyset(&sa.sa_mask);
-    for (int sig : {SIGINT, SIGTERM}) { ::sigaction(sig, &sa, nullptr); }
-}
-
-}  // namespace
 
 int main(int argc, char* argv[])
 {
@@ -46,12 +25,12 @@ int main(int argc, char* argv[])
     {
         const host::HostOptions opt = host::parse_args(args);
         host::check_option_use(opt);
+        host::check_file_roles(opt);
         host::SampleReport rep;
         if (opt.window_flag) { rep = host::run_editor_session(opt, 0, std::cout); }
         else
         {
-            catch_stop_signals();
-            rep = host::run_host(opt, std::cout, &stop_signal);
+            rep = host::run_host(opt, std::cout, &host::catch_stop_signals());
             // A listing renders nothing, so there is nothing to say about samples.
             if (opt.list_flag || opt.out_path.empty()) { return 0; }
         }

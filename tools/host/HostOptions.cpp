@@ -1,5 +1,8 @@
 #include "HostOptions.h"
 
+#include "FileRoles.h"
+#include "HostSession.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -23,12 +26,14 @@ const char usage_text[] =
     "                                device or FIFO is written directly\n"
     "  --in FILE.wav                 input signal for the type's inputs (default silence)\n"
     "  --length SECONDS              render length (default: end of the MIDI plus the tail)\n"
-    "  --tail SECONDS                time rendered after the last MIDI event (default 0.5)\n"
+    "  --tail SECONDS                time rendered after the last MIDI event (default: until the\n"
+    "                                output stays below -90 dBFS for 0.1 s, at most 30 s)\n"
     "  --block N                     fixed host block length (default 512)\n"
     "  --random-blocks SEED[:MAX]    seeded random block lengths from 0 to MAX (default 64)\n"
     "  --midi FILE.mid               Standard MIDI File, format 0 or 1\n"
     "  --note KEY,START,LEN,VEL,CH   one note; times in seconds, channel 1 to 16 (repeatable)\n"
-    "  --tempo BPM                   the host's tempo\n"
+    "  --tempo BPM                   the host's tempo (default with --midi: the file's tempo map,\n"
+    "                                120 where it has none)\n"
     "  --auto CTRL,TIME,VALUE        host control change, taken at the first block from TIME on\n"
     "  --midi-log-in-fails           the host refuses the plug-in's MIDI log-in\n"
     "  --load-chunk ID=FILE          restore a chunk record before rendering (repeatable)\n"
@@ -39,10 +44,10 @@ const char usage_text[] =
     "  --program N                   play program N (from 0) of --bank, or of the instance's own\n"
     "                                bank (a fresh instance holds static_presets and plays its\n"
     "                                program 0); restored into the instance as a host does\n"
-    "  --zone off|OCTAVE             the Malvarin key zone: off (every key plays notes) or octave\n"
-    "                                0 to 9 (keys 12 x OCTAVE to 12 x OCTAVE + 11). By default\n"
-    "                                keys 36-47 (C2-B2) form the zone: they play no notes but\n"
-    "                                switch, morph or mutate the program\n"
+    "  --zone off|N                  the Malvarin key zone: off (every key plays notes) or N from\n"
+    "                                1 to 10 as the editor shows it (keys 12 x (N - 1) to\n"
+    "                                12 x (N - 1) + 11). By default zone 4, keys 36-47 (C2-B2):\n"
+    "                                they play no notes but switch, morph or mutate the program\n"
     "  --bank, --program and --zone change the plug-in's state after --load-chunk.\n"
     "  --allow-missing-samples       after the render (or --window), each sample the instance\n"
     "                                played without is named on stderr ('tvx-host: sample did\n"
@@ -64,10 +69,11 @@ const char usage_text[] =
     "      sync                      answers once the editor has seen the input sent before\n"
     "      window                    the window's X id and size\n"
     "      quit                      close the editor, stop audio, delete the instance\n"
-    "Options that would do nothing in the mode chosen are refused. Ctrl-C (or SIGTERM) stops a\n"
-    "render, leaves the old output as it was and exits with 130 (143).\n"
-    "Exit codes: 0 done, 1 failed, 2 wrong options, 3 played without some samples, 130 (143)\n"
-    "interrupted.\n";
+    "Options that would do nothing in the mode chosen are refused, and so is an output that would\n"
+    "replace an input or another output. Ctrl-C (SIGTERM, SIGHUP) stops a render, leaves the old\n"
+    "output as it was and exits with 130 (143, 129).\n"
+    "Exit codes: 0 done, 1 failed, 2 wrong options, 3 played without some samples, 130 (143,\n"
+    "129) interrupted.\n";
 
 double parse_double(const std::string& txt, const std::string& what)
 {
@@ -194,7 +200,7 @@ HostOptions parse_args(const std::vector<std::string>& args)
         else if (a == "--zone")
         {
             const std::string z = value_of(a);
-            opt.zone = (z == "off") ? HostOptions::ZONE_OFF : int(parse_int(z, a, 0, 9));
+            opt.zone = (z == "off") ? HostOptions::ZONE_OFF : int(parse_int(z, a, 1, 10)) - 1;
         }
         else if (a == "--bank")
         {
@@ -310,9 +316,37 @@ void check_option_use(const HostOptions& opt)
         }
         else if (!opt.list_flag && opt.out_path.empty() && g != "--list")
         {
-            throw UsageError(g + " does nothing without --out: nothing is rendered");
+            throw UsageError("no --out given: nothing is rendered, so " + g + " does nothing");
         }
     }
+}
+
+bool is_bank_path(const std::string& bank)
+{
+    return bank.find('/') != std::string::npos ||
+           (bank.size() > 5 && bank.compare(bank.size() - 5, 5, ".vtpb") == 0);
+}
+
+void check_file_roles(const HostOptions& opt)
+{
+    FileRoles roles;
+    roles.add_input_folder("the bundle", opt.bundle_path);
+    // The shared object itself, should the bundle's folder be reached through another name.
+    try
+    {
+        roles.add_input("the bundle's plug-in", PlugInModule::so_path_of(opt.bundle_path));
+    }
+    catch (const HostError&)
+    {
+        // Not a bundle's name: loading it says so.
+    }
+    roles.add_input("--midi", opt.midi_path);
+    roles.add_input("--in", opt.in_path);
+    for (const ChunkFileSpec& c : opt.load_chunks) { roles.add_input("--load-chunk", c.path); }
+    if (is_bank_path(opt.bank)) { roles.add_input("--bank", opt.bank); }
+    roles.add_output("--out", opt.out_path);
+    for (const ChunkFileSpec& c : opt.save_chunks) { roles.add_output("--save-chunk", c.path); }
+    if (const std::string clash = roles.find_clash(); !clash.empty()) { throw UsageError(clash); }
 }
 
 BlockSchedule BlockSchedule::fixed(int len)

@@ -47,7 +47,7 @@ struct HostOptions
     std::string                 out_path;
     std::string                 in_path;
     double                      length_s    = -1;  // < 0: from the MIDI's end plus the tail
-    double                      tail_s      = 0.5;
+    double                      tail_s      = -1;  // < 0: until the output is silent (TailWatch)
     int                         block_len   = 512;
     bool                        random_flag = false;
     uint32_t                    random_seed = 0;
@@ -64,7 +64,8 @@ struct HostOptions
     int                         editor_ticks    = -1;  // -1: the editor is not attached
     bool                        concurrent_flag = false;
     bool                        window_flag     = false;  // the editor in a window of its own
-    // The Malvarin key zone set in the plug-in's state: unset, off, or an octave.
+    // The Malvarin key zone set in the plug-in's state: unset, off, or the octave of its lowest
+    // key (0 for keys 0-11; the option and the editor count from 1).
     static constexpr int        ZONE_UNSET = -2;
     static constexpr int        ZONE_OFF   = -1;
     int                         zone       = ZONE_UNSET;
@@ -80,6 +81,11 @@ HostOptions parse_args(const std::vector<std::string>& args);
 // Throws UsageError naming the first option that would do nothing in the mode chosen: without
 // --out (or with --list) nothing is rendered; --window renders through its own commands.
 void check_option_use(const HostOptions& opt);
+// Throws UsageError when an output would replace an input (the bundle, --midi, --in,
+// --load-chunk, a bank file) or another output.
+void check_file_roles(const HostOptions& opt);
+// Whether --bank names a file rather than a factory bank of the bundle.
+bool        is_bank_path(const std::string& bank);
 const char* get_usage_text() noexcept;
 
 // Helpers shared with the tests.

@@ -1,15 +1,19 @@
 #include "HostSession.h"
 
 #include "StateEdit.h"
+#include "TailWatch.h"
 
 #include <dlfcn.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -43,6 +47,91 @@ bool is_file(const std::string& path)
 
 int64_t frame_of(double t, int32_t sample_rate) { return std::llround(t * double(sample_rate)); }
 
+// The output of a render whose length is not known before it ends (the WAV header, written first,
+// holds it): interleaved frames in a file of its own that has no name, so that it goes with the
+// process however that ends.
+class Spool
+{
+public:
+    explicit Spool(int nbr_chn) : _nbr_chn(size_t(nbr_chn))
+    {
+        const char* dir_0 = std::getenv("TMPDIR");
+        std::string tmpl  = std::string((dir_0 != nullptr && dir_0[0] != '\0') ? dir_0 : "/tmp") +
+                           "/tvx-host-spool-XXXXXX";
+        _fd = ::mkstemp(tmpl.data());
+        if (_fd < 0)
+        {
+            throw HostError("cannot make a spool file in " + tmpl.substr(0, tmpl.rfind('/')) +
+                            ": " + std::strerror(errno));
+        }
+        ::unlink(tmpl.c_str());
+    }
+    ~Spool() { ::close(_fd); }
+    Spool(const Spool&)            = delete;
+    Spool& operator=(const Spool&) = delete;
+
+    void write_planar(const float* const* chn_arr, int32_t len)
+    {
+        _inter.resize(size_t(len) * _nbr_chn);
+        for (size_t i = 0; i < size_t(len); ++i)
+        {
+            for (size_t c = 0; c < _nbr_chn; ++c) { _inter[i * _nbr_chn + c] = chn_arr[c][i]; }
+        }
+        write_all(_inter.data(), _inter.size() * sizeof(float));
+        _nbr_frames += len;
+    }
+    int64_t get_nbr_frames() const noexcept { return _nbr_frames; }
+
+    // Every frame spooled, into a WAV file of that length.
+    void copy_to(ByteSink& sink, int32_t sample_rate)
+    {
+        WavWriter wav(sink, sample_rate, int(_nbr_chn), _nbr_frames, WavFormat::FLOAT32);
+        if (::lseek(_fd, 0, SEEK_SET) != 0) { fail(); }
+        constexpr int64_t CHUNK = 16384;
+        _inter.resize(size_t(CHUNK) * _nbr_chn);
+        for (int64_t pos = 0; pos < _nbr_frames; pos += CHUNK)
+        {
+            const int64_t n     = std::min(CHUNK, _nbr_frames - pos);
+            const size_t  bytes = size_t(n) * _nbr_chn * sizeof(float);
+            size_t        got   = 0;
+            while (got < bytes)
+            {
+                const ssize_t r =
+                    ::read(_fd, reinterpret_cast<char*>(_inter.data()) + got, bytes - got);
+                if (r < 0 && errno == EINTR) { continue; }
+                if (r <= 0) { fail(); }
+                got += size_t(r);
+            }
+            wav.write(_inter.data(), n);
+        }
+        wav.finish();
+    }
+
+private:
+    [[noreturn]] void fail() const
+    {
+        throw HostError(std::string("the spool file failed: ") +
+                        (errno != 0 ? std::strerror(errno) : "it ended early"));
+    }
+    void write_all(const void* data_ptr, size_t len)
+    {
+        const char* pos = static_cast<const char*>(data_ptr);
+        while (len > 0)
+        {
+            const ssize_t n = ::write(_fd, pos, len);
+            if (n < 0 && errno == EINTR) { continue; }
+            if (n <= 0) { fail(); }
+            pos += n;
+            len -= size_t(n);
+        }
+    }
+
+    size_t             _nbr_chn;
+    int                _fd         = -1;
+    int64_t            _nbr_frames = 0;
+    std::vector<float> _inter;
+};
+
 // The render's files: the input read and the output written a block at a time, so memory does
 // not grow with the length.
 class FileClient : public BlockClient
@@ -68,6 +157,9 @@ public:
     }
 
     void set_writer(WavWriter* wav_ptr) noexcept { _wav_ptr = wav_ptr; }
+    void set_spool(Spool* spool_ptr) noexcept { _spool_ptr = spool_ptr; }
+    // From now on every output frame also goes to the watch.
+    void set_tail_watch(TailWatch* watch_ptr) noexcept { _watch_ptr = watch_ptr; }
 
     // The file's frames (a mono file feeds every input); silence after its end.
     void fill_input(float* const* chn_arr, int nbr_chn, int64_t, int32_t len) override
@@ -83,15 +175,19 @@ public:
         if (got < size_t(len)) { _in_file_uptr.reset(); }
     }
 
-    void take_output(const float* const* chn_arr, int, int64_t, int32_t len) override
+    void take_output(const float* const* chn_arr, int nbr_chn, int64_t, int32_t len) override
     {
-        _wav_ptr->write_planar(chn_arr, len);
+        if (_spool_ptr != nullptr) { _spool_ptr->write_planar(chn_arr, len); }
+        else { _wav_ptr->write_planar(chn_arr, len); }
+        if (_watch_ptr != nullptr) { _watch_ptr->take(chn_arr, nbr_chn, len); }
     }
 
 private:
     std::unique_ptr<AudioReader> _in_file_uptr;
     std::vector<float>           _in_inter;
-    WavWriter*                   _wav_ptr = nullptr;
+    WavWriter*                   _wav_ptr   = nullptr;
+    Spool*                       _spool_ptr = nullptr;
+    TailWatch*                   _watch_ptr = nullptr;
 };
 
 class Session
@@ -120,6 +216,9 @@ private:
     void    apply_state_options();
     void    save_chunks();
     void    tick() { _loop_uptr->tick(); }
+    void    read_song();
+    void    render_tail(const BlockSchedule& sched);
+    void    finish_wav();
     void    run_editor();
     void    report(double cpu_s) const;
 
@@ -137,6 +236,9 @@ private:
     std::unique_ptr<FileClient>              _files_uptr;
     std::unique_ptr<OutputFile>              _out_file_uptr;
     std::unique_ptr<WavWriter>               _wav_uptr;
+    std::unique_ptr<Spool>                   _spool_uptr;  // instead of _wav_uptr: length unknown
+    std::unique_ptr<TailWatch>               _tail_uptr;
+    MidiSong                                 _song;
     std::vector<std::unique_ptr<OutputFile>> _chunk_file_arr;
     SampleReport                             _sample_report;
 };
@@ -150,8 +252,17 @@ void Session::setup_host()
 {
     RenderLoop::reset_clock();
     check(_api.set_time_source(RenderLoop::get_time_source()), "setting the clock");
-    check(_api.set_direct_midi_version(_opt.tempo_flag ? 2 : 1), "setting the MIDI interface");
+    // A song brings its tempo, as it does in a host, unless the command line sets one.
+    const bool song_tempo_flag = !_opt.tempo_flag && !_opt.midi_path.empty();
+    check(_api.set_direct_midi_version((_opt.tempo_flag || song_tempo_flag) ? 2 : 1),
+          "setting the MIDI interface");
     if (_opt.tempo_flag) { check(_api.set_host_tempo(_opt.tempo), "setting the tempo"); }
+    else if (song_tempo_flag)
+    {
+        const bool first_flag = !_song.tempos.empty() && _song.tempos.front().time_s <= 0;
+        check(_api.set_host_tempo(first_flag ? _song.tempos.front().bpm : 120.0),
+              "setting the tempo");
+    }
     check(_api.set_midi_log_in_fails(_opt.midi_log_in_fails_flag ? 1 : 0), "setting MIDI log-in");
 }
 
@@ -257,9 +368,7 @@ void Session::apply_state_options()
         std::vector<uint8_t> bank;
         if (!_opt.bank.empty())
         {
-            const bool is_path = _opt.bank.find('/') != std::string::npos ||
-                                 (_opt.bank.size() > 5 &&
-                                  _opt.bank.compare(_opt.bank.size() - 5, 5, ".vtpb") == 0);
+            const bool is_path = is_bank_path(_opt.bank);
             what = is_path ? _opt.bank
                            : _opt.bundle_path + "/Contents/Resources/vtpb/" + _opt.bank + ".vtpb";
             bank = read_bank_file(read_whole_file(what, MAX_CHUNK_FILE), "bank " + what);
@@ -280,7 +389,8 @@ void Session::apply_state_options()
         if (_opt.zone == HostOptions::ZONE_OFF) { _out << "Malvarin zone: off\n"; }
         else
         {
-            _out << "Malvarin zone: keys " << 12 * _opt.zone << "-" << 12 * _opt.zone + 11 << "\n";
+            _out << "Malvarin zone: " << _opt.zone + 1 << ", keys " << 12 * _opt.zone << "-"
+                 << 12 * _opt.zone + 11 << "\n";
         }
     }
     _loop_uptr->restore_chunk(info.id, state.make_record(), "the state chosen by the options");
@@ -343,8 +453,35 @@ void Session::report(double cpu_s) const
     _out << line;
 }
 
+void Session::read_song()
+{
+    if (_opt.midi_path.empty()) { return; }
+    const std::vector<uint8_t> smf = read_whole_file(_opt.midi_path, MAX_MIDI_FILE);
+    _song                          = SmfReader::read_song(smf.data(), smf.size());
+}
+
+// After the last event, blocks until the output has fallen silent (or the watch's limit).
+void Session::render_tail(const BlockSchedule& sched)
+{
+    if (!_tail_uptr) { return; }
+    _files_uptr->set_tail_watch(_tail_uptr.get());
+    while (const int64_t n = _tail_uptr->get_next_len())
+    {
+        if (_opt.concurrent_flag) { _loop_uptr->render_concurrent(n, sched); }
+        else { _loop_uptr->render_offline(n, sched); }
+    }
+    _total = _loop_uptr->get_pos();
+}
+
+void Session::finish_wav()
+{
+    if (_spool_uptr) { _spool_uptr->copy_to(*_out_file_uptr, _opt.sample_rate); }
+    else { _wav_uptr->finish(); }
+}
+
 void Session::run()
 {
+    read_song();
     setup_host();
     check(_api.load(&_group_ptr), "loading the plug-in");
     list_types();
@@ -370,18 +507,17 @@ void Session::run()
     list_controls();
 
     // MIDI: the file's messages, then the notes of the command line, in time order.
-    std::vector<MidiEvent> events;
-    if (!_opt.midi_path.empty())
-    {
-        const std::vector<uint8_t> smf = read_whole_file(_opt.midi_path, MAX_MIDI_FILE);
-        events                         = SmfReader::read(smf.data(), smf.size());
-    }
-    const std::vector<MidiEvent> notes = notes_to_events(_opt.notes);
+    std::vector<MidiEvent>       events = std::move(_song.events);
+    const std::vector<MidiEvent> notes  = notes_to_events(_opt.notes);
     events.insert(events.end(), notes.begin(), notes.end());
     std::stable_sort(events.begin(), events.end(),
                      [](const MidiEvent& a, const MidiEvent& b) { return a.time_s < b.time_s; });
     double length_s = _opt.length_s;
-    if (length_s < 0) { length_s = (events.empty() ? 0.0 : events.back().time_s) + _opt.tail_s; }
+    const bool auto_tail_flag = length_s < 0 && _opt.tail_s < 0;
+    if (length_s < 0)
+    {
+        length_s = (events.empty() ? 0.0 : events.back().time_s) + std::max(_opt.tail_s, 0.0);
+    }
     if (length_s > 3600) { throw HostError("render of more than one hour refused"); }
     _total                      = frame_of(length_s, _opt.sample_rate);
     const BlockSchedule sched   = _opt.random_flag
@@ -392,6 +528,17 @@ void Session::run()
         _api, _inst_ptr,
         RenderLoop::Format{_opt.sample_rate, _type.inputs, _type.outputs, max_len});
     _loop_uptr->add_packets(make_packets(events, _opt.sample_rate));
+    if (!_opt.tempo_flag && !_opt.midi_path.empty())
+    {
+        std::vector<std::pair<int64_t, double>> tempo_map{{0, 120.0}};
+        for (const TempoEvent& t : _song.tempos)
+        {
+            const int64_t frame = frame_of(t.time_s, _opt.sample_rate);
+            if (frame == tempo_map.back().first) { tempo_map.back().second = t.bpm; }
+            else { tempo_map.emplace_back(frame, t.bpm); }
+        }
+        _loop_uptr->set_tempo_map(std::move(tempo_map));
+    }
     for (const AutomationSpec& a : _opt.automation)
     {
         _loop_uptr->add_control_change(frame_of(a.time_s, _opt.sample_rate), a.control, a.value);
@@ -405,9 +552,18 @@ void Session::run()
     {
         _chunk_file_arr.push_back(std::make_unique<OutputFile>(c.path));
     }
-    _wav_uptr = std::make_unique<WavWriter>(*_out_file_uptr, _opt.sample_rate, _type.outputs,
-                                            _total, WavFormat::FLOAT32);
-    _files_uptr->set_writer(_wav_uptr.get());
+    if (auto_tail_flag)
+    {
+        _tail_uptr  = std::make_unique<TailWatch>(_opt.sample_rate);
+        _spool_uptr = std::make_unique<Spool>(_type.outputs);
+        _files_uptr->set_spool(_spool_uptr.get());
+    }
+    else
+    {
+        _wav_uptr = std::make_unique<WavWriter>(*_out_file_uptr, _opt.sample_rate, _type.outputs,
+                                                _total, WavFormat::FLOAT32);
+        _files_uptr->set_writer(_wav_uptr.get());
+    }
     _loop_uptr->set_client(_files_uptr.get());
 
     _loop_uptr->set_stop_flag(_stop_ptr);
@@ -418,8 +574,9 @@ void Session::run()
     const double cpu_start = get_process_cpu_s();
     if (_opt.concurrent_flag) { _loop_uptr->render_concurrent(_total, sched); }
     else { _loop_uptr->render_offline(_total, sched); }
+    render_tail(sched);
     const double cpu_s = get_process_cpu_s() - cpu_start;
-    _wav_uptr->finish();
+    finish_wav();
     save_chunks();
     // Every output whole on disk before the first takes an old file's place.
     _out_file_uptr->finish();

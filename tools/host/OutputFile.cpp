@@ -85,7 +85,14 @@ OutputFile::OutputFile(const std::string& path) : _path(path)
     {
         const int err = errno;
         _tmp_path.clear();
-        if (err == ENOENT) { fail("the folder " + folder_of(_target_path) + " does not exist"); }
+        // ENOENT also comes from a folder that is there but takes no new file (/proc).
+        struct stat dir_st
+        {
+        };
+        if (err == ENOENT && ::stat(folder_of(_target_path).c_str(), &dir_st) != 0)
+        {
+            fail("the folder " + folder_of(_target_path) + " does not exist");
+        }
         fail(std::strerror(err));
     }
     if (exists && ::fchmod(_fd, st.st_mode & 07777) != 0) { fail(std::strerror(errno)); }

@@ -149,6 +149,28 @@ void RenderLoop::add_control_change(int64_t frame, int32_t control, double value
                      [](const Change& a, const Change& b) { return a.frame < b.frame; });
 }
 
+void RenderLoop::set_tempo_map(std::vector<std::pair<int64_t, double>> map)
+{
+    _tempo_map  = std::move(map);
+    _tempo_pos  = 0;
+    _told_tempo = 0;
+}
+
+void RenderLoop::tell_tempo(int64_t frame)
+{
+    if (_tempo_map.empty()) { return; }
+    while (_tempo_pos + 1 < _tempo_map.size() && _tempo_map[_tempo_pos + 1].first <= frame)
+    {
+        ++_tempo_pos;
+    }
+    const double bpm = _tempo_map[_tempo_pos].second;
+    if (bpm != _told_tempo)
+    {
+        check(_api.set_host_tempo(bpm), "setting the tempo");
+        _told_tempo = bpm;
+    }
+}
+
 void RenderLoop::deliver(const Block& b)
 {
     // Each packet goes out before the block that plays it, stamped with its offset in that block;
@@ -240,6 +262,7 @@ void RenderLoop::ticks_until(int64_t frames_done)
     while ((_rendered_ticks + 1) * int64_t(_fmt.sample_rate) <= frames_done * 60)
     {
         ++_rendered_ticks;
+        tell_tempo(frames_done);
         tick();
     }
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace host
@@ -97,6 +98,10 @@ public:
     void add_packets(const std::vector<TimedPacket>& packets);
     // Taken at the first block that starts at or after frame.
     void add_control_change(int64_t frame, int32_t control, double value);
+    // The host's tempo over the render: (frame, bpm) in order from frame 0. The plug-in asks for
+    // the tempo at its idle ticks, so before each tick it is told the tempo at the frames rendered,
+    // as a host answers with the tempo at its play position.
+    void set_tempo_map(std::vector<std::pair<int64_t, double>> map);
 
     // One block of len frames (0 to max_block_len) from where the last one ended: MIDI, control
     // changes, the render, then the idle ticks up to its end. Throws HostError.
@@ -142,6 +147,7 @@ private:
         return (_stop_ptr != nullptr) ? _stop_ptr->load(std::memory_order_relaxed) : 0;
     }
     void check_len(int32_t len) const;
+    void tell_tempo(int64_t frame);
 
     const RtasEntryTable&    _api;
     RtasInstance*            _inst_ptr;
@@ -158,6 +164,9 @@ private:
     };
     std::vector<Change>             _changes;
     size_t                          _change_pos = 0;  // audio thread
+    std::vector<std::pair<int64_t, double>> _tempo_map;       // main thread
+    size_t                                  _tempo_pos  = 0;
+    double                                  _told_tempo = 0;
     std::vector<std::vector<float>> _in_buf;
     std::vector<std::vector<float>> _out_buf;
     std::vector<float*>             _in_ptr_arr;

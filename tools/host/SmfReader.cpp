@@ -157,6 +157,11 @@ void read_track(Cursor& c, std::vector<TickEvent>& events, std::vector<TempoChan
 
 std::vector<MidiEvent> SmfReader::read(const uint8_t* data_ptr, size_t len)
 {
+    return read_song(data_ptr, len).events;
+}
+
+MidiSong SmfReader::read_song(const uint8_t* data_ptr, size_t len)
+{
     if (data_ptr == nullptr) { len = 0; }
     Cursor file(data_ptr, len, "file");
     if (len < 8 || std::string(reinterpret_cast<const char*>(data_ptr), 4) != "MThd")
@@ -209,31 +214,40 @@ std::vector<MidiEvent> SmfReader::read(const uint8_t* data_ptr, size_t len)
                      [](const TickEvent& a, const TickEvent& b)
                      { return (a.tick != b.tick) ? a.tick < b.tick : a.order < b.order; });
 
-    std::vector<MidiEvent> result;
-    result.reserve(events.size());
+    MidiSong song;
+    song.events.reserve(events.size());
     size_t   tempo_pos = 0;
     uint64_t seg_tick  = 0;       // start of the current tempo segment
     double   seg_time  = 0;       // its time in seconds
     uint32_t us_per_qn = 500000;  // 120 beats per minute until the first tempo event
+    // Moves the segment up to tick, taking the tempo events met; answers the tick's time.
+    const auto time_of = [&](uint64_t tick)
+    {
+        while (tempo_pos < tempos.size() && tempos[tempo_pos].tick <= tick)
+        {
+            seg_time +=
+                double(tempos[tempo_pos].tick - seg_tick) * us_per_qn / (double(division) * 1e6);
+            seg_tick  = tempos[tempo_pos].tick;
+            us_per_qn = tempos[tempo_pos].us_per_quarter;
+            ++tempo_pos;
+            // Several changes at one time: the last one holds.
+            const TempoEvent te{seg_time, 60e6 / double(us_per_qn)};
+            if (!song.tempos.empty() && song.tempos.back().time_s == te.time_s)
+            {
+                song.tempos.back() = te;
+            }
+            else { song.tempos.push_back(te); }
+        }
+        return seg_time + double(tick - seg_tick) * us_per_qn / (double(division) * 1e6);
+    };
     for (TickEvent& e : events)
     {
-        double t = 0;
-        if (smpte_flag) { t = double(e.tick) * sec_per_tick_fx; }
-        else
-        {
-            while (tempo_pos < tempos.size() && tempos[tempo_pos].tick <= e.tick)
-            {
-                seg_time += double(tempos[tempo_pos].tick - seg_tick) * us_per_qn /
-                            (double(division) * 1e6);
-                seg_tick  = tempos[tempo_pos].tick;
-                us_per_qn = tempos[tempo_pos].us_per_quarter;
-                ++tempo_pos;
-            }
-            t = seg_time + double(e.tick - seg_tick) * us_per_qn / (double(division) * 1e6);
-        }
-        result.push_back(MidiEvent{t, std::move(e.bytes)});
+        const double t = smpte_flag ? double(e.tick) * sec_per_tick_fx : time_of(e.tick);
+        song.events.push_back(MidiEvent{t, std::move(e.bytes)});
     }
-    return result;
+    // Tempo changes after the last message still count for a host's tempo, up to the end.
+    if (!smpte_flag && !tempos.empty()) { time_of(tempos.back().tick); }
+    return song;
 }
 
 }  // namespace host

@@ -15,6 +15,22 @@ struct MidiEvent
     std::vector<uint8_t> bytes;  // a channel message, or a system-exclusive message from 0xF0
 };
 
+// A tempo from its time on, in quarter notes per minute.
+struct TempoEvent
+{
+    double time_s = 0;
+    double bpm    = 120;
+};
+
+// What a file holds for a host: its messages and its tempo map. Before the map's first entry (and
+// in a file without tempo events) the tempo is 120, the file format's default; a file counting
+// time in SMPTE frames has no map.
+struct MidiSong
+{
+    std::vector<MidiEvent>  events;
+    std::vector<TempoEvent> tempos;
+};
+
 class SmfError : public std::runtime_error
 {
 public:
@@ -29,6 +45,7 @@ class SmfReader
 {
 public:
     static std::vector<MidiEvent> read(const uint8_t* data_ptr, size_t len);
+    static MidiSong               read_song(const uint8_t* data_ptr, size_t len);
 
     // Longest delta time or length: four bytes of seven bits.
     static constexpr int MAX_VLQ_BYTES = 4;

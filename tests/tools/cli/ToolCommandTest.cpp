@@ -4,11 +4,14 @@
 #include "support/TempDir.h"
 
 #include "WavFile.h"
+#include "dsprun/ProgramRender.h"
+#include "tools/host/SmfBytes.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -61,6 +64,27 @@ protected:
         args.insert(args.begin(), exe);
         return tvx::test::run_program(args, _dir.get_path(),
                                       {"TMPDIR=" + _tmp, "XDG_STATE_HOME=" + _tmp + "/state"});
+    }
+    // tvx-host with the product's bundle and the build's factory samples, everything it keeps in
+    // folders of the test.
+    ProgramResult run_host(std::vector<std::string> args)
+    {
+        for (const char* sub : {"lib/Vantrel/TessaronVX", "config", "cache", "home", "plugins"})
+        {
+            fs::create_directories(path(sub));
+        }
+        if (!fs::exists(path("lib/Vantrel/TessaronVX/samples")))
+        {
+            fs::create_directory_symlink(TVX_LOCAL_SAMPLE_DIR,
+                                         path("lib/Vantrel/TessaronVX/samples"));
+        }
+        args.insert(args.begin(), {TVX_HOST_EXE, TVX_BUNDLE_DIR});
+        return tvx::test::run_program(args, _dir.get_path(),
+                                      {"TMPDIR=" + _tmp, "XDG_STATE_HOME=" + _tmp + "/state",
+                                       "XDG_CONFIG_HOME=" + path("config"),
+                                       "XDG_CACHE_HOME=" + path("cache"), "HOME=" + path("home"),
+                                       "TVX_LOCAL_LIBRARY=" + path("lib"),
+                                       "TVX_LOCAL_PLUGINS=" + path("plugins")});
     }
     // A failure: exit code 1, one line (the program's name first): exactly the line expected, or
     // its start when that ends with '*'; no scratch folder left.
@@ -216,19 +240,9 @@ TEST_F(ToolCommand, MidiRenderNamesWhatIsMissing)
 // tvx-midirender: the same level.
 TEST_F(ToolCommand, MidiRenderPlaysAtThePlugInsLevel)
 {
-    for (const char* sub : {"lib/Vantrel/TessaronVX", "config", "cache", "home", "plugins"})
-    {
-        fs::create_directories(path(sub));
-    }
-    fs::create_directory_symlink(TVX_LOCAL_SAMPLE_DIR, path("lib/Vantrel/TessaronVX/samples"));
-    const ProgramResult host = tvx::test::run_program(
-        {TVX_HOST_EXE, TVX_BUNDLE_DIR, "--type", "msRT", "--rate", "44100", "--bank",
-         "default_preset_bank", "--program", "0", "--zone", "off", "--midi", TVX_PHRASE_MID,
-         "--tail", "2", "--out", path("host.wav")},
-        _dir.get_path(),
-        {"TMPDIR=" + _tmp, "XDG_STATE_HOME=" + _tmp + "/state", "XDG_CONFIG_HOME=" + path("config"),
-         "XDG_CACHE_HOME=" + path("cache"), "HOME=" + path("home"),
-         "TVX_LOCAL_LIBRARY=" + path("lib"), "TVX_LOCAL_PLUGINS=" + path("plugins")});
+    const ProgramResult host = run_host(
+        {"--type", "msRT", "--rate", "44100", "--bank", "default_preset_bank", "--program", "0",
+         "--zone", "off", "--midi", TVX_PHRASE_MID, "--tail", "2", "--out", path("host.wav")});
     ASSERT_EQ(host.code, 0) << host.err;
     const ProgramResult tool = run(TVX_MIDIRENDER_EXE, {"--in", TVX_PHRASE_MID, "--out",
                                                         path("tool.wav"), "--program", "0",
@@ -248,6 +262,218 @@ TEST_F(ToolCommand, MidiRenderPlaysAtThePlugInsLevel)
     EXPECT_EQ(a.nbr_frames, b.nbr_frames);
     EXPECT_GT(level_db(a), -40.0);
     EXPECT_NEAR(level_db(a), level_db(b), 0.5);
+}
+
+// A song at 100 BPM with the sustain pedal and a full pitch bend, rendered by tvx-host through the
+// plug-in and by tvx-midirender: the same notes, the same lengths (the pedal holds the first note
+// to 1.5 s, the release lasts one beat at the song's tempo) and the same pitches, each render
+// ending once its sound has died away. CPU: about 1.5 s for the three renders.
+std::vector<uint8_t> vlq(uint32_t v)
+{
+    std::vector<uint8_t> b{uint8_t(v & 0x7F)};
+    while ((v >>= 7) != 0) { b.insert(b.begin(), uint8_t(0x80 | (v & 0x7F))); }
+    return b;
+}
+
+// 96 ticks per quarter; times in seconds at the song's tempo.
+std::vector<uint8_t> pedal_and_bend_song(double bpm)
+{
+    const uint32_t us = uint32_t(std::lround(60e6 / bpm));
+    struct Ev
+    {
+        double               t;
+        std::vector<uint8_t> b;
+    };
+    const Ev evs[] = {
+        {0, {0xFF, 0x51, 0x03, uint8_t(us >> 16), uint8_t(us >> 8), uint8_t(us)}},
+        {0, {0xB0, 64, 127}},       // pedal down
+        {0, {0x90, 69, 100}},       // A4
+        {0.3, {0x80, 69, 0}},       // released, held by the pedal
+        {1.5, {0xB0, 64, 0}},       // pedal up
+        {3.0, {0xE0, 0x7F, 0x7F}},  // full bend up
+        {3.0, {0x90, 69, 100}},
+        {4.5, {0x80, 69, 0}},
+        {4.6, {0xE0, 0x00, 0x40}},
+        {4.6, {0xFF, 0x2F, 0x00}},
+    };
+    std::vector<uint8_t> track;
+    uint32_t             last = 0;
+    for (const Ev& e : evs)
+    {
+        const uint32_t tick  = uint32_t(std::lround(e.t * bpm / 60 * 96));
+        const auto     delta = vlq(tick - last);
+        track.insert(track.end(), delta.begin(), delta.end());
+        track.insert(track.end(), e.b.begin(), e.b.end());
+        last = tick;
+    }
+    return tvx::test::smf_bytes(0, 96, {track});
+}
+
+struct SongFigures
+{
+    double on_1         = -1;  // first sound
+    double end_1        = -1;  // the first note died away, after the pedal came up
+    double on_2         = -1;
+    double end_2        = -1;
+    double freq_1       = 0;
+    double freq_2       = 0;
+    double length_s     = 0;
+    double last_peak_db = 0;  // the last 0.1 s
+};
+
+SongFigures measure_song(const host::AudioData& d)
+{
+    using dsprun::ProgramRender;
+    std::vector<float> inter;
+    for (int64_t i = 0; i < d.nbr_frames; ++i)
+    {
+        inter.push_back(d.chn_arr[0][size_t(i)]);
+        inter.push_back(d.chn_arr[1][size_t(i)]);
+    }
+    constexpr double          WIN  = 0.01;
+    const std::vector<double> env  = ProgramRender::envelope_db(inter, WIN);
+    const auto                find = [&](double from_s, bool loud)
+    {
+        for (size_t i = size_t(from_s / WIN); i < env.size(); ++i)
+        {
+            if ((env[i] > -60) == loud) { return double(i) * WIN; }
+        }
+        return -1.0;
+    };
+    SongFigures f;
+    f.on_1        = find(0, true);
+    f.end_1       = find(1.5, false);
+    f.on_2        = find(2.9, true);
+    f.end_2       = find(4.5, false);
+    const long fs = long(ProgramRender::FS);
+    f.freq_1      = ProgramRender::estimate_freq(inter, long(0.5 * fs), fs / 2, 300, 700);
+    f.freq_2      = ProgramRender::estimate_freq(inter, long(3.5 * fs), fs / 2, 300, 700);
+    f.length_s    = double(d.nbr_frames) / fs;
+    float peak    = 0;
+    for (const auto& chn : d.chn_arr)
+    {
+        for (size_t i = chn.size() - size_t(fs / 10); i < chn.size(); ++i)
+        {
+            peak = std::max(peak, std::fabs(chn[i]));
+        }
+    }
+    f.last_peak_db = 20 * std::log10(double(peak) + 1e-30);
+    return f;
+}
+
+TEST_F(ToolCommand, MidiRenderAndTheHostPlayASongAlike)
+{
+    for (const double bpm : {100.0, 120.0})
+    {
+        const auto smf = pedal_and_bend_song(bpm);
+        tvx::test::write_file(path(std::to_string(int(bpm)) + ".mid"),
+                              std::string(smf.begin(), smf.end()));
+    }
+    const ProgramResult host =
+        run_host({"--type", "msRT", "--rate", "44100", "--bank", "default_preset_bank", "--program",
+                  "0", "--zone", "off", "--midi", path("100.mid"), "--out", path("host.wav")});
+    ASSERT_EQ(host.code, 0) << host.err;
+    for (const char* bpm : {"100", "120"})
+    {
+        const ProgramResult tool =
+            run(TVX_MIDIRENDER_EXE, {"--in", path(std::string(bpm) + ".mid"), "--out",
+                                     path(std::string("tool") + bpm + ".wav"), "--program", "0"});
+        ASSERT_EQ(tool.code, 0) << tool.err;
+    }
+    const SongFigures h    = measure_song(host::read_audio_file(path("host.wav")));
+    const SongFigures t    = measure_song(host::read_audio_file(path("tool100.wav")));
+    const SongFigures fast = measure_song(host::read_audio_file(path("tool120.wav")));
+    for (const SongFigures* f : {&h, &t})
+    {
+        const char* who = (f == &h) ? "tvx-host" : "tvx-midirender";
+        EXPECT_NEAR(f->on_1, 0.0, 0.05) << who;
+        EXPECT_GT(f->end_1, 1.6) << who;  // held by the pedal, not stopped at 0.3 s
+        EXPECT_NEAR(f->on_2, 3.0, 0.05) << who;
+        EXPECT_NEAR(f->freq_1, 440.0, 2.0) << who;
+        EXPECT_NEAR(f->freq_2, 493.88, 2.5) << who;  // two semitones up
+        // The tail goes on until the sound has died away, then stops.
+        EXPECT_GT(f->length_s, f->end_2) << who;
+        EXPECT_LT(f->length_s, f->end_2 + 1.0) << who;
+        EXPECT_LT(f->last_peak_db, -90.0) << who;
+    }
+    EXPECT_NEAR(h.end_1, t.end_1, 0.03);
+    EXPECT_NEAR(h.end_2, t.end_2, 0.03);
+    EXPECT_NEAR(h.length_s, t.length_s, 0.03);
+    EXPECT_NEAR(h.freq_2 / h.freq_1, t.freq_2 / t.freq_1, 0.002);
+    // The release is tempo-synced: one beat is 0.6 s at 100 BPM, 0.5 s at 120.
+    EXPECT_NEAR((t.end_1 - 1.5) / (fast.end_1 - 1.5), 1.2, 0.08)
+        << t.end_1 << " against " << fast.end_1;
+}
+
+// Wrong options get their reason in one line; an output that would replace an input is refused.
+TEST_F(ToolCommand, MidiRenderRefusesWithTheReason)
+{
+    tvx::test::write_file(path("in.mid"), "not even a MIDI file");
+    ASSERT_EQ(::symlink("in.mid", path("link.mid").c_str()), 0);
+    const std::string in = path("in.mid");
+    struct Row
+    {
+        std::vector<std::string> args;
+        std::string              reason;
+    };
+    const Row rows[] = {
+        {{"--in", in, "--out", path("o.wav"), "--program", "12"},
+         "--program: '12' is not a whole number from 0 to 11"},
+        {{"--in", in, "--out", path("o.wav"), "--tail", "-1"},
+         "--tail: '-1' is not a number of seconds from 0 to 600"},
+        {{"--in", in, "--out", path("o.wav"), "--bank", "mine"},
+         "--bank: 'mine' is neither default_preset_bank nor static_presets"},
+        {{"--in", in, "--out", path("o.wav"), "--loud"}, "unknown option --loud"},
+        {{"--in", in, "--out"}, "--out needs a value"},
+        {{"--in", in}, "no --out given: the WAV file to write"},
+        {{"--in", in, "--out", in}, "--out " + in + " would replace --in " + in},
+        {{"--in", in, "--out", path("link.mid")},
+         "--out " + path("link.mid") + " would replace --in " + in},
+        {{"--in", in, "--out", path("o.wav"), "--samples", _dir.get_path()},
+         "--out " + path("o.wav") + " would replace a file of --samples " + _dir.get_path()},
+    };
+    for (const Row& row : rows)
+    {
+        const ProgramResult r = run(TVX_MIDIRENDER_EXE, row.args);
+        EXPECT_EQ(r.code, 2) << row.reason;
+        EXPECT_EQ(r.err,
+                  "tvx-midirender: " + row.reason + " (tvx-midirender --help lists the options)\n");
+    }
+    EXPECT_EQ(tvx::test::read_file(in), "not even a MIDI file");
+    EXPECT_FALSE(fs::exists(path("o.wav")));
+}
+
+// SIGTERM or SIGHUP (the terminal closed) stops a render: the old output stays, nothing is left.
+TEST_F(ToolCommand, MidiRenderInterruptedLeavesTheOldFile)
+{
+    // One note held for a minute (24000 ticks at 120 BPM): stopped long before its end.
+    const std::vector<uint8_t> track = {0x00, 0x90, 69, 100,  0x81, 0xBB, 0x40,
+                                        0x80, 69,   0,  0x00, 0xFF, 0x2F, 0x00};
+    const auto                 smf   = tvx::test::smf_bytes(0, 200, {track});
+    tvx::test::write_file(path("long.mid"), std::string(smf.begin(), smf.end()));
+    for (const auto& [sig, name] : {std::pair{SIGTERM, "SIGTERM"}, std::pair{SIGHUP, "SIGHUP"}})
+    {
+        tvx::test::write_file(path("out.wav"), "old bytes");
+        const auto litter = [&]
+        {
+            std::vector<std::string> found;
+            for (const std::string& name : entries(_dir.get_path()))
+            {
+                if (name.find(".tmp") != std::string::npos) { found.push_back(name); }
+            }
+            return found;
+        };
+        const ProgramResult r = tvx::test::run_program_signalled(
+            {TVX_MIDIRENDER_EXE, "--in", path("long.mid"), "--out", path("out.wav")},
+            _dir.get_path(), {"TMPDIR=" + _tmp, "XDG_STATE_HOME=" + _tmp + "/state"}, sig,
+            [&] { return !litter().empty(); });
+        EXPECT_EQ(r.code, 128 + sig) << name;
+        EXPECT_EQ(r.err, std::string("tvx-midirender: the render was interrupted by ") + name +
+                             "; no output was written\n");
+        EXPECT_EQ(tvx::test::read_file(path("out.wav")), "old bytes");
+        EXPECT_TRUE(litter().empty()) << name;
+        EXPECT_TRUE(entries(_tmp).empty()) << name;  // nor a scratch folder
+    }
 }
 
 // A failed run of the bank generator leaves the bundle's banks as they were.

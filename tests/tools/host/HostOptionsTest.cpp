@@ -96,7 +96,8 @@ TEST(HostOptions, BadCommandLinesAreRefusedWithTheReason)
         {{"a.bundle", "--mode", "fast"}, "offline or concurrent"},
         {{"a.bundle", "--block", "0"}, "outside"},
         {{"a.bundle", "--out", ""}, "--out: empty path"},
-        {{"a.bundle", "--zone", "10"}, "outside"},
+        {{"a.bundle", "--zone", "0"}, "outside"},
+        {{"a.bundle", "--zone", "11"}, "outside"},
         {{"a.bundle", "--zone", "on"}, "not a whole number"},
         {{"a.bundle", "--program", "-1"}, "outside"},
         {{"a.bundle", "--bank", ""}, "--bank: empty name"},
@@ -113,6 +114,18 @@ TEST(HostOptions, BadCommandLinesAreRefusedWithTheReason)
             EXPECT_NE(std::string(e.what()).find(r.reason), std::string::npos) << e.what();
         }
     }
+}
+
+// --zone counts the zones as the editor's ZONE display does, from 1; the state keeps the octave.
+TEST(HostOptions, ZoneIsNumberedAsTheEditorShowsIt)
+{
+    const auto zone_of = [](const char* txt_0) {
+        return host::parse_args({"a.bundle", "--zone", txt_0}).zone;
+    };
+    EXPECT_EQ(zone_of("1"), 0);   // keys 0-11
+    EXPECT_EQ(zone_of("4"), 3);   // keys 36-47, the plug-in's default, shown as "4"
+    EXPECT_EQ(zone_of("10"), 9);  // keys 108-119
+    EXPECT_EQ(zone_of("off"), HostOptions::ZONE_OFF);
 }
 
 TEST(BlockSchedule, RandomLengthsRepeatForASeedAndIncludeZeroOneAndOdd)
@@ -191,9 +204,12 @@ TEST(HostOptions, OptionsThatWouldDoNothingAreRefused)
         {{"a.bundle", "--out", "x.wav", "--note", "60,0,1,100,1", "--save-chunk", "VTOC=s"},
          nullptr},
         {{"a.bundle", "--window", "--rate", "44100", "--block", "64", "--preroll", "2"}, nullptr},
-        {{"a.bundle", "--save-chunk", "VTOC=s"}, "--save-chunk does nothing without --out"},
-        {{"a.bundle", "--note", "60,0,1,100,1"}, "--note does nothing without --out"},
-        {{"a.bundle", "--zone", "off"}, "--zone does nothing without --out"},
+        // The option missing is named first.
+        {{"a.bundle", "--save-chunk", "VTOC=s"},
+         "no --out given: nothing is rendered, so --save-chunk does nothing"},
+        {{"a.bundle", "--note", "60,0,1,100,1"},
+         "no --out given: nothing is rendered, so --note does nothing"},
+        {{"a.bundle", "--type", "msRT"}, "no --out given: nothing is rendered, so --type does"},
         {{"a.bundle", "--list", "--out", "x.wav"}, "--out does nothing with --list"},
         {{"a.bundle", "--window", "--out", "x.wav"}, "--out does nothing with --window"},
         {{"a.bundle", "--window", "--program", "2"}, "--program does nothing with --window"},

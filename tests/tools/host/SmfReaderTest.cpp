@@ -49,6 +49,34 @@ TEST(SmfReader, Format0WithRunningStatusAndDefaultTempo)
     EXPECT_EQ(ev[3].bytes, (std::vector<uint8_t>{0x80, 64, 0}));
 }
 
+// The tempo map a host plays the song at: each change at its time, the last of several at one
+// time, changes after the last message too; none for a file that sets no tempo.
+TEST(SmfReader, SongCarriesItsTempoMap)
+{
+    // Track 1: 60 BPM then 100 BPM at tick 0 (the later holds), 150 BPM at tick 96, 75 BPM at
+    // tick 288, after the last note. Track 2: a note from tick 0 to 192.
+    const auto tempo = std::vector<uint8_t>{0x00, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40,  // 60
+                                            0x00, 0xFF, 0x51, 0x03, 0x09, 0x27, 0xC0,  // 100
+                                            0x60, 0xFF, 0x51, 0x03, 0x06, 0x1A, 0x80,  // 150
+                                            0x81, 0x40, 0xFF, 0x51, 0x03, 0x0C, 0x35, 0x00} +
+                       END;  // 75 BPM at tick 288
+    const auto notes = std::vector<uint8_t>{0x00, 0x91, 60, 100, 0x81, 0x40, 0x81, 60, 0} + END;
+    const auto file  = smf_bytes(1, 96, {tempo, notes});
+    const host::MidiSong song = SmfReader::read_song(file.data(), file.size());
+    ASSERT_EQ(song.events.size(), 2u);
+    EXPECT_DOUBLE_EQ(song.events[1].time_s, 0.6 + 0.4);  // 96 ticks at 100, 96 at 150 BPM
+    ASSERT_EQ(song.tempos.size(), 3u);
+    EXPECT_DOUBLE_EQ(song.tempos[0].time_s, 0.0);
+    EXPECT_DOUBLE_EQ(song.tempos[0].bpm, 100.0);
+    EXPECT_DOUBLE_EQ(song.tempos[1].time_s, 0.6);
+    EXPECT_DOUBLE_EQ(song.tempos[1].bpm, 150.0);
+    EXPECT_DOUBLE_EQ(song.tempos[2].time_s, 0.6 + 0.8);
+    EXPECT_DOUBLE_EQ(song.tempos[2].bpm, 75.0);
+
+    const auto plain = smf_bytes(0, 96, {std::vector<uint8_t>{0x00, 0x90, 60, 100} + END});
+    EXPECT_TRUE(SmfReader::read_song(plain.data(), plain.size()).tempos.empty());
+}
+
 TEST(SmfReader, Format1TempoMapAppliesToEveryTrack)
 {
     // Track 1: 60 BPM from tick 96 on. Track 2: notes at ticks 96 and 192.

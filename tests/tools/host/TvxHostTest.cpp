@@ -257,6 +257,57 @@ TEST_F(TvxHostFixture, StandardMidiFileIsPlayedWithItsTempoMap)
     EXPECT_NE(r.err.find("MIDI file:"), std::string::npos) << r.err;
 }
 
+// Without --tempo, a song's tempo map is the host's tempo: the plug-in, which asks at its idle
+// ticks, hears each tempo from the first tick at or after the change's frame.
+TEST_F(TvxHostFixture, SongTempoMapIsTheHostsTempo)
+{
+    // 96 ticks per quarter: 60 BPM for the first second, then 150 BPM.
+    const std::vector<uint8_t> track = {0x00, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40,  // 60 BPM
+                                        0x00, 0x90, 69,   100,                     // note at 0
+                                        0x60, 0xFF, 0x51, 0x03, 0x06, 0x1A, 0x80,  // 150 BPM at 1 s
+                                        0x00, 0x80, 69,   0,    0x00, 0xFF, 0x2F, 0x00};
+    const auto                 smf   = tvx::test::smf_bytes(0, 96, {track});
+    tvx::test::write_file(path("tempo.mid"), std::string(smf.begin(), smf.end()));
+    // Ticks every 800 frames: the one at 48000 is the first at or after the change.
+    const std::string before = status({"--midi", path("tempo.mid"), "--length", at_frame(47999)});
+    EXPECT_NE(before.find("tempo=60.000"), std::string::npos) << before;
+    EXPECT_NE(before.find("direct=2"), std::string::npos) << before;
+    const std::string after = status({"--midi", path("tempo.mid"), "--length", at_frame(48000)});
+    EXPECT_NE(after.find("tempo=150.000"), std::string::npos) << after;
+    // The command line's tempo holds over the file's.
+    const std::string forced = status({"--midi", path("tempo.mid"), "--tempo", "90"});
+    EXPECT_NE(forced.find("tempo=90.000"), std::string::npos) << forced;
+    // A file without tempo events plays at 120, the format's default.
+    const std::vector<uint8_t> plain = {0x00, 0x90, 69,   100,  0x60, 0x80,
+                                        69,   0,    0x00, 0xFF, 0x2F, 0x00};
+    const auto                 smf2  = tvx::test::smf_bytes(0, 96, {plain});
+    tvx::test::write_file(path("plain.mid"), std::string(smf2.begin(), smf2.end()));
+    const std::string dflt = status({"--midi", path("plain.mid")});
+    EXPECT_NE(dflt.find("tempo=120.000"), std::string::npos) << dflt;
+}
+
+// By default the render goes on after the last event until the output has stayed silent for
+// 0.1 s, and no longer than 30 s; --tail gives an exact length.
+TEST_F(TvxHostFixture, DefaultTailEndsOnceTheOutputIsSilent)
+{
+    // The test plug-in's notes stop dead at their note off (0.1 s): 0.1 s of silence follows.
+    const std::vector<float> quick = render("quick.wav", {"--note", "69,0,0.1,100,1"});
+    EXPECT_EQ(quick.size(), size_t(RATE * 0.2));
+    EXPECT_EQ(render("exact.wav", {"--note", "69,0,0.1,100,1", "--tail", "0.5"}).size(),
+              size_t(RATE * 0.6));
+    for (const char* mode : {"offline", "concurrent"})
+    {
+        // A note that is never released sounds on: the tail stops at its limit.
+        const std::vector<uint8_t> track = {0x00, 0x90, 69, 100, 0x00, 0xFF, 0x2F, 0x00};
+        const auto                 smf   = tvx::test::smf_bytes(0, 96, {track});
+        tvx::test::write_file(path("held.mid"), std::string(smf.begin(), smf.end()));
+        const RunResult r = run({"--rate", "8000", "--midi", path("held.mid"), "--mode", mode,
+                                 "--out", path("held.wav")});
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(host::read_audio_file(path("held.wav")).nbr_frames, 8000 * 30) << mode;
+    }
+}
+
 TEST_F(TvxHostFixture, BypassedStereoTypeCopiesItsInputFile)
 {
     host::AudioData in;
@@ -437,8 +488,9 @@ TEST_F(TvxHostFixture, OptionsThatWouldDoNothingAreRefused)
 {
     const RunResult chunk = run({"--save-chunk", "TGAN=" + path("g.chk")});
     EXPECT_EQ(chunk.code, 2);
-    EXPECT_EQ(chunk.err, "tvx-host: --save-chunk does nothing without --out: nothing is rendered "
-                         "(tvx-host --help lists the options)\n");
+    EXPECT_EQ(chunk.err,
+              "tvx-host: no --out given: nothing is rendered, so --save-chunk does nothing "
+              "(tvx-host --help lists the options)\n");
     const RunResult empty = run({"--out", "", "--length", "0.01"});
     EXPECT_EQ(empty.code, 2);
     EXPECT_EQ(empty.err, "tvx-host: --out: empty path (tvx-host --help lists the options)\n");
@@ -524,6 +576,8 @@ TEST_F(TvxHostOutput, UnwritableDestinationsAreRefusedBeforeTheRender)
          "cannot write " + path("no/x.wav") + ": the folder " + path("no") + " does not exist"},
         {{"--out", path("x.wav"), "--save-chunk", "TGAN=" + path("folder")},
          "cannot write " + path("folder") + ": it is a folder"},
+        // A folder that is there but takes no file: the system's reason.
+        {{"--out", "/proc/x.wav"}, "cannot write /proc/x.wav: No such file or directory"},
     };
     for (const Row& row : rows)
     {
@@ -577,11 +631,12 @@ TEST_F(TvxHostOutput, OutputsArePutInPlaceOnlyWhenAllAreWritten)
     EXPECT_TRUE(litter().empty());
 }
 
-// SIGINT or SIGTERM during a render: the temporary file goes, the old output stays, the program
-// says so and exits with 128 + the signal.
+// SIGINT, SIGTERM or SIGHUP (the terminal closed) during a render: the temporary file goes, the
+// old output stays, the program says so and exits with 128 + the signal.
 TEST_F(TvxHostOutput, InterruptedRenderLeavesTheOldFileAndNothingElse)
 {
-    for (const auto& [sig, name] : {std::pair{SIGINT, "SIGINT"}, std::pair{SIGTERM, "SIGTERM"}})
+    for (const auto& [sig, name] :
+         {std::pair{SIGINT, "SIGINT"}, std::pair{SIGTERM, "SIGTERM"}, std::pair{SIGHUP, "SIGHUP"}})
     {
         tvx::test::write_file(path("out.wav"), "old bytes");
         // An hour at 8 kHz: interrupted long before its end.
@@ -596,6 +651,68 @@ TEST_F(TvxHostOutput, InterruptedRenderLeavesTheOldFileAndNothingElse)
         EXPECT_EQ(tvx::test::read_file(path("out.wav")), "old bytes");
         EXPECT_TRUE(litter().empty()) << name;
     }
+}
+
+// No command line makes an output replace an input or another output, whatever name leads to
+// it: the run is refused with one line and every file stays as it was.
+TEST_F(TvxHostOutput, OutputsThatWouldReplaceAnInputAreRefused)
+{
+    const std::vector<uint8_t> track = {0x00, 0x90, 69,   100,  0x60, 0x80,
+                                        69,   0,    0x00, 0xFF, 0x2F, 0x00};
+    const auto                 smf   = tvx::test::smf_bytes(0, 96, {track});
+    const std::string          song(smf.begin(), smf.end());
+    tvx::test::write_file(path("song.mid"), song);
+    tvx::test::write_file(path("gain.chk"), "old chunk");
+    tvx::test::write_file(path("old.wav"), "old bytes");
+    ASSERT_EQ(::symlink("song.mid", path("link.mid").c_str()), 0);
+    ASSERT_EQ(::link(path("song.mid").c_str(), path("hard.mid").c_str()), 0);
+    ASSERT_EQ(::mkdir(path("sub").c_str(), 0700), 0);
+    const std::string bundle_file = std::string(TVX_TEST_SYNTH_BUNDLE) + "/Contents/x.wav";
+    struct Row
+    {
+        std::vector<std::string> args;
+        std::string              clash;
+    };
+    const Row rows[] = {
+        {{"--midi", path("song.mid"), "--out", path("song.mid")},
+         "--out " + path("song.mid") + " would replace --midi " + path("song.mid")},
+        {{"--midi", path("song.mid"), "--out", path("link.mid")},
+         "--out " + path("link.mid") + " would replace --midi " + path("song.mid")},
+        {{"--midi", path("hard.mid"), "--out", path("song.mid")},
+         "--out " + path("song.mid") + " would replace --midi " + path("hard.mid")},
+        {{"--midi", path("song.mid"), "--out", path("sub/../song.mid")},
+         "--out " + path("sub/../song.mid") + " would replace --midi " + path("song.mid")},
+        {{"--length", "0.01", "--out", path("new.wav"), "--save-chunk", "TGAN=" + path("new.wav")},
+         "--save-chunk " + path("new.wav") + " would replace the output --out " + path("new.wav")},
+        {{"--length", "0.01", "--out", path("old.wav"), "--save-chunk",
+          "TGAN=" + path("sub/../old.wav")},
+         "--save-chunk " + path("sub/../old.wav") + " would replace the output --out " +
+             path("old.wav")},
+        {{"--length", "0.01", "--load-chunk", "TGAN=" + path("gain.chk"), "--out", path("x.wav"),
+          "--save-chunk", "TGAN=" + path("gain.chk")},
+         "--save-chunk " + path("gain.chk") + " would replace --load-chunk " + path("gain.chk")},
+        {{"--length", "0.01", "--in", path("old.wav"), "--out", path("old.wav")},
+         "--out " + path("old.wav") + " would replace --in " + path("old.wav")},
+        {{"--length", "0.01", "--bank", path("gain.chk"), "--out", path("gain.chk")},
+         "--out " + path("gain.chk") + " would replace --bank " + path("gain.chk")},
+        {{"--length", "0.01", "--out", bundle_file},
+         "--out " + bundle_file + " would replace a file of the bundle " + TVX_TEST_SYNTH_BUNDLE},
+    };
+    for (const Row& row : rows)
+    {
+        const RunResult r = run(row.args);
+        EXPECT_EQ(r.code, 2) << row.clash;
+        EXPECT_EQ(r.err, "tvx-host: " + row.clash + " (tvx-host --help lists the options)\n");
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_EQ(tvx::test::read_file(path("song.mid")), song);
+    EXPECT_EQ(tvx::test::read_file(path("gain.chk")), "old chunk");
+    EXPECT_EQ(tvx::test::read_file(path("old.wav")), "old bytes");
+    EXPECT_TRUE(is_kind("link.mid", S_IFLNK));
+    EXPECT_FALSE(std::filesystem::exists(path("new.wav")));
+    EXPECT_FALSE(std::filesystem::exists(path("x.wav")));
+    EXPECT_FALSE(std::filesystem::exists(bundle_file));
+    EXPECT_TRUE(litter().empty());
 }
 
 TEST_F(TvxHostOutput, MemoryDoesNotGrowWithTheLength)
