@@ -5,6 +5,7 @@
 #include "Questrel3/PictureControls.h"
 #include "Questrel3/Platform.h"
 #include "Questrel3/ResourceManager.h"
+#include "Questrel3/Startup.h"
 #include "Questrel3/WindowBase.h"
 #include "Questrel3/WindowPhases.h"
 
@@ -122,7 +123,7 @@ void InstallWindow::do_notify(const std::string& name)
             if (nbr_failed > 0 && !_failures_reported)
             {
                 _failures_reported = true;
-                _window.set_exit_status(1);
+                _window.set_exit_status(installer::STATUS_FAILED);
                 LogManager::log("Installation incomplete: %d installation command%s failed",
                                 nbr_failed, nbr_failed > 1 ? "s" : "");
                 std::string explanation = std::to_string(nbr_failed) + " installation command" +

@@ -262,9 +262,9 @@ void ScriptExecuter::parse_choose_folder(std::string& line, bool& handled_flag)
     if (!backend.choose_folder(message, path))
     {
         LogManager::log("ScriptExecuter::parse_choose_folder : user canceled");
-        throw FatalException("Installation cancelled !",
-                             "You have cancelled the installation. Please re-run this installer to "
-                             "install the software correctly.");
+        throw FatalException::cancel("Installation cancelled !",
+                                     "You have cancelled the installation. Please re-run this "
+                                     "installer to install the software correctly.");
     }
     if (path.size() > MAX_PATH_LEN)
     {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "InstallerKit.h"
+#include "Questrel3/Startup.h"
 #include "support/FakeZenity.h"
 #include "support/RunProgram.h"
 #include "support/XvfbServer.h"
@@ -84,17 +85,18 @@ TEST_F(ProgramFixture, WithoutADisplayNothingIsInstalled)
 {
     _rig.resource("activate.intro_window.txt", "true");
     const std::pair<std::string, std::string> row_arr[] = {
-        {"", "installer: no display to show the installer on (DISPLAY is not set); nothing "
-             "installed\n"},
-        {":tvx-no-such-display",
-         "installer: cannot open the display ':tvx-no-such-display'; nothing installed\n"},
+        {"", "no display to show the installer on (DISPLAY is not set)"},
+        {":tvx-no-such-display", "cannot open the display ':tvx-no-such-display'"},
     };
-    for (const auto& [display, message] : row_arr)
+    for (const auto& [display, why] : row_arr)
     {
         const tvx::test::ProgramResult r =
             tvx::test::run_program({program()}, _scratch.get_path(), env(display));
-        EXPECT_EQ(1, r.code) << display;
-        EXPECT_EQ(message, r.err);
+        EXPECT_EQ(installer::STATUS_FAILED, r.code) << display;
+        EXPECT_EQ("installer: The installer could not start: " + why +
+                      ". Nothing has been installed. A log has been created: " +
+                      _state.get_path() + "/log/installer.log. Please send it to us.\n",
+                  r.err);
         EXPECT_TRUE(logged("WindowBase::WindowBase : CreateNewWindow failed with err = -1"));
         EXPECT_FALSE(logged("Building IntroWindow..."));
     }
@@ -124,6 +126,45 @@ TEST_F(ProgramFixture, EventsThatRunOutEndTheRunAsAClosedWindow)
     EXPECT_FALSE(logged("Building InstallWindow..."));
     EXPECT_FALSE(logged("Ending Log..."));
     EXPECT_FALSE(std::filesystem::exists(_scratch.get_path() + "/installed"));
+}
+
+// The ways a run stops short, and the status each ends with: an error in the script, the user's
+// cancelled folder choice, the user's declined licence. Clicks: the intro's button, then the
+// licence's accept (300 250 50 20) or decline (350 250 50 20) button.
+struct StopRow
+{
+    const char* what_0;
+    const char* script_0;
+    bool        decline_flag;
+    int         want;
+};
+const StopRow STOP_ROWS[] = {
+    {"script error", "write(/nonexistent-tvx-folder/f, k)\n", false, installer::STATUS_FAILED},
+    {"cancelled choice", "choose_folder(dest, Where)\n", false, installer::STATUS_CANCELLED},
+    {"declined licence", "print_log(never)\n", true, installer::STATUS_CANCELLED},
+};
+
+TEST_F(ProgramFixture, ErrorsAndTheUsersStopsEndWithTheirStatuses)
+{
+    for (const char* phase_0 : {"intro", "license", "install"})
+    {
+        _rig.resource(std::string("activate.") + phase_0 + "_window.txt", "true");
+    }
+    for (const StopRow& row : STOP_ROWS)
+    {
+        _rig.resource("script.txt", row.script_0);
+        const std::string events = _scratch.get_path() + "/events.txt";
+        tvx::test::write_file(events, std::string("click 50 25\n") +
+                                          (row.decline_flag ? "click 375 260\n" : "click 325 260\n") +
+                                          "folder_cancel\ntick 10\n");
+        std::vector<std::string> e       = env("");
+        e.back()                         = "TVX_INSTALLER_EVENTS=" + events;
+        const tvx::test::ProgramResult r = tvx::test::run_program({program()}, _scratch.get_path(), e);
+        EXPECT_EQ(row.want, r.code) << row.what_0 << ": " << r.err;
+        EXPECT_FALSE(logged("HeadlessBackend : the scripted events ran out; the window is closed, "
+                            "nothing more is done"))
+            << row.what_0;
+    }
 }
 
 // Runs the program on a private Xvfb server, clicks at the window points in turn once its window
@@ -256,13 +297,61 @@ TEST_F(DisplayFixture, DecliningTheLicenceAlertsAndTerminates)
     tvx::test::FakeZenity zenity("exit 0\n");
     const int             status = run_with_clicks({{50, 25}, {375, 260}});
     EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(0, WEXITSTATUS(status));
+    EXPECT_EQ(installer::STATUS_CANCELLED, WEXITSTATUS(status));
     const std::vector<std::vector<std::string>> want = {
         {"--error", "--no-markup", "--text=Declined\n\nBye", "--ok-label=OK"}};
     EXPECT_EQ(want, zenity.get_runs());
     EXPECT_TRUE(logged("End IntroWindow."));
     EXPECT_FALSE(logged("End LicenseWindow."));
     EXPECT_FALSE(logged("Ending Log..."));
+}
+
+// The same stops on a display: the alerts run zenity, which answers as a closed dialog (a
+// cancelled folder choice, then the alerts' only button).
+TEST_F(DisplayFixture, ErrorsAndTheUsersStopsEndWithTheirStatuses)
+{
+    _rig.resource("activate.install_window.txt", "true");
+    for (const StopRow& row : STOP_ROWS)
+    {
+        _rig.resource("script.txt", row.script_0);
+        tvx::test::FakeZenity zenity("exit 1\n");
+        const int status = run_with_clicks({{50, 25}, {row.decline_flag ? 375 : 325, 260}});
+        EXPECT_TRUE(WIFEXITED(status)) << row.what_0;
+        EXPECT_EQ(row.want, WEXITSTATUS(status)) << row.what_0;
+        EXPECT_FALSE(zenity.get_runs().empty()) << row.what_0 << ": the user was told";
+    }
+}
+
+// Copied out of its bundle, or in a bundle folder without ".app", the program finds no resources:
+// on a display it says why on its standard error and in an alert, and ends with 1.
+TEST_F(DisplayFixture, OutsideItsBundleItSaysWhy)
+{
+    tvx::test::XvfbServer server("640x480x24");
+    ASSERT_TRUE(server.is_running());
+    const std::string plain = _scratch.get_path() + "/plain";
+    const std::string renamed = _scratch.get_path() + "/Questrel3.bundle/Contents/Linux-x86_64";
+    for (const std::string& dir : {plain, renamed})
+    {
+        std::filesystem::create_directories(dir);
+        std::filesystem::copy_file(TVX_INSTALLER_PATH, dir + "/Questrel3");
+        ::chmod((dir + "/Questrel3").c_str(), 0755);
+        tvx::test::FakeZenity          zenity("exit 0\n");
+        const tvx::test::ProgramResult r = tvx::test::run_program(
+            {dir + "/Questrel3"}, _scratch.get_path(), env(server.get_display()));
+        EXPECT_EQ(installer::STATUS_FAILED, r.code) << dir;
+        EXPECT_NE(std::string::npos,
+                  r.err.find("installer: The installer could not start: ResourceManager::"))
+            << r.err;
+        EXPECT_NE(std::string::npos,
+                  r.err.find("Its resources are not in " + dir + "/Contents/Resources: the program "
+                             "must stay in its bundle"))
+            << r.err;
+        EXPECT_NE(std::string::npos, r.err.find("No log could be written.")) << r.err;
+        const auto runs = zenity.get_runs();
+        ASSERT_EQ(1u, runs.size()) << dir;
+        EXPECT_EQ("--text=The installer could not start !\n\n" + r.err.substr(11, r.err.size() - 12),
+                  runs[0][2]);
+    }
 }
 
 }  // namespace

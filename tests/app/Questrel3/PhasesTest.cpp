@@ -1,4 +1,5 @@
 #include "Questrel3/InstallWindow.h"
+#include "Questrel3/Startup.h"
 #include "Questrel3/Platform.h"
 #include "Questrel3/WindowBase.h"
 #include "Questrel3/WindowPhases.h"
@@ -100,9 +101,9 @@ TEST_F(PhaseFixture, DecliningShowsItsTextsAndEndsTheProcess)
             _rig.backend()._exit_on_terminate = true;
             LicenseWindow lic(*_window);
             click(360, 255);
-            std::_Exit(3);
+            std::_Exit(42);
         },
-        ::testing::ExitedWithCode(0), "");
+        ::testing::ExitedWithCode(installer::STATUS_CANCELLED), "");
     EXPECT_TRUE(logged("DialogFactory::DialogFactory : Declined Bye"));
 }
 
