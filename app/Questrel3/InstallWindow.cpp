@@ -119,6 +119,9 @@ void InstallWindow::do_notify(const std::string& name)
             const int nbr_failed = use_script_executer().use_executer().get_nbr_failed();
             _back->hide();
             (nbr_failed > 0 ? _failed_back : _done_back)->show();
+            // The whole page in its final state (full bar, no spinner) before any alert covers it.
+            on_timer();
+            show_quit_if_done();
             if (nbr_failed == 0) { LogManager::log("Installation done"); }
             if (nbr_failed > 0 && !_failures_reported)
             {

@@ -96,6 +96,9 @@ public:
     virtual int  show_root_view()                  = 0;
     virtual void show_and_select()                 = 0;
     virtual int  invalidate()                      = 0;
+    // Drops a pending invalidation: the window keeps the picture it shows (a failed phase's
+    // controls are gone, but its page stays behind the alert).
+    virtual void keep_picture() {}
     virtual int  remove_control_handler()          = 0;
     virtual int  remove_window_handler()           = 0;
     virtual int  remove_timer()                    = 0;
