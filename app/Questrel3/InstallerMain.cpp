@@ -1,6 +1,7 @@
 // The installer application (its phases run from run_installer()). It reads no arguments but
 // --help.
 #include "Questrel3/EventScript.h"
+#include "Questrel3/Executer.h"
 #include "Questrel3/Platform.h"
 #include "Questrel3/Startup.h"
 #include "Questrel3/X11Backend.h"
@@ -32,6 +33,8 @@ int main(int argc, char** argv)
         std::fputs(HELP_0, stdout);
         return installer::STATUS_DONE;
     }
+    // A stop by signal stops the installation command too, and removes its folder.
+    Executer::install_signal_handlers();
     // Tests drive the whole program headless from a file of scripted events.
     int scripted_status = 0;
     if (installer::run_event_script_if_asked(scripted_status)) { return scripted_status; }

@@ -128,6 +128,11 @@ public:
     virtual void terminate(int status) = 0;
 };
 
+// What must not outlive the process (a running command, a temporary folder): done by a back end
+// before it ends the process at once (terminate). One hook; null removes it.
+void set_ending_hook(void (*hook_ptr)()) noexcept;
+void run_ending_hook();
+
 // The current back end: the headless one unless another was installed.
 Backend& use_backend();
 // Installs a back end (not owned; null goes back to the headless one).

@@ -266,6 +266,7 @@ void X11Backend::forget_window(X11Window* win_ptr) noexcept
 
 void X11Backend::terminate(int status)
 {
+    run_ending_hook();
     if (_dpy != nullptr && !_lost_flag) { XFlush(_dpy); }
     std::fflush(nullptr);
     std::_Exit(status);

@@ -43,17 +43,20 @@ protected:
         tvx::test::write_installer_kit(_rig);
         _rig.resource("log_name.txt", "installer.log");
         std::filesystem::create_directories(_state.get_path() + "/log");
+        std::filesystem::create_directories(tmp());
         const std::string dir = _rig.bundle() + "/Contents/Linux-x86_64";
         std::filesystem::create_directories(dir);
         std::filesystem::copy_file(TVX_INSTALLER_PATH, dir + "/Questrel3");
         ::chmod((dir + "/Questrel3").c_str(), 0755);
     }
     std::string program() const { return _rig.bundle() + "/Contents/Linux-x86_64/Questrel3"; }
+    // The commands' private folders are made here.
+    std::string tmp() const { return _state.get_path() + "/tmp"; }
     std::vector<std::string> env(const std::string& display) const
     {
         return {"DISPLAY=" + display, "XDG_STATE_HOME=" + _state.get_path(),
                 "HOME=" + _state.get_path(), "TVX_INSTALLER_LOGS=" + _state.get_path() + "/log",
-                "TVX_INSTALLER_EVENTS="};
+                "TMPDIR=" + tmp(), "TVX_INSTALLER_EVENTS="};
     }
     // The log's lines, or nothing when the run kept none.
     std::vector<std::string> log() const
@@ -164,6 +167,41 @@ TEST_F(ProgramFixture, ErrorsAndTheUsersStopsEndWithTheirStatuses)
         EXPECT_FALSE(logged("HeadlessBackend : the scripted events ran out; the window is closed, "
                             "nothing more is done"))
             << row.what_0;
+    }
+}
+
+// The installer ends while an installation command runs: its scripted events run out (the window
+// closed), or it is stopped by SIGTERM. The command is stopped with it, after its own undoing, and
+// nothing of it runs on; its private folder is gone.
+TEST_F(ProgramFixture, EndingWhileACommandRunsStopsItAndLeavesNothing)
+{
+    _rig.resource("activate.install_window.txt", "true");
+    const std::string s = _scratch.get_path();
+    _rig.resource("script.txt", "trap 'touch " + s + "/undone; exit 1' TERM; sleep 30 & echo $$ > " +
+                                    s + "/pid; wait\n");
+    for (const bool signal_flag : {false, true})
+    {
+        std::filesystem::remove(s + "/pid");
+        std::filesystem::remove(s + "/undone");
+        const std::string events = s + "/events.txt";
+        tvx::test::write_file(events, signal_flag ? "pause_ms 10\nrepeat 3000\ntick\nend\n"
+                                                  : "pause_ms 20\ntick 25\n");
+        std::vector<std::string> e = env("");
+        e.back()                   = "TVX_INSTALLER_EVENTS=" + events;
+        const auto r = signal_flag ? tvx::test::run_program_signalled(
+                                         {program()}, s, e, SIGTERM,
+                                         [&] { return !tvx::test::read_file(s + "/pid").empty(); })
+                                   : tvx::test::run_program({program()}, s, e);
+        EXPECT_EQ(signal_flag ? 128 + SIGTERM : installer::STATUS_CANCELLED, r.code) << r.err;
+        const int pid = std::atoi(tvx::test::read_file(s + "/pid").c_str());
+        ASSERT_GT(pid, 0) << signal_flag;
+        EXPECT_EQ(-1, ::kill(-pid, 0)) << signal_flag << ": the command runs on";
+        EXPECT_TRUE(std::filesystem::exists(s + "/undone")) << signal_flag;
+        EXPECT_TRUE(std::filesystem::is_empty(tmp())) << signal_flag;
+        if (!signal_flag)
+        {
+            EXPECT_TRUE(logged("Executer::stop : command for pid=" + std::to_string(pid) + " stopped"));
+        }
     }
 }
 
