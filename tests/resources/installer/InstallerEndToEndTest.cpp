@@ -238,6 +238,12 @@ TEST(InstallerEndToEnd, AFailedUpdateLeavesTheInstallationAsItWas)
         plant(d + "/prefix/lib/rtas/TessaronVX.bundle", old_bundle);
         plant(d + "/prefix/share/Vantrel/TessaronVX/samples", old_samples);
         if (!r.unreadable.empty()) { ::chmod((rsc + "/" + r.unreadable).c_str(), 0); }
+        else
+        {
+            // What a killed earlier run left beside the destinations: this run clears it.
+            plant(d + "/prefix/lib/rtas/.TessaronVX.bundle.new.abc123", {{"Contents/Info.txt", "half"}});
+            plant(d + "/prefix/share/Vantrel/TessaronVX/.samples.new.abc123", {{"s1.wav", "half"}});
+        }
         fs::create_directories(d + "/logs");
         write_file(d + "/events.txt", click_through(d + "/logs"));
 
