@@ -105,6 +105,21 @@ TEST_F(ProgramFixture, WithoutADisplayNothingIsInstalled)
     }
 }
 
+// --help tells the statuses a script can tell the endings by, and runs nothing.
+TEST_F(ProgramFixture, HelpListsTheExitStatuses)
+{
+    _rig.resource("activate.intro_window.txt", "true");
+    const tvx::test::ProgramResult r =
+        tvx::test::run_program({program(), "--help"}, _scratch.get_path(), env(""));
+    EXPECT_EQ(0, r.code);
+    for (const char* line_0 : {"  0  installed", "  1  stopped by an error, or an installation step failed",
+                               "  3  stopped by the user: the licence declined, the folder choice cancelled"})
+    {
+        EXPECT_NE(std::string::npos, r.out.find(line_0)) << r.out;
+    }
+    EXPECT_TRUE(log().empty()) << "nothing ran";
+}
+
 // Scripted events that run out while a phase waits for the user end the program as a closed
 // window would: no later phase, no end of the log, status 3, and a line saying so.
 TEST_F(ProgramFixture, EventsThatRunOutEndTheRunAsAClosedWindow)
