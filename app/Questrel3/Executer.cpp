@@ -139,25 +139,32 @@ void Executer::stop()
     const auto end    = std::chrono::steady_clock::now() +
                      std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                          std::chrono::duration<double>(STOP_WAIT_S));
-    int  wstat  = 0;
-    bool reaped = false;
+    int  wstat      = 0;
+    bool reaped     = false;
+    bool got_status = false;
     for (;;)
     {
-        if (!reaped && ::waitpid(pid, &wstat, WNOHANG) == pid) { reaped = true; }
+        if (!reaped)
+        {
+            const pid_t ret = ::waitpid(pid, &wstat, WNOHANG);
+            got_status      = ret == pid;
+            // No child to wait for (reaped elsewhere): only its group is left to watch.
+            reaped = got_status || (ret < 0 && errno == ECHILD);
+        }
         if (reaped && is_group_gone(pid)) { break; }
         if (std::chrono::steady_clock::now() >= end)
         {
             LogManager::log("Executer::stop : command for pid=%d still running after %.0f s, killed",
                             int(pid), STOP_WAIT_S);
             ::kill(-pid, SIGKILL);
-            if (!reaped) { ::waitpid(pid, &wstat, 0); }
+            if (!reaped) { got_status = ::waitpid(pid, &wstat, 0) == pid; }
             break;
         }
         ::usleep(5000);
     }
     LogManager::log("Executer::stop : command for pid=%d stopped", int(pid));
     // Its output so far, and what its own undoing said.
-    finish(!reaped ? STATUS_NOT_STARTED
+    finish(!got_status ? STATUS_NOT_STARTED
                    : WIFEXITED(wstat) ? WEXITSTATUS(wstat) : 128 + WTERMSIG(wstat));
 }
 

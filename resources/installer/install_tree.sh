@@ -46,7 +46,7 @@ make_own() {
         tries=$((tries + 1))
         made=$(mktemp -d "$(dirname -- "$1")/.$(basename -- "$1").$2.XXXXXX") || return 1
         [ $have_flock -eq 1 ] || return 0
-        if eval "exec $3<\"\$made\"" 2>/dev/null && flock -n "$3" && [ -d "$made" ]; then
+        if eval "command exec $3<\"\$made\"" 2>/dev/null && flock -n "$3" && [ -d "$made" ]; then
             return 0
         fi
         eval "exec $3<&-"
