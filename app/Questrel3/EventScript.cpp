@@ -208,7 +208,7 @@ bool run_event_script_if_asked(int& status)
     if (!in.eof() || text.size() > MAX_SCRIPT_BYTES)
     {
         std::fprintf(stderr, "installer: cannot read the event script %s\n", path_0);
-        status = 2;
+        status = STATUS_BAD_EVENTS;
         return true;
     }
     // Lives until the process ends: the window's quit ends the process from inside the run.
@@ -218,7 +218,7 @@ bool run_event_script_if_asked(int& status)
     if (!load_event_script(text, backend, settings, err))
     {
         std::fprintf(stderr, "installer: %s: %s\n", path_0, err.c_str());
-        status = 2;
+        status = STATUS_BAD_EVENTS;
         return true;
     }
     if (!settings.logs_folder.empty()) { platform::set_user_logs_folder(settings.logs_folder); }

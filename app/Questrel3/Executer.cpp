@@ -1,17 +1,24 @@
 #include "Questrel3/Executer.h"
 
 #include "Questrel3/LogManager.h"
+#include "Questrel3/Platform.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 const char* const Executer::OUT_NAME_0 = "Executer_execute.out";
@@ -21,6 +28,68 @@ namespace
 {
 
 pid_t (*g_fork_fnc)() = &::fork;
+
+const char* const DIR_PREFIX_0 = "Executer.";
+// mkdtemp's XXXXXX.
+constexpr size_t DIR_SUFFIX_LEN = 6;
+
+std::vector<Executer*>& use_live()
+{
+    static std::vector<Executer*> live;
+    return live;
+}
+
+// What a signal handler needs of the command that runs: set outside the handler, the pid last.
+volatile sig_atomic_t g_sig_pid = 0;
+char                  g_sig_dir[PATH_MAX];
+char                  g_sig_out[PATH_MAX];
+char                  g_sig_err[PATH_MAX];
+
+void copy_path(char (&dst)[PATH_MAX], const std::string& src) noexcept
+{
+    const size_t len = std::min(src.size(), size_t(PATH_MAX - 1));
+    std::memcpy(dst, src.data(), len);
+    dst[len] = '\0';
+}
+
+// The process group of the command is gone once its leader is reaped and no member is left.
+bool is_group_gone(pid_t pgid) noexcept { return ::kill(-pgid, 0) != 0 && errno == ESRCH; }
+
+// Async-signal-safe: SIGTERM to the command's group, its end awaited (at most STOP_WAIT_S), then
+// SIGKILL; the folder removed; the process ended by the signal.
+void on_ending_signal(int sig)
+{
+    const pid_t pid = pid_t(g_sig_pid);
+    if (pid > 0)
+    {
+        ::kill(-pid, SIGTERM);
+        const timespec step{0, 10 * 1000 * 1000};
+        for (int k = 0; k < int(Executer::STOP_WAIT_S * 100); ++k)
+        {
+            ::waitpid(pid, nullptr, WNOHANG);
+            if (is_group_gone(pid)) { break; }
+            ::nanosleep(&step, nullptr);
+        }
+        ::kill(-pid, SIGKILL);
+    }
+    if (g_sig_dir[0] != '\0')
+    {
+        ::unlink(g_sig_out);
+        ::unlink(g_sig_err);
+        ::rmdir(g_sig_dir);
+    }
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);
+}
+
+std::string default_work_parent()
+{
+    const char* tmp_0 = std::getenv("TMPDIR");
+    if (tmp_0 == nullptr || tmp_0[0] != '/') { return "/tmp"; }
+    std::string t(tmp_0);
+    while (t.size() > 1 && t.back() == '/') { t.pop_back(); }
+    return t;
+}
 
 }  // namespace
 
@@ -40,36 +109,165 @@ void Executer::set_fork_function(pid_t (*fork_fnc)()) noexcept
     g_fork_fnc = (fork_fnc != nullptr) ? fork_fnc : &::fork;
 }
 
-Executer::Executer(const std::string& work_parent) : _work_parent(work_parent) {}
+Executer::Executer() : Executer(default_work_parent()) {}
+
+Executer::Executer(const std::string& work_parent) : _work_parent(work_parent)
+{
+    use_live().push_back(this);
+    installer::platform::set_ending_hook(&Executer::stop_all);
+}
 
 Executer::~Executer()
 {
-    if (_pid != 0) { LogManager::log("Executer::dtor : command not finished, ignoring"); }
+    if (_pid > 0)
+    {
+        LogManager::log("Executer::dtor : command not finished, stopping it");
+        stop();
+    }
+    else if (_pid != 0) { LogManager::log("Executer::dtor : command not finished, ignoring"); }
     remove_work_dir();
+    auto& live = use_live();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+}
+
+void Executer::stop()
+{
+    if (_pid <= 0) { return; }
+    const pid_t pid = _pid;
+    ::kill(-pid, SIGTERM);
+    // Not the installer's clock, which tests hold still.
+    const auto end    = std::chrono::steady_clock::now() +
+                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                         std::chrono::duration<double>(STOP_WAIT_S));
+    int  wstat      = 0;
+    bool reaped     = false;
+    bool got_status = false;
+    for (;;)
+    {
+        if (!reaped)
+        {
+            const pid_t ret = ::waitpid(pid, &wstat, WNOHANG);
+            got_status      = ret == pid;
+            // No child to wait for (reaped elsewhere): only its group is left to watch.
+            reaped = got_status || (ret < 0 && errno == ECHILD);
+        }
+        if (reaped && is_group_gone(pid)) { break; }
+        if (std::chrono::steady_clock::now() >= end)
+        {
+            LogManager::log("Executer::stop : command for pid=%d still running after %.0f s, killed",
+                            int(pid), STOP_WAIT_S);
+            ::kill(-pid, SIGKILL);
+            if (!reaped) { got_status = ::waitpid(pid, &wstat, 0) == pid; }
+            break;
+        }
+        ::usleep(5000);
+    }
+    LogManager::log("Executer::stop : command for pid=%d stopped", int(pid));
+    // Its output so far, and what its own undoing said.
+    finish(!got_status ? STATUS_NOT_STARTED
+                   : WIFEXITED(wstat) ? WEXITSTATUS(wstat) : 128 + WTERMSIG(wstat));
+}
+
+void Executer::stop_all()
+{
+    for (Executer* ex : use_live())
+    {
+        ex->stop();
+        ex->remove_work_dir();
+    }
+}
+
+void Executer::install_signal_handlers()
+{
+    struct sigaction sa{};
+    sa.sa_handler = &on_ending_signal;
+    sigfillset(&sa.sa_mask);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) { ::sigaction(sig, &sa, nullptr); }
+}
+
+void Executer::remove_leftovers(const std::string& parent)
+{
+    DIR* dir = ::opendir(parent.c_str());
+    if (dir == nullptr) { return; }
+    const size_t prefix_len = std::strlen(DIR_PREFIX_0);
+    while (const dirent* e = ::readdir(dir))
+    {
+        const std::string name = e->d_name;
+        if (name.size() != prefix_len + DIR_SUFFIX_LEN || name.compare(0, prefix_len, DIR_PREFIX_0) != 0)
+        {
+            continue;
+        }
+        const std::string path = parent + "/" + name;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) { continue; }
+        struct stat st{};
+        // Another user's, or a live run's: not ours to remove.
+        if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        {
+            ::unlinkat(fd, OUT_NAME_0, 0);
+            ::unlinkat(fd, ERR_NAME_0, 0);
+            if (::rmdir(path.c_str()) == 0)
+            {
+                LogManager::log("Executer::remove_leftovers : '%s' of an interrupted run removed",
+                                path.c_str());
+            }
+        }
+        ::close(fd);
+    }
+    ::closedir(dir);
 }
 
 bool Executer::make_work_dir()
 {
     if (!_work_dir.empty()) { return true; }
-    std::string       templ = _work_parent + "/Executer.XXXXXX";
-    std::vector<char> buf(templ.begin(), templ.end());
-    buf.push_back('\0');
-    if (::mkdtemp(buf.data()) == nullptr)
+    // Once a run for each folder: what killed runs left there.
+    static std::vector<std::string> cleaned_arr;
+    if (std::find(cleaned_arr.begin(), cleaned_arr.end(), _work_parent) == cleaned_arr.end())
     {
-        LogManager::log("Executer::exec : mkdtemp '%s' failed", templ.c_str());
-        return false;
+        cleaned_arr.push_back(_work_parent);
+        remove_leftovers(_work_parent);
     }
-    _work_dir = buf.data();
-    return true;
+    std::string templ = _work_parent + "/" + DIR_PREFIX_0 + std::string(DIR_SUFFIX_LEN, 'X');
+    for (int tries = 0; tries < 5; ++tries)
+    {
+        std::vector<char> buf(templ.begin(), templ.end());
+        buf.push_back('\0');
+        if (::mkdtemp(buf.data()) == nullptr)
+        {
+            LogManager::log("Executer::exec : mkdtemp '%s' failed", templ.c_str());
+            return false;
+        }
+        // Locked before anything is put in; a folder another run's clean-up removed meanwhile has
+        // no links left, and is made anew.
+        const int   fd = ::open(buf.data(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        struct stat st{};
+        if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &st) == 0 && st.st_nlink > 0)
+        {
+            _work_dir = buf.data();
+            _lock_fd  = fd;
+            g_sig_pid = 0;
+            copy_path(g_sig_dir, _work_dir);
+            copy_path(g_sig_out, get_out_path());
+            copy_path(g_sig_err, get_err_path());
+            return true;
+        }
+        if (fd >= 0) { ::close(fd); }
+        ::rmdir(buf.data());
+    }
+    LogManager::log("Executer::exec : no private folder could be kept in '%s'", _work_parent.c_str());
+    return false;
 }
 
 void Executer::remove_work_dir()
 {
     if (_work_dir.empty()) { return; }
+    g_sig_dir[0] = '\0';
     ::unlink(get_out_path().c_str());
     ::unlink(get_err_path().c_str());
     ::rmdir(_work_dir.c_str());
     _work_dir.clear();
+    if (_lock_fd >= 0) { ::close(_lock_fd); }
+    _lock_fd = -1;
 }
 
 bool Executer::renew_file(const std::string& path)
@@ -106,13 +304,25 @@ void Executer::exec(const std::string& cmd)
     _pid = g_fork_fnc();
     if (_pid == 0)
     {
-        // Child: the shell's own exit status is the command's.
+        // Child: a process group of its own, so that the whole command can be stopped; the
+        // installer's signal handlers are not the command's. The shell's own exit status is the
+        // command's.
+        ::setpgid(0, 0);
+        for (int sig : {SIGTERM, SIGINT, SIGHUP}) { ::signal(sig, SIG_DFL); }
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
         ::execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
         const int err = errno;
         if (report_arr[1] >= 0) { (void)!::write(report_arr[1], &err, sizeof(err)); }
         ::_exit(STATUS_NOT_STARTED);
     }
     if (report_arr[1] >= 0) { ::close(report_arr[1]); }
+    if (_pid > 0)
+    {
+        ::setpgid(_pid, _pid);  // either side may come first
+        g_sig_pid = sig_atomic_t(_pid);
+    }
     if (_pid < 0)
     {
         LogManager::log("Executer::exec : unable to launch process");
@@ -158,6 +368,12 @@ bool Executer::is_finished(int& status)
         // No child to wait for (failed launch, or lost): the command ended as failed.
         status = STATUS_NOT_STARTED;
     }
+    finish(status);
+    return true;
+}
+
+void Executer::finish(int status)
+{
     if (status != 0)
     {
         ++_nbr_failed;
@@ -175,9 +391,9 @@ bool Executer::is_finished(int& status)
     }
     // The installer ends by leaving the process from its quit button, past every destructor: the
     // output is gone once logged, so nothing of it stays behind.
+    g_sig_pid = 0;
     remove_work_dir();
     _pid = 0;
-    return true;
 }
 
 void Executer::write_file(const std::string& content, const std::string& path)

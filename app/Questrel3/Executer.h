@@ -8,6 +8,12 @@
 // "Executer_execute.out" and "Executer_execute.err" in a private folder (mode 0700) made for
 // each command, and reach the log once the command has ended; the folder is then removed. A
 // failing command is only logged and counted.
+//
+// The command runs in a process group of its own. A command still running when the installer
+// ends (its Executer destroyed, the process ended by its window or by SIGTERM, SIGINT or SIGHUP)
+// is stopped: SIGTERM to its group, whose steps undo what they did (install_tree.sh), then SIGKILL
+// to what is left after STOP_WAIT_S; its folder is removed. The folder is locked (flock) while it
+// lives, so a later run removes the folders of killed runs and never a running one's.
 class Executer
 {
 public:
@@ -16,7 +22,12 @@ public:
     // Status of a command that could not be started.
     static constexpr int STATUS_NOT_STARTED = 127;
 
-    explicit Executer(const std::string& work_parent = "/tmp");
+    // How long a stopped command may take to undo its work before it is killed.
+    static constexpr double STOP_WAIT_S = 30;
+
+    // The private folders are made in $TMPDIR when it names an absolute folder, else in /tmp.
+    Executer();
+    explicit Executer(const std::string& work_parent);
     virtual ~Executer();
     Executer(const Executer&)            = delete;
     Executer& operator=(const Executer&) = delete;
@@ -37,11 +48,24 @@ public:
     int  get_nbr_failed() const noexcept { return _nbr_failed; }
     pid_t get_pid() const noexcept { return _pid; }
 
+    // Stops the running command as described above; its output reaches the log.
+    void stop();
+    // stop() for every Executer alive, their folders removed: before the process ends at once.
+    static void stop_all();
+    // SIGTERM, SIGINT and SIGHUP stop the running command and remove its folder (what a signal
+    // handler can do), then end the process by the signal.
+    static void install_signal_handlers();
+    // Removes the folders "Executer.XXXXXX" below parent that this user owns and no live run
+    // holds, with the two output files in them; anything else inside keeps a folder.
+    static void remove_leftovers(const std::string& parent);
+
     // Tests replace process creation to see a failed launch.
     static void set_fork_function(pid_t (*fork_fnc)()) noexcept;
 
 private:
     bool make_work_dir();
+    // The ended command's status counted and logged with its output; the folder removed.
+    void finish(int status);
     // Removes and creates the file exclusively, not following a link at its name.
     static bool renew_file(const std::string& path);
     void remove_work_dir();
@@ -49,5 +73,6 @@ private:
     pid_t       _pid = 0;
     std::string _work_parent;
     std::string _work_dir;
+    int         _lock_fd = -1;  // the folder, locked while it lives
     int         _nbr_failed = 0;
 };

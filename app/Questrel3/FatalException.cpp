@@ -20,3 +20,10 @@ FatalException::FatalException(const std::string& error, const std::string& expl
     copy_cut(_error_0, error);
     copy_cut(_explanation_0, explanation);
 }
+
+FatalException FatalException::cancel(const std::string& error, const std::string& explanation) noexcept
+{
+    FatalException e(error, explanation);
+    e._cancel_flag = true;
+    return e;
+}

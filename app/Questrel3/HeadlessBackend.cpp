@@ -81,6 +81,7 @@ void HeadlessBackend::terminate(int status)
     _terminate_status = status;
     if (_exit_on_terminate)
     {
+        run_ending_hook();
         std::fflush(nullptr);
         std::_Exit(status);
     }

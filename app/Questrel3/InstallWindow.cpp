@@ -5,6 +5,7 @@
 #include "Questrel3/PictureControls.h"
 #include "Questrel3/Platform.h"
 #include "Questrel3/ResourceManager.h"
+#include "Questrel3/Startup.h"
 #include "Questrel3/WindowBase.h"
 #include "Questrel3/WindowPhases.h"
 
@@ -118,15 +119,28 @@ void InstallWindow::do_notify(const std::string& name)
             const int nbr_failed = use_script_executer().use_executer().get_nbr_failed();
             _back->hide();
             (nbr_failed > 0 ? _failed_back : _done_back)->show();
+            // The whole page in its final state (full bar, no spinner) before any alert covers it.
+            on_timer();
+            show_quit_if_done();
             if (nbr_failed == 0) { LogManager::log("Installation done"); }
             if (nbr_failed > 0 && !_failures_reported)
             {
                 _failures_reported = true;
-                _window.set_exit_status(1);
+                _window.set_exit_status(installer::STATUS_FAILED);
+                const int nbr_not_run = use_script_executer().get_nbr_not_run();
                 LogManager::log("Installation incomplete: %d installation command%s failed",
                                 nbr_failed, nbr_failed > 1 ? "s" : "");
                 std::string explanation = std::to_string(nbr_failed) + " installation command" +
-                                          (nbr_failed > 1 ? "s" : "") + " failed.";
+                                          (nbr_failed > 1 ? "s" : "") + " failed";
+                if (nbr_not_run > 0)
+                {
+                    LogManager::log("Installation incomplete: %d later installation command%s not run",
+                                    nbr_not_run, nbr_not_run > 1 ? "s" : "");
+                    explanation += nbr_not_run > 1
+                                       ? ", so the " + std::to_string(nbr_not_run) + " steps after it did not run"
+                                       : std::string(", so the step after it did not run");
+                }
+                explanation += ".";
                 // Only a log that is there is named.
                 const std::string log_path = LogManager::use_instance().get_path();
                 if (!log_path.empty())

@@ -11,8 +11,7 @@
 #include <cstdint>
 
 const char* const LogManager::FALLBACK_ERROR_0 = "An unexpected error occurred.";
-const char* const LogManager::FALLBACK_EXPLANATION_0 =
-    "The installation cannot go on. Please send the installer log to the support.";
+const char* const LogManager::FALLBACK_EXPLANATION_0 = "The installation cannot go on.";
 
 namespace
 {
@@ -21,6 +20,7 @@ constexpr size_t MAX_PATH_LEN = 1024;
 
 // Set while the instance opens its file: what it reads must not come back to it.
 bool g_opening_flag = false;
+std::string g_last_fatal_cause;
 
 std::string banner(const char* title_0)
 {
@@ -156,8 +156,14 @@ void LogManager::log_fatal(const char* format_0, ...)
 {
     va_list ap;
     va_start(ap, format_0);
+    va_list ap_copy;
+    va_copy(ap_copy, ap);
     write(format_0, ap);
     va_end(ap);
+    char cause[1024];
+    std::vsnprintf(cause, sizeof(cause), format_0, ap_copy);
+    va_end(ap_copy);
+    g_last_fatal_cause = cause;
     // Read without going through log_fatal again: a missing text must not recurse.
     std::string error;
     std::string explanation;
@@ -169,8 +175,19 @@ void LogManager::log_fatal(const char* format_0, ...)
     {
         explanation = FALLBACK_EXPLANATION_0;
     }
-    throw FatalException(error, explanation);
+    // The user is told where the log is, or that there is none to send.
+    throw FatalException(error, explanation + " " + describe_log());
 }
+
+std::string LogManager::describe_log()
+{
+    // While the log opens, there is none yet.
+    const std::string path = g_opening_flag ? std::string() : use_instance().get_path();
+    if (path.empty()) { return "No log could be written."; }
+    return "A log has been created: " + path + ". Please send it to us.";
+}
+
+const std::string& LogManager::get_last_fatal_cause() noexcept { return g_last_fatal_cause; }
 
 void LogManager::log_end()
 {

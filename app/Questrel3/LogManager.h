@@ -32,6 +32,12 @@ public:
     // The open log's full path; empty while no log is open.
     std::string get_path() const { return is_open() ? _path : std::string(); }
 
+    // The sentence the alerts of errors end with: where the log is ("A log has been created:
+    // PATH. Please send it to us."), or that none could be written.
+    static std::string describe_log();
+    // The cause of the last log_fatal, as it was logged.
+    static const std::string& get_last_fatal_cause() noexcept;
+
     // Tests: closes the file and opens a fresh log as a new process would.
     static void reopen_for_test();
 

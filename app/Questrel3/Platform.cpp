@@ -19,6 +19,7 @@ namespace
 {
 
 Backend*    g_backend_ptr = nullptr;
+void (*g_ending_hook_ptr)() = nullptr;
 std::string g_bundle_override;
 std::string g_logs_override;
 double (*g_time_source_ptr)() = nullptr;
@@ -62,6 +63,13 @@ constexpr uint32_t code(char a, char b, char c, char d) noexcept
 Backend& use_backend() { return g_backend_ptr != nullptr ? *g_backend_ptr : use_headless(); }
 
 void set_backend(Backend* backend_ptr) noexcept { g_backend_ptr = backend_ptr; }
+
+void set_ending_hook(void (*hook_ptr)()) noexcept { g_ending_hook_ptr = hook_ptr; }
+
+void run_ending_hook()
+{
+    if (g_ending_hook_ptr != nullptr) { g_ending_hook_ptr(); }
+}
 
 std::string get_bundle_path()
 {

@@ -96,6 +96,9 @@ public:
     virtual int  show_root_view()                  = 0;
     virtual void show_and_select()                 = 0;
     virtual int  invalidate()                      = 0;
+    // Drops a pending invalidation: the window keeps the picture it shows (a failed phase's
+    // controls are gone, but its page stays behind the alert).
+    virtual void keep_picture() {}
     virtual int  remove_control_handler()          = 0;
     virtual int  remove_window_handler()           = 0;
     virtual int  remove_timer()                    = 0;
@@ -124,6 +127,11 @@ public:
     // Ends the process at once with the status.
     virtual void terminate(int status) = 0;
 };
+
+// What must not outlive the process (a running command, a temporary folder): done by a back end
+// before it ends the process at once (terminate). One hook; null removes it.
+void set_ending_hook(void (*hook_ptr)()) noexcept;
+void run_ending_hook();
 
 // The current back end: the headless one unless another was installed.
 Backend& use_backend();

@@ -80,6 +80,12 @@ void ScriptExecuter::tick()
     if (!_executer.is_finished(status)) { return; }
     const int n = int(_command_arr.size());
     if (_cur_line == n) { return; }
+    if (status != 0)
+    {
+        // A later step would build on one that is not there (new samples for the old plug-in).
+        stop_after_failure(status);
+        return;
+    }
     ++_cur_line;
     if (_cur_line == n) { return; }
     std::string line    = _command_arr[size_t(_cur_line)];
@@ -190,6 +196,61 @@ void ScriptExecuter::skip_block()
     // No "}" before the end: the skip stops at the last line, which is not run either.
 }
 
+bool ScriptExecuter::is_statement(const std::string& line)
+{
+    if (does_start_with_symbol(line, "if") &&
+        (line.find("==") != std::string::npos || line.find("!=") != std::string::npos))
+    {
+        return true;
+    }
+    if (does_start_with_symbol(line, "}") || line.find('=') != std::string::npos) { return true; }
+    for (const char* kw_0 : {"choose_folder", "dialog_1", "dialog_2", "dialog_3", "write", "append",
+                             "print_log"})
+    {
+        if (does_start_with_symbol(line, kw_0)) { return true; }
+    }
+    return false;
+}
+
+void ScriptExecuter::stop_after_failure(int status)
+{
+    LogManager::log("ScriptExecuter::tick : the step of line %d failed with status %d; the "
+                    "installation stops there",
+                    _cur_line + 1, status);
+    const int n = int(_command_arr.size());
+    try
+    {
+        for (int k = _cur_line + 1; k < n; ++k)
+        {
+            const std::string& line = _command_arr[size_t(k)];
+            const bool if_eq = does_start_with_symbol(line, "if") && line.find("==") != std::string::npos;
+            const bool if_ne = !if_eq && does_start_with_symbol(line, "if") &&
+                               line.find("!=") != std::string::npos;
+            if (if_eq || if_ne)
+            {
+                std::vector<std::string> part_arr;
+                parse_cut(part_arr, {"if", "(", if_eq ? "==" : "!=", ")", "{"}, line);
+                const auto it    = _key_map.find(part(part_arr, 2));
+                const bool equal = (it != _key_map.end() ? it->second : std::string()) == part(part_arr, 3);
+                if (equal != if_eq)
+                {
+                    while (k < n - 1 && _command_arr[size_t(k + 1)].find('}') == std::string::npos) { ++k; }
+                    ++k;
+                }
+                continue;
+            }
+            if (is_statement(line)) { continue; }
+            ++_nbr_not_run;
+            LogManager::log("ScriptExecuter::tick : not run: %s", line.c_str());
+        }
+    }
+    catch (const FatalException&)
+    {
+        // A line that cannot be read is not listed; nothing runs anyway.
+    }
+    _cur_line = n;
+}
+
 void ScriptExecuter::condition(const char* op_0, const std::string& line, const char* cmp_0,
                                bool equal_flag)
 {
@@ -262,9 +323,9 @@ void ScriptExecuter::parse_choose_folder(std::string& line, bool& handled_flag)
     if (!backend.choose_folder(message, path))
     {
         LogManager::log("ScriptExecuter::parse_choose_folder : user canceled");
-        throw FatalException("Installation cancelled !",
-                             "You have cancelled the installation. Please re-run this installer to "
-                             "install the software correctly.");
+        throw FatalException::cancel("Installation cancelled !",
+                                     "You have cancelled the installation. Please re-run this "
+                                     "installer to install the software correctly.");
     }
     if (path.size() > MAX_PATH_LEN)
     {

@@ -149,6 +149,7 @@ void WindowBase::stop_phase()
         _timer_flag = false;
     }
     clear();
+    if (_window != nullptr) { _window->keep_picture(); }
 }
 
 void WindowBase::draw(installer::platform::Canvas& canvas)

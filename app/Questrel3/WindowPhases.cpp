@@ -4,6 +4,7 @@
 #include "Questrel3/LogManager.h"
 #include "Questrel3/PictureControls.h"
 #include "Questrel3/ResourceManager.h"
+#include "Questrel3/Startup.h"
 #include "Questrel3/WindowBase.h"
 
 namespace
@@ -72,6 +73,7 @@ void LicenseWindow::do_notify(const std::string& name)
     else if (name == "not_accept")
     {
         alert_from("error.license_not_accept.txt", "explanation.license_not_accept.txt");
+        _window.set_exit_status(installer::STATUS_CANCELLED);
         _window.exit();
     }
     else if (name == "slider")

@@ -180,12 +180,14 @@ bool X11Backend::make_display_text(const std::string& txt, std::string& display)
 int X11Backend::show_alert(AlertKind kind, const std::string& message,
                            const std::string& informative, const std::vector<std::string>& buttons)
 {
+    drain_while_modal();
     if (_dpy != nullptr && !_lost_flag) { XFlush(_dpy); }
     return _dialogs.show_alert(kind, message, informative, buttons);
 }
 
 bool X11Backend::choose_folder(const std::string& prompt, std::string& path)
 {
+    drain_while_modal();
     if (_dpy != nullptr && !_lost_flag) { XFlush(_dpy); }
     return _dialogs.choose_folder(prompt, path);
 }
@@ -264,6 +266,7 @@ void X11Backend::forget_window(X11Window* win_ptr) noexcept
 
 void X11Backend::terminate(int status)
 {
+    run_ending_hook();
     if (_dpy != nullptr && !_lost_flag) { XFlush(_dpy); }
     std::fflush(nullptr);
     std::_Exit(status);
@@ -272,6 +275,14 @@ void X11Backend::terminate(int status)
 void X11Backend::drain_while_modal()
 {
     if (_dpy == nullptr || _lost_flag) { return; }
+    // What changed before the dialog came up is drawn now: the page behind an alert shows what
+    // the alert is about.
+    bool drawn_flag = false;
+    if (_window_ptr != nullptr && _window_ptr->_dirty_flag)
+    {
+        _window_ptr->redraw();
+        drawn_flag = true;
+    }
     bool expose_flag = false;
     while (!_lost_flag && XPending(_dpy) > 0)
     {
@@ -284,7 +295,7 @@ void X11Backend::drain_while_modal()
         }
         // The user's clicks belong to the dialog: nothing reaches the window meanwhile.
     }
-    if (expose_flag && _window_ptr != nullptr) { _window_ptr->repaint(); }
+    if (expose_flag && !drawn_flag && _window_ptr != nullptr) { _window_ptr->repaint(); }
 }
 
 X11Window::X11Window(X11Backend& backend, unsigned long win, int w, int h)

@@ -131,6 +131,7 @@ public:
     int  show_root_view() override { return 0; }
     void show_and_select() override;
     int  invalidate() override;
+    void keep_picture() override { _dirty_flag = false; }
     int  remove_control_handler() override;
     int  remove_window_handler() override;
     int  remove_timer() override;

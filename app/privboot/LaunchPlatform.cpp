@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 namespace privboot
 {
@@ -55,8 +56,8 @@ std::vector<char*> to_argv(const std::vector<std::string>& args)
 }
 
 // Blocks until the child has run its program (the pipe closes on exec) or reported its failure:
-// true when the program runs.
-bool exec_succeeded(int read_fd)
+// true when the program runs; err_ptr receives the reported errno.
+bool exec_succeeded(int read_fd, int* err_ptr = nullptr)
 {
     int     err = 0;
     ssize_t n   = 0;
@@ -64,6 +65,7 @@ bool exec_succeeded(int read_fd)
         n = ::read(read_fd, &err, sizeof(err));
     } while (n < 0 && errno == EINTR);
     ::close(read_fd);
+    if (err_ptr != nullptr) { *err_ptr = (n == ssize_t(sizeof(err))) ? err : 0; }
     return n == 0;
 }
 
@@ -207,12 +209,23 @@ std::vector<std::string> SystemLaunchPlatform::make_argv(const std::string& exe_
 
 int SystemLaunchPlatform::execute_privileged(const std::string& exe_path)
 {
+    _problem.clear();
     if (!_pkexec_flag) { return start_directly(make_argv(exe_path, false, std::string())); }
     const char*       path_0 = std::getenv("PATH");
-    const std::string pkexec = find_program("pkexec", path_0 != nullptr ? path_0 : "/usr/bin:/bin");
-    if (pkexec.empty()) { return ERR_START_FAILED; }
+    const std::string path   = path_0 != nullptr ? path_0 : "/usr/bin:/bin";
+    const std::string pkexec = find_program("pkexec", path);
+    if (pkexec.empty())
+    {
+        _problem = "pkexec, which asks for the administrator's password, is not in the folders of "
+                   "PATH (" + path + "); it comes with polkit (Debian package pkexec)";
+        return ERR_NO_PKEXEC;
+    }
     const std::vector<std::string> args = make_argv(exe_path, true, pkexec);
-    if (args.empty()) { return ERR_START_FAILED; }
+    if (args.empty())
+    {
+        _problem = "the program's name " + exe_path + " cannot be handed to pkexec";
+        return ERR_START_FAILED;
+    }
     return start_through_pkexec(args, exe_path);
 }
 
@@ -222,7 +235,11 @@ int SystemLaunchPlatform::start_directly(const std::vector<std::string>& args)
     std::vector<char*> argv      = to_argv(args);
     int                report_fd = -1;
     const pid_t        child     = fork_with_report(report_fd);
-    if (child < 0) { return ERR_START_FAILED; }
+    if (child < 0)
+    {
+        _problem = std::string("no process could be made: ") + std::strerror(errno);
+        return ERR_START_FAILED;
+    }
     if (child == 0)
     {
         const pid_t grandchild = ::fork();
@@ -232,8 +249,19 @@ int SystemLaunchPlatform::start_directly(const std::vector<std::string>& args)
     int        status = 0;
     const bool forked =
         ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    const bool run = exec_succeeded(report_fd);
-    return (forked && run) ? 0 : ERR_START_FAILED;
+    int        err = 0;
+    const bool run = exec_succeeded(report_fd, &err);
+    if (!run)
+    {
+        _problem = args[0] + " could not be run: " + std::strerror(err);
+        return ERR_PROGRAM_NOT_RUN;
+    }
+    if (!forked)
+    {
+        _problem = "no process could be made";
+        return ERR_START_FAILED;
+    }
+    return 0;
 }
 
 // pkexec is a child of the launcher, which it asks about during the authorization: the launcher
@@ -244,27 +272,56 @@ int SystemLaunchPlatform::start_through_pkexec(const std::vector<std::string>& a
     std::vector<char*> argv      = to_argv(args);
     int                report_fd = -1;
     const pid_t        child     = fork_with_report(report_fd);
-    if (child < 0) { return ERR_START_FAILED; }
+    if (child < 0)
+    {
+        _problem = std::string("no process could be made: ") + std::strerror(errno);
+        return ERR_START_FAILED;
+    }
     if (child == 0) { exec_or_report(argv.data(), report_fd); }
-    if (!exec_succeeded(report_fd))
+    int err = 0;
+    if (!exec_succeeded(report_fd, &err))
     {
         while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {}
+        _problem = args[0] + " could not be run: " + std::strerror(err);
         return ERR_START_FAILED;
     }
     const std::string program = exe_path.substr(exe_path.find_last_of('/') + 1).substr(0, COMM_LEN);
+    const std::string pkexec  = args[0].substr(args[0].find_last_of('/') + 1).substr(0, COMM_LEN);
     for (;;)
     {
-        int         status = 0;
-        const pid_t ret    = ::waitpid(child, &status, WNOHANG);
-        if (ret == child)
+        // Ended, but not yet reaped: its name tells whether pkexec had handed over to env.
+        siginfo_t info{};
+        const int ret = ::waitid(P_PID, id_t(child), &info, WEXITED | WNOHANG | WNOWAIT);
+        if (ret == 0 && info.si_pid == child)
         {
-            if (!WIFEXITED(status)) { return ERR_START_FAILED; }
-            // Any other status is the program's own: it ran, and has ended already.
-            if (WEXITSTATUS(status) == PKEXEC_DISMISSED) { return ERR_AUTH_CANCELED; }
-            if (WEXITSTATUS(status) == PKEXEC_NOT_AUTHORIZED) { return ERR_AUTH_DENIED; }
-            return 0;
+            const std::string last   = process_name(child);
+            int               status = 0;
+            while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+            if (!WIFEXITED(status))
+            {
+                _problem = "pkexec ended by signal " + std::to_string(WTERMSIG(status)) +
+                           " before the program started";
+                return ERR_START_FAILED;
+            }
+            const int code = WEXITSTATUS(status);
+            if ((code != PKEXEC_DISMISSED && code != PKEXEC_NOT_AUTHORIZED) || last == program)
+            {
+                // The program's own status: it ran, and has ended already.
+                return 0;
+            }
+            if (last != pkexec && last != program)
+            {
+                _problem = "the rights were granted, but " + exe_path + " could not be run (" +
+                           last + " ended with " + std::to_string(code) + ")";
+                return ERR_PROGRAM_NOT_RUN;
+            }
+            return code == PKEXEC_DISMISSED ? ERR_AUTH_CANCELED : ERR_AUTH_DENIED;
         }
-        if (ret < 0 && errno != EINTR) { return ERR_START_FAILED; }
+        if (ret < 0 && errno != EINTR)
+        {
+            _problem = std::string("pkexec could not be waited for: ") + std::strerror(errno);
+            return ERR_START_FAILED;
+        }
         if (process_name(child) == program) { return 0; }
         ::usleep(POLL_US);
     }

@@ -14,6 +14,10 @@ constexpr int ERR_AUTH_CANCELED = -60006;
 constexpr int ERR_AUTH_DENIED   = -60005;
 // A privileged start that did not happen for any other reason.
 constexpr int ERR_START_FAILED = -1;
+// No pkexec to ask for the rights with.
+constexpr int ERR_NO_PKEXEC = -2;
+// The rights were granted, but the program could not be run with them.
+constexpr int ERR_PROGRAM_NOT_RUN = -3;
 
 class LaunchPlatform
 {
@@ -28,9 +32,12 @@ public:
     // Entries of a folder in the file system's order, as full paths; false when it cannot be read.
     virtual bool list_folder(const std::string& folder, std::vector<std::string>& path_arr) = 0;
     // Starts the executable with administrator rights without waiting for it to end: 0 once it
-    // runs, ERR_AUTH_CANCELED or ERR_AUTH_DENIED when the rights were not granted, else
-    // ERR_START_FAILED.
+    // runs, ERR_AUTH_CANCELED or ERR_AUTH_DENIED when the rights were not granted,
+    // ERR_NO_PKEXEC, ERR_PROGRAM_NOT_RUN, else ERR_START_FAILED.
     virtual int execute_privileged(const std::string& exe_path) = 0;
+    // Why the last privileged start failed, for the user; empty when it did not fail or nothing
+    // more is known.
+    virtual std::string get_start_problem() const { return std::string(); }
 };
 
 // The system's: a bundle is the folder ending in ".app" above the executable (/proc/self/exe).
@@ -40,7 +47,9 @@ public:
 // "./" name, so that no folder name can be taken for an assignment or an option. The launcher
 // stays pkexec's parent until the rights are decided: pkexec's status 126 (the dialog was
 // dismissed) or 127 (not authorized) while the program has not yet replaced it is a failed
-// authorization. Never a shell.
+// authorization. pkexec's program (env) ending with 126 or 127 instead is a program that could not
+// be run with the rights granted: the finished process keeps the name of the last program it ran,
+// read before it is reaped. Never a shell.
 class SystemLaunchPlatform : public LaunchPlatform
 {
 public:
@@ -53,6 +62,7 @@ public:
     bool get_bundle_path(std::string& path) override;
     bool list_folder(const std::string& folder, std::vector<std::string>& path_arr) override;
     int  execute_privileged(const std::string& exe_path) override;
+    std::string get_start_problem() const override { return _problem; }
 
     // The argument vector of the privileged start: the program alone, or pkexec at pkexec_path
     // with env; empty when the program's own name would read as an assignment.
@@ -66,7 +76,8 @@ private:
     int start_directly(const std::vector<std::string>& args);
     int start_through_pkexec(const std::vector<std::string>& args, const std::string& exe_path);
 
-    bool _pkexec_flag;
+    bool        _pkexec_flag;
+    std::string _problem;
 };
 
 // An application bundle's executable: "<name>.app/Contents/Linux-x86_64/<name>"; empty when the

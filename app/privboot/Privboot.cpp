@@ -113,6 +113,8 @@ bool run_guarded(LaunchPlatform& platform, std::ostream& err)
     const int exec_err = platform.execute_privileged(exe);
     if (exec_err == 0) { return true; }
     if (is_auth_refused(exec_err)) { err << "Authorization failed (3)!" << std::endl; }
+    const std::string problem = platform.get_start_problem();
+    if (!problem.empty()) { err << "privboot: " << problem << "\n"; }
     err << "privboot: AuthorizationExecuteWithPrivileges failed\n";
     return false;
 }

@@ -1,17 +1,27 @@
 #!/bin/sh
 # Puts a folder of the installer's payload in place without harming what is installed when it
 # fails: the new copy is made whole in a temporary folder beside the destination first, and only
-# then put in place by renames. A copy that fails (an unreadable payload file, a full disk)
-# leaves the previous installation exactly as it was and no temporary folder behind.
+# then put in place by renames. A copy or a rename that fails (an unreadable payload file, a full
+# disk, a read-only folder), or a stop by SIGTERM, SIGINT or SIGHUP, leaves the previous
+# installation exactly as it was and no temporary folder behind.
 #
 #   install_tree.sh replace SOURCE PARENT NAME
 #       PARENT/NAME becomes a copy of the folder SOURCE as a whole. An earlier PARENT/NAME is
 #       renamed aside first and removed only once the new one is in place.
 #   install_tree.sh merge SOURCE DESTINATION
 #       every file below the folder SOURCE goes to the same place below DESTINATION, replacing a
-#       file of that name; other files there are left alone.
+#       file of that name; other files there are left alone. Each replaced file is kept aside
+#       until the last one is in; when a rename fails, the files put in are taken out again and
+#       the replaced ones put back.
 #
-# Status 0 when done; 1, with the reason on standard error, when nothing was changed.
+# Its temporary folders lie beside the destination: .NAME.new.XXXXXX (the new copy) and
+# .NAME.old.XXXXXX (what was put aside). A run holds a lock (flock) on each while it lives, and so
+# do the programs it starts; a later run removes the unlocked ones, which an interrupted run left
+# (killed outright, or its machine stopped). An .old folder is kept while NAME is missing, since
+# it then holds the only copy.
+#
+# Status 0 when done; 1, with the reason on standard error, when nothing was changed (or, when
+# even the undoing failed, where the earlier files are kept).
 set -u
 
 fail() {
@@ -21,25 +31,52 @@ fail() {
 
 exists() { [ -e "$1" ] || [ -L "$1" ]; }
 
-# A folder beside PATH (same file system, so renames work), printed; it is removed at the end
-# whatever happens.
-staging=""
-make_staging() {
-    staging=$(mktemp -d "$(dirname -- "$1")/.$(basename -- "$1").new.XXXXXX") ||
-        fail "cannot make a temporary folder beside $1; nothing was changed"
-}
-trap '[ -z "$staging" ] || rm -rf -- "$staging"' EXIT
-trap 'exit 1' HUP INT TERM
+is_folder() { [ -d "$1" ] && [ ! -L "$1" ]; }
 
-# The entries of a folder, dot names included, one call of the function in $2 with each.
+have_flock=0
+if command -v flock >/dev/null 2>&1; then have_flock=1; fi
+
+# Makes the folder .NAME.KIND.XXXXXX beside the path $1, KIND being $2 (new or old), locked on the
+# file descriptor $3 for the rest of the run; its path is left in made. A folder that a concurrent
+# run's clean-up removed between its making and its locking is made anew.
+made=""
+make_own() {
+    tries=0
+    while [ $tries -lt 5 ]; do
+        tries=$((tries + 1))
+        made=$(mktemp -d "$(dirname -- "$1")/.$(basename -- "$1").$2.XXXXXX") || return 1
+        [ $have_flock -eq 1 ] || return 0
+        if eval "command exec $3<\"\$made\"" 2>/dev/null && flock -n "$3" && [ -d "$made" ]; then
+            return 0
+        fi
+        eval "exec $3<&-"
+    done
+    return 1
+}
+
+# Removes what interrupted runs left beside the path $1: its .new and .old folders that no running
+# installer holds. Without flock nothing tells them apart from a running one's: they stay.
+clean_leftovers() {
+    [ $have_flock -eq 1 ] || return 0
+    parent=$(dirname -- "$1")
+    base=$(basename -- "$1")
+    for d in "$parent/.$base.new."?????? "$parent/.$base.old."??????; do
+        is_folder "$d" || continue
+        case $d in
+        "$parent/.$base.old."*) exists "$1" || continue ;;
+        esac
+        flock -n "$d" rm -rf -- "$d" 2>/dev/null || :
+    done
+}
+
+# The entries of a folder, dot names included, one call of the function in $2 with each and the
+# arguments $3 and $4.
 for_entries() (
     for e in "$1"/* "$1"/.[!.]* "$1"/..?*; do
         exists "$e" || continue
-        "$2" "$e" "$3" || exit 1
+        "$2" "$e" "$3" "${4-}" || exit 1
     done
 )
-
-is_folder() { [ -d "$1" ] && [ ! -L "$1" ]; }
 
 # Whether the entry $1 of the new copy can take its place below $2 by a rename.
 check_entry() {
@@ -57,40 +94,108 @@ check_entry() {
     fi
 }
 
-# Puts the entry $1 of the new copy in place below $2: a file, or a folder that is not there yet,
-# by one rename each.
+# Puts the entry $1 of the new copy in place below $2 ($3: its folder's path relative to the
+# destination, ending in a slash): a file, or a folder that is not there yet, by one rename each.
+# What it replaces goes to $undo/old first; what it adds is marked by an empty file in
+# $undo/added.
 move_entry() {
-    target="$2/${1##*/}"
+    name=${1##*/}
+    target="$2/$name"
+    rel="$3$name"
     if is_folder "$1" && is_folder "$target"; then
-        for_entries "$1" move_entry "$target"
+        mkdir -p -- "$undo/old/$rel" "$undo/added/$rel" || return 1
+        for_entries "$1" move_entry "$target" "$rel/"
+    elif exists "$target"; then
+        mkdir -p -- "$undo/old/$3" && mv -fT -- "$target" "$undo/old/$rel" &&
+            mv -fT -- "$1" "$target"
     else
-        mv -f -- "$1" "$target"
+        mkdir -p -- "$undo/added/$3" && : >"$undo/added/$rel" && mv -fT -- "$1" "$target"
     fi
 }
+
+# Calls the function $3 with each entry below the folder $1 that is not a folder itself and with
+# its place below $2.
+for_kept() (
+    for e in "$1"/* "$1"/.[!.]* "$1"/..?*; do
+        exists "$e" || continue
+        if is_folder "$e"; then
+            for_kept "$e" "$2/${e##*/}" "$3" || exit 1
+        else
+            "$3" "$e" "$2/${e##*/}" || exit 1
+        fi
+    done
+)
+
+# What a marker says was added goes; a replaced file goes back.
+take_out() { rm -rf -- "$2"; }
+put_back() { mv -fT -- "$1" "$2"; }
+
+# The merge's renames undone; false when some could not be.
+undo_merge() {
+    moving=0
+    ok=0
+    for_kept "$undo/added" "$dst" take_out || ok=1
+    for_kept "$undo/old" "$dst" put_back || ok=1
+    [ $ok -eq 0 ] || keep_undo=1
+    return $ok
+}
+
+# The earlier NAME back in place of a missing new one; false when it could not be.
+put_back_aside() {
+    if ! exists "$dst" && mv -T -- "$old/$name" "$dst"; then
+        aside=0
+        return 0
+    fi
+    keep_undo=1
+    return 1
+}
+
+staging=""
+undo=""
+old=""
+moving=0
+aside=0
+keep_undo=0
+on_exit() {
+    [ $moving -eq 0 ] || undo_merge || :
+    [ $aside -eq 0 ] || put_back_aside || :
+    [ -z "$staging" ] || rm -rf -- "$staging"
+    if [ $keep_undo -eq 0 ]; then
+        [ -z "$undo" ] || rm -rf -- "$undo"
+        [ -z "$old" ] || rm -rf -- "$old"
+    fi
+}
+trap on_exit EXIT
+trap 'exit 1' HUP INT TERM
 
 case "${1-}" in
 replace)
     [ $# -eq 4 ] || fail "usage: install_tree.sh replace SOURCE PARENT NAME"
     src=$2
+    name=$4
     dst=$3/$4
     is_folder "$src" || fail "$src is not a folder; nothing was changed"
     mkdir -p -- "$3" || fail "cannot make $3; nothing was changed"
-    make_staging "$dst"
-    cp -R -- "$src" "$staging/$4" || fail "copying $src failed; $dst is left as it was"
-    old=""
+    clean_leftovers "$dst"
+    make_own "$dst" new 8 || fail "cannot make a temporary folder beside $dst; nothing was changed"
+    staging=$made
+    cp -R -- "$src" "$staging/$name" || fail "copying $src failed; $dst is left as it was"
     if exists "$dst"; then
-        old=$(mktemp -d "$3/.$4.old.XXXXXX") || fail "cannot make a temporary folder in $3; $dst is left as it was"
-        mv -- "$dst" "$old/" || {
-            rm -rf -- "$old"
+        make_own "$dst" old 9 || fail "cannot make a temporary folder in $3; $dst is left as it was"
+        old=$made
+        aside=1
+        mv -T -- "$dst" "$old/$name" || {
+            aside=0
             fail "cannot move $dst aside; it is left as it was"
         }
     fi
-    if exists "$dst" || ! mv -- "$staging/$4" "$dst"; then
-        [ -z "$old" ] || mv -- "$old/$4" "$dst"
-        [ -z "$old" ] || rmdir -- "$old"
-        fail "cannot put the new $4 in place; $dst is left as it was"
+    if exists "$dst" || ! mv -T -- "$staging/$name" "$dst"; then
+        if [ $aside -eq 1 ] && ! put_back_aside; then
+            fail "cannot put the new $name in place, nor the earlier one back: it is kept in $old"
+        fi
+        fail "cannot put the new $name in place; $dst is left as it was"
     fi
-    [ -z "$old" ] || rm -rf -- "$old"
+    aside=0
     ;;
 merge)
     [ $# -eq 3 ] || fail "usage: install_tree.sh merge SOURCE DESTINATION"
@@ -98,10 +203,21 @@ merge)
     dst=$3
     is_folder "$src" || fail "$src is not a folder; nothing was changed"
     mkdir -p -- "$dst" || fail "cannot make $dst; nothing was changed"
-    make_staging "$dst"
+    clean_leftovers "$dst"
+    make_own "$dst" new 8 || fail "cannot make a temporary folder beside $dst; nothing was changed"
+    staging=$made
     cp -R -- "$src/." "$staging/" || fail "copying $src failed; $dst is left as it was"
     for_entries "$staging" check_entry "$dst" || fail "$dst is left as it was"
-    for_entries "$staging" move_entry "$dst" || fail "putting the files of $src in place below $dst failed"
+    make_own "$dst" old 9 || fail "cannot make a temporary folder beside $dst; $dst is left as it was"
+    undo=$made
+    mkdir -- "$undo/old" "$undo/added" || fail "cannot prepare $undo; $dst is left as it was"
+    moving=1
+    if ! for_entries "$staging" move_entry "$dst" ""; then
+        undo_merge || fail "putting the files of $src in place below $dst failed, and so did" \
+            "putting back what was there: the replaced files are kept in $undo/old"
+        fail "putting the files of $src in place below $dst failed; $dst is left as it was"
+    fi
+    moving=0
     ;;
 *)
     fail "usage: install_tree.sh replace SOURCE PARENT NAME | merge SOURCE DESTINATION"

@@ -7,6 +7,9 @@
 
 #include <algorithm>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -164,15 +167,60 @@ TEST_F(ExecuterFixture, ReadFileOfEmptyAndMissingFiles)
     EXPECT_EQ("abc", content);
 }
 
-TEST_F(ExecuterFixture, UnfinishedCommandIsLoggedAtTheEnd)
+// A command still running when its Executer goes is stopped: SIGTERM to its whole process group,
+// whose trap gets the time to undo its work (as install_tree.sh does); nothing of it runs on, and
+// its folder goes.
+TEST_F(ExecuterFixture, UnfinishedCommandIsStoppedAtTheEnd)
 {
+    const std::string w = _work.get_path();
+    std::string       dir;
+    pid_t             pid = 0;
     {
-        Executer ex(_work.get_path());
-        ex.exec("sleep 0.3");
+        Executer ex(w);
+        // Its pid once the trap and the long child are there.
+        ex.exec("trap 'sleep 0.2; touch " + w + "/undone; exit 1' TERM; sleep 30 & echo $$ > " + w +
+                "/pid; wait");
+        pid = ex.get_pid();
+        dir = ex.get_work_dir();
+        for (int k = 0; k < 500 && tvx::test::read_file(w + "/pid").empty(); ++k) { ::usleep(10000); }
+        ASSERT_FALSE(tvx::test::read_file(w + "/pid").empty());
     }
+    EXPECT_TRUE(std::filesystem::exists(w + "/undone")) << "waited for its own undoing";
+    EXPECT_EQ(-1, ::kill(-pid, 0)) << "a member of its group runs on";
+    EXPECT_FALSE(std::filesystem::exists(dir));
     const std::vector<std::string> lines = log_lines();
-    EXPECT_EQ("Executer::dtor : command not finished, ignoring", lines.back());
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), "Executer::dtor : command not finished, stopping it"));
+    EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(),
+                                     "Executer::stop : command for pid=" + std::to_string(pid) + " stopped"));
+}
+
+// Folders of killed runs go at the next run's first command: only this naming, only unlocked
+// ones (a live run locks its own), and only with nothing but the two output files inside.
+TEST_F(ExecuterFixture, FoldersOfKilledRunsAreRemoved)
+{
+    const std::string w = _work.get_path();
+    for (const char* name_0 : {"Executer.abc123", "Executer.lck123", "Executer.more12", "Executer.toolong",
+                               "Other.abc123"})
+    {
+        std::filesystem::create_directories(w + "/" + name_0);
+        tvx::test::write_file(w + "/" + name_0 + "/" + Executer::OUT_NAME_0, "");
+        tvx::test::write_file(w + "/" + name_0 + "/" + Executer::ERR_NAME_0, "");
+    }
+    tvx::test::write_file(w + "/Executer.more12/other", "");
+    const int lock_fd = ::open((w + "/Executer.lck123").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(0, ::flock(lock_fd, LOCK_EX | LOCK_NB));
+    {
+        Executer ex(w);
+        ex.exec("true");
+        EXPECT_EQ(0, wait(ex));
+    }
+    ::close(lock_fd);
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(w)) { names.push_back(e.path().filename()); }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ((std::vector<std::string>{"Executer.lck123", "Executer.more12", "Executer.toolong",
+                                        "Other.abc123"}),
+              names);
 }
 
 // A line the shell would cut at a zero byte, dropping what follows and its redirections, is

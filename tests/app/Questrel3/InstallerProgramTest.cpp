@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "InstallerKit.h"
+#include "Questrel3/Startup.h"
 #include "support/FakeZenity.h"
 #include "support/RunProgram.h"
 #include "support/XvfbServer.h"
@@ -42,17 +43,20 @@ protected:
         tvx::test::write_installer_kit(_rig);
         _rig.resource("log_name.txt", "installer.log");
         std::filesystem::create_directories(_state.get_path() + "/log");
+        std::filesystem::create_directories(tmp());
         const std::string dir = _rig.bundle() + "/Contents/Linux-x86_64";
         std::filesystem::create_directories(dir);
         std::filesystem::copy_file(TVX_INSTALLER_PATH, dir + "/Questrel3");
         ::chmod((dir + "/Questrel3").c_str(), 0755);
     }
     std::string program() const { return _rig.bundle() + "/Contents/Linux-x86_64/Questrel3"; }
+    // The commands' private folders are made here.
+    std::string tmp() const { return _state.get_path() + "/tmp"; }
     std::vector<std::string> env(const std::string& display) const
     {
         return {"DISPLAY=" + display, "XDG_STATE_HOME=" + _state.get_path(),
                 "HOME=" + _state.get_path(), "TVX_INSTALLER_LOGS=" + _state.get_path() + "/log",
-                "TVX_INSTALLER_EVENTS="};
+                "TMPDIR=" + tmp(), "TVX_INSTALLER_EVENTS="};
     }
     // The log's lines, or nothing when the run kept none.
     std::vector<std::string> log() const
@@ -84,20 +88,36 @@ TEST_F(ProgramFixture, WithoutADisplayNothingIsInstalled)
 {
     _rig.resource("activate.intro_window.txt", "true");
     const std::pair<std::string, std::string> row_arr[] = {
-        {"", "installer: no display to show the installer on (DISPLAY is not set); nothing "
-             "installed\n"},
-        {":tvx-no-such-display",
-         "installer: cannot open the display ':tvx-no-such-display'; nothing installed\n"},
+        {"", "no display to show the installer on (DISPLAY is not set)"},
+        {":tvx-no-such-display", "cannot open the display ':tvx-no-such-display'"},
     };
-    for (const auto& [display, message] : row_arr)
+    for (const auto& [display, why] : row_arr)
     {
         const tvx::test::ProgramResult r =
             tvx::test::run_program({program()}, _scratch.get_path(), env(display));
-        EXPECT_EQ(1, r.code) << display;
-        EXPECT_EQ(message, r.err);
+        EXPECT_EQ(installer::STATUS_FAILED, r.code) << display;
+        EXPECT_EQ("installer: The installer could not start: " + why +
+                      ". Nothing has been installed. A log has been created: " +
+                      _state.get_path() + "/log/installer.log. Please send it to us.\n",
+                  r.err);
         EXPECT_TRUE(logged("WindowBase::WindowBase : CreateNewWindow failed with err = -1"));
         EXPECT_FALSE(logged("Building IntroWindow..."));
     }
+}
+
+// --help tells the statuses a script can tell the endings by, and runs nothing.
+TEST_F(ProgramFixture, HelpListsTheExitStatuses)
+{
+    _rig.resource("activate.intro_window.txt", "true");
+    const tvx::test::ProgramResult r =
+        tvx::test::run_program({program(), "--help"}, _scratch.get_path(), env(""));
+    EXPECT_EQ(0, r.code);
+    for (const char* line_0 : {"  0  installed", "  1  stopped by an error, or an installation step failed",
+                               "  3  stopped by the user: the licence declined, the folder choice cancelled"})
+    {
+        EXPECT_NE(std::string::npos, r.out.find(line_0)) << r.out;
+    }
+    EXPECT_TRUE(log().empty()) << "nothing ran";
 }
 
 // Scripted events that run out while a phase waits for the user end the program as a closed
@@ -124,6 +144,80 @@ TEST_F(ProgramFixture, EventsThatRunOutEndTheRunAsAClosedWindow)
     EXPECT_FALSE(logged("Building InstallWindow..."));
     EXPECT_FALSE(logged("Ending Log..."));
     EXPECT_FALSE(std::filesystem::exists(_scratch.get_path() + "/installed"));
+}
+
+// The ways a run stops short, and the status each ends with: an error in the script, the user's
+// cancelled folder choice, the user's declined licence. Clicks: the intro's button, then the
+// licence's accept (300 250 50 20) or decline (350 250 50 20) button.
+struct StopRow
+{
+    const char* what_0;
+    const char* script_0;
+    bool        decline_flag;
+    int         want;
+};
+const StopRow STOP_ROWS[] = {
+    {"script error", "write(/nonexistent-tvx-folder/f, k)\n", false, installer::STATUS_FAILED},
+    {"cancelled choice", "choose_folder(dest, Where)\n", false, installer::STATUS_CANCELLED},
+    {"declined licence", "print_log(never)\n", true, installer::STATUS_CANCELLED},
+};
+
+TEST_F(ProgramFixture, ErrorsAndTheUsersStopsEndWithTheirStatuses)
+{
+    for (const char* phase_0 : {"intro", "license", "install"})
+    {
+        _rig.resource(std::string("activate.") + phase_0 + "_window.txt", "true");
+    }
+    for (const StopRow& row : STOP_ROWS)
+    {
+        _rig.resource("script.txt", row.script_0);
+        const std::string events = _scratch.get_path() + "/events.txt";
+        tvx::test::write_file(events, std::string("click 50 25\n") +
+                                          (row.decline_flag ? "click 375 260\n" : "click 325 260\n") +
+                                          "folder_cancel\ntick 10\n");
+        std::vector<std::string> e       = env("");
+        e.back()                         = "TVX_INSTALLER_EVENTS=" + events;
+        const tvx::test::ProgramResult r = tvx::test::run_program({program()}, _scratch.get_path(), e);
+        EXPECT_EQ(row.want, r.code) << row.what_0 << ": " << r.err;
+        EXPECT_FALSE(logged("HeadlessBackend : the scripted events ran out; the window is closed, "
+                            "nothing more is done"))
+            << row.what_0;
+    }
+}
+
+// The installer ends while an installation command runs: its scripted events run out (the window
+// closed), or it is stopped by SIGTERM. The command is stopped with it, after its own undoing, and
+// nothing of it runs on; its private folder is gone.
+TEST_F(ProgramFixture, EndingWhileACommandRunsStopsItAndLeavesNothing)
+{
+    _rig.resource("activate.install_window.txt", "true");
+    const std::string s = _scratch.get_path();
+    _rig.resource("script.txt", "trap 'touch " + s + "/undone; exit 1' TERM; sleep 30 & echo $$ > " +
+                                    s + "/pid; wait\n");
+    for (const bool signal_flag : {false, true})
+    {
+        std::filesystem::remove(s + "/pid");
+        std::filesystem::remove(s + "/undone");
+        const std::string events = s + "/events.txt";
+        tvx::test::write_file(events, signal_flag ? "pause_ms 10\nrepeat 3000\ntick\nend\n"
+                                                  : "pause_ms 20\ntick 25\n");
+        std::vector<std::string> e = env("");
+        e.back()                   = "TVX_INSTALLER_EVENTS=" + events;
+        const auto r = signal_flag ? tvx::test::run_program_signalled(
+                                         {program()}, s, e, SIGTERM,
+                                         [&] { return !tvx::test::read_file(s + "/pid").empty(); })
+                                   : tvx::test::run_program({program()}, s, e);
+        EXPECT_EQ(signal_flag ? 128 + SIGTERM : installer::STATUS_CANCELLED, r.code) << r.err;
+        const int pid = std::atoi(tvx::test::read_file(s + "/pid").c_str());
+        ASSERT_GT(pid, 0) << signal_flag;
+        EXPECT_EQ(-1, ::kill(-pid, 0)) << signal_flag << ": the command runs on";
+        EXPECT_TRUE(std::filesystem::exists(s + "/undone")) << signal_flag;
+        EXPECT_TRUE(std::filesystem::is_empty(tmp())) << signal_flag;
+        if (!signal_flag)
+        {
+            EXPECT_TRUE(logged("Executer::stop : command for pid=" + std::to_string(pid) + " stopped"));
+        }
+    }
 }
 
 // Runs the program on a private Xvfb server, clicks at the window points in turn once its window
@@ -256,13 +350,61 @@ TEST_F(DisplayFixture, DecliningTheLicenceAlertsAndTerminates)
     tvx::test::FakeZenity zenity("exit 0\n");
     const int             status = run_with_clicks({{50, 25}, {375, 260}});
     EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(0, WEXITSTATUS(status));
+    EXPECT_EQ(installer::STATUS_CANCELLED, WEXITSTATUS(status));
     const std::vector<std::vector<std::string>> want = {
         {"--error", "--no-markup", "--text=Declined\n\nBye", "--ok-label=OK"}};
     EXPECT_EQ(want, zenity.get_runs());
     EXPECT_TRUE(logged("End IntroWindow."));
     EXPECT_FALSE(logged("End LicenseWindow."));
     EXPECT_FALSE(logged("Ending Log..."));
+}
+
+// The same stops on a display: the alerts run zenity, which answers as a closed dialog (a
+// cancelled folder choice, then the alerts' only button).
+TEST_F(DisplayFixture, ErrorsAndTheUsersStopsEndWithTheirStatuses)
+{
+    _rig.resource("activate.install_window.txt", "true");
+    for (const StopRow& row : STOP_ROWS)
+    {
+        _rig.resource("script.txt", row.script_0);
+        tvx::test::FakeZenity zenity("exit 1\n");
+        const int status = run_with_clicks({{50, 25}, {row.decline_flag ? 375 : 325, 260}});
+        EXPECT_TRUE(WIFEXITED(status)) << row.what_0;
+        EXPECT_EQ(row.want, WEXITSTATUS(status)) << row.what_0;
+        EXPECT_FALSE(zenity.get_runs().empty()) << row.what_0 << ": the user was told";
+    }
+}
+
+// Copied out of its bundle, or in a bundle folder without ".app", the program finds no resources:
+// on a display it says why on its standard error and in an alert, and ends with 1.
+TEST_F(DisplayFixture, OutsideItsBundleItSaysWhy)
+{
+    tvx::test::XvfbServer server("640x480x24");
+    ASSERT_TRUE(server.is_running());
+    const std::string plain = _scratch.get_path() + "/plain";
+    const std::string renamed = _scratch.get_path() + "/Questrel3.bundle/Contents/Linux-x86_64";
+    for (const std::string& dir : {plain, renamed})
+    {
+        std::filesystem::create_directories(dir);
+        std::filesystem::copy_file(TVX_INSTALLER_PATH, dir + "/Questrel3");
+        ::chmod((dir + "/Questrel3").c_str(), 0755);
+        tvx::test::FakeZenity          zenity("exit 0\n");
+        const tvx::test::ProgramResult r = tvx::test::run_program(
+            {dir + "/Questrel3"}, _scratch.get_path(), env(server.get_display()));
+        EXPECT_EQ(installer::STATUS_FAILED, r.code) << dir;
+        EXPECT_NE(std::string::npos,
+                  r.err.find("installer: The installer could not start: ResourceManager::"))
+            << r.err;
+        EXPECT_NE(std::string::npos,
+                  r.err.find("Its resources are not in " + dir + "/Contents/Resources: the program "
+                             "must stay in its bundle"))
+            << r.err;
+        EXPECT_NE(std::string::npos, r.err.find("No log could be written.")) << r.err;
+        const auto runs = zenity.get_runs();
+        ASSERT_EQ(1u, runs.size()) << dir;
+        EXPECT_EQ("--text=The installer could not start !\n\n" + r.err.substr(11, r.err.size() - 12),
+                  runs[0][2]);
+    }
 }
 
 }  // namespace

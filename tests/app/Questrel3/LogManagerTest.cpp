@@ -146,7 +146,10 @@ TEST(InstallerFatal, LogsTheCauseAndCarriesTheUnexpectedTexts)
     catch (const FatalException& e)
     {
         EXPECT_STREQ("Something went wrong.", e.get_error_0());
-        EXPECT_STREQ("Please send the log.", e.get_explanation_0());
+        // Where the log is, so that the user can send it.
+        EXPECT_EQ("Please send the log. A log has been created: " + rig.logs() +
+                      "/f.log. Please send it to us.",
+                  std::string(e.get_explanation_0()));
     }
     EXPECT_NE(std::string::npos,
               read_file(rig.logs() + "/f.log").find("\tResourceManager::get_text : fopen failed\n"));
@@ -165,8 +168,11 @@ TEST(InstallerFatal, MissingTextsGiveTheBuiltInOnes)
     catch (const FatalException& e)
     {
         EXPECT_STREQ(LogManager::FALLBACK_ERROR_0, e.get_error_0());
-        EXPECT_STREQ(LogManager::FALLBACK_EXPLANATION_0, e.get_explanation_0());
+        // Without a log name there is no log: the alert does not ask for one.
+        EXPECT_EQ(std::string(LogManager::FALLBACK_EXPLANATION_0) + " No log could be written.",
+                  std::string(e.get_explanation_0()));
     }
+    EXPECT_EQ("Installer : cause", LogManager::get_last_fatal_cause());
 }
 
 TEST(InstallerFatal, LongTextsAreCut)

@@ -1,4 +1,5 @@
 #include "Questrel3/InstallWindow.h"
+#include "Questrel3/Startup.h"
 #include "Questrel3/Platform.h"
 #include "Questrel3/WindowBase.h"
 #include "Questrel3/WindowPhases.h"
@@ -100,9 +101,9 @@ TEST_F(PhaseFixture, DecliningShowsItsTextsAndEndsTheProcess)
             _rig.backend()._exit_on_terminate = true;
             LicenseWindow lic(*_window);
             click(360, 255);
-            std::_Exit(3);
+            std::_Exit(42);
         },
-        ::testing::ExitedWithCode(0), "");
+        ::testing::ExitedWithCode(installer::STATUS_CANCELLED), "");
     EXPECT_TRUE(logged("DialogFactory::DialogFactory : Declined Bye"));
 }
 
@@ -272,19 +273,34 @@ TEST_F(InstallFixture, TheLastPageAndTheLogTellACompleteInstallation)
     EXPECT_EQ(0, _window->get_exit_status());
 }
 
-TEST_F(InstallFixture, FailedCommandsAreCountedAndShown)
+// The first failed step ends the installation: no later step runs (new samples must not go in
+// beside an old plug-in), and the log names each step that would have run.
+TEST_F(InstallFixture, TheFirstFailedStepStopsTheInstallation)
 {
-    _rig.resource("script.txt", "false\ntrue\nexit 3\n");
+    tvx::test::TempDir out("tvx_installer_steps");
+    const std::string  o = out.get_path();
+    _rig.resource("script.txt", "true\nfalse\nif (install_rtas == \"true\") {\ntouch " + o +
+                                    "/a\n}\nif (install_rtas != \"true\") {\ntouch " + o +
+                                    "/b\n}\nprint_log(\"later\")\ntouch " + o + "/c\n");
     _rig.resource("install.nbr_tips.txt", "0");
+    _window->set_initial_key_value("install_rtas", "true");
     InstallWindow inst(*_window);
     while (!inst.is_ended()) { tick(); usleep(500); }
     EXPECT_EQ(2, inst.get_page_shown());
     EXPECT_FALSE(logged("Installation done"));
-    EXPECT_TRUE(logged("Installation incomplete: 2 installation commands failed"));
+    EXPECT_FALSE(logged("'later'"));
+    EXPECT_TRUE(logged("ScriptExecuter::tick : the step of line 2 failed with status 1; the "
+                       "installation stops there"));
+    EXPECT_TRUE(logged("ScriptExecuter::tick : not run: touch " + o + "/a"));
+    EXPECT_FALSE(logged("ScriptExecuter::tick : not run: touch " + o + "/b")) << "its condition is false";
+    EXPECT_TRUE(logged("ScriptExecuter::tick : not run: touch " + o + "/c"));
+    for (const char* name_0 : {"/a", "/b", "/c"}) { EXPECT_FALSE(std::filesystem::exists(o + name_0)); }
+    EXPECT_TRUE(logged("Installation incomplete: 1 installation command failed"));
+    EXPECT_TRUE(logged("Installation incomplete: 2 later installation commands not run"));
     ASSERT_EQ(1u, _rig.backend()._alerts.size());
     EXPECT_EQ("Installation incomplete !", _rig.backend()._alerts[0].message);
-    EXPECT_EQ("2 installation commands failed. The log " + _rig.logs() +
-                  "/installer.log tells which. Please send it to us.",
+    EXPECT_EQ("1 installation command failed, so the 2 steps after it did not run. The log " +
+                  _rig.logs() + "/installer.log tells which. Please send it to us.",
               _rig.backend()._alerts[0].informative);
     EXPECT_EQ(1, _window->get_exit_status());
     tick(3);

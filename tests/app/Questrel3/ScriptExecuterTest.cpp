@@ -172,10 +172,12 @@ TEST_F(ScriptFixture, Table)
     const std::vector<Row> rows = {
         {"assignment, comment, indented comment, shell",
          "a = 1\n\n// c\n  // c\necho ok\n", {}, {}, {},
-         {"  // c", "echo ok"}, {{"a", "1"}}, {},
+         // The indented comment is a shell line, which fails: the steps after it do not run.
+         {"  // c"}, {{"a", "1"}}, {},
          {"ScriptExecuter::parse_assign_statement : found parse_assign_statement",
           "ScriptExecuter::parse_assign_statement : key : 'a'",
-          "ScriptExecuter::parse_assign_statement : value : '1'"}, ""},
+          "ScriptExecuter::parse_assign_statement : value : '1'",
+          "ScriptExecuter::tick : not run: echo ok"}, ""},
         {"a shell line with = is an assignment; if without == or != is a shell line",
          "X=1 echo no\nif true; then echo yes; fi\n", {}, {}, {},
          {"if true; then echo yes; fi"}, {{"X", "1"}}, {}, {}, ""},

@@ -69,15 +69,18 @@ TEST_F(StartupFixture, MissingActivationFileShowsTheUnexpectedError)
     activate("intro", "true");
     std::remove((_rig.resources() + "/activate.license_window.txt").c_str());
     tvx::test::script_click(_rig.backend(), 50, 25);
-    EXPECT_EQ(0, run_installer());
+    EXPECT_EQ(installer::STATUS_FAILED, run_installer());
     EXPECT_TRUE(logged("End IntroWindow."));
     EXPECT_TRUE(logged("catch (FatalException & fe)"));
     EXPECT_TRUE(logged("Unexpected"));
-    EXPECT_TRUE(logged("Send the log"));
+    const std::string explanation =
+        "Send the log A log has been created: " + _rig.logs() + "/installer.log. Please send it to us.";
+    EXPECT_TRUE(logged(explanation));
     EXPECT_FALSE(logged("Building ChooseWindow..."));
     EXPECT_EQ("Ending Log...", lines().back());
     ASSERT_EQ(1u, _rig.backend()._alerts.size());
     EXPECT_EQ("Unexpected", _rig.backend()._alerts[0].message);
+    EXPECT_EQ(explanation, _rig.backend()._alerts[0].informative);
 }
 
 TEST_F(StartupFixture, FailingPhaseLogsNoEndLine)
@@ -85,7 +88,7 @@ TEST_F(StartupFixture, FailingPhaseLogsNoEndLine)
     activate("intro", "true");
     activate("choose", "true");
     std::remove((_rig.resources() + "/intro.back.txt").c_str());
-    EXPECT_EQ(0, run_installer());
+    EXPECT_EQ(installer::STATUS_FAILED, run_installer());
     EXPECT_TRUE(logged("Building IntroWindow..."));
     EXPECT_FALSE(logged("Running IntroWindow..."));
     EXPECT_FALSE(logged("End IntroWindow."));
@@ -107,13 +110,14 @@ TEST_F(StartupFixture, OtherExceptionsShowTheFixedTexts)
         tvx::test::write_installer_kit(rig);
         rig.reopen_log();
         rig.backend()._throw_on_front = r.kind;
-        EXPECT_EQ(0, run_installer());
+        EXPECT_EQ(installer::STATUS_FAILED, run_installer());
         const auto l = rig.log_lines("installer.log");
         EXPECT_NE(l.end(), std::find(l.begin(), l.end(), r.line_0));
         if (r.kind == 1) { EXPECT_NE(l.end(), std::find(l.begin(), l.end(), "bring to front failed")); }
         ASSERT_EQ(1u, rig.backend()._alerts.size());
         EXPECT_EQ("Unexpected error !", rig.backend()._alerts[0].message);
-        EXPECT_EQ("A log has been created. Please send it to us.", rig.backend()._alerts[0].informative);
+        EXPECT_EQ("A log has been created: " + rig.logs() + "/installer.log. Please send it to us.",
+                  rig.backend()._alerts[0].informative);
     }
 }
 
@@ -125,7 +129,8 @@ TEST_F(StartupFixture, CancelledInstallationStopsThePhaseBeforeTheAlert)
     _rig.resource("script.txt", "choose_folder(dest, Where)\n");
     _rig.backend().push_folder_answer(std::nullopt);
     _rig.backend().push_ticks(5);
-    EXPECT_EQ(0, run_installer());
+    // The user's stop, told apart from an error.
+    EXPECT_EQ(installer::STATUS_CANCELLED, run_installer());
     ASSERT_EQ(1u, _rig.backend()._alerts.size());
     EXPECT_EQ("Installation cancelled !", _rig.backend()._alerts[0].message);
     EXPECT_FALSE(_rig.backend()._alerts[0].timer_running);
@@ -137,9 +142,27 @@ TEST_F(StartupFixture, MissingWindowSizeRunsNoPhase)
 {
     std::remove((_rig.resources() + "/window.txt").c_str());
     activate("intro", "true");
-    EXPECT_EQ(1, run_installer());
+    EXPECT_EQ(installer::STATUS_FAILED, run_installer());
     EXPECT_FALSE(logged("Building IntroWindow..."));
-    EXPECT_TRUE(_rig.backend()._alerts.empty());
+    // Nothing ran, and the user is told why.
+    ASSERT_EQ(1u, _rig.backend()._alerts.size());
+    EXPECT_EQ("The installer could not start !", _rig.backend()._alerts[0].message);
+    EXPECT_EQ(0u, _rig.backend()._alerts[0].informative.find(
+                      "The installer could not start: ResourceManager::get_text : "
+                      "CFBundleCopyResourceURL for window.txt failed. "
+                      "Nothing has been installed. A log has been created: "));
+}
+
+// A script error (a write that fails) ends with the error status, the alert naming the log.
+TEST_F(StartupFixture, AScriptErrorEndsWithTheErrorStatus)
+{
+    activate("install", "true");
+    _rig.resource("script.txt", "write(" + _target.get_path() + "/no/such/folder/f, k)\n");
+    _rig.backend().push_ticks(5);
+    EXPECT_EQ(installer::STATUS_FAILED, run_installer());
+    EXPECT_TRUE(logged("catch (FatalException & fe)"));
+    ASSERT_EQ(1u, _rig.backend()._alerts.size());
+    EXPECT_EQ("Unexpected", _rig.backend()._alerts[0].message);
 }
 
 // The whole run, clicked through at the controls' rectangles, in a child process since quitting

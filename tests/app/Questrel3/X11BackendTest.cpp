@@ -1,5 +1,6 @@
 #include "InstallerX11Fixture.h"
 
+#include "Questrel3/InstallWindow.h"
 #include "Questrel3/PictureControls.h"
 #include "Questrel3/WindowPhases.h"
 #include "support/FakeZenity.h"
@@ -7,7 +8,11 @@
 #include <X11/Xatom.h>
 
 #include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <map>
 #include <stdexcept>
+#include <thread>
 
 namespace
 {
@@ -327,6 +332,90 @@ TEST_F(InstallerX11, WhileADialogIsUpTheWindowRepaintsAndTakesNoClicks)
     EXPECT_EQ(nbr_redraws, xwin().get_nbr_redraws()) << "from the last drawing, not a new pass";
     xwin().pump();
     EXPECT_EQ(1, window->get_nbr_controls()) << "the click was the dialog's";
+}
+
+// An installation that ends with a failed command: while the "Installation incomplete !" alert is
+// up, the page behind it reads the final state (the failure page, a full bar, no spinner), not the
+// running installation. A second connection looks at the screen while the alert waits; the
+// picture is kept in $TVX_ARTEFACT_DIR (else the build's artefacts/).
+TEST_F(InstallerX11, TheAlertOfAnIncompleteInstallationStandsOverItsFinalPage)
+{
+    constexpr uint32_t RUNNING = 0x2040C0, FAILED = 0xC02020, WAIT = 0x20C040, BAR_BACK = 0x808080,
+                       BAR = 0xE0E020;
+    rig.solid_picture("running.png", WIN_W, WIN_H, RUNNING);
+    rig.solid_picture("failed.png", WIN_W, WIN_H, FAILED);
+    rig.solid_picture("wait.png", 20, 20, WAIT);
+    rig.solid_picture("bar_back.png", 300, 10, BAR_BACK);
+    rig.solid_picture("bar.png", 300, 10, BAR);
+    rig.resource("install.back.txt", "0 0 400 300 running.png");
+    rig.resource("install.failed.txt", "0 0 400 300 failed.png");
+    rig.resource("install.pb.txt", "0 280 300 10 bar_back.png bar.png");
+    for (int k = 0; k < 4; ++k) { rig.resource("install.wait_" + std::to_string(k) + ".txt", "10 200 20 20 wait.png"); }
+    rig.resource("script.txt", "true\ntrue\nfalse\n");
+
+    tvx::test::TempDir marks("tvx_installer_alert");
+    const std::string  up = marks.get_path() + "/up", go = marks.get_path() + "/go";
+    tvx::test::FakeZenity zenity("touch '" + up + "'\nwhile [ ! -e '" + go +
+                                 "' ]; do sleep 0.01; done\nexit 0\n");
+    window = std::make_unique<WindowBase>(WIN_W, WIN_H);
+    InstallWindow inst(*window);
+    ASSERT_TRUE(wait_redraw());
+    const Window      id      = win_id();
+    const std::string display = server->get_display();
+
+    // Counts of each colour behind the alert; the last screen taken is kept as a picture.
+    std::map<uint32_t, int> seen;
+    std::thread             looker(
+        [&]
+        {
+            for (int k = 0; k < 3000 && !std::filesystem::exists(up); ++k) { ::usleep(10000); }
+            Display* dpy = XOpenDisplay(display.c_str());
+            installer::platform::RgbaCanvas canvas(WIN_W, WIN_H);
+            for (int k = 0; dpy != nullptr && k < 200; ++k)
+            {
+                XImage* img = XGetImage(dpy, id, 0, 0, WIN_W, WIN_H, AllPlanes, ZPixmap);
+                if (img == nullptr) { break; }
+                seen.clear();
+                installer::platform::Image shot;
+                shot.width  = WIN_W;
+                shot.height = WIN_H;
+                for (int y = 0; y < WIN_H; ++y)
+                {
+                    for (int x = 0; x < WIN_W; ++x)
+                    {
+                        const auto p = uint32_t(XGetPixel(img, x, y)) & 0xFFFFFF;
+                        ++seen[p];
+                        shot.rgba.insert(shot.rgba.end(),
+                                         {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p), 255});
+                    }
+                }
+                XDestroyImage(img);
+                canvas.save();
+                canvas.translate(0, WIN_H);
+                canvas.scale(1, -1);
+                canvas.draw_image(shot, 0, 0, WIN_W, WIN_H);
+                canvas.restore();
+                if (seen[RUNNING] == 0 && seen[BAR_BACK] == 0) { break; }
+                ::usleep(20000);
+            }
+            if (dpy != nullptr) { XCloseDisplay(dpy); }
+            const char*       env_0 = std::getenv("TVX_ARTEFACT_DIR");
+            const std::string dir   = (env_0 != nullptr && *env_0 != '\0') ? env_0 : TVX_ARTEFACT_DIR;
+            std::filesystem::create_directories(dir);
+            EXPECT_TRUE(canvas.write_png(dir + "/installer_incomplete_alert.png"));
+            tvx::test::write_file(go, "");
+        });
+    const bool ended = pump_until([&] { return inst.is_ended(); });
+    tvx::test::write_file(go, "");
+    looker.join();
+    ASSERT_TRUE(ended);
+    ASSERT_EQ(1u, zenity.get_runs().size());
+    EXPECT_EQ("--text=Installation incomplete !", zenity.get_runs()[0][2].substr(0, 32));
+    EXPECT_EQ(0, seen[RUNNING]) << "the page of a running installation";
+    EXPECT_EQ(0, seen[WAIT]) << "the spinner";
+    EXPECT_EQ(0, seen[BAR_BACK]) << "an unfilled bar";
+    EXPECT_EQ(300 * 10, seen[BAR]);
+    EXPECT_GT(seen[FAILED], WIN_W * WIN_H / 2);
 }
 
 TEST_F(InstallerX11, CloseRequestIsSwallowed)

@@ -317,13 +317,15 @@ TEST_F(PkexecFixture, AFailedStartIsReported)
         const char* body_0;  // nullptr: no pkexec on the PATH
         mode_t      mode;
         int         want;
+        const char* problem_0;  // how the reason begins
     };
     const Row rows[] = {
-        {"no pkexec", nullptr, 0755, privboot::ERR_START_FAILED},
-        {"not a program", "", 0, privboot::ERR_START_FAILED},
-        {"dismissed", "exit 126\n", 0755, ERR_AUTH_CANCELED},
-        {"not authorized", "exit 127\n", 0755, ERR_AUTH_DENIED},
-        {"killed", "kill -9 $$\n", 0755, privboot::ERR_START_FAILED},
+        {"no pkexec", nullptr, 0755, privboot::ERR_NO_PKEXEC,
+         "pkexec, which asks for the administrator's password, is not in the folders of PATH ("},
+        {"not a program", "", 0, privboot::ERR_START_FAILED, ""},
+        {"dismissed", "exit 126\n", 0755, ERR_AUTH_CANCELED, ""},
+        {"not authorized", "exit 127\n", 0755, ERR_AUTH_DENIED, ""},
+        {"killed", "kill -9 $$\n", 0755, privboot::ERR_START_FAILED, "pkexec ended by signal 9"},
     };
     const std::string exe = add_program("app");
     for (const Row& r : rows)
@@ -341,7 +343,40 @@ TEST_F(PkexecFixture, AFailedStartIsReported)
         else if (r.body_0 != nullptr) { stand_in(r.body_0, r.mode); }
         privboot::SystemLaunchPlatform p(true);
         EXPECT_EQ(r.want, p.execute_privileged(exe)) << r.what_0;
+        EXPECT_EQ(0u, p.get_start_problem().find(r.problem_0)) << r.what_0 << ": " << p.get_start_problem();
         EXPECT_FALSE(std::filesystem::exists(mark("ran"))) << r.what_0;
+    }
+}
+
+// pkexec granted the rights and ran env, which could not run the program (not executable, or
+// not a program for this system): env's 126 or 127 is not a refused authorization.
+TEST_F(PkexecFixture, AProgramThatCannotRunIsNotARefusal)
+{
+    stand_in("exec \"$@\"\n");
+    const std::string exe = add_program("app");
+    struct Row
+    {
+        const char* what_0;
+        std::string content;
+        mode_t      mode;
+        const char* ended_0;  // the last program pkexec's process ran, and its status
+    };
+    const Row rows[] = {
+        {"not executable", "#!/bin/sh\n", 0644, "env ended with 126"},
+        // env's exec falls back to the shell, which finds no command in it.
+        {"no program for this system", std::string("\x7f" "ELF garbage", 12), 0755,
+         "sh ended with 127"},
+    };
+    for (const Row& r : rows)
+    {
+        tvx::test::write_file(exe, r.content);
+        ::chmod(exe.c_str(), r.mode);
+        privboot::SystemLaunchPlatform p(true);
+        EXPECT_EQ(privboot::ERR_PROGRAM_NOT_RUN, p.execute_privileged(exe)) << r.what_0;
+        EXPECT_EQ("the rights were granted, but " + exe + " could not be run (" +
+                      r.ended_0 + ")",
+                  p.get_start_problem())
+            << r.what_0;
     }
 }
 
@@ -368,27 +403,56 @@ TEST_F(PkexecFixture, TheProgramStartsWhateverItsFoldersAreNamed)
     }
 }
 
-// The whole launcher with a refused authorization: the request's message, the failed start, 1.
-TEST_F(PkexecFixture, TheLauncherReportsARefusedAuthorization)
+// The whole launcher: a refused authorization is the request's message; a missing pkexec and a
+// program that pkexec's env could not run are named, and are no refusal. Each ends with 1.
+TEST_F(PkexecFixture, TheLauncherSaysWhyTheStartFailed)
 {
-    stand_in("exit 126\n");
     FakePlatform platform;
     platform._system_start_flag = true;
     platform._bundle            = _dir.get_path() + "/privboot.app";
     const std::string app       = platform._bundle + "/Contents/Resources/installer.app";
+    const std::string exe       = app + "/Contents/Linux-x86_64/installer";
     std::filesystem::create_directories(app + "/Contents/Linux-x86_64");
-    tvx::test::write_file(app + "/Contents/Linux-x86_64/installer", "#!/bin/sh\n");
-    ::chmod((app + "/Contents/Linux-x86_64/installer").c_str(), 0755);
-    std::ostringstream err;
-    EXPECT_EQ(1, privboot::run_privboot(platform, err));
-    std::vector<std::string> want = HEAD;
-    want.insert(want.end(),
-                {"privboot: looking at " + app, "privboot: Match", "Authorization failed (3)!",
-                 "privboot: AuthorizationExecuteWithPrivileges failed"});
-    std::vector<std::string> lines;
-    std::istringstream       in(err.str());
-    for (std::string l; std::getline(in, l);) { lines.push_back(l); }
-    EXPECT_EQ(want, lines);
+    struct Row
+    {
+        const char*              what_0;
+        const char*              pkexec_0;  // nullptr: none on the PATH
+        mode_t                   exe_mode;
+        std::vector<std::string> tail;
+    };
+    const Row rows[] = {
+        {"refused", "exit 126\n", 0755, {"Authorization failed (3)!"}},
+        {"no pkexec", nullptr, 0755,
+         {"privboot: pkexec, which asks for the administrator's password, is not in the folders of "
+          "PATH (" + bin() + ":/usr/bin:/bin); it comes with polkit (Debian package pkexec)"}},
+        {"not executable", "exec \"$@\"\n", 0644,
+         {"privboot: the rights were granted, but " + exe + " could not be run (env ended with 126)"}},
+    };
+    for (const Row& r : rows)
+    {
+        tvx::test::write_file(exe, "#!/bin/sh\n");
+        ::chmod(exe.c_str(), r.exe_mode);
+        std::filesystem::remove(bin() + "/pkexec");
+        // The system's own pkexec must not be found either.
+        ::setenv("PATH", (r.pkexec_0 != nullptr ? bin() + ":/usr/bin:/bin" : bin()).c_str(), 1);
+        if (r.pkexec_0 != nullptr) { stand_in(r.pkexec_0); }
+        std::vector<std::string> want = HEAD;
+        want.insert(want.end(), {"privboot: looking at " + app, "privboot: Match"});
+        if (r.pkexec_0 == nullptr)
+        {
+            want.push_back("privboot: pkexec, which asks for the administrator's password, is not "
+                           "in the folders of PATH (" + bin() + "); it comes with polkit (Debian "
+                           "package pkexec)");
+        }
+        else { want.insert(want.end(), r.tail.begin(), r.tail.end()); }
+        want.push_back("privboot: AuthorizationExecuteWithPrivileges failed");
+        std::ostringstream err;
+        EXPECT_EQ(1, privboot::run_privboot(platform, err)) << r.what_0;
+        std::vector<std::string> lines;
+        std::istringstream       in(err.str());
+        for (std::string l; std::getline(in, l);) { lines.push_back(l); }
+        EXPECT_EQ(want, lines) << r.what_0;
+    }
 }
 
 // As root the start runs the program itself, detached: the launcher returns at once, or reports
@@ -408,8 +472,9 @@ TEST(PrivbootStart, RootStartsTheProgramDirectlyWithoutWaiting)
     tvx::test::write_file(exe, std::string("\x7f"
                                            "ELF garbage",
                                            12));
-    EXPECT_EQ(privboot::ERR_START_FAILED, p.execute_privileged(exe));
-    EXPECT_EQ(privboot::ERR_START_FAILED, p.execute_privileged(dir.get_path() + "/none"));
+    EXPECT_EQ(privboot::ERR_PROGRAM_NOT_RUN, p.execute_privileged(exe));
+    EXPECT_EQ(exe + " could not be run: Exec format error", p.get_start_problem());
+    EXPECT_EQ(privboot::ERR_PROGRAM_NOT_RUN, p.execute_privileged(dir.get_path() + "/none"));
 }
 
 }  // namespace

@@ -202,8 +202,10 @@ TEST(InstallerEndToEnd, AFailedUpdateLeavesTheInstallationAsItWas)
         Tree        samples;
     };
     const Row rows[] = {
+        // The samples step does not run after the failed bundle step: no new samples beside the
+        // old plug-in.
         {"a bundle file unreadable", "TessaronVX.bundle/Contents/secret.dat", 1, old_bundle,
-         merged},
+         old_samples},
         {"a sample unreadable", "samples/kit/s2.wav", 1, new_bundle, old_samples},
         {"all readable", "", 0, new_bundle, merged},
     };
@@ -236,6 +238,12 @@ TEST(InstallerEndToEnd, AFailedUpdateLeavesTheInstallationAsItWas)
         plant(d + "/prefix/lib/rtas/TessaronVX.bundle", old_bundle);
         plant(d + "/prefix/share/Vantrel/TessaronVX/samples", old_samples);
         if (!r.unreadable.empty()) { ::chmod((rsc + "/" + r.unreadable).c_str(), 0); }
+        else
+        {
+            // What a killed earlier run left beside the destinations: this run clears it.
+            plant(d + "/prefix/lib/rtas/.TessaronVX.bundle.new.abc123", {{"Contents/Info.txt", "half"}});
+            plant(d + "/prefix/share/Vantrel/TessaronVX/.samples.new.abc123", {{"s1.wav", "half"}});
+        }
         fs::create_directories(d + "/logs");
         write_file(d + "/events.txt", click_through(d + "/logs"));
 
@@ -264,6 +272,10 @@ TEST(InstallerEndToEnd, AFailedUpdateLeavesTheInstallationAsItWas)
                   log.find("\tInstallation incomplete: 1 installation command failed\n") !=
                       std::string::npos)
             << r.what_0;
+        const bool samples_not_run =
+            log.find("\tScriptExecuter::tick : not run: ( set -e; set -- \"$TVX_LOCAL_LIBRARY\"") !=
+            std::string::npos;
+        EXPECT_EQ(r.bundle == old_bundle, samples_not_run) << r.what_0;
     }
 }
 
@@ -331,9 +343,10 @@ TEST(InstallerEndToEnd, WithoutAnEventScriptTheProgramNeedsADisplay)
                 {"TVX_INSTALLER_EVENTS=", "DISPLAY=", "TVX_INSTALLER_LOGS=" + d + "/logs", "HOME=" + d,
                  "XDG_STATE_HOME=" + d});
     EXPECT_EQ(1, r.code);
-    EXPECT_EQ("installer: no display to show the installer on (DISPLAY is not set); nothing "
-              "installed\n",
-              r.err.substr(0, r.err.find('\n') + 1));
+    EXPECT_EQ("installer: The installer could not start: no display to show the installer on "
+              "(DISPLAY is not set). Nothing has been installed. A log has been created: " +
+                  d + "/logs/TessaronVX_Installer.log. Please send it to us.\n",
+              r.err);
     EXPECT_NE(std::string::npos,
               read_file(d + "/logs/TessaronVX_Installer.log")
                   .find("\tWindowBase::WindowBase : CreateNewWindow failed with err = -1\n"));
