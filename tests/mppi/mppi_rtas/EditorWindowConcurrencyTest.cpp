@@ -554,6 +554,21 @@ protected:
         return menu;
     }
 
+    // "About..." chosen in the setup menu: answers the box it opens and its place, 0 when none
+    // came.
+    Window open_about_box(XWindowAttributes& menu_wa, XWindowAttributes& box_wa)
+    {
+        std::vector<uint32_t> menu_scr;
+        if (open_setup_menu(menu_wa, menu_scr) == 0) { return 0; }
+        move(menu_wa.x + 30, menu_wa.y + pengui::X11MenuPresenter::BORDER +
+                                 pengui::X11MenuPresenter::LINE_HEIGHT / 2);
+        button(true);
+        button(false);
+        const Window box = wait_mapped();
+        if (box == 0 || XGetWindowAttributes(_peer, box, &box_wa) == 0) { return 0; }
+        return box;
+    }
+
     std::vector<uint32_t> screenshot(Window win, int w, int h) { return screenshot(win, 0, 0, w, h); }
     std::vector<uint32_t> screenshot(Window win, int x, int y, int w, int h)
     {
@@ -1053,17 +1068,10 @@ TEST_F(EditorWindowConcurrency, EditorUnderAClosedMenuIsRepaintedWhileTheBoxIsUp
 {
     const std::vector<uint32_t> before = shot();
     ASSERT_EQ(before.size(), size_t(EDITOR_W) * size_t(EDITOR_H));
-    XWindowAttributes     menu_wa{};
-    std::vector<uint32_t> menu_scr;
-    ASSERT_NE(open_setup_menu(menu_wa, menu_scr), Window(0));
-    move(menu_wa.x + 30, menu_wa.y + pengui::X11MenuPresenter::BORDER +
-                             pengui::X11MenuPresenter::LINE_HEIGHT / 2);
-    button(true);
-    button(false);
-    const Window box = wait_mapped();
-    ASSERT_NE(box, Window(0)) << "no box came";
+    XWindowAttributes menu_wa{};
     XWindowAttributes box_wa{};
-    ASSERT_NE(XGetWindowAttributes(_peer, box, &box_wa), 0);
+    const Window      box = open_about_box(menu_wa, box_wa);
+    ASSERT_NE(box, Window(0)) << "no box came";
     const Window root = DefaultRootWindow(_peer);
     int          ex = 0, ey = 0;
     Window       child = 0;
@@ -1105,8 +1113,7 @@ TEST_F(EditorWindowConcurrency, EditorUnderAClosedMenuIsRepaintedWhileTheBoxIsUp
                     continue;
                 }
                 const int ux = x - ex, uy = y - ey;
-                if (ux < 0 || ux >= EDITOR_W || uy < 0 || uy >= EDITOR_H ||
-                    !inside(x, y, menu_wa))
+                if (ux < 0 || ux >= EDITOR_W || uy < 0 || uy >= EDITOR_H || !inside(x, y, menu_wa))
                 {
                     continue;
                 }
@@ -1138,6 +1145,63 @@ TEST_F(EditorWindowConcurrency, EditorUnderAClosedMenuIsRepaintedWhileTheBoxIsUp
     XSync(_peer, False);
     EXPECT_TRUE(wait_unmapped(box));
     sync_host();
+}
+
+// "About..." chosen in the setup menu opens a message box. Three clicks on the channel spin's upper
+// arrow while it is up change nothing, neither while it is up nor once it is answered; the same
+// click afterwards moves the channel.
+TEST_F(EditorWindowConcurrency, ClicksOnTheEditorWhileTheAboutBoxIsUpChangeNothing)
+{
+    // The channel box, (478, 83)-(513, 93), and the spin's upper arrow.
+    const Rect chn_box{478, 83, 513, 93};
+    const auto part = [&](const std::vector<uint32_t>& scr)
+    {
+        std::vector<uint32_t> v;
+        for (int y = chn_box.y1; y < chn_box.y2; ++y)
+        {
+            v.insert(v.end(), scr.begin() + y * EDITOR_W + chn_box.x1,
+                     scr.begin() + y * EDITOR_W + chn_box.x2);
+        }
+        return v;
+    };
+    const auto click_up = [&]
+    {
+        move(523, 82);
+        button(true);
+        button(false);
+    };
+    const std::vector<uint32_t> before = part(shot());
+
+    XWindowAttributes menu_wa{};
+    XWindowAttributes box_wa{};
+    const Window      box = open_about_box(menu_wa, box_wa);
+    ASSERT_NE(box, Window(0)) << "no box came";
+    int    ex = 0, ey = 0;
+    Window child = 0;
+    XTranslateCoordinates(_peer, _win, DefaultRootWindow(_peer), 0, 0, &ex, &ey, &child);
+    ASSERT_FALSE(523 + ex >= box_wa.x && 523 + ex < box_wa.x + box_wa.width &&
+                 82 + ey >= box_wa.y && 82 + ey < box_wa.y + box_wa.height)
+        << "the box hides the spin";
+
+    for (int k = 0; k < 3; ++k) { click_up(); }
+    // The editor goes on drawing meanwhile: a few of its passes, a twentieth of a second each.
+    for (int k = 0; k < 5; ++k)
+    {
+        pollfd pfd{ConnectionNumber(_peer), POLLIN, 0};
+        ::poll(&pfd, 1, 50);
+    }
+    EXPECT_EQ(part(shot()), before) << "the channel moved while the box was up";
+
+    XTestFakeKeyEvent(_peer, XKeysymToKeycode(_peer, XK_Return), True, CurrentTime);
+    XTestFakeKeyEvent(_peer, XKeysymToKeycode(_peer, XK_Return), False, CurrentTime);
+    XSync(_peer, False);
+    EXPECT_TRUE(wait_unmapped(box));
+    for (int k = 0; k < 4; ++k) { sync_host(); }
+    EXPECT_EQ(part(shot()), before) << "the clicks given while the box was up came late";
+
+    click_up();
+    EXPECT_TRUE(wait_screen([&](const auto& s) { return part(s) != before; }))
+        << "a click on the spin's upper arrow moves no channel";
 }
 
 // The window manager's close ends the session as quit does: the editor closed, audio stopped, the
