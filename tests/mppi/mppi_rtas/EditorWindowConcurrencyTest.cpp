@@ -283,9 +283,9 @@ const PlacedPic PLACED_ARR[] = {
     // piano's (0, 0, 407, 77): the key's picture reaches under its black neighbours.
     {"piano key 60", "pb_148_0", 254, 319, {56, 318, 463, 395}, 49},
     // VU needles at (76, 75) and (156, 75) in item 1, their hubs (cover) round (23, 27) over the
-    // needles' feet, hit box (-23, -59, 51, 1).
+    // needles' feet, hit box (-23, -59, 51, 1), the right one's (-23, -59, 27, 1).
     {"left VU hub", "vn_15_o", 468, 48, {468, 16, 542, 76}, 0},
-    {"right VU hub", "vn_16_o", 548, 48, {548, 16, 622, 76}, 0},
+    {"right VU hub", "vn_16_o", 548, 48, {548, 16, 598, 76}, 0},
     // Channel and polyphony spins at (61, 24) and (61, 52) in item 2, box (-13, -7, 3, 8): up
     // arrow round (13, 6), down arrow round (13, -2), both released.
     {"channel spin up", "sp_07_up_0", 515, 79, {515, 78, 531, 93}, 0},
@@ -326,7 +326,7 @@ const LayoutCtrl LAYOUT_ARR[] = {
     {"setup button", TEMPO, 275, 19, {0, 0, 36, 15}},
     {"master volume knob", MASTER, 21, 26, {-25, -22, 24, 26}},
     {"left VU needle", MASTER, 76, 75, {-23, -59, 51, 1}},
-    {"right VU needle", MASTER, 156, 75, {-23, -59, 51, 1}},
+    {"right VU needle", MASTER, 156, 75, {-23, -59, 27, 1}},
     {"clip LED", MASTER, 116, 40, {-8, -8, 9, 9}},
     {"browser tree", PANE, 23, 31, {0, 0, 279, 205}},
     {"browser scroll bar", PANE, 303, 26, {0, 0, 16, 210}},
@@ -356,19 +356,19 @@ const LayoutCtrl LAYOUT_ARR[] = {
     {"pitch wheel", KBD, 8, 19, {-1, -4, 14, 75}},
     {"modulation wheel", KBD, 26, 19, {-1, -4, 14, 75}},
     // The Malvarin zone's twelve LEDs over the octave of offset 3: 86 x 3 - 177 = 81 plus each
-    // semitone's place; the white keys' LEDs reach past the window's bottom.
-    {"keyboard LED 0", KBD, 84, 90, {0, 0, 7, 10}},
+    // semitone's place; the white keys' LEDs end on the window's last row.
+    {"keyboard LED 0", KBD, 84, 89, {0, 0, 7, 10}},
     {"keyboard LED 1", KBD, 91, 13, {0, 0, 7, 10}},
-    {"keyboard LED 2", KBD, 97, 90, {0, 0, 7, 10}},
+    {"keyboard LED 2", KBD, 97, 89, {0, 0, 7, 10}},
     {"keyboard LED 3", KBD, 105, 13, {0, 0, 7, 10}},
-    {"keyboard LED 4", KBD, 109, 90, {0, 0, 7, 10}},
-    {"keyboard LED 5", KBD, 121, 90, {0, 0, 7, 10}},
+    {"keyboard LED 4", KBD, 109, 89, {0, 0, 7, 10}},
+    {"keyboard LED 5", KBD, 121, 89, {0, 0, 7, 10}},
     {"keyboard LED 6", KBD, 127, 13, {0, 0, 7, 10}},
-    {"keyboard LED 7", KBD, 133, 90, {0, 0, 7, 10}},
+    {"keyboard LED 7", KBD, 133, 89, {0, 0, 7, 10}},
     {"keyboard LED 8", KBD, 141, 13, {0, 0, 7, 10}},
-    {"keyboard LED 9", KBD, 146, 90, {0, 0, 7, 10}},
+    {"keyboard LED 9", KBD, 146, 89, {0, 0, 7, 10}},
     {"keyboard LED 10", KBD, 154, 13, {0, 0, 7, 10}},
-    {"keyboard LED 11", KBD, 159, 90, {0, 0, 7, 10}},
+    {"keyboard LED 11", KBD, 159, 89, {0, 0, 7, 10}},
     {"polyphony spin", CONFIG, 61, 52, {-13, -7, 3, 8}},
     {"panic button", CONFIG, 85, 31, {0, 0, 27, 32}},
     {"channel spin", CONFIG, 61, 24, {-13, -7, 3, 8}},
@@ -785,7 +785,8 @@ protected:
 };
 
 // The table above is the whole of what the editor shows: every control it builds and shows in the
-// window is in it, at the table's place with the table's hit box, and nothing else.
+// window is in it, at the table's place with the table's hit box, and nothing else. Every hit box
+// lies wholly inside the window: a control is never cut by its edge.
 TEST(EditorLayoutTable, ListsEveryLiveControl)
 {
     tvx::test::EditorRig rig;
@@ -820,6 +821,10 @@ TEST(EditorLayoutTable, ListsEveryLiveControl)
     for (size_t k = 0; k < std::size(LAYOUT_ARR); ++k)
     {
         EXPECT_TRUE(used[k]) << LAYOUT_ARR[k].what << " is not shown where the layout puts it";
+        const Rect h = LAYOUT_ARR[k].win_hit();
+        EXPECT_TRUE(h.x1 >= 0 && h.y1 >= 0 && h.x2 <= EDITOR_W && h.y2 <= EDITOR_H)
+            << LAYOUT_ARR[k].what << ": hit box (" << h.x1 << ", " << h.y1 << ")-(" << h.x2
+            << ", " << h.y2 << ") is not inside the window";
     }
 }
 
