@@ -16,6 +16,7 @@
 #include "mppi/midi/MidiGuiKbdMgrInterface.h"
 #include "mppi/param/NormalizedParamInterface.h"
 #include "pengui/win/WindowInterface.h"
+#include "sys/fnc.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -482,6 +483,8 @@ mppi::SetupMgr& ZDMalvarinGui::use_setup_mgr() { return _data_uptr->_info.use_se
 int ZDMalvarinGui::UpdateDrain::send_message(pengui::MessageInterface&)
 {
     _gui.drain_gui_updates();
+    // Web-page openers are never waited for: the ended ones are collected here.
+    sys::reap_url_openers();
     return 0;
 }
 

@@ -200,7 +200,7 @@ public:
     static void show_sample_error(const std::string& text) noexcept;
 
 private:
-    // The fast timer's client that drains the ring.
+    // The fast timer's client: drains the ring and collects the ended web-page openers.
     class UpdateDrain : public pengui::MessageHandlerInterface
     {
     public:

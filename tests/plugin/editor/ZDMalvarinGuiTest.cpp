@@ -17,6 +17,8 @@
 #include "pengui/pic/PicDataFactory.h"
 #include "pengui/text/FontFactory.h"
 #include "pengui/win/MessageInterface.h"
+#include "support/StandInOpener.h"
+#include "sys/fnc.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +88,20 @@ TEST(ZDMalvarinGui, RunsTheHostCallingOrder)
     r._init_flag = false;
     EXPECT_EQ(r._step_arr,
               (Steps{"info.restore", "effect.restore", "preset_mgr.restore", "dsp.unlink"}));
+}
+
+// Web-page openers are never waited for: while the editor is open, its timer collects those that
+// ended, so that no zombie of them stays.
+TEST(ZDMalvarinGui, TimerCollectsEndedWebPageOpeners)
+{
+    tvx::test::EditorRig r;
+    ASSERT_EQ(r.open(), 0);
+    tvx::test::StandInOpener opener;
+    ASSERT_EQ(sys::open_url("https://www.vantrel.example/"), 0);
+    const pid_t pid = opener.wait_pid();
+    ASSERT_GT(pid, 0);
+    opener.release();
+    EXPECT_TRUE(tvx::test::StandInOpener::wait_gone(pid, [&] { r.run(1.0 / 30, 1); }));
 }
 
 TEST(ZDMalvarinGui, SetDefaultStateBuildsOnce)
