@@ -483,6 +483,7 @@ mppi::SetupMgr& ZDMalvarinGui::use_setup_mgr() { return _data_uptr->_info.use_se
 int ZDMalvarinGui::UpdateDrain::send_message(pengui::MessageInterface&)
 {
     _gui.drain_gui_updates();
+    _gui._data_uptr->_tempo.follow_host_tempo();
     // Web-page openers are never waited for: the ended ones are collected here.
     sys::reap_url_openers();
     return 0;

@@ -200,7 +200,8 @@ public:
     static void show_sample_error(const std::string& text) noexcept;
 
 private:
-    // The fast timer's client: drains the ring and collects the ended web-page openers.
+    // The fast timer's client: drains the ring, then shows the host's tempo once the DSP part
+    // took it, and collects the ended web-page openers.
     class UpdateDrain : public pengui::MessageHandlerInterface
     {
     public:

@@ -10,6 +10,7 @@
 #include "pengui/headless/HeadlessSurface.h"
 #include "pengui/menu/PopupMenu.h"
 #include "editor/ZdmGuiLayout.h"
+#include "mppi/core/iface/PropertyName.h"
 #include "pengui/ctrl/ControlInterface.h"
 #include "pengui/pic/ApicFile.h"
 #include "pengui/win/RenderingBufferMachO.h"
@@ -453,6 +454,9 @@ void collect_live(const pengui::SPTreeNodeInterface& node, std::vector<LiveCtrl>
 class EditorWindowConcurrency : public ::testing::Test
 {
 protected:
+    // tvx-host's options besides the bundle, the plug-in type and the window.
+    virtual std::vector<std::string> get_host_args() const { return {}; }
+
     void SetUp() override
     {
         if (!tvx::test::XvfbServer::is_available())
@@ -480,9 +484,10 @@ protected:
             TVX_FACTORY_SAMPLES, _roots.get_library() + "/Vantrel/TessaronVX/samples");
         std::vector<std::string> env = _roots.env();
         env.push_back("DISPLAY=" + _server->get_display());
-        _host = std::make_unique<HostProcess>(
-            std::vector<std::string>{TVX_HOST_EXE, TVX_BUNDLE_DIR, "--type", "msRT", "--window"},
-            env, _roots.get_path() + "/host_err.txt");
+        std::vector<std::string> argv{TVX_HOST_EXE, TVX_BUNDLE_DIR, "--type", "msRT", "--window"};
+        const std::vector<std::string> more = get_host_args();
+        argv.insert(argv.end(), more.begin(), more.end());
+        _host = std::make_unique<HostProcess>(argv, env, _roots.get_path() + "/host_err.txt");
         ASSERT_TRUE(_host->is_started());
         const std::string open = _host->read_line();
         ASSERT_EQ(open.rfind("ok open 602 x 402 window ", 0), 0u) << open << host_err();
@@ -933,19 +938,14 @@ TEST_F(EditorWindowConcurrency, OpenEditorShowsTheLayout)
     }
 }
 
-// The tempo box (322, 22)-(372, 32) shows "120.000": its pixels are those of the same editor drawn
-// headless, whose box holds that text.
-TEST_F(EditorWindowConcurrency, TempoBoxShowsTheTempo)
+// Pixels of the tempo box (322, 22)-(372, 32) on the screen that differ from the headless editor's;
+// ink counts the pixels the text changed from the box's background there.
+int count_tempo_box_misses(tvx::test::EditorRig& rig, const std::vector<uint32_t>& scr, int& ink)
 {
-    tvx::test::EditorRig rig;
-    ASSERT_EQ(rig.open(), 0);
-    rig.run(1.0 / 30, 4);
-    EXPECT_EQ(rig.data()._tempo.use_tb().get_text(), "120.000");
     auto* surf_ptr = dynamic_cast<pengui::HeadlessSurface*>(rig.window().use_surface());
-    ASSERT_NE(surf_ptr, nullptr);
-    const std::vector<uint32_t> scr    = shot();
-    int                         misses = 0;
-    int                         ink    = 0;  // pixels the text changed from the box's background
+    ink            = 0;
+    if (surf_ptr == nullptr || scr.size() != size_t(EDITOR_W * EDITOR_H)) { return -1; }
+    int misses = 0;
     for (int y = 22; y < 32; ++y)
     {
         for (int x = 322; x < 372; ++x)
@@ -955,7 +955,45 @@ TEST_F(EditorWindowConcurrency, TempoBoxShowsTheTempo)
             ink += (p != (surf_ptr->get_rgb(321, 27) & 0xFFFFFFu)) ? 1 : 0;
         }
     }
-    EXPECT_EQ(misses, 0);
+    return misses;
+}
+
+// The tempo box shows "120.000": its pixels are those of the same editor drawn headless, whose box
+// holds that text.
+TEST_F(EditorWindowConcurrency, TempoBoxShowsTheTempo)
+{
+    tvx::test::EditorRig rig;
+    ASSERT_EQ(rig.open(), 0);
+    rig.run(1.0 / 30, 4);
+    EXPECT_EQ(rig.data()._tempo.use_tb().get_text(), "120.000");
+    int ink = 0;
+    EXPECT_EQ(count_tempo_box_misses(rig, shot(), ink), 0);
+    EXPECT_GT(ink, 20);
+}
+
+// The host plays at 100 BPM: once the audio thread took the host's tempo, the tempo box shows
+// "100.000", as the same editor does headless on a host that supplies that tempo.
+class EditorWindowConcurrencyHostTempo : public EditorWindowConcurrency
+{
+protected:
+    std::vector<std::string> get_host_args() const override { return {"--tempo", "100"}; }
+};
+
+TEST_F(EditorWindowConcurrencyHostTempo, TempoBoxShowsTheHostsTempo)
+{
+    tvx::test::EditorRig rig(tvx::test::EditorRig::Stage_LINKED);
+    rig.host().set_property(mppi::prop::CAN_TEMPO, 1);
+    ASSERT_EQ(rig.init(), 0);
+    rig.gui().set_default_state();
+    ASSERT_EQ(rig.open(), 0);
+    rig.dsp().set_tempo(100);
+    rig.gui().set_tempo(100);
+    rig._rig.render(64);
+    rig.run(1.0 / 30, 4);
+    ASSERT_EQ(rig.data()._tempo.use_tb().get_text(), "100.000");
+    int ink = 0;
+    EXPECT_TRUE(wait_screen([&](const auto& s) { return count_tempo_box_misses(rig, s, ink) == 0; }))
+        << count_tempo_box_misses(rig, shot(), ink) << " pixels differ";
     EXPECT_GT(ink, 20);
 }
 
