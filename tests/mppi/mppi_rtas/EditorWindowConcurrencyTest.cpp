@@ -878,10 +878,13 @@ TEST_F(EditorWindowConcurrency, OpenEditorShowsTheLayout)
         0);
 
     // Inside every hit box the window shows what the same editor draws headless, at the same
-    // place: a control drawn elsewhere, or not at all, shows there.
+    // place: a control drawn elsewhere, or not at all, shows there. A fresh instance plays the
+    // factory bank's first program: the name box shows its name from the start.
     tvx::test::EditorRig rig;
+    rig.dsp().set_program_name("Velvet Pad");
     ASSERT_EQ(rig.open(), 0);
     rig.run(1.0 / 30, 4);
+    EXPECT_EQ(rig.data()._presets.use_name_tb().get_text(), "Velvet Pad");
     auto* surf_ptr = dynamic_cast<pengui::HeadlessSurface*>(rig.window().use_surface());
     ASSERT_NE(surf_ptr, nullptr);
     std::vector<bool> covered(size_t(EDITOR_W * EDITOR_H), false);

@@ -76,8 +76,8 @@ TEST(ZDMalvarinGui, RunsTheHostCallingOrder)
         EXPECT_EQ(r.open(), 0);
         EXPECT_EQ(r._step_arr,
                   (Steps{"resize_flag", "gui_updates.drain", "controls.update", "metering.on",
-                         "tempo.check", "window.open", "oscillo_mgr.start", "timers.start",
-                         "expert", "info.update_menu_items", "kbd.attach"}));
+                         "tempo.check", "presets.name", "window.open", "oscillo_mgr.start",
+                         "timers.start", "expert", "info.update_menu_items", "kbd.attach"}));
         r._step_arr.clear();
         EXPECT_EQ(r.gui().close(), 0);
         EXPECT_EQ(r._step_arr, (Steps{"kbd.detach", "timers.stop", "oscillo_mgr.stop",
