@@ -24,8 +24,15 @@ std::vector<Hook>& use_hooks()
 
 int  last_id      = 0;
 bool running_flag = false;
+int  modal_depth  = 0;
 
 }  // namespace
+
+ModalLoopScope::ModalLoopScope() noexcept { ++modal_depth; }
+
+ModalLoopScope::~ModalLoopScope() { --modal_depth; }
+
+bool is_modal_loop_running() noexcept { return modal_depth > 0; }
 
 int add_modal_idle(ModalIdleFct fct)
 {

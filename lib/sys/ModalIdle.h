@@ -20,4 +20,18 @@ void run_modal_idle();
 // The longest wait of a modal loop between two idle calls, in seconds.
 constexpr double MODAL_IDLE_PERIOD_S = 1.0 / 60;
 
+// Held by a modal loop while it runs. Meanwhile the user's clicks, moves, wheel turns and keys
+// given to the process's other windows are dropped: kept for the loop's end, they would act on
+// controls the user saw do nothing. Exposures, timers and closes are served as before. Nests.
+// [gui]
+class ModalLoopScope
+{
+public:
+    ModalLoopScope() noexcept;
+    ~ModalLoopScope();
+    ModalLoopScope(const ModalLoopScope&)            = delete;
+    ModalLoopScope& operator=(const ModalLoopScope&) = delete;
+};
+bool is_modal_loop_running() noexcept;
+
 }  // namespace sys

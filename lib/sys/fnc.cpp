@@ -3,6 +3,7 @@
 #include "basic/LocaleC.h"
 #include "zel/sys/ThreadMgr.h"
 #include "zel/sys/TimerFine.h"
+#include "zel/zdbg/LogCall.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cmath>
+#include <mutex>
 
 extern char** environ;
 
@@ -23,20 +25,62 @@ namespace
 
 std::atomic<UrlOpenerFnc> url_opener{nullptr};
 
+// Openers started and not reaped yet: nobody waits for them, reap_url_openers collects them.
+constexpr int MAX_OPENERS = 16;
+std::mutex    opener_mutex;
+pid_t         opener_arr[MAX_OPENERS] = {};
+int           nbr_openers             = 0;
+
+void reap_openers_locked() noexcept
+{
+    int kept = 0;
+    for (int i = 0; i < nbr_openers; ++i)
+    {
+        int   status = 0;
+        pid_t ret    = 0;
+        do {
+            ret = ::waitpid(opener_arr[i], &status, WNOHANG);
+        } while (ret < 0 && errno == EINTR);
+        // 0: still running. Otherwise gone: reaped here, or by the host (ECHILD).
+        if (ret == 0) { opener_arr[kept++] = opener_arr[i]; }
+    }
+    nbr_openers = kept;
+}
+
 int open_url_xdg(const char* url_ptr)
 {
+    const std::lock_guard<std::mutex> lock(opener_mutex);
+    reap_openers_locked();
+    if (nbr_openers >= MAX_OPENERS)
+    {
+        zel::zdbg::log_write(zel::zdbg::Debugger::Level_WARNING,
+                             "open_url: %1% openers still running, %2% not opened", MAX_OPENERS,
+                             url_ptr);
+        return EAGAIN;
+    }
     char      prog[] = "xdg-open";
     char*     argv[] = {prog, const_cast<char*>(url_ptr), nullptr};
     pid_t     pid    = 0;
     const int err    = ::posix_spawnp(&pid, prog, nullptr, nullptr, argv, environ);
-    if (err != 0) { return err; }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0)
+    if (err != 0)
     {
-        if (errno != EINTR) { return errno; }
+        if (err == ENOENT)
+        {
+            zel::zdbg::log_write(zel::zdbg::Debugger::Level_ERROR,
+                                 "open_url: no program \"%1%\" found, %2% not opened", prog,
+                                 url_ptr);
+        }
+        else
+        {
+            zel::zdbg::log_write(zel::zdbg::Debugger::Level_ERROR,
+                                 "open_url: cannot start %1%, err = %2%, %3% not opened", prog, err,
+                                 url_ptr);
+        }
+        return err;
     }
-    if (WIFEXITED(status)) { return WEXITSTATUS(status); }
-    return -1;
+    // An opener may wait for the browser to end: the GUI thread never waits for it.
+    opener_arr[nbr_openers++] = pid;
+    return 0;
 }
 
 }  // namespace
@@ -64,6 +108,12 @@ void sleep(float seconds) noexcept { zel::sys::ThreadMgr::sleep(double(seconds))
 void set_url_opener(UrlOpenerFnc fnc_ptr) noexcept
 {
     url_opener.store(fnc_ptr, std::memory_order_release);
+}
+
+void reap_url_openers() noexcept
+{
+    const std::lock_guard<std::mutex> lock(opener_mutex);
+    reap_openers_locked();
 }
 
 int open_url(const char* url_ptr) noexcept

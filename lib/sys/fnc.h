@@ -19,9 +19,12 @@ void sleep(float seconds) noexcept;
 // seconds * 1e6, saturated to 0 .. 4294967295 (NaN gives 0).
 uint32_t conv_sleep_time_to_us(float seconds) noexcept;
 
-// Opens the address in the user's default browser (xdg-open, no shell). 0 on success, else the
-// launcher's error or exit code; -50 for a null address.
+// Opens the address in the user's default browser (xdg-open, no shell) without waiting for the
+// opener: 0 once it started, else the launcher's error (ENOENT: no xdg-open on PATH; logged);
+// -50 for a null address.
 int open_url(const char* url_ptr) noexcept;
+// Collects the openers that have ended, without waiting; the editor's timer calls it. [any]
+void reap_url_openers() noexcept;
 
 // Tests replace the launcher so that no browser starts; nullptr restores xdg-open.
 using UrlOpenerFnc = int (*)(const char* url_ptr);

@@ -16,6 +16,7 @@
 #include "mppi/midi/MidiGuiKbdMgrInterface.h"
 #include "mppi/param/NormalizedParamInterface.h"
 #include "pengui/win/WindowInterface.h"
+#include "sys/fnc.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -316,6 +317,9 @@ int ZDMalvarinGui::open(void* parent_ptr)
     step("tempo.check");
     data._tempo.check_tempo_ctrl();
 
+    step("presets.name");
+    data._presets.show_program_name();
+
     step("window.open");
     const int ret = _window_ptr->open(parent_ptr);
 
@@ -482,6 +486,11 @@ mppi::SetupMgr& ZDMalvarinGui::use_setup_mgr() { return _data_uptr->_info.use_se
 int ZDMalvarinGui::UpdateDrain::send_message(pengui::MessageInterface&)
 {
     _gui.drain_gui_updates();
+    ZDMalvarinGuiData& data = *_gui._data_uptr;
+    data._tempo.follow_host_tempo();
+    data._presets.follow_program_name();
+    // Web-page openers are never waited for: the ended ones are collected here.
+    sys::reap_url_openers();
     return 0;
 }
 

@@ -200,7 +200,8 @@ public:
     static void show_sample_error(const std::string& text) noexcept;
 
 private:
-    // The fast timer's client that drains the ring.
+    // The fast timer's client: drains the ring, then shows what the DSP part changed without
+    // telling (the host's tempo, the program's name) and collects the ended web-page openers.
     class UpdateDrain : public pengui::MessageHandlerInterface
     {
     public:

@@ -716,19 +716,21 @@ constexpr Step VR_07[] = {
     box(-2, -29, 3, 1),       op_only(Op::TIMER_OFF),
     op_only(Op::FAST_CLIENT),
 };
-// The two needles differ by their pictures only.
-constexpr std::array<Step, 9> needle(const char* arrow_0, const char* grad_0, const char* cover_0)
+// The two needles differ by their pictures and the right edge of their box: the right one's
+// ends at the window's right edge less the well's border (2 pixels).
+constexpr std::array<Step, 9> needle(const char* arrow_0, const char* grad_0, const char* cover_0,
+                                     int right)
 {
     return {
         pic(Op::ARROW, arrow_0),  pic(Op::GRADUATION, grad_0),
         pic(Op::COVER, cover_0),  num(Op::ANGLES, 0.3175, -0.135),
         num(Op::RADIUS, 4.0),     num(Op::TIME_REFRESH, 0.04),
-        box(-23, -59, 51, 1),     op_only(Op::TIMER_OFF),
+        box(-23, -59, right, 1),  op_only(Op::TIMER_OFF),
         op_only(Op::FAST_CLIENT),
     };
 }
-constexpr auto VN_15 = needle("vn_15", "vn_15_p", "vn_15_o");
-constexpr auto VN_16 = needle("vn_16", "vn_16_p", "vn_16_o");
+constexpr auto VN_15 = needle("vn_15", "vn_15_p", "vn_15_o", 51);
+constexpr auto VN_16 = needle("vn_16", "vn_16_p", "vn_16_o", 27);
 
 // The clip indicator draws with the ff_18 pictures.
 constexpr Step CLIPPING_LED[] = {

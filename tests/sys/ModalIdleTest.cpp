@@ -67,4 +67,20 @@ TEST(ModalIdle, ThrowingHookLeavesTheNextRunWorking)
     EXPECT_EQ(nbr, 2);
 }
 
+// Modal loops may open others (a box from a menu): input stays dropped until the outermost ends.
+TEST(ModalIdle, LoopScopesNest)
+{
+    EXPECT_FALSE(sys::is_modal_loop_running());
+    {
+        const sys::ModalLoopScope menu;
+        EXPECT_TRUE(sys::is_modal_loop_running());
+        {
+            const sys::ModalLoopScope box;
+            EXPECT_TRUE(sys::is_modal_loop_running());
+        }
+        EXPECT_TRUE(sys::is_modal_loop_running());
+    }
+    EXPECT_FALSE(sys::is_modal_loop_running());
+}
+
 }  // namespace

@@ -1,6 +1,11 @@
 #include "sys/fnc.h"
 
+#include "support/LogCapture.h"
+#include "support/StandInOpener.h"
+
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 #include <cmath>
 #include <cstring>
@@ -68,6 +73,39 @@ TEST(SysOpenUrl, GoesThroughTheLauncher)
     sys::set_url_opener(nullptr);
     ASSERT_EQ(2u, opened_list.size());
     EXPECT_EQ("https://example.invalid/a b?x=1&y=$(z)", opened_list[0]);  // handed over verbatim
+}
+
+// The opener starts and open_url returns at once, while the opener still waits (as one that waits
+// for the browser does); the address reaches it as one argument, untouched; once it ends, it is
+// collected: no zombie of it stays.
+TEST(SysOpenUrl, OpenerThatWaitsHoldsNobodyAndIsCollectedOnceEnded)
+{
+    tvx::test::StandInOpener opener;
+    const std::string        url = "https://www.vantrel.example/jump.php?a=1&b=$(x) 'c'";
+    ASSERT_EQ(sys::open_url(url.c_str()), 0);
+    const pid_t pid = opener.wait_pid();
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(tvx::test::StandInOpener::is_running(pid)) << "open_url waited for the opener";
+    EXPECT_EQ(opener.wait_url(), url);
+    sys::reap_url_openers();
+    EXPECT_TRUE(tvx::test::StandInOpener::is_running(pid));
+    opener.release();
+    EXPECT_TRUE(tvx::test::StandInOpener::wait_gone(pid));
+}
+
+// Without xdg-open anywhere on PATH, open_url says so in the log and answers ENOENT, which the
+// setup menu tells the user.
+TEST(SysOpenUrl, MissingOpenerIsLoggedAndAnswered)
+{
+    tvx::test::StandInOpener opener(false);
+    tvx::test::LogCapture    log;
+    EXPECT_EQ(sys::open_url("https://www.vantrel.example/"), ENOENT);
+    int nbr = 0;
+    for (const std::string& l : log.get_lines())
+    {
+        nbr += (l.find("open_url: no program \"xdg-open\" found") != std::string::npos) ? 1 : 0;
+    }
+    EXPECT_EQ(nbr, 1);
 }
 
 TEST(SysPrintSystemError, FitsEveryNumberInItsBuffer)

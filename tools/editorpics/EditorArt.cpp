@@ -200,10 +200,10 @@ const std::vector<Placement>& live_placements()
         {"kn_37_p", 436, 26},  // master volume
         {"kn_37_000", 436, 26},
         {"vn_15_p", 491, 75},
-        {"vn_15", 491, 75},
+        {"vn_15", 491, 75, 0.3175f},  // the needles at rest, value 0
         {"vn_15_o", 491, 75},
         {"vn_16_p", 571, 75},
-        {"vn_16", 571, 75},
+        {"vn_16", 571, 75, 0.3175f},
         {"vn_16_o", 571, 75},
         {"ff_18_0", 531, 40},  // clip
         {"sp_07_hnd_0", 528, 113},

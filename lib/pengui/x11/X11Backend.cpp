@@ -4,6 +4,7 @@
 #include "pengui/x11/X11MenuPresenter.h"
 #include "pengui/x11/X11MsgBox.h"
 #include "pengui/x11/X11Surface.h"
+#include "sys/ModalIdle.h"
 #include "sys/fnc.h"
 #include "zel/zdbg/LogCall.h"
 
@@ -31,6 +32,7 @@ using zel::zdbg::log_write;
 std::atomic<int> nbr_errors{0};
 
 constexpr long POINTER_MASK = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
+constexpr long INPUT_MASK   = POINTER_MASK | ButtonMotionMask | KeyPressMask | KeyReleaseMask;
 
 using ErrorFct   = int (*)(Display*, XErrorEvent*);
 using IoErrorFct = int (*)(Display*);
@@ -561,6 +563,7 @@ void X11Backend::translate(XEvent& xev)
     case ButtonRelease:
     {
         const XButtonEvent& b = xev.xbutton;
+        if (!keeps_button(b.button, xev.type == ButtonPress)) { return; }
         _active_win           = win;
         ev.ev_class           = PlatformEvent::CLASS_MOUSE;
         ev.x                  = float(b.x_root);
@@ -595,6 +598,7 @@ void X11Backend::translate(XEvent& xev)
             _warp_pending_flag = false;
             if (m.x_root == _warp_pos.x && m.y_root == _warp_pos.y) { return; }
         }
+        if (sys::is_modal_loop_running()) { return; }
         ev.ev_class = PlatformEvent::CLASS_MOUSE;
         ev.kind =
             x11::is_dragging(m.state) ? PlatformEvent::MOUSE_DRAGGED : PlatformEvent::MOUSE_MOVED;
@@ -608,6 +612,7 @@ void X11Backend::translate(XEvent& xev)
     }
     case KeyPress:
     {
+        if (sys::is_modal_loop_running()) { return; }
         char       typed[8]    = {};
         KeySym     sym         = NoSymbol;
         const int  len         = XLookupString(&xev.xkey, typed, int(sizeof(typed)), &sym, nullptr);
@@ -625,6 +630,24 @@ void X11Backend::translate(XEvent& xev)
     default: return;
     }
     _queue.push_back(q);
+}
+
+bool X11Backend::keeps_button(unsigned button, bool press_flag) noexcept
+{
+    const unsigned bit = (button < 32) ? (1u << button) : 0u;
+    if (press_flag)
+    {
+        if (sys::is_modal_loop_running())
+        {
+            _dropped_press_mask |= bit;
+            return false;
+        }
+        _dropped_press_mask &= ~bit;
+        return true;
+    }
+    const bool dropped_flag = (_dropped_press_mask & bit) != 0;
+    _dropped_press_mask &= ~bit;
+    return !dropped_flag;
 }
 
 void X11Backend::deliver_events(WindowMachO& window) { deliver(window, false); }
@@ -652,13 +675,14 @@ void X11Backend::deliver(WindowMachO& window, bool drawing_only_flag)
     if (drawing_only_flag)
     {
         // The modal loop reads the connection for its own windows: only this window's
-        // exposures are taken from it, the rest is the loop's. A window the loop saw destroyed
-        // is drawn no more; it is told after the loop.
+        // exposures are taken from it, and the user's input to it, which the loop drops; the
+        // rest is the loop's. A window the loop saw destroyed is drawn no more; it is told after
+        // the loop.
         forget_dead_windows();
         if (surf_ptr == nullptr || surf_ptr->is_gone()) { return; }
-        XEvent xev;
-        while (!_lost_flag &&
-               XCheckTypedWindowEvent(_dpy, surf_ptr->get_window(), Expose, &xev) != 0)
+        const long mask = ExposureMask | (sys::is_modal_loop_running() ? INPUT_MASK : 0L);
+        XEvent     xev;
+        while (!_lost_flag && XCheckWindowEvent(_dpy, surf_ptr->get_window(), mask, &xev) != 0)
         {
             translate(xev);
         }

@@ -152,6 +152,10 @@ private:
 
     X11Backend(_XDisplay* dpy);
     void deliver(WindowMachO& window, bool drawing_only_flag);
+    // Whether a button event goes to its window: presses made while a modal loop runs are
+    // dropped, and so are their releases; a release whose press came before the loop still
+    // ends its drag.
+    bool keeps_button(unsigned button, bool press_flag) noexcept;
 
     _XDisplay*     _dpy    = nullptr;
     int            _screen = 0;
@@ -182,6 +186,7 @@ private:
     std::deque<Queued>                   _queue;
     std::vector<unsigned long>           _dead_win_arr;  // reported, not forgotten yet
     std::set<unsigned>                   _key_down_set;  // key codes held, to tell repeats
+    unsigned                             _dropped_press_mask = 0;  // 1 << X button
     x11::ClickCounter                    _click_counter;
     std::unique_ptr<X11MenuPresenter>    _menu_uptr;
     std::unique_ptr<X11MsgBox>           _msg_box_uptr;

@@ -320,8 +320,9 @@ long X11MenuPresenter::pop_up_menu_select(const PopupMenu& root, const Coord2D& 
         }
     };
 
-    long choice   = PopupMenu::NO_CHOICE;
-    bool end_flag = false;
+    const sys::ModalLoopScope modal;
+    long                      choice   = PopupMenu::NO_CHOICE;
+    bool                      end_flag = false;
     while (!end_flag && !_backend.is_lost())
     {
         _backend.flush();

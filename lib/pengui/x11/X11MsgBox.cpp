@@ -128,7 +128,8 @@ protected:
 
 private:
     // Everything the server sent: the box's own events wait here, other windows' in the back
-    // end's queue, so that the connection is empty when the box waits on it.
+    // end's queue (but for the user's input, which the back end drops while the box is up), so
+    // that the connection is empty when the box waits on it.
     void drain()
     {
         X11Backend& b   = _owner._backend;

@@ -90,7 +90,8 @@ int DialogRunnerZenity::run(const std::vector<std::string>& argv, std::string& o
         return RUN_FAILED;
     }
 
-    char buf[4096];
+    const ModalLoopScope modal;
+    char                 buf[4096];
     for (;;)
     {
         // The editor's timers and the host's idle go on while the dialog is open.
@@ -115,6 +116,9 @@ int DialogRunnerZenity::run(const std::vector<std::string>& argv, std::string& o
     {
         if (errno != EINTR) { return RUN_FAILED; }
     }
+    // What the user gave the editor since the last idle pass, just before the dialog closed,
+    // goes the same way as the rest.
+    run_modal_idle();
     return WIFEXITED(status) ? WEXITSTATUS(status) : RUN_FAILED;
 }
 

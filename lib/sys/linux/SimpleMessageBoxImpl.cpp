@@ -78,6 +78,7 @@ int SimpleMessageBoxImpl::do_ask(const std::string& title, const std::string& te
                              status);
         return status;
     }
+    const ModalLoopScope modal;
     load_resource(_type);
     redraw();
 

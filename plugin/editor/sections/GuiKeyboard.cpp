@@ -24,9 +24,11 @@ const GuiKeyboard::KeyType GuiKeyboard::_key_arr[NBR_KEY_TYPES] = {
     {61, 5, 156, false},  // the lowest key, an A with a picture of its own
 };
 
+// The white keys' LEDs end on the window's last row: the keyboard group lies at y 303, the
+// window is 402 high and an LED 10.
 const GuiKeyboard::LedPlace GuiKeyboard::_led_info_arr[NBR_LEDS] = {
-    {3, 90},  {10, 13}, {16, 90}, {24, 13}, {28, 90}, {40, 90},
-    {46, 13}, {52, 90}, {60, 13}, {65, 90}, {73, 13}, {78, 90},
+    {3, 89},  {10, 13}, {16, 89}, {24, 13}, {28, 89}, {40, 89},
+    {46, 13}, {52, 89}, {60, 13}, {65, 89}, {73, 13}, {78, 89},
 };
 
 namespace

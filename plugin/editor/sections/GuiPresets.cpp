@@ -8,6 +8,8 @@
 #include "editor/presetpanel/PanePresetMgr.h"
 #include "presets/mgr/ZdmPresetMgr.h"
 
+#include "mppi/core/iface/DspInterface.h"
+
 #include "pengui/geom/Rect.h"
 #include "pengui/win/CtrlGroupItem.h"
 
@@ -85,6 +87,24 @@ int GuiPresets::build()
     cgi.push_back(_name_tb);
     cgi.push_back(_sel_pb);
     return 0;
+}
+
+void GuiPresets::show_program_name()
+{
+    const mppi::DspInterface* dsp_ptr = (use_gui() != nullptr) ? use_gui()->get_dsp() : nullptr;
+    if (dsp_ptr == nullptr) { return; }
+    _shown_program_name = dsp_ptr->get_program_name();
+    _name_tb.set_text(_shown_program_name.c_str());
+    _name_tb.refresh_display();
+}
+
+void GuiPresets::follow_program_name()
+{
+    const mppi::DspInterface* dsp_ptr = (use_gui() != nullptr) ? use_gui()->get_dsp() : nullptr;
+    if (dsp_ptr != nullptr && dsp_ptr->get_program_name() != _shown_program_name)
+    {
+        show_program_name();
+    }
 }
 
 void GuiPresets::build_pst_pb(int i, int x0, int step, int y, int slot)

@@ -8,6 +8,8 @@
 #include "pengui/ctrl/button/PushButton.h"
 #include "pengui/menu/TextBox.h"
 
+#include <string>
+
 class PanePresetMgr;
 
 // The preset panel's controls: twelve preset buttons laid out as one keyboard octave, the all
@@ -42,6 +44,12 @@ public:
     int  build();
     void restore() {}
 
+    // The DSP part's program name in the name box: at once (the editor opens), or once it
+    // changed since it was last shown (the host restored a state or chose a program). The
+    // editor's timer follows it.
+    void show_program_name();
+    void follow_program_name();
+
     // Button i with variant i + 1 of its pictures at (x0 + slot * step, y).
     void build_pst_pb(int i, int x0, int step, int y, int slot);
     void init_tb_preset_name(pengui::TextBox& tb);
@@ -65,4 +73,5 @@ private:
     pengui::TextBox                     _time_tb;
     pengui::TextBox                     _name_tb;
     pengui::PushButton                  _sel_pb;
+    std::string                         _shown_program_name;
 };

@@ -98,3 +98,14 @@ void GuiTempo::check_tempo_ctrl()
     }
     _tb.set_editable_flag(_spin_shown_flag);
 }
+
+void GuiTempo::follow_host_tempo()
+{
+    if (!_built_flag || !_host_can_tempo_flag) { return; }
+    mppi::MetaControl& mc = use_gui()->use_mcl()[TEMPO_PARAM];
+    if (!mc.is_connected()) { return; }
+    const float val = mc.use_param()->get_val();
+    if (val == _followed_val) { return; }
+    _followed_val = val;
+    mc.update_param();
+}

@@ -44,6 +44,9 @@ public:
     void check_tempo_ctrl();
     // The host supplies the tempo ("can_tempo" above 0); stored, nothing else.
     bool check_host_can_tempo();
+    // While the host supplies the tempo, the audio thread takes it at its next block, after the
+    // editor heard of it: the editor's timer calls this to show the tempo the DSP part runs at.
+    void follow_host_tempo();
 
     bool is_host_can_tempo() const noexcept { return _host_can_tempo_flag; }
     bool is_spin_shown() const noexcept { return _spin_shown_flag; }
@@ -69,4 +72,5 @@ private:
     bool                 _host_can_tempo_flag = false;
     bool                 _spin_shown_flag     = false;
     bool                 _built_flag          = false;
+    float                _followed_val        = -1.f;  // the tempo's value last shown by follow
 };

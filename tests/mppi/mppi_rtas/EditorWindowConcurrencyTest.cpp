@@ -10,6 +10,7 @@
 #include "pengui/headless/HeadlessSurface.h"
 #include "pengui/menu/PopupMenu.h"
 #include "editor/ZdmGuiLayout.h"
+#include "mppi/core/iface/PropertyName.h"
 #include "pengui/ctrl/ControlInterface.h"
 #include "pengui/pic/ApicFile.h"
 #include "pengui/win/RenderingBufferMachO.h"
@@ -283,9 +284,9 @@ const PlacedPic PLACED_ARR[] = {
     // piano's (0, 0, 407, 77): the key's picture reaches under its black neighbours.
     {"piano key 60", "pb_148_0", 254, 319, {56, 318, 463, 395}, 49},
     // VU needles at (76, 75) and (156, 75) in item 1, their hubs (cover) round (23, 27) over the
-    // needles' feet, hit box (-23, -59, 51, 1).
+    // needles' feet, hit box (-23, -59, 51, 1), the right one's (-23, -59, 27, 1).
     {"left VU hub", "vn_15_o", 468, 48, {468, 16, 542, 76}, 0},
-    {"right VU hub", "vn_16_o", 548, 48, {548, 16, 622, 76}, 0},
+    {"right VU hub", "vn_16_o", 548, 48, {548, 16, 598, 76}, 0},
     // Channel and polyphony spins at (61, 24) and (61, 52) in item 2, box (-13, -7, 3, 8): up
     // arrow round (13, 6), down arrow round (13, -2), both released.
     {"channel spin up", "sp_07_up_0", 515, 79, {515, 78, 531, 93}, 0},
@@ -326,7 +327,7 @@ const LayoutCtrl LAYOUT_ARR[] = {
     {"setup button", TEMPO, 275, 19, {0, 0, 36, 15}},
     {"master volume knob", MASTER, 21, 26, {-25, -22, 24, 26}},
     {"left VU needle", MASTER, 76, 75, {-23, -59, 51, 1}},
-    {"right VU needle", MASTER, 156, 75, {-23, -59, 51, 1}},
+    {"right VU needle", MASTER, 156, 75, {-23, -59, 27, 1}},
     {"clip LED", MASTER, 116, 40, {-8, -8, 9, 9}},
     {"browser tree", PANE, 23, 31, {0, 0, 279, 205}},
     {"browser scroll bar", PANE, 303, 26, {0, 0, 16, 210}},
@@ -356,19 +357,19 @@ const LayoutCtrl LAYOUT_ARR[] = {
     {"pitch wheel", KBD, 8, 19, {-1, -4, 14, 75}},
     {"modulation wheel", KBD, 26, 19, {-1, -4, 14, 75}},
     // The Malvarin zone's twelve LEDs over the octave of offset 3: 86 x 3 - 177 = 81 plus each
-    // semitone's place; the white keys' LEDs reach past the window's bottom.
-    {"keyboard LED 0", KBD, 84, 90, {0, 0, 7, 10}},
+    // semitone's place; the white keys' LEDs end on the window's last row.
+    {"keyboard LED 0", KBD, 84, 89, {0, 0, 7, 10}},
     {"keyboard LED 1", KBD, 91, 13, {0, 0, 7, 10}},
-    {"keyboard LED 2", KBD, 97, 90, {0, 0, 7, 10}},
+    {"keyboard LED 2", KBD, 97, 89, {0, 0, 7, 10}},
     {"keyboard LED 3", KBD, 105, 13, {0, 0, 7, 10}},
-    {"keyboard LED 4", KBD, 109, 90, {0, 0, 7, 10}},
-    {"keyboard LED 5", KBD, 121, 90, {0, 0, 7, 10}},
+    {"keyboard LED 4", KBD, 109, 89, {0, 0, 7, 10}},
+    {"keyboard LED 5", KBD, 121, 89, {0, 0, 7, 10}},
     {"keyboard LED 6", KBD, 127, 13, {0, 0, 7, 10}},
-    {"keyboard LED 7", KBD, 133, 90, {0, 0, 7, 10}},
+    {"keyboard LED 7", KBD, 133, 89, {0, 0, 7, 10}},
     {"keyboard LED 8", KBD, 141, 13, {0, 0, 7, 10}},
-    {"keyboard LED 9", KBD, 146, 90, {0, 0, 7, 10}},
+    {"keyboard LED 9", KBD, 146, 89, {0, 0, 7, 10}},
     {"keyboard LED 10", KBD, 154, 13, {0, 0, 7, 10}},
-    {"keyboard LED 11", KBD, 159, 90, {0, 0, 7, 10}},
+    {"keyboard LED 11", KBD, 159, 89, {0, 0, 7, 10}},
     {"polyphony spin", CONFIG, 61, 52, {-13, -7, 3, 8}},
     {"panic button", CONFIG, 85, 31, {0, 0, 27, 32}},
     {"channel spin", CONFIG, 61, 24, {-13, -7, 3, 8}},
@@ -453,6 +454,9 @@ void collect_live(const pengui::SPTreeNodeInterface& node, std::vector<LiveCtrl>
 class EditorWindowConcurrency : public ::testing::Test
 {
 protected:
+    // tvx-host's options besides the bundle, the plug-in type and the window.
+    virtual std::vector<std::string> get_host_args() const { return {}; }
+
     void SetUp() override
     {
         if (!tvx::test::XvfbServer::is_available())
@@ -480,9 +484,10 @@ protected:
             TVX_FACTORY_SAMPLES, _roots.get_library() + "/Vantrel/TessaronVX/samples");
         std::vector<std::string> env = _roots.env();
         env.push_back("DISPLAY=" + _server->get_display());
-        _host = std::make_unique<HostProcess>(
-            std::vector<std::string>{TVX_HOST_EXE, TVX_BUNDLE_DIR, "--type", "msRT", "--window"},
-            env, _roots.get_path() + "/host_err.txt");
+        std::vector<std::string> argv{TVX_HOST_EXE, TVX_BUNDLE_DIR, "--type", "msRT", "--window"};
+        const std::vector<std::string> more = get_host_args();
+        argv.insert(argv.end(), more.begin(), more.end());
+        _host = std::make_unique<HostProcess>(argv, env, _roots.get_path() + "/host_err.txt");
         ASSERT_TRUE(_host->is_started());
         const std::string open = _host->read_line();
         ASSERT_EQ(open.rfind("ok open 602 x 402 window ", 0), 0u) << open << host_err();
@@ -552,6 +557,21 @@ protected:
             ::poll(&pfd, 1, 50);
         }
         return menu;
+    }
+
+    // "About..." chosen in the setup menu: answers the box it opens and its place, 0 when none
+    // came.
+    Window open_about_box(XWindowAttributes& menu_wa, XWindowAttributes& box_wa)
+    {
+        std::vector<uint32_t> menu_scr;
+        if (open_setup_menu(menu_wa, menu_scr) == 0) { return 0; }
+        move(menu_wa.x + 30, menu_wa.y + pengui::X11MenuPresenter::BORDER +
+                                 pengui::X11MenuPresenter::LINE_HEIGHT / 2);
+        button(true);
+        button(false);
+        const Window box = wait_mapped();
+        if (box == 0 || XGetWindowAttributes(_peer, box, &box_wa) == 0) { return 0; }
+        return box;
     }
 
     std::vector<uint32_t> screenshot(Window win, int w, int h) { return screenshot(win, 0, 0, w, h); }
@@ -770,7 +790,8 @@ protected:
 };
 
 // The table above is the whole of what the editor shows: every control it builds and shows in the
-// window is in it, at the table's place with the table's hit box, and nothing else.
+// window is in it, at the table's place with the table's hit box, and nothing else. Every hit box
+// lies wholly inside the window: a control is never cut by its edge.
 TEST(EditorLayoutTable, ListsEveryLiveControl)
 {
     tvx::test::EditorRig rig;
@@ -805,6 +826,10 @@ TEST(EditorLayoutTable, ListsEveryLiveControl)
     for (size_t k = 0; k < std::size(LAYOUT_ARR); ++k)
     {
         EXPECT_TRUE(used[k]) << LAYOUT_ARR[k].what << " is not shown where the layout puts it";
+        const Rect h = LAYOUT_ARR[k].win_hit();
+        EXPECT_TRUE(h.x1 >= 0 && h.y1 >= 0 && h.x2 <= EDITOR_W && h.y2 <= EDITOR_H)
+            << LAYOUT_ARR[k].what << ": hit box (" << h.x1 << ", " << h.y1 << ")-(" << h.x2
+            << ", " << h.y2 << ") is not inside the window";
     }
 }
 
@@ -853,10 +878,13 @@ TEST_F(EditorWindowConcurrency, OpenEditorShowsTheLayout)
         0);
 
     // Inside every hit box the window shows what the same editor draws headless, at the same
-    // place: a control drawn elsewhere, or not at all, shows there.
+    // place: a control drawn elsewhere, or not at all, shows there. A fresh instance plays the
+    // factory bank's first program: the name box shows its name from the start.
     tvx::test::EditorRig rig;
+    rig.dsp().set_program_name("Velvet Pad");
     ASSERT_EQ(rig.open(), 0);
     rig.run(1.0 / 30, 4);
+    EXPECT_EQ(rig.data()._presets.use_name_tb().get_text(), "Velvet Pad");
     auto* surf_ptr = dynamic_cast<pengui::HeadlessSurface*>(rig.window().use_surface());
     ASSERT_NE(surf_ptr, nullptr);
     std::vector<bool> covered(size_t(EDITOR_W * EDITOR_H), false);
@@ -913,19 +941,14 @@ TEST_F(EditorWindowConcurrency, OpenEditorShowsTheLayout)
     }
 }
 
-// The tempo box (322, 22)-(372, 32) shows "120.000": its pixels are those of the same editor drawn
-// headless, whose box holds that text.
-TEST_F(EditorWindowConcurrency, TempoBoxShowsTheTempo)
+// Pixels of the tempo box (322, 22)-(372, 32) on the screen that differ from the headless editor's;
+// ink counts the pixels the text changed from the box's background there.
+int count_tempo_box_misses(tvx::test::EditorRig& rig, const std::vector<uint32_t>& scr, int& ink)
 {
-    tvx::test::EditorRig rig;
-    ASSERT_EQ(rig.open(), 0);
-    rig.run(1.0 / 30, 4);
-    EXPECT_EQ(rig.data()._tempo.use_tb().get_text(), "120.000");
     auto* surf_ptr = dynamic_cast<pengui::HeadlessSurface*>(rig.window().use_surface());
-    ASSERT_NE(surf_ptr, nullptr);
-    const std::vector<uint32_t> scr    = shot();
-    int                         misses = 0;
-    int                         ink    = 0;  // pixels the text changed from the box's background
+    ink            = 0;
+    if (surf_ptr == nullptr || scr.size() != size_t(EDITOR_W * EDITOR_H)) { return -1; }
+    int misses = 0;
     for (int y = 22; y < 32; ++y)
     {
         for (int x = 322; x < 372; ++x)
@@ -935,7 +958,45 @@ TEST_F(EditorWindowConcurrency, TempoBoxShowsTheTempo)
             ink += (p != (surf_ptr->get_rgb(321, 27) & 0xFFFFFFu)) ? 1 : 0;
         }
     }
-    EXPECT_EQ(misses, 0);
+    return misses;
+}
+
+// The tempo box shows "120.000": its pixels are those of the same editor drawn headless, whose box
+// holds that text.
+TEST_F(EditorWindowConcurrency, TempoBoxShowsTheTempo)
+{
+    tvx::test::EditorRig rig;
+    ASSERT_EQ(rig.open(), 0);
+    rig.run(1.0 / 30, 4);
+    EXPECT_EQ(rig.data()._tempo.use_tb().get_text(), "120.000");
+    int ink = 0;
+    EXPECT_EQ(count_tempo_box_misses(rig, shot(), ink), 0);
+    EXPECT_GT(ink, 20);
+}
+
+// The host plays at 100 BPM: once the audio thread took the host's tempo, the tempo box shows
+// "100.000", as the same editor does headless on a host that supplies that tempo.
+class EditorWindowConcurrencyHostTempo : public EditorWindowConcurrency
+{
+protected:
+    std::vector<std::string> get_host_args() const override { return {"--tempo", "100"}; }
+};
+
+TEST_F(EditorWindowConcurrencyHostTempo, TempoBoxShowsTheHostsTempo)
+{
+    tvx::test::EditorRig rig(tvx::test::EditorRig::Stage_LINKED);
+    rig.host().set_property(mppi::prop::CAN_TEMPO, 1);
+    ASSERT_EQ(rig.init(), 0);
+    rig.gui().set_default_state();
+    ASSERT_EQ(rig.open(), 0);
+    rig.dsp().set_tempo(100);
+    rig.gui().set_tempo(100);
+    rig._rig.render(64);
+    rig.run(1.0 / 30, 4);
+    ASSERT_EQ(rig.data()._tempo.use_tb().get_text(), "100.000");
+    int ink = 0;
+    EXPECT_TRUE(wait_screen([&](const auto& s) { return count_tempo_box_misses(rig, s, ink) == 0; }))
+        << count_tempo_box_misses(rig, shot(), ink) << " pixels differ";
     EXPECT_GT(ink, 20);
 }
 
@@ -1053,17 +1114,10 @@ TEST_F(EditorWindowConcurrency, EditorUnderAClosedMenuIsRepaintedWhileTheBoxIsUp
 {
     const std::vector<uint32_t> before = shot();
     ASSERT_EQ(before.size(), size_t(EDITOR_W) * size_t(EDITOR_H));
-    XWindowAttributes     menu_wa{};
-    std::vector<uint32_t> menu_scr;
-    ASSERT_NE(open_setup_menu(menu_wa, menu_scr), Window(0));
-    move(menu_wa.x + 30, menu_wa.y + pengui::X11MenuPresenter::BORDER +
-                             pengui::X11MenuPresenter::LINE_HEIGHT / 2);
-    button(true);
-    button(false);
-    const Window box = wait_mapped();
-    ASSERT_NE(box, Window(0)) << "no box came";
+    XWindowAttributes menu_wa{};
     XWindowAttributes box_wa{};
-    ASSERT_NE(XGetWindowAttributes(_peer, box, &box_wa), 0);
+    const Window      box = open_about_box(menu_wa, box_wa);
+    ASSERT_NE(box, Window(0)) << "no box came";
     const Window root = DefaultRootWindow(_peer);
     int          ex = 0, ey = 0;
     Window       child = 0;
@@ -1105,8 +1159,7 @@ TEST_F(EditorWindowConcurrency, EditorUnderAClosedMenuIsRepaintedWhileTheBoxIsUp
                     continue;
                 }
                 const int ux = x - ex, uy = y - ey;
-                if (ux < 0 || ux >= EDITOR_W || uy < 0 || uy >= EDITOR_H ||
-                    !inside(x, y, menu_wa))
+                if (ux < 0 || ux >= EDITOR_W || uy < 0 || uy >= EDITOR_H || !inside(x, y, menu_wa))
                 {
                     continue;
                 }
@@ -1138,6 +1191,63 @@ TEST_F(EditorWindowConcurrency, EditorUnderAClosedMenuIsRepaintedWhileTheBoxIsUp
     XSync(_peer, False);
     EXPECT_TRUE(wait_unmapped(box));
     sync_host();
+}
+
+// "About..." chosen in the setup menu opens a message box. Three clicks on the channel spin's upper
+// arrow while it is up change nothing, neither while it is up nor once it is answered; the same
+// click afterwards moves the channel.
+TEST_F(EditorWindowConcurrency, ClicksOnTheEditorWhileTheAboutBoxIsUpChangeNothing)
+{
+    // The channel box, (478, 83)-(513, 93), and the spin's upper arrow.
+    const Rect chn_box{478, 83, 513, 93};
+    const auto part = [&](const std::vector<uint32_t>& scr)
+    {
+        std::vector<uint32_t> v;
+        for (int y = chn_box.y1; y < chn_box.y2; ++y)
+        {
+            v.insert(v.end(), scr.begin() + y * EDITOR_W + chn_box.x1,
+                     scr.begin() + y * EDITOR_W + chn_box.x2);
+        }
+        return v;
+    };
+    const auto click_up = [&]
+    {
+        move(523, 82);
+        button(true);
+        button(false);
+    };
+    const std::vector<uint32_t> before = part(shot());
+
+    XWindowAttributes menu_wa{};
+    XWindowAttributes box_wa{};
+    const Window      box = open_about_box(menu_wa, box_wa);
+    ASSERT_NE(box, Window(0)) << "no box came";
+    int    ex = 0, ey = 0;
+    Window child = 0;
+    XTranslateCoordinates(_peer, _win, DefaultRootWindow(_peer), 0, 0, &ex, &ey, &child);
+    ASSERT_FALSE(523 + ex >= box_wa.x && 523 + ex < box_wa.x + box_wa.width &&
+                 82 + ey >= box_wa.y && 82 + ey < box_wa.y + box_wa.height)
+        << "the box hides the spin";
+
+    for (int k = 0; k < 3; ++k) { click_up(); }
+    // The editor goes on drawing meanwhile: a few of its passes, a twentieth of a second each.
+    for (int k = 0; k < 5; ++k)
+    {
+        pollfd pfd{ConnectionNumber(_peer), POLLIN, 0};
+        ::poll(&pfd, 1, 50);
+    }
+    EXPECT_EQ(part(shot()), before) << "the channel moved while the box was up";
+
+    XTestFakeKeyEvent(_peer, XKeysymToKeycode(_peer, XK_Return), True, CurrentTime);
+    XTestFakeKeyEvent(_peer, XKeysymToKeycode(_peer, XK_Return), False, CurrentTime);
+    XSync(_peer, False);
+    EXPECT_TRUE(wait_unmapped(box));
+    for (int k = 0; k < 4; ++k) { sync_host(); }
+    EXPECT_EQ(part(shot()), before) << "the clicks given while the box was up came late";
+
+    click_up();
+    EXPECT_TRUE(wait_screen([&](const auto& s) { return part(s) != before; }))
+        << "a click on the spin's upper arrow moves no channel";
 }
 
 // The window manager's close ends the session as quit does: the editor closed, audio stopped, the

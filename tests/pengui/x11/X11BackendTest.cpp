@@ -33,8 +33,11 @@
 #include "sys/ResourceManager.h"
 #include "sys/SimpleMessageBox.h"
 #include "sys/VarMac.h"
+#include "sys/linux/DialogRunner.h"
 
+#include "support/FakeZenity.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 #include "sys/fnc.h"
 
 #include <X11/keysym.h>
@@ -876,15 +879,20 @@ class X11WindowWithBox : public X11Window
 {
 protected:
     std::string get_screen_spec() const override { return "1280x1024x24"; }
+    // Message boxes get windows on the server, their pictures from the build's bundle.
+    void install_box()
+    {
+        sys::VarMac::use_instance().set_plugin_path(TVX_BUNDLE_DIR);
+        sys::ResourceManager::use_instance().set_resource_method(
+            sys::ResourceManager::ResourceMethod_BUNDLE_SHARED_INDIVIDUAL_FILES);
+        backend->install_msg_box();
+    }
 };
 
 // What the closed menu uncovered is drawn again while the box it opened waits.
 TEST_F(X11WindowWithBox, AreaUnderAClosedMenuIsRepaintedWhileItsBoxIsUp)
 {
-    sys::VarMac::use_instance().set_plugin_path(TVX_BUNDLE_DIR);
-    sys::ResourceManager::use_instance().set_resource_method(
-        sys::ResourceManager::ResourceMethod_BUNDLE_SHARED_INDIVIDUAL_FILES);
-    backend->install_msg_box();
+    install_box();
     const std::vector<uint32_t> want = headless_plain_scene();
     open_scene();
     ASSERT_EQ(count_differences(want), 0u);
@@ -939,6 +947,178 @@ TEST_F(X11WindowWithBox, AreaUnderAClosedMenuIsRepaintedWhileItsBoxIsUp)
     EXPECT_LT(shown.y1, SCENE_SIZE.y);
     EXPECT_TRUE(repaint_flag) << count_differences(want) << " pixels differ";
 }
+
+// A window timer's target: counts the ticks and has the whole window drawn again at each.
+class TickTarget : public MessageHandlerInterface
+{
+public:
+    explicit TickTarget(WindowMachO& win) : _win(win) {}
+    int send_message(MessageInterface& msg) override
+    {
+        if (dynamic_cast<Notify*>(&msg) == nullptr) { return 0; }
+        ++nbr_ticks;
+        Invalidate inv(Rect(0, 0, SCENE_SIZE.x, SCENE_SIZE.y));
+        _win.send_message(inv);
+        return 0;
+    }
+    int nbr_ticks = 0;
+
+private:
+    WindowMachO& _win;
+};
+
+struct ModalCase
+{
+    const char* name;
+    bool        box_flag;  // a message box, else the file dialog's program
+};
+
+class X11ModalInput : public X11WindowWithBox, public ::testing::WithParamInterface<ModalCase>
+{
+protected:
+    // Three clicks, a wheel turn and a drag on the scene, and a key typed into its edit field,
+    // which has the keyboard meanwhile.
+    void act_on_scene()
+    {
+        for (int k = 0; k < 3; ++k) { click(30, 40); }
+        click(30, 40, 4);
+        move(60, 60);
+        button(1, true);
+        move(90, 70);
+        button(1, false);
+        Window prev   = 0;
+        int    revert = 0;
+        XGetInputFocus(peer.get(), &prev, &revert);
+        XSetInputFocus(peer.get(), xwin, RevertToParent, CurrentTime);
+        type_key(XK_z);
+        XSetInputFocus(peer.get(), prev, RevertToParent, CurrentTime);
+        sync();
+    }
+};
+
+// While a modal loop holds the thread, what the user gives the editor's window is dropped, not
+// replayed when the loop ends; the window is drawn and its timers tick meanwhile, and it takes
+// input again afterwards.
+TEST_P(X11ModalInput, InputToTheEditorIsDroppedWhileItIsDrawnAndItsTimersRun)
+{
+    install_box();
+    // A dialog program that waits until told to go, then answers as Escape does.
+    tvx::test::FakeZenity zenity("while [ ! -e \"$0.go\" ]; do sleep 0.01; done\nexit 1\n");
+    open_scene();
+    RecordingTarget edit;
+    ASSERT_EQ(scene->open_edit(edit), 0);
+    pump(scene->win);
+    TickTarget ticks(scene->win);
+    int        timer_id = 0;
+    SetTimer   timer(ticks, 0.02f, timer_id);
+    ASSERT_EQ(scene->win.send_message(timer), 0);
+    log().clear();
+
+    const bool box_flag  = GetParam().box_flag;
+    int        phase     = 0;
+    int        nbr_idle  = 0;
+    int        ticks_at  = 0;
+    int        draws_at  = 0;
+    int        nbr_ticks = 0;
+    int        nbr_draws = 0;
+    MsgLog     seen;
+    const int  hook_id = sys::add_modal_idle(
+        [&]
+        {
+            if (phase == 0)
+            {
+                act_on_scene();
+                ticks_at = ticks.nbr_ticks;
+                draws_at = scene->root.nbr_draws;
+                phase    = 1;
+                return;
+            }
+            if (phase != 1) { return; }
+            // A few ticks and a drawing, two seconds at most; then the loop is ended.
+            ++nbr_idle;
+            nbr_ticks = ticks.nbr_ticks - ticks_at;
+            nbr_draws = scene->root.nbr_draws - draws_at;
+            if ((nbr_ticks < 3 || nbr_draws < 1) && nbr_idle < 120) { return; }
+            seen  = log();
+            phase = 2;
+            if (box_flag) { type_key(XK_Return); }
+            else { tvx::test::write_file(zenity.get_dir() + "/zenity.go", ""); }
+        });
+    if (box_flag)
+    {
+        sys::SimpleMessageBox box;
+        EXPECT_EQ(box.ask("About", "Waiting", sys::SimpleMessageBox::Type_OK, 0), 0);
+    }
+    else
+    {
+        std::string answer;
+        EXPECT_EQ(sys::run_dialog({"zenity", "--file-selection"}, answer),
+                  sys::DialogOutcome_CANCELLED);
+    }
+    sys::remove_modal_idle(hook_id);
+    ASSERT_EQ(phase, 2) << "the loop never waited";
+    EXPECT_GE(nbr_ticks, 3);
+    EXPECT_GE(nbr_draws, 1);
+    EXPECT_EQ(seen, MsgLog{});
+
+    // Nothing arrives late, and the edit field still holds its text.
+    for (int k = 0; k < 3; ++k)
+    {
+        sync();
+        pump(scene->win);
+    }
+    EXPECT_EQ(log(), MsgLog{});
+    ASSERT_NE(scene->win.get_current_text_line_editor(), nullptr);
+    EXPECT_EQ(scene->win.get_current_text_line_editor()->get_edit_text(), "edit me");
+
+    // The window takes the user's input again.
+    type_key(XK_Return);
+    pump(scene->win);
+    EXPECT_EQ(edit.log, (MsgLog{"finished 'edit me' 1"}));
+    click(30, 40);
+    pump(scene->win);
+    EXPECT_EQ(log(),
+              (MsgLog{"click 30,40 s1 a0 d0 z30,40,30,40", "click 30,40 s0 a0 d0 z30,40,30,40"}));
+    ClearTimer clear(timer_id);
+    scene->win.send_message(clear);
+}
+
+// A drag begun before a box opens ends with its release, given while the box is up: delivered
+// once the box is gone, so that the control is not left held.
+TEST_F(X11ModalInput, ReleaseOfAPressMadeBeforeTheBoxEndsTheDragAfterIt)
+{
+    install_box();
+    open_scene();
+    scene->root.capture_flag = true;
+    log().clear();
+    move(50, 50);
+    button(1, true);
+    pump(scene->win);
+    ASSERT_EQ(log(), (MsgLog{"click 50,50 s1 a0 d0 z50,50,50,50"}));
+    bool      done_flag = false;
+    const int hook_id   = sys::add_modal_idle(
+        [&]
+        {
+            if (done_flag) { return; }
+            done_flag = true;
+            move(60, 55);
+            button(1, false);
+            type_key(XK_Return);
+        });
+    sys::SimpleMessageBox box;
+    EXPECT_EQ(box.ask("About", "Waiting", sys::SimpleMessageBox::Type_OK, 0), 0);
+    sys::remove_modal_idle(hook_id);
+    ASSERT_TRUE(done_flag);
+    pump(scene->win);
+    EXPECT_EQ(log(), (MsgLog{"click 50,50 s1 a0 d0 z50,50,50,50",
+                             "click 60,55 s0 a0 d0 z60,55,60,55", "lost"}));
+    EXPECT_FALSE(backend->is_pointer_grabbed());
+}
+
+INSTANTIATE_TEST_SUITE_P(Loops, X11ModalInput,
+                         ::testing::Values(ModalCase{"MessageBox", true},
+                                           ModalCase{"FileDialog", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A knob in a top-level window: a drag whose window is unmapped loses its grab, and the knob
 // hears of it at once.

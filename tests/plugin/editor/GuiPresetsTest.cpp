@@ -4,7 +4,11 @@
 
 #include "pengui/win/CtrlGroupItem.h"
 
+#include "basic/SerializableInterface.h"
+
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace tvx::test
 {
@@ -81,6 +85,32 @@ TEST(GuiPresets, TheBrowserShowsLoadedNamesInThePanelsNameBox)
     browser.use_load_listener().set_toolkit(browser.use_toolkit());
     browser.use_load_listener().do_load_preset(make_zdm_bank(12, 30), 2, false);
     EXPECT_EQ(r.sec().use_name_tb().get_text(), "Prog 32");
+}
+
+// A fresh instance plays the first program the adapter gave it: the name box shows that program's
+// name as soon as the editor opens, and shows it again once the host restored a state holding
+// it, whatever a program button showed meanwhile.
+TEST(GuiPresets, NameBoxShowsTheRunningProgramAtOpenAndAfterARestore)
+{
+    PresetPanelRig r(EditorRig::Stage_BUILT, false);
+    r.dsp().set_program_name("Velvet Pad");
+    ASSERT_EQ(r._editor.open(), 0);
+    pengui::TextBox& tb = r.sec().use_name_tb();
+    EXPECT_EQ(tb.get_text(), "Velvet Pad");
+
+    // The state a host saves with its song.
+    basic::SerializableInterface* ser_ptr = r.dsp().get_serializer();
+    ASSERT_NE(ser_ptr, nullptr);
+    std::vector<unsigned char> image(size_t(ser_ptr->get_object_size()));
+    ASSERT_EQ(ser_ptr->write_to_memory(image.data()), 0);
+
+    r.press(2);
+    r.tick();
+    EXPECT_EQ(tb.get_text(), "Prog 3");
+
+    ASSERT_EQ(ser_ptr->read_from_memory(image.data(), long(image.size())), 0);
+    r._editor.run(1.0 / 30, 2);
+    EXPECT_EQ(tb.get_text(), "Velvet Pad");
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
@@ -148,6 +149,28 @@ TEST(GuiTempo, HostTakingAndGivingBackTheTempo)
     EXPECT_TRUE(t.use_tb().is_enable());
     EXPECT_TRUE(t.use_spin().is_shown());
     EXPECT_EQ(t.use_spin().get_coord(), origin + pengui::Coord2D(403, 25));
+}
+
+// The host supplies the tempo. The adapter's idle pass hands a new tempo to the DSP part and tells
+// the editor at once, but the audio thread takes it only at its next block: the box shows the
+// tempo the DSP part then runs at, the host's first one and a change while the editor is open.
+TEST(GuiTempo, BoxFollowsTheHostsTempoOnceTheAudioThreadTookIt)
+{
+    TempoRig r(1);
+    ASSERT_EQ(r.open(), 0);
+    EXPECT_EQ(tempo(r).use_tb().get_text(), "120.000");
+    for (const float host_bpm : {100.f, 90.f})
+    {
+        SCOPED_TRACE(host_bpm);
+        r.dsp().set_tempo(host_bpm);
+        r.gui().set_tempo(host_bpm);
+        r._rig.render(64);
+        ASSERT_NEAR(bpm(r), host_bpm, 1e-3);
+        r.run(1.0 / 30, 2);
+        char want[16];
+        std::snprintf(want, sizeof(want), "%.3f", double(host_bpm));
+        EXPECT_EQ(tempo(r).use_tb().get_text(), want);
+    }
 }
 
 // The window's pixels in box, once drawn.

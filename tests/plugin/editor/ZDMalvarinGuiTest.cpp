@@ -17,6 +17,8 @@
 #include "pengui/pic/PicDataFactory.h"
 #include "pengui/text/FontFactory.h"
 #include "pengui/win/MessageInterface.h"
+#include "support/StandInOpener.h"
+#include "sys/fnc.h"
 
 #include <gtest/gtest.h>
 
@@ -74,8 +76,8 @@ TEST(ZDMalvarinGui, RunsTheHostCallingOrder)
         EXPECT_EQ(r.open(), 0);
         EXPECT_EQ(r._step_arr,
                   (Steps{"resize_flag", "gui_updates.drain", "controls.update", "metering.on",
-                         "tempo.check", "window.open", "oscillo_mgr.start", "timers.start",
-                         "expert", "info.update_menu_items", "kbd.attach"}));
+                         "tempo.check", "presets.name", "window.open", "oscillo_mgr.start",
+                         "timers.start", "expert", "info.update_menu_items", "kbd.attach"}));
         r._step_arr.clear();
         EXPECT_EQ(r.gui().close(), 0);
         EXPECT_EQ(r._step_arr, (Steps{"kbd.detach", "timers.stop", "oscillo_mgr.stop",
@@ -86,6 +88,20 @@ TEST(ZDMalvarinGui, RunsTheHostCallingOrder)
     r._init_flag = false;
     EXPECT_EQ(r._step_arr,
               (Steps{"info.restore", "effect.restore", "preset_mgr.restore", "dsp.unlink"}));
+}
+
+// Web-page openers are never waited for: while the editor is open, its timer collects those that
+// ended, so that no zombie of them stays.
+TEST(ZDMalvarinGui, TimerCollectsEndedWebPageOpeners)
+{
+    tvx::test::EditorRig r;
+    ASSERT_EQ(r.open(), 0);
+    tvx::test::StandInOpener opener;
+    ASSERT_EQ(sys::open_url("https://www.vantrel.example/"), 0);
+    const pid_t pid = opener.wait_pid();
+    ASSERT_GT(pid, 0);
+    opener.release();
+    EXPECT_TRUE(tvx::test::StandInOpener::wait_gone(pid, [&] { r.run(1.0 / 30, 1); }));
 }
 
 TEST(ZDMalvarinGui, SetDefaultStateBuildsOnce)

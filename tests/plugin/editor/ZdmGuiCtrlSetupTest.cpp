@@ -159,11 +159,12 @@ std::string sw(const char* grad, const char* box, const char* first, int n)
            " " + std::to_string(n) + "; TL0";
 }
 
-std::string needle(const std::string& f)
+std::string needle(const std::string& f, int right)
 {
     return "set_arrow_pic(" + f + "); set_graduation_pic(" + f + "_p); set_cover_pic(" + f +
            "_o); set_angles(0.3175, -0.135); set_radius(4); set_time_refresh(0.04); "
-           "set_box(-23, -59, 51, 1); select_built_in_timer(false); add_client(fast)";
+           "set_box(-23, -59, " +
+           std::to_string(right) + ", 1); select_built_in_timer(false); add_client(fast)";
 }
 
 const Row rows[] = {
@@ -271,8 +272,9 @@ const Row rows[] = {
     ROW(setup_vr_07, VuMeterRail,
         "set_rail_pic(vr_07); set_time_refresh(0.037037); set_type(1); set_amplitude(-1); "
         "set_box(-2, -29, 3, 1); select_built_in_timer(false); add_client(fast)"),
-    ROW(setup_vn_15, VuMeterNeedle, needle("vn_15")),
-    ROW(setup_vn_16, VuMeterNeedle, needle("vn_16")),
+    ROW(setup_vn_15, VuMeterNeedle, needle("vn_15", 51)),
+    // Its box ends inside the window: the master group lies at x 415, the needle at 156.
+    ROW(setup_vn_16, VuMeterNeedle, needle("vn_16", 27)),
 };
 
 // The three operations with arguments, as rows of their own.

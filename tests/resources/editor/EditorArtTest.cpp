@@ -239,7 +239,7 @@ std::vector<CoverCase> cover_cases()
         {"vr_06", {"vr_06"}, 0, -4, 58, 5},
         {"vr_07", {"vr_07"}, -2, -29, 3, 1},
         {"vn_15", {"vn_15", "vn_15_o", "vn_15_p"}, -23, -59, 51, 1},
-        {"vn_16", {"vn_16", "vn_16_o", "vn_16_p"}, -23, -59, 51, 1},
+        {"vn_16", {"vn_16", "vn_16_o", "vn_16_p"}, -23, -59, 27, 1},
     };
     for (int m = 131; m <= 143; ++m)
     {
@@ -305,6 +305,45 @@ INSTANTIATE_TEST_SUITE_P(Styling, EditorArtCover, ::testing::ValuesIn(cover_case
                              s.erase(std::remove(s.begin(), s.end(), '_'), s.end());
                              return s;
                          });
+
+// The build's mock-up of the editor shows every live control's first picture where the layout puts
+// the control: each lies wholly inside the 602 x 402 window, none cut by its edge. A turned
+// picture covers its corners turned counter-clockwise about the hot point.
+TEST_F(EditorArt, MockUpShowsEveryControlInsideTheWindow)
+{
+    ASSERT_FALSE(editorart::live_placements().empty());
+    for (const editorart::Placement& pl : editorart::live_placements())
+    {
+        const Pic p  = load(pl.name);
+        double    x1 = std::lround(pl.x) - p.hx;
+        double    y1 = std::lround(pl.y) - p.hy;
+        double    x2 = x1 + p.w;
+        double    y2 = y1 + p.h;
+        if (pl.turns != 0)
+        {
+            const double c = std::cos(2 * M_PI * pl.turns);
+            const double s = std::sin(2 * M_PI * pl.turns);
+            x1 = y1 = 1e9;
+            x2 = y2 = -1e9;
+            for (const int u : {-p.hx, p.w - p.hx})
+            {
+                for (const int v : {-p.hy, p.h - p.hy})
+                {
+                    // Screen y points down.
+                    const double x = pl.x + c * u + s * v;
+                    const double y = pl.y - s * u + c * v;
+                    x1             = std::min(x1, std::floor(x));
+                    y1             = std::min(y1, std::floor(y));
+                    x2             = std::max(x2, std::ceil(x));
+                    y2             = std::max(y2, std::ceil(y));
+                }
+            }
+        }
+        EXPECT_TRUE(x1 >= 0 && y1 >= 0 && x2 <= 602 && y2 <= 402)
+            << pl.name << " at (" << pl.x << ", " << pl.y << ") covers (" << x1 << ", " << y1
+            << ")-(" << x2 << ", " << y2 << ")";
+    }
+}
 
 // The amber pointer of a kn_37 frame: its pixels' weighted angle about the hot point.
 TEST_F(EditorArt, Kn37PointerTurnsClockwiseFromTheLowerLeft)

@@ -3,6 +3,7 @@
 #include "SetupMenuRig.h"
 
 #include "mppi/gui/setup/SetupMLWebSite.h"
+#include "support/StandInOpener.h"
 #include "zel/svnrev/SvnRev.h"
 
 #include <gtest/gtest.h>
@@ -102,6 +103,38 @@ TEST(SetupMLWebSite, FailedLaunchShowsNothing)
     sys::set_url_opener([](const char*) { return 3; });
     rig.pop_up({"Product info..."});
     EXPECT_TRUE(rig.take_boxes().empty());
+}
+
+// The entry returns while the opener still waits for its browser: the editor is never held. The
+// opener gets the entry's address and is collected once it ends.
+TEST(SetupMLWebSite, EntryReturnsWhileTheOpenerWaits)
+{
+    SetupMenuRig             rig(SetupMenuRig::Config{.updates_flag = true});
+    tvx::test::StandInOpener opener;
+    rig.pop_up({"Updates..."});
+    const pid_t pid = opener.wait_pid();
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(tvx::test::StandInOpener::is_running(pid)) << "the entry waited for the opener";
+    EXPECT_EQ(opener.wait_url(), std::string(mppi::WebSiteJumpInterface::MAKER_WEB_SERVER_0) +
+                                     "/jump.php?type=product&productid=117&version=291&skin=1"
+                                     "&action=update");
+    EXPECT_TRUE(rig.take_boxes().empty());
+    opener.release();
+    EXPECT_TRUE(tvx::test::StandInOpener::wait_gone(pid));
+}
+
+// Without xdg-open the entry says so in a box, every time, instead of doing nothing.
+TEST(SetupMLWebSite, MissingOpenerIsToldInABox)
+{
+    SetupMenuRig             rig;
+    tvx::test::StandInOpener opener(false);
+    const Lines              box = {"Web site", "Web pages need the program \"xdg-open\".",
+                                    "Please install xdg-utils."};
+    for (const char* label_0 : {"Product info...", "Documentation..."})
+    {
+        rig.pop_up({label_0});
+        EXPECT_EQ(rig.take_boxes(), std::vector<Lines>{box}) << label_0;
+    }
 }
 
 }  // namespace

@@ -21,7 +21,9 @@ namespace tvx::test
 
 struct PresetPanelRig
 {
-    explicit PresetPanelRig(EditorRig::Stage stage = EditorRig::Stage_BUILT) : _editor(stage)
+    // open_flag false: the editor is left closed.
+    explicit PresetPanelRig(EditorRig::Stage stage = EditorRig::Stage_BUILT, bool open_flag = true)
+        : _editor(stage)
     {
         write_msg_box_pictures(_editor._rig._dir.get_path() + "/T.bundle");
         if (stage < EditorRig::Stage_BUILT) { return; }
@@ -30,7 +32,7 @@ struct PresetPanelRig
         _editor.host().render();
         _editor.host()._program_call_arr.clear();
         // The window delivers timer ticks only while open.
-        _editor.open();
+        if (open_flag) { _editor.open(); }
     }
 
     GuiPresets&                  sec() { return _editor.data()._presets; }
