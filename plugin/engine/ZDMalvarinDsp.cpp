@@ -196,6 +196,14 @@ int ZDMalvarinDsp::init()
         _bkg_ptr->push(*use_preset_morpher_bkg());
     }
     if (ret != 0) { return ret; }
+    for (int band = 0; band < Effect::NBR_BANDS; ++band)
+    {
+        const BandFilterUnit& filter = _effect_ptr->use_band(band).use_filter();
+        for (const int index : filter.use_tied_indices())
+        {
+            tie_morph_params(filter.get_type_index(), index);
+        }
+    }
     // 15
     init_malv(*_malv_algo_mgr_ptr, 3, false);
     // 16

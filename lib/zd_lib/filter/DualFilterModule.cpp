@@ -58,6 +58,24 @@ template <class FM> void DualFilterModule<FM>::clear_buffers() noexcept
     _module_arr[1].clear_buffers();
 }
 
+template <class FM> void DualFilterModule<FM>::settle_type() noexcept
+{
+    if (_xfade_flag)
+    {
+        _xfade_flag = false;
+        _xfade_pos  = XFADE_LEN;
+        std::swap(_cur, _other);
+    }
+    if (_change_pending_flag)
+    {
+        FM& m = _module_arr[_cur];
+        m.set_type(_requested_type);
+        m.update_filter();
+        m.clear_buffers();
+        _change_pending_flag = false;
+    }
+}
+
 template <class FM>
 void DualFilterModule<FM>::process_block(float dst_ptr[], const float src_ptr[],
                                          long nbr_spl) noexcept

@@ -27,6 +27,9 @@ public:
     void set_type(FilterType type) noexcept;
     void update_filter() noexcept;
     void clear_buffers() noexcept;  // the cross-fade state is kept
+    // Ends a cross-fade and takes a waiting type at once, from cleared memory: after a reset
+    // there is no sound to fade from.
+    void settle_type() noexcept;
     // dst may be src; any block length.
     void process_block(float dst_ptr[], const float src_ptr[], long nbr_spl) noexcept;
     // One stretch of the cross-fade, nbr_spl <= XFADE_LEN - position.

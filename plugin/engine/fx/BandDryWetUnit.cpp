@@ -154,7 +154,8 @@ void BandDryWetUnit::clear_buffers() noexcept
     _meter.clear_buffers();
     save_params();
     _changed_flag.store(false, std::memory_order_relaxed);
-    _wet = float(_wet_param.get_mod_val());
-    // A band that is not fully dry fades in from its dry input.
-    if (_wet != 0.f) { _ramp_cnt = RAMP_LEN; }
+    // A reset lands on the mix: a fade from the dry input would let the first notes after it
+    // through unfiltered.
+    _wet     = float(_wet_param.get_mod_val());
+    _old_wet = _wet;
 }

@@ -59,12 +59,16 @@ int BandFilterUnit::init(mppi::PluginInternal& plugin, AudioBus& bus, BandsLinkS
     reso_ptr->init(DEF_RESO, 5, band);
     type_ptr->mppi::ParamNumbered::init(DEF_TYPE, 5, band);
 
+    _type_index = plugin.get_next_param_id();
     plugin.register_param(type_sptr);
     _type_ptr = type_ptr;
 
-    // Each registers itself for tempo changes too.
+    // Each registers itself for tempo changes too, its value first.
+    _tied_index_arr[0] = plugin.get_next_param_id();
     _cutoff.init(cutoff_sptr, plugin, 100, mod_chn);
+    _tied_index_arr[1] = plugin.get_next_param_id();
     _fatness.init(fat_sptr, plugin, 100, mod_chn);
+    _tied_index_arr[2] = plugin.get_next_param_id();
     _reso.init(reso_sptr, plugin, 100, mod_chn);
 
     _cutoff.set_notified(&_link_flag);
@@ -116,6 +120,12 @@ void BandFilterUnit::tick(long nbr_spl) noexcept
     _fatness.tick(nbr_spl);
     _reso.tick(nbr_spl);
     update_params(false);
+    // The first tick after a reset has the settings the reset landed on.
+    if (_settle_flag)
+    {
+        _settle_flag = false;
+        _filter.settle_type();
+    }
 }
 
 void BandFilterUnit::update_params(bool force_flag) noexcept
@@ -124,6 +134,16 @@ void BandFilterUnit::update_params(bool force_flag) noexcept
     _link_flag.reset();
 
     const zd_lib::FilterType type = basic::round_int(_type_ptr->get_val_nat());
+    // A new type lands on its settings at once: a glide from the old type's would run the new
+    // filter on settings meant for another (a resonance that one type takes gently, another
+    // with a steep peak).
+    if (type != _type_last)
+    {
+        _type_last = type;
+        _cutoff.land();
+        _fatness.land();
+        _reso.land();
+    }
     if (_link_ptr != nullptr && _link_ptr->get_freq_link_flag())
     {
         _filter.set_freq(_link_ptr->get_link_freq(_band));
@@ -153,6 +173,7 @@ void BandFilterUnit::process_block(long nbr_spl) noexcept
 void BandFilterUnit::clear_buffers() noexcept
 {
     _block_offset = 0;
+    _settle_flag  = true;
     _filter.clear_buffers();
     _cutoff.clear_buffers();
     _fatness.clear_buffers();

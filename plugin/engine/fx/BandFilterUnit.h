@@ -8,6 +8,8 @@
 #include "zd_lib/filter/DualFilterModule.h"
 #include "zd_lib/filter/FilterModule.h"
 
+#include <array>
+
 namespace mppi
 {
 class ModChannel;
@@ -70,6 +72,9 @@ public:
     zd_lib::ParamVoiceFiltType* use_type() const noexcept { return _type_ptr; }
     const Filter&               use_filter() const noexcept { return _filter; }
     int                         get_block_offset() const noexcept { return _block_offset; }
+    // Host indices of the type and of the values that depend on it: cutoff, fatness, resonance.
+    int                       get_type_index() const noexcept { return _type_index; }
+    const std::array<int, 3>& use_tied_indices() const noexcept { return _tied_index_arr; }
 
 private:
     mppi::TimeUnit*             _time_unit_ptr = nullptr;
@@ -85,5 +90,9 @@ private:
     Filter                      _filter;
     float                       _sample_freq  = 0.f;
     int                         _block_offset = 0;
+    bool                        _settle_flag  = false;  // a reset waits for its first tick
+    zd_lib::FilterType          _type_last    = -1;
+    int                         _type_index   = -1;
+    std::array<int, 3>          _tied_index_arr{-1, -1, -1};
     mppi::FreqUnit              _own_freq_unit;  // texts in Hz when the DSP object has none
 };

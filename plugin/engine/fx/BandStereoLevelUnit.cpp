@@ -96,11 +96,10 @@ void BandStereoLevelUnit::clear_buffers() noexcept
     _gain     = {};
     _old_gain = {};
     _step     = {};
-    // The volume, which the mono ramp starts from, begins at silence too.
-    _vol = 0.f;
-    save_params();
+    // A reset lands on the level: after it every buffer is silent, there is nothing to fade.
     update_params(true);
-    init_fade();
+    save_params();
+    _step = {};
 }
 
 void BandStereoLevelUnit::process_block_stereo(long nbr_spl) noexcept

@@ -79,8 +79,10 @@ void Effect::clear_buffers()
     _target_vol = 0.f;
     _start_vol  = 0.f;
     _step       = 0.f;
+    // A reset lands on the master volume, as on every other setting.
     update_params(true);
-    init_fade();
+    save_params();
+    _step = 0.f;
 }
 
 void Effect::set_default_state()

@@ -59,6 +59,7 @@ const Chord chord_arr[] = {
     {"low close", {36, 40, 43, 47, 48, 52, 55, 59}},
     {"low spread", {24, 31, 36, 43, 48, 52, 55, 60}},
     {"high", {72, 74, 76, 77, 79, 81, 83, 84}},
+    {"open high", {60, 67, 72, 76, 79, 84, 88, 91}},
 };
 
 // A bass line's steps from the bottom of the range, and a melody's down from its top.

@@ -178,6 +178,41 @@ TEST_F(DualFilterModuleTest, ClearKeepsTheFade)
     EXPECT_EQ(dual.get_xfade_pos(), 32);
 }
 
+// After a reset the type asked for is heard from the first sample: a waiting request or a
+// running fade ends at once, on the type asked for last, and the output is that type's alone
+// (a fresh module of it on the same input).
+TEST_F(DualFilterModuleTest, SettleTakesTheTypeAtOnce)
+{
+    for (const bool fading_flag : {false, true})
+    {
+        Dual d;
+        d.set_freq(500.f);
+        d.update_filter();
+        if (fading_flag)
+        {
+            d.set_type(20);
+            std::vector<float> buf(32, 0.25f);
+            d.process_block(buf.data(), buf.data(), 32);
+        }
+        d.set_type(26);
+        d.clear_buffers();
+        d.settle_type();
+        EXPECT_FALSE(d.is_xfading()) << fading_flag;
+        EXPECT_FALSE(d.is_change_pending()) << fading_flag;
+        EXPECT_EQ(d.use_module(d.get_cur_index()).get_type(), 26) << fading_flag;
+
+        zd_lib::FilterModule ref;
+        ref.set_freq(500.f);
+        ref.set_type(26);
+        ref.update_filter();
+        ref.clear_buffers();
+        std::vector<float> y(200, 0.25f), y_ref(200, 0.25f);
+        d.process_block(y.data(), y.data(), 200);
+        ref.process_block(y_ref.data(), y_ref.data(), 200);
+        EXPECT_EQ(y, y_ref) << fading_flag;
+    }
+}
+
 // Type changes (the comb included), cutoff sweeps and processing at an unchanged rate.
 TEST_F(DualFilterModuleTest, NothingAllocatesOnTheAudioPath)
 {

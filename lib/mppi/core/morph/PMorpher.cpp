@@ -30,6 +30,7 @@ void PMorpher::init(DspInterface& dsp, PMorpherBkg& bkg)
     _target.reserve_nbr_param(_nbr_param);
     _discrete_arr.clear();
     _continuous_arr.clear();
+    _tie_arr.clear();
     for (int i = 0; i < _nbr_param; ++i)
     {
         const NormalizedParamInterface& param = dsp.get_param_ref(i);
@@ -47,10 +48,21 @@ void PMorpher::init(DspInterface& dsp, PMorpherBkg& bkg)
     _final_flag  = false;
 }
 
+void PMorpher::tie_to_discrete(int discrete_index, int cont_index)
+{
+    if (discrete_index < 0 || discrete_index >= _nbr_param || cont_index < 0 ||
+        cont_index >= _nbr_param)
+    {
+        return;
+    }
+    _tie_arr.push_back({discrete_index, cont_index});
+}
+
 void PMorpher::restore()
 {
     std::vector<int>().swap(_discrete_arr);
     std::vector<int>().swap(_continuous_arr);
+    std::vector<Tie>().swap(_tie_arr);
     _dsp_ptr = nullptr;
 }
 
@@ -129,6 +141,18 @@ void PMorpher::apply_non_cont_params() noexcept
     for (int index : _discrete_arr)
     {
         if (index < nbr) { write_param(index, _target[index]); }
+    }
+    // Equal start and target values leave the tied parameter out of the packets that follow.
+    const int nbr_start = _start.get_nbr_param();
+    for (const Tie& t : _tie_arr)
+    {
+        if (t._discrete >= nbr || t._cont >= nbr || t._discrete >= nbr_start ||
+            t._cont >= nbr_start || _start[t._discrete] == _target[t._discrete])
+        {
+            continue;
+        }
+        write_param(t._cont, _target[t._cont]);
+        _start[t._cont] = _target[t._cont];
     }
 }
 

@@ -33,6 +33,12 @@ public:
 
     bool is_morphing() const override;  // [audio]
 
+    // [main, after init] A continuous parameter whose meaning depends on a discrete one (a
+    // filter's resonance on its type): when a morph changes the discrete parameter, the
+    // continuous one takes its target with it at the first tick rather than gliding, so the new
+    // type never runs on settings meant for the old one.
+    void tie_to_discrete(int discrete_index, int cont_index);
+
     // Values only: name, flags and extra bytes stay. At most the destination's reserved count is
     // copied, which init made the registry's size.
     void copy_preset_params(ProgramSlot& dst, const ProgramSlot& src) const noexcept;
@@ -75,6 +81,12 @@ private:
     int                _nbr_param   = 0;  // registry size at init: bounds every program read
     std::vector<int>   _discrete_arr;
     std::vector<int>   _continuous_arr;
+    struct Tie
+    {
+        int _discrete;
+        int _cont;
+    };
+    std::vector<Tie> _tie_arr;
 };
 
 }  // namespace mppi

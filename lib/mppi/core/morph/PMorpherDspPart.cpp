@@ -42,6 +42,11 @@ void PMorpherDspPart::restore_morpher()
 
 void PMorpherDspPart::tick_morpher(int nbr_spl) { _morpher_uptr->tick(nbr_spl); }
 
+void PMorpherDspPart::tie_morph_params(int discrete_index, int cont_index)
+{
+    _morpher_uptr->tie_to_discrete(discrete_index, cont_index);
+}
+
 void PMorpherDspPart::set_sample_freq_morpher(float sample_freq)
 {
     _morpher_uptr->set_sample_freq(sample_freq);

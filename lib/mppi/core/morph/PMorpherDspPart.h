@@ -36,6 +36,8 @@ public:
 
     void tick_morpher(int nbr_spl);                   // [audio] once per sub-block
     void set_sample_freq_morpher(float sample_freq);  // [main] while not processing
+    // [main] After init_morpher; see PMorpher::tie_to_discrete.
+    void tie_morph_params(int discrete_index, int cont_index);
 
     PMorpherCmdInterface*       use_preset_morpher_cmd() noexcept;
     const PMorpherCmdInterface* use_preset_morpher_cmd() const noexcept;

@@ -226,7 +226,15 @@ void FullZdmParamBase::set_default_state(double val_nat)
 
 void FullZdmParamBase::clear_buffers()
 {
-    jump_inertia(_inertia_target);
+    // A reset lands on the parameter's value, a write not yet ticked included: the first block
+    // after it must not glide there from what the parameter held before (its default at start-up,
+    // the program before a restore).
+    if (_param_sptr)
+    {
+        zel::conc::take_flag(_param_changed_flag, std::memory_order_acq_rel);
+        jump_inertia(_param_sptr->get_val());
+    }
+    else { jump_inertia(_inertia_target); }
     _dirty_flag.store(true, std::memory_order_release);
     wake();
     notify_listener();
@@ -235,6 +243,8 @@ void FullZdmParamBase::clear_buffers()
     _lfo_flag.set();
     _adsr_flag.set();
     _midi_flag.set();
+    // Units that read the value right after their reset read the one it landed on.
+    if (_param_sptr) { update_val(); }
 }
 
 void FullZdmParamBase::set_sample_freq(float sample_freq)
@@ -290,6 +300,14 @@ void FullZdmParamBase::set_inertia_time(float t) noexcept
     _inertia_time = t;
     _inertia.set_inertia_time(t);
     wake();
+}
+
+void FullZdmParamBase::land() noexcept
+{
+    if (!_inertia.is_ramping()) { return; }
+    _inertia.jump_to_target();
+    update_val();
+    notify_listener();
 }
 
 void FullZdmParamBase::jump_inertia(float val) noexcept

@@ -76,6 +76,8 @@ public:
     void clear_buffers();                     // [main, audio]
     void set_sample_freq(float sample_freq);  // [main]
     void set_inertia_time(float t) noexcept;  // s, 0: changes jump
+    // Ends a glide at its target and takes the value from there. [audio]
+    void land() noexcept;
 
     void set_main_probe(mppi::ModProbeInterface& probe) noexcept;  // [gui]
     void remove_main_probe() noexcept;                             // [gui]

@@ -197,6 +197,39 @@ TEST_F(MorphFixture, ListsFollowRangeTypeAndMorphability)
     EXPECT_TRUE(_dsp.morpher().use_continuous_list().empty());
 }
 
+// A value tied to a discrete parameter (a filter's resonance to its type) goes to its target with
+// it at the first tick when the discrete one changes, and never glides after; tied to one that
+// stays, it glides as any other. Ties to indices outside the registry are ignored.
+TEST_F(MorphFixture, TiedValuesJumpWithTheirChangingDiscreteParameter)
+{
+    _dsp.tie_morph_params(1, 2);  // 1 changes from 0 to 1
+    _dsp.tie_morph_params(1, 5);
+    _dsp.tie_morph_params(6, 4);  // 6 stays at 0 below
+    _dsp.tie_morph_params(1, MorphDsp::NBR_PARAM);
+    _dsp.tie_morph_params(-1, 0);
+    std::vector<float> target = TARGET_VAL;
+    target[6]                 = START_VAL[6];
+    set_values(START_VAL);
+    _dsp.use_preset_morpher_cmd()->start(make_prog(target), 1.f);  // 1000 one-sample ticks
+
+    const std::vector<ParamCall> first = tick(1);
+    ASSERT_EQ(indices_of(first), (std::vector<long>{1, 6, 2, 5, 0, 4}));
+    EXPECT_EQ(first[2]._val, target[2]);
+    EXPECT_EQ(first[3]._val, target[5]);
+    EXPECT_EQ(first[4]._val, START_VAL[0]);  // fraction 0
+    for (int k = 0; k < 200; ++k)
+    {
+        for (const ParamCall& c : tick(1))
+        {
+            EXPECT_TRUE(c._index != 2 && c._index != 5) << c._index;
+        }
+    }
+    EXPECT_GT(values()[4], START_VAL[4]);  // gliding
+    EXPECT_LT(values()[4], target[4]);
+    EXPECT_EQ(values()[2], target[2]);
+    EXPECT_EQ(values()[5], target[5]);
+}
+
 struct CountCase
 {
     const char* name;

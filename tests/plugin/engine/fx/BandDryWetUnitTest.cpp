@@ -63,7 +63,7 @@ TEST_F(BandDryWetUnitTest, RegistersOneWetParameter)
 TEST_F(BandDryWetUnitTest, FullyWetLeavesTheProcessedSignal)
 {
     _unit.clear_buffers();
-    for (int b = 0; b < 4; ++b) { run_wet_probe(); }  // the fade-in after the clear
+    for (int b = 0; b < 4; ++b) { run_wet_probe(); }
     EXPECT_EQ(_unit.get_ramp_cnt(), 0);
     const std::vector<float> x = make_sine(BLK, 0.7f, 300.f);
     _unit.tick(BLK);
@@ -148,18 +148,20 @@ TEST_F(BandDryWetUnitTest, RampSpansSubBlocksOfAnyLength)
     EXPECT_EQ(_unit.get_ramp_cnt(), 0);
 }
 
-TEST_F(BandDryWetUnitTest, ClearFadesFromDryToWet)
+// A clear lands on the mix: a fade from the dry input would let the first notes after it
+// through unfiltered.
+TEST_F(BandDryWetUnitTest, ClearLandsOnTheWetMix)
 {
     _unit.clear_buffers();
-    EXPECT_EQ(_unit.get_ramp_cnt(), 256);
-    EXPECT_EQ(_unit.get_old_wet(), 0.f);
+    EXPECT_EQ(_unit.get_ramp_cnt(), 0);
+    EXPECT_EQ(_unit.get_old_wet(), 1.f);
     std::vector<float> out;
     for (int b = 0; b < 4; ++b)
     {
         const auto blk = run_wet_probe();
         out.insert(out.end(), blk.begin(), blk.end());
     }
-    for (int k = 0; k < 256; ++k) { ASSERT_NEAR(out[size_t(k)], k / 256.0, 1e-6) << k; }
+    for (int k = 0; k < 256; ++k) { ASSERT_EQ(out[size_t(k)], 1.f) << k; }
 }
 
 TEST_F(BandDryWetUnitTest, MeterReadsZeroWhenOffAndTheOutputWhenOn)

@@ -164,15 +164,15 @@ TEST_F(BandStereoLevelUnitTest, MonoWritesTheVolumeIntoTheLeftBusOnly)
         run(0, BLK, false);
         l.insert(l.end(), _rig.buf(L), _rig.buf(L) + BLK);
     }
-    for (int k = 0; k < 256; ++k) { ASSERT_NEAR(l[size_t(k)], 0.8 * k / 256, 1e-6) << k; }
-    EXPECT_NEAR(l[300], 0.8f, 1e-6f);
+    for (int k = 0; k < 300; ++k) { ASSERT_NEAR(l[size_t(k)], 0.8, 1e-6) << k; }
     EXPECT_EQ(_rig.buf(R)[10], 5.f);
 }
 
-TEST_F(BandStereoLevelUnitTest, ClearFadesInFromSilence)
+// A clear lands on the level: every buffer is silent after it, there is nothing to fade.
+TEST_F(BandStereoLevelUnitTest, ClearLandsOnTheLevel)
 {
     unit(1).clear_buffers();
-    EXPECT_EQ(unit(1).get_ramp_cnt(), 256);
+    EXPECT_EQ(unit(1).get_ramp_cnt(), 0);
     std::vector<float> r;
     for (int b = 0; b < 4; ++b)
     {
@@ -181,7 +181,8 @@ TEST_F(BandStereoLevelUnitTest, ClearFadesInFromSilence)
         r.insert(r.end(), _rig.buf(R), _rig.buf(R) + BLK);
     }
     const double g = unit(1).get_gain()._r;
-    for (int k = 0; k < 256; ++k) { ASSERT_NEAR(r[size_t(k)], g * k / 256, 1e-6) << k; }
+    EXPECT_GT(g, 0.0);
+    for (int k = 0; k < 256; ++k) { ASSERT_NEAR(r[size_t(k)], g, 1e-6) << k; }
 }
 
 TEST_F(BandStereoLevelUnitTest, ProcessingAllocatesNothing)

@@ -116,15 +116,12 @@ protected:
     }
 };
 
-// After a clear the output fades in from silence over 256 samples, however the host splits it.
-TEST_P(EffectVolume, FadesInFromSilenceAfterClear)
+// After a clear the output has its volume from the first sample, however the host splits it:
+// the engine is silent then, a fade in would only soften the first notes struck.
+TEST_P(EffectVolume, HasItsVolumeFromTheFirstSampleAfterClear)
 {
     const std::vector<float> g = volume_gains(lens(320));
-    for (size_t k = 0; k < g.size(); ++k)
-    {
-        const float expected = (k < 256) ? float(k) * STEP : 0.25f;
-        ASSERT_EQ(g[k], expected) << k;
-    }
+    for (size_t k = 0; k < g.size(); ++k) { ASSERT_EQ(g[k], 0.25f) << k; }
 }
 
 // 0.25 to 0.5: gain 0.25 + k / 1024 at sample k; a change during the ramp waits for its end.
