@@ -1,6 +1,7 @@
 // Sample files chosen by users: whatever the bytes, and whatever length the header announces, a
-// load ends AVAILABLE with data of the length the stream holds or FAILED, and nothing is read
-// past the file or the sample's buffers.
+// load ends AVAILABLE with data of the length the stream holds or FAILED, a file whose data chunk
+// says it goes past the file's end never loads, and nothing is read past the file or the
+// sample's buffers.
 #include "dsp/osc/SplLoadObjInfo.h"
 #include "presets/samples/SampleLoadObj.h"
 #include "presets/samples/SampleLoader.h"
@@ -47,13 +48,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string sys_path = write_temp(data, size);
     const std::string port     = sys::FileOp::conv_path_sys_to_port(sys_path);
 
-    long length = -1;
+    long length   = -1;
+    bool cut_flag = false;
+    if (std::FILE* f = std::fopen(sys_path.c_str(), "rb"))
+    {
+        const long long end = SampleLoader::find_declared_data_end(f);
+        cut_flag            = end >= 0 && (unsigned long long)end > size;
+        std::fclose(f);
+    }
     {
         SampleLoader loader;
         loader.set_info(port.c_str(), 1);
         // An opened file either was read, with at least one frame, or reports its read error.
         if (loader.is_opened_correctly() && loader.get_read_result() == 0)
         {
+            if (cut_flag) { std::abort(); }
             length = loader.get_length();
             if (length < 1 || loader.get_nbr_channels() < 1 || loader.get_nbr_channels() > 2)
             {

@@ -165,3 +165,9 @@ ComponentResult CProcess::GetMissingSamples(std::vector<MissingSample>& list)
     list.clear();
     return rtas::ERR_NOT_TOLD;
 }
+
+ComponentResult CProcess::GetSamplesLoading(bool& loading_flag)
+{
+    loading_flag = false;
+    return rtas::ERR_NOT_TOLD;
+}

@@ -77,6 +77,10 @@ public:
     // The samples the process had to play without while it rendered. By default it cannot say:
     // ERR_NOT_TOLD. [main, no render running]
     virtual ComponentResult GetMissingSamples(std::vector<MissingSample>& list);
+    // Whether samples the process asked for, or will ask for at its next block, are still
+    // loading: a host that can wait before its first block does so while they are. By default it
+    // cannot say: ERR_NOT_TOLD. [main]
+    virtual ComponentResult GetSamplesLoading(bool& loading_flag);
 
     ComponentResult GetEffectInitError() const noexcept { return _init_err; }
     // Why the process refused to work, for the host to show with the code; may be empty.

@@ -663,6 +663,22 @@ int32_t get_missing_samples(RtasInstance* inst_ptr, RtasSampleInfo* arr_ptr, int
                  });
 }
 
+int32_t get_samples_loading(RtasInstance* inst_ptr, int32_t* loading_ptr)
+{
+    if (inst_ptr == nullptr || loading_ptr == nullptr) { return rtas::ERR_BAD_PARAM; }
+    *loading_ptr = 0;
+    return guard("get_samples_loading", false,
+                 [&]() -> int32_t
+                 {
+                     bool                  loading_flag = false;
+                     const ComponentResult ret =
+                         inst_ptr->proc_ptr->GetSamplesLoading(loading_flag);
+                     if (ret != rtas::NO_ERR) { return ret; }
+                     *loading_ptr = loading_flag ? 1 : 0;
+                     return rtas::NO_ERR;
+                 });
+}
+
 const RtasEntryTable entry_table = {
     RTAS_HOST_API_VERSION,
     uint32_t(sizeof(RtasEntryTable)),
@@ -700,6 +716,7 @@ const RtasEntryTable entry_table = {
     detach_view,
     get_refusal_text,
     get_missing_samples,
+    get_samples_loading,
 };
 
 }  // namespace

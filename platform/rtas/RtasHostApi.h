@@ -176,6 +176,12 @@ extern "C"
         // table_size) comes from a plug-in that cannot say either.
         int32_t (*get_missing_samples)(RtasInstance* inst_ptr, RtasSampleInfo* arr_ptr, int32_t max,
                                        int32_t* count_ptr);
+
+        // Main thread. 1 into loading_ptr while samples the instance asked for (or will ask for
+        // at its next block) are still loading, else 0: a host's pre-roll gives idle ticks until
+        // they are loaded. ERR_NOT_TOLD when the plug-in cannot say; a table shorter than this
+        // call (see table_size) comes from a plug-in that cannot say either.
+        int32_t (*get_samples_loading)(RtasInstance* inst_ptr, int32_t* loading_ptr);
     };
 
     using RtasEntryFnc = const RtasEntryTable* (*)(uint32_t host_api_version);

@@ -224,7 +224,11 @@ int ZDMalvarinDsp::init()
     reserve_bank();
     // 20
     ret = load_default_bank();
-    if (ret != 0) { return ret; }
+    if (ret != 0)
+    {
+        _init_failure_text = mppi::VtpbFileOp::describe_factory_bank_failure(RSRC_BANK_NAME_0, ret);
+        return ret;
+    }
     // 21
     ret = init_mpc(ZdmMPCPresetConf::use_preset_conf());
     if (ret != 0) { return ret; }
@@ -437,6 +441,13 @@ double ZDMalvarinDsp::get_property(const char* name_0) const
     if (is_name(name_0, "plugin_version")) { return 1.23; }
     if (is_name(name_0, "hide_parameters")) { return 1.0; }
     if (is_name(name_0, mppi::prop::TELLS_MISSING_SAMPLES)) { return 1.0; }
+    if (is_name(name_0, mppi::prop::SAMPLE_LOADS))
+    {
+        // A request the next block sends counts: the host must not start on its account.
+        const bool pending_flag =
+            _spl_dsp.has_waiting_requests() || (_bkg_ptr != nullptr && _bkg_ptr->is_loading());
+        return pending_flag ? mppi::prop::SAMPLE_LOADS_PENDING : mppi::prop::SAMPLE_LOADS_DONE;
+    }
     return 0.0;
 }
 
@@ -446,6 +457,7 @@ std::string ZDMalvarinDsp::get_string_property(const char* name_0) const
     if (is_name(name_0, "manufacturer")) { return "Vantrel"; }
     if (is_name(name_0, "plugin_category")) { return "instrument"; }
     if (is_name(name_0, mppi::prop::MISSING_SAMPLES)) { return format_missing_samples(); }
+    if (is_name(name_0, mppi::prop::INIT_FAILURE)) { return _init_failure_text; }
     return std::string();
 }
 

@@ -290,6 +290,7 @@ private:
     mppi::HostDspInterface* _host_ptr = nullptr;  // owned
     mppi::GuiInterface*     _gui_ptr  = nullptr;
     ZDMalvarinBkg*          _bkg_ptr  = nullptr;
+    std::string             _init_failure_text;  // why init failed, for the host
     mppi::FreqUnit          _freq_unit;
     ParamTempo*             _tempo_param_ptr = nullptr;  // owned by the registry
     mppi::NotificationFlag  _tempo_flag;

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <memory>
 
 namespace host
@@ -25,6 +26,8 @@ namespace
 
 constexpr size_t MAX_CHUNK_FILE = size_t(64) << 20;
 constexpr size_t MAX_MIDI_FILE  = size_t(64) << 20;
+// How long the pre-roll waits for the samples, whatever their number and size.
+constexpr double PREROLL_LIMIT_S = 30.0;
 
 struct ControlCounters
 {
@@ -569,7 +572,12 @@ void Session::run()
     _loop_uptr->set_stop_flag(_stop_ptr);
     load_chunks();
     apply_state_options();
-    for (int i = 0; i < _opt.preroll_ticks; ++i) { tick(); }
+    // The first notes are played with their samples: the pre-roll lasts until they are loaded.
+    if (!_loop_uptr->pre_roll(_opt.preroll_ticks, PREROLL_LIMIT_S))
+    {
+        std::cerr << "tvx-host: warning: the plug-in was still loading samples after "
+                  << PREROLL_LIMIT_S << " s of pre-roll; the render starts without them\n";
+    }
     if (_opt.editor_ticks >= 0) { run_editor(); }
     const double cpu_start = get_process_cpu_s();
     if (_opt.concurrent_flag) { _loop_uptr->render_concurrent(_total, sched); }

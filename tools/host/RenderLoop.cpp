@@ -8,6 +8,7 @@
 #include <bit>
 #include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -265,6 +266,34 @@ void RenderLoop::ticks_until(int64_t frames_done)
         tell_tempo(frames_done);
         tick();
     }
+}
+
+bool RenderLoop::is_loading_samples() const
+{
+    if (_api.table_size <
+        offsetof(RtasEntryTable, get_samples_loading) + sizeof(_api.get_samples_loading))
+    {
+        return false;
+    }
+    int32_t       loading = 0;
+    const int32_t ret     = _api.get_samples_loading(_inst_ptr, &loading);
+    if (ret == rtas::ERR_NOT_TOLD) { return false; }
+    check(ret, "asking whether samples are loading");
+    return loading != 0;
+}
+
+bool RenderLoop::pre_roll(int min_ticks, double max_wait_s)
+{
+    for (int i = 0; i < min_ticks; ++i) { tick(); }
+    // Each tick loads what it loads whatever the time it takes, so the render stays the same on
+    // a slower machine; only the limit is in real time.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(max_wait_s);
+    while (is_loading_samples())
+    {
+        if (std::chrono::steady_clock::now() >= end) { return false; }
+        tick();
+    }
+    return true;
 }
 
 void RenderLoop::process(int32_t len)

@@ -115,6 +115,13 @@ public:
     void tick();                   // main thread: one idle tick, clock one tick period on
     void ticks_until(int64_t frames_done);  // one tick for each 1/60 s rendered
 
+    // Main thread. Whether the instance says samples it asked for are still loading; false when
+    // it cannot say (a table without the call too). Throws HostError when the call fails.
+    bool is_loading_samples() const;
+    // The pre-roll before the first block: min_ticks idle ticks, then more while the instance
+    // loads samples, for at most max_wait_s seconds. False when it was still loading then.
+    bool pre_roll(int min_ticks, double max_wait_s);
+
     // Whole renders of total frames from the current position in blocks of the schedule.
     void render_offline(int64_t total, BlockSchedule sched);
     // MIDI on a thread of its own and the render on an audio thread, in step; idle ticks here,

@@ -20,6 +20,19 @@ void BkgLoader::process()
     process_load();
 }
 
+bool BkgLoader::is_busy() const noexcept
+{
+    for (int port = 0; port < _nbr_ports; ++port)
+    {
+        if (!_port_arr[port].use_cli_to_svr().is_empty()) { return true; }
+    }
+    for (const auto& [key, rec] : _obj_map)
+    {
+        if (rec.is_waiting_to_be_loaded() || rec.is_notification_requested()) { return true; }
+    }
+    return false;
+}
+
 void BkgLoader::process_read_message_queue()
 {
     for (int port = 0; port < _nbr_ports; ++port)

@@ -36,6 +36,9 @@ public:
     int                    get_nbr_ports() const noexcept { return _nbr_ports; }
 
     void process();  // [server thread]
+    // A request waits in a port, or an object for its load or for its clients to hear of it.
+    // [server thread]
+    bool is_busy() const noexcept;
 
 private:
     using ObjMap = std::map<long, BkgLoadStateObjLoad>;

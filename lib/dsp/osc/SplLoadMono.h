@@ -24,6 +24,7 @@ public:
     }
     void set_max_op_per_process(int nbr) noexcept { _loader.set_max_op_per_process(nbr); }
     void process() { _loader.process(); }  // [bkg]
+    bool is_busy() const noexcept { return _loader.is_busy(); }  // [bkg]
 
 private:
     basic::BkgLoader                   _loader;

@@ -101,24 +101,6 @@ void check_sample_rate(int32_t rate, const DspInterface& dsp)
                   std::to_string(min_rate) + " to " + std::to_string(max_rate) + " Hz)"};
 }
 
-// What went wrong with the factory bank, naming its file.
-std::string describe_bank_failure(int code)
-{
-    const std::string path =
-        sys::ResourceManager::use_instance().get_file_path("VTPB", FACTORY_BANK);
-    std::string what;
-    switch (code)
-    {
-    case -1: what = "is missing or cannot be read"; break;
-    case VtpbFileOp::Err_MAGIC: what = "is not a bank file (it does not begin with \"VTPB\")"; break;
-    case VtpbFileOp::Err_READ_HEADER:
-    case VtpbFileOp::Err_READ_DATA: what = "is cut short"; break;
-    case VtpbFileOp::Err_READ_IMAGE: what = "is damaged: its programs cannot be read"; break;
-    default: what = "cannot be loaded (bank reader code " + std::to_string(code) + ")"; break;
-    }
-    return "the factory bank " + path + " " + what;
-}
-
 }  // namespace
 
 RtasMacProcess::~RtasMacProcess() noexcept
@@ -241,7 +223,8 @@ void RtasMacProcess::EffectInit()
                 const int bank_ret = load_bank_from_rsc(FACTORY_BANK, factory_bank);
                 if (bank_ret != 0)
                 {
-                    refusal_text = describe_bank_failure(bank_ret);
+                    refusal_text =
+                        VtpbFileOp::describe_factory_bank_failure(FACTORY_BANK, bank_ret);
                     rtas_log::error("RtasMacProcess::EffectInit %1%", refusal_text.c_str());
                     throw SilentFailure();
                 }
@@ -297,7 +280,17 @@ void RtasMacProcess::EffectInit()
                 }
 
                 rtas_log::info("RtasMacProcess::EffectInit dsp init...");
-                check_init(_dsp_ptr->init(), "dsp");
+                const int dsp_ret = _dsp_ptr->init();
+                if (dsp_ret != 0)
+                {
+                    // The DSP part's own reason (a damaged default bank), when it gave one.
+                    refusal_text = _dsp_ptr->get_string_property(prop::INIT_FAILURE);
+                    if (!refusal_text.empty())
+                    {
+                        rtas_log::error("RtasMacProcess::EffectInit %1%", refusal_text.c_str());
+                    }
+                }
+                check_init(dsp_ret, "dsp");
                 init_touch(nbr_param);
 
                 rtas_log::info("RtasMacProcess::EffectInit midi init...");
@@ -405,16 +398,32 @@ void RtasMacProcess::EffectInit()
     else if (!done_flag) { ReportEffectInitError(rtas::ERR_INIT_FAILED, std::move(refusal_text)); }
 }
 
-// No render can run yet: the bank and program go in now, and a block of no frames sends their
-// sample requests, so the host's first idle passes load the samples before the first note.
+// While the host has not rendered, the bank and program go in now, and a block of no frames
+// sends their sample requests, so the host's idle passes load the samples before the first note.
+// Once it renders, its next block takes them: a block here could overlap one of its own.
 void RtasMacProcess::take_state_before_rendering()
 {
+    int owner = BlockOwner_NONE;
+    if (!_block_owner.compare_exchange_strong(owner, BlockOwner_MAIN, std::memory_order_acquire))
+    {
+        return;
+    }
     if (_shared_bank.has_new_data()) { _dsp_ptr->update_bank(_shared_bank); }
     float        dummy_l    = 0.f;
     float        dummy_r    = 0.f;
     float*       out_arr[2] = {&dummy_l, &dummy_r};
     const float* in_arr[2]  = {nullptr, nullptr};
     _dsp_ptr->process_replacing(out_arr, in_arr, 0, false);
+    _block_owner.store(BlockOwner_NONE, std::memory_order_release);
+}
+
+bool RtasMacProcess::claim_blocks_for_render() noexcept
+{
+    if (_block_owner.load(std::memory_order_acquire) == BlockOwner_RENDER) { return true; }
+    int owner = BlockOwner_NONE;
+    return _block_owner.compare_exchange_strong(owner, BlockOwner_RENDER,
+                                                std::memory_order_acq_rel) ||
+           owner == BlockOwner_RENDER;
 }
 
 namespace
@@ -784,6 +793,20 @@ ComponentResult RtasMacProcess::GetMissingSamples(std::vector<MissingSample>& li
     return rtas::NO_ERR;
 }
 
+ComponentResult RtasMacProcess::GetSamplesLoading(bool& loading_flag)
+{
+    loading_flag = false;
+    if (_dsp_ptr == nullptr) { return rtas::ERR_NOT_TOLD; }
+    const double state = _dsp_ptr->get_property(prop::SAMPLE_LOADS);
+    if (state != prop::SAMPLE_LOADS_PENDING && state != prop::SAMPLE_LOADS_DONE)
+    {
+        return rtas::ERR_NOT_TOLD;
+    }
+    // A bank still waiting brings its samples' requests with it.
+    loading_flag = state == prop::SAMPLE_LOADS_PENDING || _shared_bank.has_new_data();
+    return rtas::NO_ERR;
+}
+
 ComponentResult RtasMacProcess::GetChunkSize(OSType chunk_id, int32_t* size_ptr)
 {
     rtas_log::info("RtasMacProcess::GetChunkSize begin");
@@ -895,6 +918,8 @@ ComponentResult RtasMacProcess::SetChunk(OSType chunk_id, SFicPlugInChunk* chunk
             rtas_log::error("RtasMacProcess::SetChunk read_from_memory () failed!");
             NoteChunkRefused();
         }
+        // A project reopened plays from its first note with the restored program's samples.
+        else { take_state_before_rendering(); }
     }
     else
     {

@@ -171,6 +171,9 @@ public:
     // What the DSP part answers about the samples it played without; ERR_NOT_TOLD when it
     // cannot say. [main, no render running]
     ComponentResult GetMissingSamples(std::vector<MissingSample>& list) override;
+    // A bank waiting for the DSP part, or the samples the DSP part still loads; ERR_NOT_TOLD
+    // when the DSP part cannot say. [main]
+    ComponentResult GetSamplesLoading(bool& loading_flag) override;
 
 protected:
     // The DSP part's current program with its name. [main]
@@ -182,8 +185,13 @@ protected:
     void update_param_from_control(int32_t index);
     // Every parameter's next host-bound write touches its control. [main, before rendering]
     void init_touch(int nbr_param);
-    // The pending bank and program taken in by a block of no frames. [main, before rendering]
+    // The pending bank and program taken in by a block of no frames, which sends their sample
+    // requests, so that idle ticks load them before the first note: at start-up and after a
+    // restore until the host first renders. Afterwards the next rendered block takes them. [main]
     void take_state_before_rendering();
+    // The host's first render takes the DSP part's blocks for good; false (the block is not
+    // run) only while the main thread runs one. Never waits. [audio]
+    bool claim_blocks_for_render() noexcept;
     // The editor's meta-controls, one per parameter, or null: the editor lends them with its
     // setup menu, which this build does not offer yet. [main]
     virtual MetaControlList* use_gui_mcl();
@@ -207,6 +215,15 @@ protected:
     DspInterface*          _dsp_ptr = nullptr;
     BkgInterface*          _bkg_ptr = nullptr;
     std::atomic<bool>      _dsp_ok_flag{false};  // read by the audio thread
+    // Who runs the DSP part's blocks: nobody yet, the main thread taking a state in, or the
+    // host's render from its first block on.
+    enum BlockOwner : int
+    {
+        BlockOwner_NONE,
+        BlockOwner_MAIN,
+        BlockOwner_RENDER
+    };
+    std::atomic<int>       _block_owner{BlockOwner_NONE};
     GuiInterface*          _gui_ptr      = nullptr;
     HostDspInterface*      _host_dsp_ptr = nullptr;  // owned by the DSP part once linked
     HostGuiInterface*      _host_gui_ptr = nullptr;  // owned by the GUI part once linked

@@ -28,7 +28,8 @@ void RtasMacProcessAS::RenderAudio(float** in_arr, float** out_arr, int32_t nbr_
     const dsp::DenormalGuard denormal_guard;
     const RenderThreadScope  render_scope;
     const size_t             len     = (nbr_spl > 0) ? size_t(nbr_spl) : 0;
-    const bool               ok_flag = _dsp_ok_flag.load() && _dsp_ptr != nullptr;
+    // Not while the main thread takes a restored state in (before the host's first render).
+    const bool ok_flag = _dsp_ok_flag.load() && _dsp_ptr != nullptr && claim_blocks_for_render();
 
     // Bypassed or not, the DSP part takes a published bank and the host MIDI, so neither piles
     // up while it stands still.

@@ -3,7 +3,9 @@
 #include "sys/FileOp.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <string>
 
 SampleLoader::~SampleLoader() { close_file(); }
 
@@ -73,7 +75,80 @@ void SampleLoader::read_channel()
         _read_result = ERR_SHORT_READ;
         return;
     }
+    if (long(_chn_data.size()) < _info.frames || is_data_chunk_cut())
+    {
+        std::vector<float>().swap(_chn_data);
+        _read_result = ERR_CUT;
+        return;
+    }
     _length = long(_chn_data.size());
+}
+
+// libsndfile shortens the frame count of a WAV or AIFF file to what the file holds, so the data
+// chunk's own size is looked at.
+bool SampleLoader::is_data_chunk_cut() const
+{
+    const std::string sys_path = sys::FileOp::conv_path_port_to_sys(_path);
+    std::FILE*        file_ptr = std::fopen(sys_path.c_str(), "rb");
+    if (file_ptr == nullptr) { return false; }
+    bool            cut_flag = false;
+    const long long end      = find_declared_data_end(file_ptr);
+    if (end >= 0 && std::fseek(file_ptr, 0, SEEK_END) == 0)
+    {
+        const long long size = std::ftell(file_ptr);
+        cut_flag             = size >= 0 && size < end;
+    }
+    std::fclose(file_ptr);
+    return cut_flag;
+}
+
+long long SampleLoader::find_declared_data_end(std::FILE* file_ptr)
+{
+    unsigned char head[12] = {};
+    if (file_ptr == nullptr || std::fseek(file_ptr, 0, SEEK_SET) != 0 ||
+        std::fread(head, 1, sizeof(head), file_ptr) != sizeof(head))
+    {
+        return -1;
+    }
+    const auto is = [](const unsigned char* p, const char* id_0)
+    { return std::memcmp(p, id_0, 4) == 0; };
+    bool        little_flag = false;
+    const char* data_id_0   = nullptr;
+    if ((is(head, "RIFF") || is(head, "RIFX")) && is(head + 8, "WAVE"))
+    {
+        little_flag = is(head, "RIFF");
+        data_id_0   = "data";
+    }
+    else if (is(head, "FORM") && (is(head + 8, "AIFF") || is(head + 8, "AIFC")))
+    {
+        data_id_0 = "SSND";
+    }
+    else { return -1; }
+    // A bounded walk: a file of empty chunks cannot keep it going.
+    constexpr int MAX_CHUNKS = 1024;
+    long long     pos        = 12;
+    for (int k = 0; k < MAX_CHUNKS; ++k)
+    {
+        unsigned char chunk[8] = {};
+        if (std::fseek(file_ptr, long(pos), SEEK_SET) != 0 ||
+            std::fread(chunk, 1, sizeof(chunk), file_ptr) != sizeof(chunk))
+        {
+            return -1;
+        }
+        const uint32_t size = little_flag ? uint32_t(chunk[4]) | uint32_t(chunk[5]) << 8 |
+                                                uint32_t(chunk[6]) << 16 | uint32_t(chunk[7]) << 24
+                                          : uint32_t(chunk[4]) << 24 | uint32_t(chunk[5]) << 16 |
+                                                uint32_t(chunk[6]) << 8 | uint32_t(chunk[7]);
+        if (is(chunk, data_id_0))
+        {
+            // Writers that stream leave the size at 0 or all ones: nothing is declared.
+            if (size == 0 || size == 0xFFFFFFFFu) { return -1; }
+            return pos + 8 + (long long)size;
+        }
+        pos += 8 + (long long)size + (size & 1u);
+        if (pos > (1LL << 40)) { return -1; }
+    }
+    return -1;
 }
 
 void SampleLoader::close_file() noexcept

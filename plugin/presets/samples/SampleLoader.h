@@ -6,12 +6,15 @@
 
 #include <sndfile.h>
 
+#include <cstdio>
 #include <vector>
 
 // Reads one sample file with libsndfile and serves one of its channels to the mip mapper, as a
 // loop: reads before the start or past the end wrap around. The header's frame count is never
-// trusted: the chosen channel is read whole, in chunks, until the stream ends, and its length is
-// what was read. Lives for one load attempt. [bkg]
+// trusted for memory: the chosen channel is read whole, in chunks, until the stream ends, and its
+// length is what was read. A file whose data ends before its header says (its frame count, or
+// the size of its WAV or AIFF data chunk) is damaged: it is not served. Lives for one load
+// attempt. [bkg]
 class SampleLoader : public dsp::SplLoadMonoSpInterface<dsp::SampleDataMip>
 {
 public:
@@ -19,6 +22,7 @@ public:
     static constexpr int ERR_NO_FILE    = -999;  // restart: no open file
     static constexpr int ERR_NOT_READY  = -998;  // get_block: no file, buffer, length or channels
     static constexpr int ERR_SHORT_READ = -994;  // the file delivered no frame or a read error
+    static constexpr int ERR_CUT        = -995;  // the data ends before the header says
     static constexpr int ERR_SEEK       = -993;  // unused: the data is read whole, never sought
 
     static constexpr long PATH_SIZE    = dsp::SplLoadObjInfo::PATH_SIZE;
@@ -53,6 +57,11 @@ public:
     long        get_file_position() const noexcept { return _file_position; }
     int         get_nbr_channels() const noexcept { return _nbr_channels; }
 
+    // Where the data chunk of a WAV (RIFF, RIFX) or AIFF (AIFF, AIFC) file says its data ends,
+    // from the file's start; -1 for other files, a data chunk of unknown size (0 or all ones) or
+    // none found. Reads the chunk headers only. [bkg]
+    static long long find_declared_data_end(std::FILE* file_ptr);
+
 protected:
     // A path of PATH_SIZE bytes or more is refused whole (never cut), as is an empty one, and
     // anything but a regular file: a FIFO or a terminal would block the open or the reads.
@@ -60,6 +69,7 @@ protected:
 
 private:
     void read_channel();
+    bool is_data_chunk_cut() const;
 
     char               _path[PATH_SIZE] = {};  // portable form
     int                _chn             = -1;

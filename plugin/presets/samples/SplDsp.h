@@ -82,6 +82,11 @@ public:
     {
         return _rescan_all_flag.load(std::memory_order_relaxed);
     }
+    // Requests of the main thread that no block has taken yet. [main]
+    bool has_waiting_requests() const noexcept
+    {
+        return !_request_ring.is_empty() || !_rescan_ring.is_empty() || is_rescan_all_pending();
+    }
 
     // Logs each sample an oscillator plays that failed to load. Once per block that renders
     // frames, after check_events. [audio]

@@ -46,6 +46,11 @@ void ZDMalvarinBkg::do_process()
     _nbr_passes.fetch_add(1, std::memory_order_seq_cst);
 }
 
+bool ZDMalvarinBkg::is_loading() const noexcept
+{
+    return _spl_loader_ptr != nullptr && _spl_loader_ptr->is_busy();
+}
+
 void ZDMalvarinBkg::do_set_dsp(mppi::DspInterface& dsp)
 {
     mppi::BkgContainer::do_set_dsp(dsp);

@@ -50,6 +50,9 @@ public:
 
     void set_spl_loader(dsp::SplLoadMono& loader);  // [main]
     void restore();                                 // [main] no loader pass may run
+    // A load asked for has not ended, or its answer is still on its way to the loader's client.
+    // [main]
+    bool is_loading() const noexcept;
 
     // dir in system form; also stored as "sample_path" under the pref path. [main]
     void set_user_defined_sample_dir(const char* dir_0);

@@ -159,6 +159,28 @@ TEST_F(BkgLoaderFixture, NewKeyAckLoadingReady)
     EXPECT_EQ(_journal._nbr_loads[5], 1);  // never loaded again
 }
 
+// Busy from a request's arrival until every load it asked for ran and its client was told: one
+// load a pass, a failed load ends too, and a release alone leaves nothing to do after its pass.
+TEST_F(BkgLoaderFixture, BusyUntilEveryLoadAskedForHasEnded)
+{
+    EXPECT_FALSE(_loader.is_busy());
+    Info a(1);
+    Info b(2, true);
+    use(0, a);
+    use(2, b);
+    EXPECT_TRUE(_loader.is_busy());
+    _loader.process();
+    EXPECT_TRUE(_loader.is_busy());  // one load a pass: 2 waits
+    _loader.process();
+    EXPECT_FALSE(_loader.is_busy());
+    EXPECT_EQ(_journal._nbr_loads[1], 1);
+    EXPECT_EQ(_journal._nbr_loads[2], 1);
+    release(0, 1);
+    EXPECT_TRUE(_loader.is_busy());
+    _loader.process();
+    EXPECT_FALSE(_loader.is_busy());
+}
+
 TEST_F(BkgLoaderFixture, TwoPortsShareOneLoad)
 {
     Info a(7);

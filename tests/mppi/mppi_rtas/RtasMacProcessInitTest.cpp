@@ -30,6 +30,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <memory>
@@ -341,7 +342,9 @@ struct BankCase
     bool        present;
     bool        wrong_magic;
     const char* end_text;
-    const char* problem;  // what the host is told of the file
+    const char* problem;                      // what the host is told of the file
+    const char* file     = "static_presets";  // the bank file of the case; the other is whole
+    long        kept_len = 0;                 // the file cut after this many bytes; 0: whole
 };
 
 class ProcessInitBank : public ProcessInitFixture, public ::testing::WithParamInterface<BankCase>
@@ -361,14 +364,19 @@ protected:
                 fs::create_directory_symlink(entry.path(), rsc / entry.path().filename());
             }
         }
-        fs::create_symlink(real / "vtpb" / "default_preset_bank.vtpb",
-                           rsc / "vtpb" / "default_preset_bank.vtpb");
-        if (GetParam().present)
+        for (const std::string name : {"static_presets", "default_preset_bank"})
         {
-            std::string bytes =
-                tvx::test::read_file((real / "vtpb" / "static_presets.vtpb").string());
+            const std::string file = name + ".vtpb";
+            if (name != GetParam().file)
+            {
+                fs::create_symlink(real / "vtpb" / file, rsc / "vtpb" / file);
+                continue;
+            }
+            if (!GetParam().present) { continue; }
+            std::string bytes = tvx::test::read_file((real / "vtpb" / file).string());
             if (GetParam().wrong_magic) { bytes.replace(0, 4, "XXXX"); }
-            tvx::test::write_file((rsc / "vtpb" / "static_presets.vtpb").string(), bytes);
+            if (GetParam().kept_len > 0) { bytes.resize(size_t(GetParam().kept_len)); }
+            tvx::test::write_file((rsc / "vtpb" / file).string(), bytes);
         }
     }
 };
@@ -418,6 +426,40 @@ INSTANTIATE_TEST_SUITE_P(
                       BankCase{"Missing", false, false,
                                "RtasMacProcess::load_bank_from_rsc end with ret_val = -1",
                                "is missing or cannot be read"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class ProcessInitDefaultBank : public ProcessInitBank
+{
+};
+
+// The DSP part's own default bank missing or damaged: no instance either, and the host is told
+// which file is wrong and how, with the DSP part's code; the log says it too.
+TEST_P(ProcessInitDefaultBank, RefusalNamesTheFileAndWhatIsWrong)
+{
+    auto group = start_up();
+    auto inst  = make_instance(*group, 1);
+    EXPECT_FALSE(inst->is_dsp_ok());
+    EXPECT_LT(inst->GetEffectInitError(), 0);
+    const std::string reason = "the factory bank " + installed_path() +
+                               "/Contents/Resources/vtpb/default_preset_bank.vtpb " +
+                               GetParam().problem;
+    EXPECT_EQ(inst->GetEffectInitText(), reason);
+    const StrList errors = log_texts(_capture, "ERROR");
+    EXPECT_NE(std::find(errors.begin(), errors.end(), "RtasMacProcess::EffectInit " + reason),
+              errors.end());
+    EXPECT_EQ(GetCurrentEventLoop()->get_nbr_timers(), 0);
+    inst.reset();
+    EXPECT_EQ(log_texts(_capture, "INFO").back(), "RtasMacProcess::dtor end");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProcessInitDefaultBank,
+    ::testing::Values(
+        BankCase{"Missing", false, false, "", "is missing or cannot be read",
+                 "default_preset_bank"},
+        BankCase{"CutAfterItsHeader", true, false, "", "is cut short", "default_preset_bank", 100},
+        BankCase{"WrongMagic", true, true, "",
+                 "is not a bank file (it does not begin with \"VTPB\")", "default_preset_bank"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A rate the engine does not run at gives no instance, and the host is told why; the range's

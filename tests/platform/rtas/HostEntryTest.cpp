@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -32,6 +33,7 @@ struct Behaviour
     bool                                 tells_samples = false;
     bool                                 samples_throw = false;
     std::vector<CProcess::MissingSample> missing;
+    bool                                 samples_loading = false;
 };
 Behaviour behaviour;
 
@@ -87,6 +89,17 @@ public:
         if (behaviour.samples_throw) { throw std::runtime_error("no sample list"); }
         if (!behaviour.tells_samples) { return CEffectProcessMIDI::GetMissingSamples(list); }
         list = behaviour.missing;
+        return rtas::NO_ERR;
+    }
+
+    ComponentResult GetSamplesLoading(bool& loading_flag) override
+    {
+        if (behaviour.samples_throw) { throw std::runtime_error("no load state"); }
+        if (!behaviour.tells_samples)
+        {
+            return CEffectProcessMIDI::GetSamplesLoading(loading_flag);
+        }
+        loading_flag = behaviour.samples_loading;
         return rtas::NO_ERR;
     }
 
@@ -282,6 +295,29 @@ TEST_F(HostEntryFixture, MissingSamplesAreCountedAndCopiedWithinTheHostsArray)
     behaviour.samples_throw = true;
     EXPECT_EQ(_api_ptr->get_missing_samples(_inst_ptr, arr, 2, &count), rtas::ERR_EXCEPTION);
     EXPECT_EQ(count, 0);
+}
+
+// Whether samples are still loading: 1 or 0 from a process that can say, ERR_NOT_TOLD (and 0)
+// from one that cannot, an error when it fails.
+TEST_F(HostEntryFixture, SamplesLoadingIsAskedOfTheProcess)
+{
+    load_and_create();
+    ASSERT_GE(_api_ptr->table_size, offsetof(RtasEntryTable, get_samples_loading) +
+                                        sizeof(_api_ptr->get_samples_loading));
+    int32_t loading = -1;
+    EXPECT_EQ(_api_ptr->get_samples_loading(_inst_ptr, &loading), rtas::ERR_NOT_TOLD);
+    EXPECT_EQ(loading, 0);
+    behaviour.tells_samples = true;
+    for (const bool flag : {true, false})
+    {
+        behaviour.samples_loading = flag;
+        EXPECT_EQ(_api_ptr->get_samples_loading(_inst_ptr, &loading), rtas::NO_ERR);
+        EXPECT_EQ(loading, flag ? 1 : 0);
+    }
+    EXPECT_EQ(_api_ptr->get_samples_loading(_inst_ptr, nullptr), rtas::ERR_BAD_PARAM);
+    EXPECT_EQ(_api_ptr->get_samples_loading(nullptr, &loading), rtas::ERR_BAD_PARAM);
+    behaviour.samples_throw = true;
+    EXPECT_EQ(_api_ptr->get_samples_loading(_inst_ptr, &loading), rtas::ERR_EXCEPTION);
 }
 
 TEST_F(HostEntryFixture, ExceptionInRenderAnswersAnErrorAndSilence)

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -552,9 +553,69 @@ TEST_F(ProductPhrase, LongerPreRollChangesNothing)
     EXPECT_TRUE(takes[0]->_l == takes[1]->_l && takes[0]->_r == takes[1]->_r);
 }
 
+// Program index of a factory bank chosen as tvx-host --bank/--program chooses it: the instance's
+// state with that bank and program in it.
+std::vector<uint8_t> factory_program_state(const host::RenderLoop& loop,
+                                           const std::string& bank_name, int index)
+{
+    host::StateRecord state(loop.save_chunk(STATE_CHUNK), "state");
+    const std::string path =
+        std::string(TVX_BUNDLE_DIR) + "/Contents/Resources/vtpb/" + bank_name + ".vtpb";
+    const std::vector<uint8_t> bank =
+        host::read_bank_file(host::read_whole_file(path, size_t(1) << 24), path);
+    state.replace("Bank", bank);
+    state.replace("Sett", host::get_bank_program(bank, index, path).image);
+    return state.make_record();
+}
+
 class ProductConcurrency : public ProductPhrase
 {
 };
+
+constexpr double PREROLL_LIMIT_S  = 30.0;
+constexpr int    NBR_FACTORY_PROG = 12;  // in each factory bank
+
+// Every program of both factory banks chosen as a host reopening a project does (its state
+// restored into a fresh instance, then the host's pre-roll, no other warm-up): the pre-roll ends
+// with the program's samples loaded, the first block asks for none, none is played without, and
+// the first note, at the render's first frame, renders offline what a concurrent run renders, so
+// that concurrent runs are the same. Two instances a program, 0.2 s each: about 6 s of CPU.
+TEST_F(ProductPhrase, FirstNoteAfterARestoreHasItsSamplesOfflineAndConcurrent)
+{
+    const int64_t len = frames(0.2);
+    for (const char* bank_0 : {"static_presets", "default_preset_bank"})
+    {
+        for (int index = 0; index < NBR_FACTORY_PROG; ++index)
+        {
+            const std::string what = std::string(bank_0) + " " + std::to_string(index);
+            std::vector<std::unique_ptr<StereoTake>> takes;
+            for (int run = 0; run < 2; ++run)  // offline, then concurrent
+            {
+                RtasInstance*     inst_ptr = _rig.make_instance();
+                host::RenderLoop& loop     = _rig.make_loop_on(inst_ptr, E2E_BLOCK, 0);
+                loop.restore_chunk(STATE_CHUNK, factory_program_state(loop, bank_0, index));
+                EXPECT_TRUE(loop.pre_roll(PREROLL_TICKS, PREROLL_LIMIT_S)) << what;
+                EXPECT_FALSE(loop.is_loading_samples()) << what;
+                takes.push_back(std::make_unique<StereoTake>(size_t(len)));
+                loop.set_client(takes.back().get());
+                loop.add_midi(0, {0x90, 60, 100});
+                loop.add_midi(frames(0.1), {0x80, 60, 64});
+                if (run == 0)
+                {
+                    loop.process(E2E_BLOCK);
+                    EXPECT_FALSE(loop.is_loading_samples()) << what << ": the first block asked";
+                    loop.render_offline(len - E2E_BLOCK, host::BlockSchedule::fixed(E2E_BLOCK));
+                }
+                else { loop.render_concurrent(len, host::BlockSchedule::fixed(E2E_BLOCK)); }
+                ASSERT_EQ(int64_t(takes.back()->_l.size()), len) << what;
+                const host::SampleReport rep = host::ask_missing_samples(_rig.api(), inst_ptr);
+                EXPECT_TRUE(rep.known_flag && rep.count == 0) << what << " run " << run;
+            }
+            EXPECT_GT(attack_db(*takes[0], 0), SOUND_DB) << what;
+            EXPECT_TRUE(takes[1]->_l == takes[0]->_l && takes[1]->_r == takes[0]->_r) << what;
+        }
+    }
+}
 
 // MIDI, audio and idle on their own threads, a state save from the main thread while audio runs:
 // the same samples as the offline render and the same state after it; the state saved while
@@ -631,6 +692,31 @@ TEST_F(ProductConcurrency, SaveRightAfterRestoreWhileAudioRunsHoldsTheRestoredBa
     EXPECT_EQ(nbr_wrong, 0);
     const std::vector<uint8_t>& last = recs[size_t((nbr_saves - 1) % 2)];
     EXPECT_EQ(state_part(loop.save_chunk(STATE_CHUNK), "Bank"), state_part(last, "Bank"));
+}
+
+// A host that restores states while its first render starts: the block of no frames a restore
+// runs before the host renders never overlaps a rendered block (ThreadSanitizer sees their
+// hand-over), every block is written, and the state saved is the one restored last.
+TEST_F(ProductConcurrency, RestoresAsTheFirstRenderStartsNeverOverlapItsBlocks)
+{
+    const std::vector<uint8_t>              rec = save_moved_state(_rig);
+    const std::vector<std::vector<uint8_t>> recs{rec, with_renamed_bank(rec, "Renamed")};
+    host::RenderLoop&                       loop = _rig.make_loop(E2E_BLOCK, 0);
+    StereoTake                              take{size_t(frames(0.1))};
+    loop.set_client(&take);
+    loop.add_midi(0, {0x90, 60, 100});
+    int nbr_restores = 0;
+    loop.render_concurrent(frames(0.1), host::BlockSchedule::fixed(64),
+                           [&](int64_t)
+                           {
+                               if (nbr_restores >= 30) { return; }
+                               loop.restore_chunk(STATE_CHUNK, recs[size_t(nbr_restores % 2)]);
+                               ++nbr_restores;
+                           });
+    EXPECT_GT(nbr_restores, 0);
+    EXPECT_EQ(int64_t(take._l.size()), frames(0.1));
+    EXPECT_EQ(state_part(loop.save_chunk(STATE_CHUNK), "Bank"),
+              state_part(recs[size_t((nbr_restores - 1) % 2)], "Bank"));
 }
 
 // Program 0 of the factory bank plays these on its two oscillators; no other program does.
@@ -721,6 +807,70 @@ TEST(ProductSamples, TvxHostNamesTheSamplesThatDidNotLoad)
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(lines, expected) << row.name;
     }
+}
+
+// tvx-host reopening a saved state (--load-chunk) of a program of the other factory bank renders
+// the same file with no pre-roll asked for, with the default one, and in concurrent mode, run
+// after run: its pre-roll lasts until the restored program's samples are loaded.
+TEST(ProductRestore, TvxHostRendersARestoredStateAlikeWhateverThePreRollAndMode)
+{
+    ProductRig                     rig;
+    const std::string              dir  = rig.get_path() + "/";
+    const std::vector<std::string> base = {TVX_HOST_EXE, TVX_BUNDLE_DIR, "--type", "msRT",
+                                           "--rate",     "44100",        "--note", "60,0,0.2,100,1",
+                                           "--length",   "0.3"};
+    const auto                     run  = [&](std::vector<std::string> more, const std::string& out)
+    {
+        std::vector<std::string> args = base;
+        args.insert(args.end(), more.begin(), more.end());
+        args.insert(args.end(), {"--out", dir + out});
+        const tvx::test::ProgramResult r =
+            tvx::test::run_program(args, rig.get_path(), rig.get_env());
+        EXPECT_EQ(r.code, 0) << out << ": " << r.err;
+        return tvx::test::read_file(dir + out);
+    };
+    run({"--bank", "default_preset_bank", "--program", "3", "--save-chunk",
+         "VTOC=" + dir + "state.chunk"},
+        "saved.wav");
+    const std::string load    = "VTOC=" + dir + "state.chunk";
+    const std::string offline = run({"--load-chunk", load, "--preroll", "0"}, "offline.wav");
+    EXPECT_GT(offline.size(), 44u);
+    EXPECT_EQ(run({"--load-chunk", load}, "default.wav"), offline);
+    for (const char* name_0 : {"concurrent_1.wav", "concurrent_2.wav"})
+    {
+        EXPECT_EQ(run({"--load-chunk", load, "--mode", "concurrent"}, name_0), offline) << name_0;
+    }
+}
+
+// A sample file cut after its header (100 bytes of a factory sample) is damaged: tvx-host names
+// it and exits with 3 as for a missing one, rather than playing its few frames as a loop.
+TEST(ProductSamples, SampleCutAfterItsHeaderIsNamedLikeAMissingOne)
+{
+    ProductRig        rig(samples_but(SAW_ENSEMBLE));
+    const std::string spl_dir = rig.get_path() + "/lib/Vantrel/TessaronVX/samples/";
+    std::string       bytes(100, '\0');
+    {
+        std::FILE* src =
+            std::fopen((std::string(TVX_LOCAL_SAMPLE_DIR) + "/" + SAW_ENSEMBLE).c_str(), "rb");
+        ASSERT_NE(src, nullptr);
+        ASSERT_EQ(std::fread(bytes.data(), 1, bytes.size(), src), bytes.size());
+        std::fclose(src);
+        std::FILE* dst = std::fopen((spl_dir + SAW_ENSEMBLE).c_str(), "wb");
+        ASSERT_NE(dst, nullptr);
+        ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), dst), bytes.size());
+        std::fclose(dst);
+    }
+    const std::string              out = rig.get_path() + "/out.wav";
+    const tvx::test::ProgramResult r =
+        tvx::test::run_program({TVX_HOST_EXE, TVX_BUNDLE_DIR, "--type", "msRT", "--rate", "44100",
+                                "--note", "60,0,0.2,100,1", "--length", "0.3", "--out", out},
+                               rig.get_path(), rig.get_env());
+    EXPECT_EQ(r.code, 3) << r.err;
+    EXPECT_EQ(r.err.rfind("tvx-host: sample did not load: " + std::string(SAW_ENSEMBLE) +
+                              " (oscillator 1)\n",
+                          0),
+              0u)
+        << r.err;
 }
 
 // What counts is what the oscillators played: the default program's missing sample is not named

@@ -172,17 +172,19 @@ public:
         return inst_ptr;
     }
 
-    // A loop on a fresh instance after the pre-roll ticks that load the factory samples.
-    host::RenderLoop& make_loop(int32_t max_block = E2E_BLOCK)
+    // A loop on a fresh instance after the pre-roll ticks that load the factory samples (or as
+    // many as asked for).
+    host::RenderLoop& make_loop(int32_t max_block = E2E_BLOCK, int nbr_ticks = PREROLL_TICKS)
     {
-        return make_loop_on(make_instance(), max_block);
+        return make_loop_on(make_instance(), max_block, nbr_ticks);
     }
-    host::RenderLoop& make_loop_on(RtasInstance* inst_ptr, int32_t max_block = E2E_BLOCK)
+    host::RenderLoop& make_loop_on(RtasInstance* inst_ptr, int32_t max_block = E2E_BLOCK,
+                                   int nbr_ticks = PREROLL_TICKS)
     {
         _loop_arr.push_back(std::make_unique<host::RenderLoop>(
             api(), inst_ptr, host::RenderLoop::Format{E2E_RATE, 1, 2, max_block}));
         host::RenderLoop& loop = *_loop_arr.back();
-        for (int i = 0; i < PREROLL_TICKS; ++i) { loop.tick(); }
+        for (int i = 0; i < nbr_ticks; ++i) { loop.tick(); }
         return loop;
     }
 

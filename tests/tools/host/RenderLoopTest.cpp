@@ -10,7 +10,9 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -177,6 +179,60 @@ TEST_F(RenderLoopFixture, ChunkSavedAndRestoredRendersTheSame)
     second.render_offline(4800, host::BlockSchedule::random(3, 300));
     EXPECT_EQ(out_2._spl, out_1._spl);
     EXPECT_EQ(second.save_chunk(gain_id), rec);
+}
+
+// A record of the test plug-in's load chunk: it loads for this many idle ticks (-1 for ever,
+// -2 the question throws).
+std::vector<uint8_t> load_record(int32_t ticks)
+{
+    std::vector<uint8_t> rec(size_t(rtas::CHUNK_HEADER_SIZE) + 4, 0);
+    const int32_t        size = int32_t(rec.size());
+    std::memcpy(rec.data(), &size, sizeof(size));
+    for (int b = 0; b < 4; ++b)
+    {
+        rec[rec.size() - 4 + size_t(b)] = uint8_t(uint32_t(ticks) >> (24 - 8 * b));
+    }
+    return rec;
+}
+
+// The pre-roll gives its idle ticks, then more while the instance says it loads samples, up to
+// its time limit; a plug-in whose table lacks the question gets the ticks asked for, one whose
+// question fails is an error.
+TEST_F(RenderLoopFixture, PreRollLastsWhileThePlugInLoadsSamples)
+{
+    const uint32_t load_id = host::parse_four_cc("LOAD");
+    struct Row
+    {
+        int32_t loading_ticks;
+        int     min_ticks;
+        int     ticks;
+    };
+    for (const Row& row : {Row{0, 6, 6}, Row{3, 6, 6}, Row{40, 6, 40}, Row{40, 0, 40}})
+    {
+        host::RenderLoop loop(_api, make_instance(), _fmt);
+        loop.restore_chunk(load_id, load_record(row.loading_ticks));
+        EXPECT_EQ(loop.is_loading_samples(), row.loading_ticks > 0);
+        EXPECT_TRUE(loop.pre_roll(row.min_ticks, 30.0)) << row.loading_ticks;
+        EXPECT_EQ(loop.get_nbr_ticks(), row.ticks) << row.loading_ticks;
+        EXPECT_FALSE(loop.is_loading_samples());
+    }
+
+    host::RenderLoop forever(_api, make_instance(), _fmt);
+    forever.restore_chunk(load_id, load_record(-1));
+    EXPECT_FALSE(forever.pre_roll(2, 0.05));
+    EXPECT_GT(forever.get_nbr_ticks(), 2);
+
+    RtasEntryTable old_table = _api;
+    old_table.table_size     = uint32_t(offsetof(RtasEntryTable, get_samples_loading));
+    host::RenderLoop old(old_table, make_instance(), _fmt);
+    old.restore_chunk(load_id, load_record(-1));
+    EXPECT_FALSE(old.is_loading_samples());
+    EXPECT_TRUE(old.pre_roll(4, 30.0));
+    EXPECT_EQ(old.get_nbr_ticks(), 4);
+
+    host::RenderLoop failing(_api, make_instance(), _fmt);
+    failing.restore_chunk(load_id, load_record(-2));
+    EXPECT_THROW(failing.pre_roll(1, 30.0), host::HostError);
 }
 
 // The block path of the host allocates nothing: a render's inputs, outputs and packets are made

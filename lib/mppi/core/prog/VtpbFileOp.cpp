@@ -4,6 +4,7 @@
 #include "basic/SerializableInterface.h"
 #include "mppi/core/prog/BankConverterInterface.h"
 #include "mppi/core/prog/BankManager.h"
+#include "sys/ResourceManager.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -206,6 +207,35 @@ int VtpbFileOp::check_header(const VtpbFileHeader* header_ptr, const unsigned ch
     data_ptr = reinterpret_cast<const unsigned char*>(header_ptr) + HEADER_SIZE;
     len      = long(basic::read_be_u32(header_ptr->_len_be));
     return Err_OK;
+}
+
+std::string VtpbFileOp::describe_factory_bank_failure(const char* name_0, int code)
+{
+    const std::string path = sys::ResourceManager::use_instance().get_file_path("VTPB", name_0);
+    std::string       what;
+    switch (code)
+    {
+    case -1: what = "is missing or cannot be read"; break;
+    case Err_MAGIC: what = "is not a bank file (it does not begin with \"VTPB\")"; break;
+    case Err_READ_HEADER:
+    case Err_READ_DATA: what = "is cut short"; break;
+    case Err_READ_IMAGE: what = "is damaged: its programs cannot be read"; break;
+    default: what = "cannot be loaded (bank reader code " + std::to_string(code) + ")"; break;
+    }
+    // The reader takes every byte behind the header; a file shorter than its header says was cut.
+    if (code == Err_READ_IMAGE)
+    {
+        struct stat   st                = {};
+        unsigned char head[HEADER_SIZE] = {};
+        FdCloser      file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        if (file.get() >= 0 && ::fstat(file.get(), &st) == 0 &&
+            ::read(file.get(), head, sizeof(head)) == ssize_t(sizeof(head)) &&
+            long(st.st_size) - HEADER_SIZE < long(basic::read_be_u32(head + 4)))
+        {
+            what = "is cut short";
+        }
+    }
+    return "the factory bank " + path + " " + what;
 }
 
 }  // namespace mppi

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace basic
 {
 class SerializableInterface;
@@ -59,6 +61,9 @@ public:
                           BankConverterInterface* conv_ptr, bool strict_flag);
     static int check_header(const VtpbFileHeader* header_ptr, const unsigned char*& data_ptr,
                             long& len);
+    // "the factory bank <file> <what is wrong with it>" for the bundle's bank resource name_0,
+    // whose load answered code (-1: the resource could not be had). [main]
+    static std::string describe_factory_bank_failure(const char* name_0, int code);
 };
 
 }  // namespace mppi

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -306,8 +307,9 @@ void patch_flac_total(const std::string& path, std::uint64_t total)
 }
 
 // A few kilobytes whose header announces 2^30 frames: what is allocated follows what the stream
-// holds, never the header (the alarm only ends a run that hangs).
-TEST_F(SampleLoaderTest, HeaderAnnouncingAHugeLengthLoadsWhatTheStreamHolds)
+// holds, never the header (the alarm only ends a run that hangs), and a stream that ends before
+// its header says is damaged: the load fails, after one read.
+TEST_F(SampleLoaderTest, HeaderAnnouncingAHugeLengthAllocatesWhatTheStreamHoldsAndFails)
 {
     const long        len  = 5000;
     const std::string path = sys_path("huge.flac");
@@ -332,39 +334,94 @@ TEST_F(SampleLoaderTest, HeaderAnnouncingAHugeLengthLoadsWhatTheStreamHolds)
     }
     ::alarm(0);
     EXPECT_LT(peak, std::size_t(64) << 20);
-    ASSERT_EQ(State::AVAILABLE, state(*obj));
+    EXPECT_EQ(State::FAILED, state(*obj));
+    EXPECT_EQ(SampleLoader::ERR_CUT, obj->get_load_result());
     EXPECT_EQ(1, obj->get_nbr_reads());
-    const dsp::SampleDataMip& d = obj->use_sample_data();
-    ASSERT_EQ(len, d.get_len(0));
-    EXPECT_EQ((len + 1) / 2, d.get_len(1));
-    for (long i = 0; i < len; ++i) { ASSERT_EQ(2000 + i, d.use_table(0)[i]) << i; }
-    EXPECT_EQ(2000, d.use_table(0)[len]);  // the loop closes on what was read
 }
 
-// A file cut in the middle of its stream: the frames it still holds are the sample, read once.
-TEST_F(SampleLoaderTest, CutStreamLoadsWhatItHoldsOnce)
+struct CutCase
 {
-    const long        len  = 30000;  // the ramp stays below full scale
-    const long        kept = len - 10000;
-    const std::string path = sys_path("cut.wav");
+    const char* name;
+    int         format;
+    int         channels;
+    long        frames;
+    long        kept_bytes;  // the file cut after this many bytes; 0: whole
+    bool        fails;
+};
+
+class SampleLoaderCut : public SampleLoaderTest, public ::testing::WithParamInterface<CutCase>
+{
+};
+
+// A file whose data ends before its header says is damaged: it fails at once (one read, no other
+// folder tried), like a file that cannot be read; a whole file loads as before, frame for frame.
+TEST_P(SampleLoaderCut, FileCutShortFailsAWholeOneLoads)
+{
+    const CutCase&    c    = GetParam();
+    const std::string path = sys_path("s.snd");
     ASSERT_TRUE(
-        write_sound_file(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, ramp_frames(len, 1)));
-    const auto size = std::filesystem::file_size(path);
-    std::filesystem::resize_file(path, size - 2 * (len - kept));
+        write_sound_file(path, c.format, 44100, c.channels, ramp_frames(c.frames, c.channels)));
+    if (c.kept_bytes > 0) { std::filesystem::resize_file(path, std::uintmax_t(c.kept_bytes)); }
     _tweaker._dir_arr = {port_path("")};
-    auto obj          = make_obj(port_path("cut.wav"), 0);
+    auto obj          = make_obj(port_path("s.snd"), 0);
     load(*obj);
-    ASSERT_EQ(State::AVAILABLE, state(*obj));
     EXPECT_EQ(1, obj->get_nbr_reads());
     EXPECT_TRUE(_tweaker._index_arr.empty());
+    if (c.fails)
+    {
+        EXPECT_EQ(State::FAILED, state(*obj));
+        EXPECT_EQ(SampleLoader::ERR_CUT, obj->get_load_result());
+        return;
+    }
+    ASSERT_EQ(State::AVAILABLE, state(*obj));
     const dsp::SampleDataMip& d = obj->use_sample_data();
-    ASSERT_EQ(kept, d.get_len(0));
-    for (long i = 0; i < kept; ++i) { ASSERT_EQ(1000 + i, d.use_table(0)[i]) << i; }
-    EXPECT_EQ(1000, d.use_table(0)[kept]);
+    ASSERT_EQ(c.frames, d.get_len(0));
+    for (long i = 0; i < c.frames; ++i) { ASSERT_EQ(1000 + i, d.use_table(0)[i]) << i; }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SampleLoaderCut,
+    ::testing::Values(
+        // A 44-byte header and 28 of its frames: the 100-byte sample the issue found.
+        CutCase{"WavCutAfterItsHeader", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 30000, 100, true},
+        CutCase{"WavCutInItsData", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 30000, 40044, true},
+        CutCase{"StereoWavOneByteShort", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 3000, 12043, true},
+        CutCase{"AiffCutInItsData", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 1, 30000, 20000, true},
+        CutCase{"WholeWav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 30000, 0, false},
+        CutCase{"WholeStereoWav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 3000, 0, false},
+        CutCase{"WholeAiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 1, 30000, 0, false},
+        CutCase{"WholeFlac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1, 30000, 0, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A WAV file written as a stream leaves its data size unknown (all ones): it is read to its end
+// as before.
+TEST_F(SampleLoaderTest, StreamedWavWithoutADataSizeLoadsWhatItHolds)
+{
+    const long        len  = 3000;
+    const std::string path = sys_path("streamed.wav");
+    ASSERT_TRUE(
+        write_sound_file(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, ramp_frames(len, 1)));
+    {
+        std::FILE* f = std::fopen(path.c_str(), "r+b");
+        ASSERT_NE(nullptr, f);
+        std::FILE* probe = std::fopen(path.c_str(), "rb");
+        ASSERT_NE(nullptr, probe);
+        const long long end = SampleLoader::find_declared_data_end(probe);
+        std::fclose(probe);
+        ASSERT_EQ(end, (long long)std::filesystem::file_size(path));
+        const unsigned char all_ones[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+        ASSERT_EQ(0, std::fseek(f, long(end - 2 * len - 4), SEEK_SET));
+        ASSERT_EQ(4u, std::fwrite(all_ones, 1, 4, f));
+        std::fclose(f);
+    }
+    auto obj = make_obj(port_path("streamed.wav"), 0);
+    load(*obj);
+    ASSERT_EQ(State::AVAILABLE, state(*obj));
+    EXPECT_EQ(len, obj->use_sample_data().get_len(0));
 }
 
 // A FLAC file cut in half: whether libsndfile hands out the frames before the cut or reports an
-// error, the load ends after one read, never retried.
+// error, the load fails after one read, never retried.
 TEST_F(SampleLoaderTest, CutFlacEndsAfterOneRead)
 {
     const std::string path = sys_path("cut.flac");
@@ -376,17 +433,9 @@ TEST_F(SampleLoaderTest, CutFlacEndsAfterOneRead)
     load(*obj);
     EXPECT_EQ(1, obj->get_nbr_reads());
     EXPECT_TRUE(_tweaker._index_arr.empty());
-    if (state(*obj) == State::AVAILABLE)
-    {
-        const long got = obj->use_sample_data().get_len(0);
-        EXPECT_GT(got, 0);
-        EXPECT_LT(got, 200000);
-    }
-    else
-    {
-        EXPECT_EQ(State::FAILED, state(*obj));
-        EXPECT_EQ(SampleLoader::ERR_SHORT_READ, obj->get_load_result());
-    }
+    EXPECT_EQ(State::FAILED, state(*obj));
+    const int ret = obj->get_load_result();
+    EXPECT_TRUE(ret == SampleLoader::ERR_SHORT_READ || ret == SampleLoader::ERR_CUT) << ret;
 }
 
 // Paths that name no regular file: opening or reading them would wait for a writer for ever.

@@ -32,6 +32,9 @@ constexpr OSType MAKER_ID           = make_os_type("Tstm");
 constexpr OSType CHUNK_GAIN         = make_os_type("TGAN");
 constexpr OSType CHUNK_STAT         = make_os_type("STAT");
 constexpr OSType CHUNK_THROW        = make_os_type("THRW");
+// Not offered: restoring it makes the instance load samples for as many idle ticks as its
+// big-endian count says (-1: for ever, -2: the question throws).
+constexpr OSType CHUNK_LOAD         = make_os_type("LOAD");
 constexpr int    STAT_LEN           = 512;
 constexpr int    MAX_VOICES         = 16;
 constexpr int    RING_LEN           = 1024;
@@ -187,6 +190,13 @@ public:
     ComponentResult SetChunk(OSType chunk_id, SFicPlugInChunk* chunk_ptr) override
     {
         if (chunk_id == CHUNK_THROW) { throw std::runtime_error("test synth: chunk refused"); }
+        if (chunk_id == CHUNK_LOAD && chunk_ptr->fSize >= rtas::CHUNK_HEADER_SIZE + 4)
+        {
+            uint32_t v = 0;
+            for (int b = 0; b < 4; ++b) { v = (v << 8) | chunk_ptr->fData[b]; }
+            _loading_ticks.store(int32_t(v));
+            return rtas::NO_ERR;
+        }
         if (chunk_id != CHUNK_GAIN) { return CEffectProcessMIDI::SetChunk(chunk_id, chunk_ptr); }
         // Bytes behind the gain (a later version's) are passed over; a record too short for the
         // gain cannot be read: success all the same, as a process answers, and the gain stays.
@@ -199,6 +209,14 @@ public:
         for (int b = 0; b < 4; ++b) { v = (v << 8) | chunk_ptr->fData[b]; }
         GetControl(2)->SetValue(int32_t(v));
         UpdateControlValueInAlgorithm(2);
+        return rtas::NO_ERR;
+    }
+
+    ComponentResult GetSamplesLoading(bool& loading_flag) override
+    {
+        const int left = _loading_ticks.load();
+        if (left == -2) { throw std::runtime_error("test synth: load state unknown"); }
+        loading_flag = left != 0;
         return rtas::NO_ERR;
     }
 
@@ -246,6 +264,7 @@ private:
     {
         auto* self = static_cast<TestSynthProcess*>(user_ptr);
         ++self->_ticks;
+        if (self->_loading_ticks.load() > 0) { --self->_loading_ticks; }
         const CEffectMIDIDirectInterface* dm = self->GetMIDIWorld()->GetDirectMidiInterface();
         if (dm != nullptr && dm->GetVersion() >= 2) { self->_tempo.store(dm->GetCurrentTempo()); }
     }
@@ -295,6 +314,7 @@ private:
     bool                           _skip_out_flag = false;  // [audio] output 1 left unwritten
     std::atomic<int>               _missing_keys{0};        // bit k: key k played
     std::atomic<int>               _ticks{0};
+    std::atomic<int>               _loading_ticks{0};
     std::atomic<double>            _tempo{0.0};
     std::atomic<int>               _packets{0};
     std::atomic<int>               _sysex_bytes{0};
