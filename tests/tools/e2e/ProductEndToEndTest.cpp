@@ -181,7 +181,7 @@ void restore_state(host::RenderLoop& loop, const std::vector<uint8_t>& rec)
 // switch as a host makes it, by restoring the state of that program.
 std::vector<uint8_t> with_program(const std::vector<uint8_t>& rec, int index)
 {
-    host::StateRecord state(rec, "state");
+    host::StateRecord           state(rec, "state");
     const std::vector<uint8_t>* bank_ptr = state.find("Bank");
     EXPECT_NE(bank_ptr, nullptr);
     if (bank_ptr == nullptr) { return rec; }
@@ -352,7 +352,8 @@ TEST_F(ProductPhrase, ProgramSwitchByRestoreSoundsLikeAFreshInstanceOfThatProgra
         }
         return 10 * std::log10(std::max(res, 1e-30) / std::max(sig, 1e-30));
     };
-    EXPECT_EQ(tvx::test::first_above(switched, 0, SILENCE), tvx::test::first_above(fresh, 0, SILENCE));
+    EXPECT_EQ(tvx::test::first_above(switched, 0, SILENCE),
+              tvx::test::first_above(fresh, 0, SILENCE));
     EXPECT_LT(residue_db(fresh, switched), -30.0);
     EXPECT_GT(residue_db(fresh, *takes[2]), -10.0);  // program 0 is another sound
 }
@@ -514,7 +515,7 @@ TEST_F(ProductPhrase, FirstNoteSoundsLikeTheSameNoteStruckLater)
 {
     host::RenderLoop& loop = _rig.make_loop();
     pre_roll(loop);
-    const int64_t gap = frames(3.0);  // program 0's release and echo are over by then
+    const int64_t gap = frames(3.0);            // program 0's release and echo are over by then
     const int64_t end = 3 * gap + frames(0.5);  // four strikes
     StereoTake    take{size_t(end)};
     loop.set_client(&take);
@@ -577,12 +578,20 @@ constexpr int    NBR_FACTORY_PROG = 12;  // in each factory bank
 
 // Every program of both factory banks chosen as a host reopening a project does (its state
 // restored into a fresh instance, then the host's pre-roll, no other warm-up): the pre-roll ends
-// with the program's samples loaded, the first block asks for none, none is played without, and
-// the first note, at the render's first frame, renders offline what a concurrent run renders, so
-// that concurrent runs are the same. Two instances a program, 0.2 s each: about 6 s of CPU.
+// with the program's samples loaded, the first block asks for none, none is played without, the
+// first note, at the render's first frame, renders offline what a concurrent run renders, so that
+// concurrent runs are the same, and its first 30 ms sound as the same note struck alone later.
+// Later strikes differ among themselves by their LFO phases (up to 2.5 dB on Acid Bass; Still
+// Water's slow LFO comes back to the first strike's phase only at 30 s), so the first is held to
+// 1 dB around their range; a note without its samples, or one that starts from other settings than
+// the program's, falls outside it. Two instances a program, 30 s and 0.2 s: about 17 s of CPU in
+// Release.
 TEST_F(ProductPhrase, FirstNoteAfterARestoreHasItsSamplesOfflineAndConcurrent)
 {
-    const int64_t len = frames(0.2);
+    // Whole blocks, so that both runs end on the same block lengths.
+    const int64_t len   = frames(0.2) / E2E_BLOCK * E2E_BLOCK;
+    const int64_t gap   = frames(10.0);  // the longest release and echo are over by then
+    const int64_t first = frames(0.03);
     for (const char* bank_0 : {"static_presets", "default_preset_bank"})
     {
         for (int index = 0; index < NBR_FACTORY_PROG; ++index)
@@ -596,23 +605,45 @@ TEST_F(ProductPhrase, FirstNoteAfterARestoreHasItsSamplesOfflineAndConcurrent)
                 loop.restore_chunk(STATE_CHUNK, factory_program_state(loop, bank_0, index));
                 EXPECT_TRUE(loop.pre_roll(PREROLL_TICKS, PREROLL_LIMIT_S)) << what;
                 EXPECT_FALSE(loop.is_loading_samples()) << what;
-                takes.push_back(std::make_unique<StereoTake>(size_t(len)));
+                // Offline: four strikes, the later three alone; concurrent: the first.
+                const int     nbr_strikes = (run == 0) ? 4 : 1;
+                const int64_t end         = (run == 0) ? 3 * gap + len : len;
+                takes.push_back(std::make_unique<StereoTake>(size_t(end)));
                 loop.set_client(takes.back().get());
-                loop.add_midi(0, {0x90, 60, 100});
-                loop.add_midi(frames(0.1), {0x80, 60, 64});
+                for (int k = 0; k < nbr_strikes; ++k)
+                {
+                    loop.add_midi(k * gap, {0x90, 60, 100});
+                    loop.add_midi(k * gap + frames(0.1), {0x80, 60, 64});
+                }
                 if (run == 0)
                 {
                     loop.process(E2E_BLOCK);
                     EXPECT_FALSE(loop.is_loading_samples()) << what << ": the first block asked";
-                    loop.render_offline(len - E2E_BLOCK, host::BlockSchedule::fixed(E2E_BLOCK));
+                    loop.render_offline(end - E2E_BLOCK, host::BlockSchedule::fixed(E2E_BLOCK));
                 }
-                else { loop.render_concurrent(len, host::BlockSchedule::fixed(E2E_BLOCK)); }
-                ASSERT_EQ(int64_t(takes.back()->_l.size()), len) << what;
+                else { loop.render_concurrent(end, host::BlockSchedule::fixed(E2E_BLOCK)); }
+                ASSERT_EQ(int64_t(takes.back()->_l.size()), end) << what;
                 const host::SampleReport rep = host::ask_missing_samples(_rig.api(), inst_ptr);
                 EXPECT_TRUE(rep.known_flag && rep.count == 0) << what << " run " << run;
             }
-            EXPECT_GT(attack_db(*takes[0], 0), SOUND_DB) << what;
-            EXPECT_TRUE(takes[1]->_l == takes[0]->_l && takes[1]->_r == takes[0]->_r) << what;
+            const StereoTake& offline  = *takes[0];
+            const double      first_db = tvx::test::rms_db(offline, 0, size_t(first));
+            EXPECT_GT(first_db, SOUND_DB) << what;
+            double lo = 1e9;
+            double hi = -1e9;
+            for (int k = 1; k <= 3; ++k)
+            {
+                const double later =
+                    tvx::test::rms_db(offline, size_t(k * gap), size_t(k * gap + first));
+                lo = std::min(lo, later);
+                hi = std::max(hi, later);
+            }
+            EXPECT_GE(first_db, lo - 1.0) << what << ": later strikes " << lo << " to " << hi;
+            EXPECT_LE(first_db, hi + 1.0) << what << ": later strikes " << lo << " to " << hi;
+            const auto prefix = [&](const std::vector<float>& v)
+            { return std::vector<float>(v.begin(), v.begin() + len); };
+            EXPECT_TRUE(takes[1]->_l == prefix(offline._l) && takes[1]->_r == prefix(offline._r))
+                << what;
         }
     }
 }
