@@ -477,6 +477,10 @@ void EditorSession::cmd_render(const std::vector<std::string>& words)
         hold = std::llround(o.notes[0].length_s * _opt.sample_rate);
     }
     if (_audio_err.load() < 0) { throw HostError("the audio thread stopped"); }
+    // The recording must not replace a file the session reads (the bundle, a bank file).
+    HostOptions roles = _opt;
+    roles.out_path    = words[1];
+    check_file_roles(roles);
     _render_path = words[1];
     _job.prepare(std::max(_type.outputs, 1), nbr, key, vel, hold);
     _job.post();

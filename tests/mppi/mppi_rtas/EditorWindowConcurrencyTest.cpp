@@ -456,6 +456,7 @@ class EditorWindowConcurrency : public ::testing::Test
 protected:
     // tvx-host's options besides the bundle, the plug-in type and the window.
     virtual std::vector<std::string> get_host_args() const { return {}; }
+    virtual std::string              get_bundle_dir() const { return TVX_BUNDLE_DIR; }
 
     void SetUp() override
     {
@@ -484,7 +485,7 @@ protected:
             TVX_FACTORY_SAMPLES, _roots.get_library() + "/Vantrel/TessaronVX/samples");
         std::vector<std::string> env = _roots.env();
         env.push_back("DISPLAY=" + _server->get_display());
-        std::vector<std::string> argv{TVX_HOST_EXE, TVX_BUNDLE_DIR, "--type", "msRT", "--window"};
+        std::vector<std::string> argv{TVX_HOST_EXE, get_bundle_dir(), "--type", "msRT", "--window"};
         const std::vector<std::string> more = get_host_args();
         argv.insert(argv.end(), more.begin(), more.end());
         _host = std::make_unique<HostProcess>(argv, env, _roots.get_path() + "/host_err.txt");
@@ -998,6 +999,31 @@ TEST_F(EditorWindowConcurrencyHostTempo, TempoBoxShowsTheHostsTempo)
     EXPECT_TRUE(wait_screen([&](const auto& s) { return count_tempo_box_misses(rig, s, ink) == 0; }))
         << count_tempo_box_misses(rig, shot(), ink) << " pixels differ";
     EXPECT_GT(ink, 20);
+}
+
+// The window's render command names its file as --out does: a file in the bundle the session
+// loads is refused and nothing is written there; another file is written.
+class EditorWindowConcurrencyOwnBundle : public EditorWindowConcurrency
+{
+protected:
+    std::string get_bundle_dir() const override
+    {
+        const std::string dir = _roots.get_path() + "/TessaronVX.bundle";
+        std::filesystem::create_directory(dir);
+        std::filesystem::create_directory_symlink(std::string(TVX_BUNDLE_DIR) + "/Contents",
+                                                  dir + "/Contents");
+        return dir;
+    }
+};
+
+TEST_F(EditorWindowConcurrencyOwnBundle, RenderCommandNeverWritesIntoAnInput)
+{
+    const std::string inside = _roots.get_path() + "/TessaronVX.bundle/r.wav";
+    const std::string a      = _host->ask("render " + inside + " 0.1");
+    EXPECT_EQ(a.rfind("error render: ", 0), 0u) << a;
+    EXPECT_NE(a.find("the bundle"), std::string::npos) << a;
+    EXPECT_FALSE(std::filesystem::exists(inside));
+    EXPECT_GE(render("0.1").peak, 0.0);  // the session goes on
 }
 
 // Dragging the master volume knob 32 pixels down lowers hidden parameter 1 by 32/256 of its range:
