@@ -55,22 +55,36 @@ void copy_path(char (&dst)[PATH_MAX], const std::string& src) noexcept
 // The process group of the command is gone once its leader is reaped and no member is left.
 bool is_group_gone(pid_t pgid) noexcept { return ::kill(-pgid, 0) != 0 && errno == ESRCH; }
 
+// A group sent SIGKILL is not gone yet: its members still have to die and be reaped.
+constexpr int KILL_WAIT_MS = 5000;
+
+// Async-signal-safe: reaps the leader when it is still ours and waits, at most wait_ms, until no
+// member of the group is left. Whether it is gone.
+bool await_group_gone(pid_t pgid, int wait_ms) noexcept
+{
+    const timespec step{0, 10 * 1000 * 1000};
+    for (int ms = 0;; ms += 10)
+    {
+        ::waitpid(pgid, nullptr, WNOHANG);
+        if (is_group_gone(pgid)) { return true; }
+        if (ms >= wait_ms) { return false; }
+        ::nanosleep(&step, nullptr);
+    }
+}
+
 // Async-signal-safe: SIGTERM to the command's group, its end awaited (at most STOP_WAIT_S), then
-// SIGKILL; the folder removed; the process ended by the signal.
+// SIGKILL and its end awaited again; the folder removed; the process ended by the signal.
 void on_ending_signal(int sig)
 {
     const pid_t pid = pid_t(g_sig_pid);
     if (pid > 0)
     {
         ::kill(-pid, SIGTERM);
-        const timespec step{0, 10 * 1000 * 1000};
-        for (int k = 0; k < int(Executer::STOP_WAIT_S * 100); ++k)
+        if (!await_group_gone(pid, int(Executer::STOP_WAIT_S * 1000)))
         {
-            ::waitpid(pid, nullptr, WNOHANG);
-            if (is_group_gone(pid)) { break; }
-            ::nanosleep(&step, nullptr);
+            ::kill(-pid, SIGKILL);
+            await_group_gone(pid, KILL_WAIT_MS);
         }
-        ::kill(-pid, SIGKILL);
     }
     if (g_sig_dir[0] != '\0')
     {
@@ -158,6 +172,7 @@ void Executer::stop()
                             int(pid), STOP_WAIT_S);
             ::kill(-pid, SIGKILL);
             if (!reaped) { got_status = ::waitpid(pid, &wstat, 0) == pid; }
+            await_group_gone(pid, KILL_WAIT_MS);
             break;
         }
         ::usleep(5000);
@@ -301,6 +316,13 @@ void Executer::exec(const std::string& cmd)
     // The child tells through this pipe, closed by a successful exec, why the shell did not start.
     int report_arr[2] = {-1, -1};
     if (::pipe2(report_arr, O_CLOEXEC) != 0) { report_arr[0] = report_arr[1] = -1; }
+    // Held off until the pid is recorded: a signal taken in between would leave the command
+    // running. The child clears the mask once its handlers are the defaults.
+    sigset_t ending_set;
+    sigset_t prev_set;
+    sigemptyset(&ending_set);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) { sigaddset(&ending_set, sig); }
+    ::sigprocmask(SIG_BLOCK, &ending_set, &prev_set);
     _pid = g_fork_fnc();
     if (_pid == 0)
     {
@@ -323,6 +345,7 @@ void Executer::exec(const std::string& cmd)
         ::setpgid(_pid, _pid);  // either side may come first
         g_sig_pid = sig_atomic_t(_pid);
     }
+    ::sigprocmask(SIG_SETMASK, &prev_set, nullptr);
     if (_pid < 0)
     {
         LogManager::log("Executer::exec : unable to launch process");

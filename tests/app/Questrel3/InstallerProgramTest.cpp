@@ -192,8 +192,11 @@ TEST_F(ProgramFixture, EndingWhileACommandRunsStopsItAndLeavesNothing)
 {
     _rig.resource("activate.install_window.txt", "true");
     const std::string s = _scratch.get_path();
-    _rig.resource("script.txt", "trap 'touch " + s + "/undone; exit 1' TERM; sleep 30 & echo $$ > " +
-                                    s + "/pid; wait\n");
+    // Ready once sleep runs: a SIGTERM that reaches the forked shell before its exec is taken by
+    // the trap it inherited and lost, and the command would wait out the installer's patience.
+    _rig.resource("script.txt", "trap 'touch " + s + "/undone; exit 1' TERM; sleep 30 & " +
+                                    "until grep -qx sleep /proc/$!/comm; do :; done; " +
+                                    "echo $$ > " + s + "/pid; wait\n");
     for (const bool signal_flag : {false, true})
     {
         std::filesystem::remove(s + "/pid");
