@@ -96,8 +96,8 @@ protected:
 // A three-key chord struck at the render's first frame sounds like the same chord struck later
 // (a mono program plays one of its keys): over its first 30 ms within 1 dB of the later strikes'
 // mean, or of their own spread where LFOs or noise make them differ more, and with no step
-// between neighbouring samples larger than theirs. The engine's smoothed settings, mix matrix
-// and band filters start on the program's values, not glide there from their defaults.
+// between neighbouring samples more than a quarter larger than theirs. The engine's smoothed
+// settings and band filters start on the program's values, not glide there from their defaults.
 TEST_P(ProductFirstStrike, FirstChordSoundsLikeTheSameChordLater)
 {
     const ProgramCase c    = GetParam();
