@@ -5,6 +5,7 @@
 #include "zel/sys/TimerFine.h"
 #include "zel/zdbg/LogCall.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -60,8 +61,21 @@ int open_url_xdg(const char* url_ptr)
     }
     char      prog[] = "xdg-open";
     char*     argv[] = {prog, const_cast<char*>(url_ptr), nullptr};
-    pid_t     pid    = 0;
-    const int err    = ::posix_spawnp(&pid, prog, nullptr, nullptr, argv, environ);
+    pid_t pid = 0;
+    // The opener (or the browser it becomes) outlives this call: it keeps none of the host's
+    // input and output, where a host program may talk to its caller.
+    posix_spawn_file_actions_t actions;
+    int                        err = ::posix_spawn_file_actions_init(&actions);
+    if (err == 0)
+    {
+        err = ::posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        if (err == 0)
+        {
+            err = ::posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        }
+        if (err == 0) { err = ::posix_spawnp(&pid, prog, &actions, nullptr, argv, environ); }
+        ::posix_spawn_file_actions_destroy(&actions);
+    }
     if (err != 0)
     {
         if (err == ENOENT)

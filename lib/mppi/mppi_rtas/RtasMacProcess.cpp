@@ -25,6 +25,7 @@
 #include "rtas/CProcessGroup.h"
 #include "sys/ModalIdle.h"
 #include "sys/ResourceManager.h"
+#include "sys/fnc.h"
 
 #include "basic/LocaleC.h"
 #include "basic/SerializableInterface.h"
@@ -638,6 +639,8 @@ void RtasMacProcess::fx_idle()
     follow_host_tempo();
     if (_midi_mgr_ptr != nullptr) { _midi_mgr_ptr->process_idle(); }
     exec_bkg_thread();
+    // A web page opener outlives the editor that started it: collected here too once it ends.
+    sys::reap_url_openers();
 }
 
 void RtasMacProcess::fx_idle_proc(EventLoopTimerRef, void* user_data_ptr) noexcept

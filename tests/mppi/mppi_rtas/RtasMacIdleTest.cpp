@@ -1,15 +1,16 @@
 // The effect idle tick, fired by the event loop's 1/60 s timer on a stepped clock: the host's
 // tempo to the DSP part and the editor, and the background step.
 #include "FakeDsp.h"
-#include "support/ManualClock.h"
 #include "RtasTestRoots.h"
 #include "mppi/core/iface/BkgInterface.h"
 #include "mppi/mppi_rtas/RtasMacProcess.h"
 #include "mppi/support/FakeGui.h"
 #include "rtas/CEffectMIDI.h"
 #include "rtas/MacServices.h"
+#include "support/ManualClock.h"
 #include "support/MsgBoxPictures.h"
 #include "support/ScriptedMsgBox.h"
+#include "support/StandInOpener.h"
 #include "sys/ModalIdle.h"
 #include "sys/ResourceManager.h"
 #include "sys/SimpleMessageBox.h"
@@ -133,9 +134,9 @@ TEST_F(EffectIdleTick, TempoStaysAtItsDefaultWithoutTheHostsInterface)
         bool        host_has_direct;
         int         version;
     };
-    for (const Case& c : {Case{"not logged in", false, true, 2},
-                          Case{"host without direct MIDI", true, false, 2},
-                          Case{"interface without tempo", true, true, 1}})
+    for (const Case& c :
+         {Case{"not logged in", false, true, 2}, Case{"host without direct MIDI", true, false, 2},
+          Case{"interface without tempo", true, true, 1}})
     {
         SCOPED_TRACE(c.name);
         rtas::set_host_has_direct_midi(c.host_has_direct);
@@ -275,6 +276,19 @@ TEST_F(EffectIdleTick, BoxOpenedByATickDoesNotTickAgainInside)
     EXPECT_EQ(box.get_boxes().size(), 1u);
     tick();
     EXPECT_EQ(proc._part->_nbr_steps, 2);
+}
+
+// A web page opener the editor started and that ends once the editor has closed is collected by
+// the instance's idle tick, so no zombie of it stays while no editor is open.
+TEST_F(EffectIdleTick, EndedWebPageOpenerIsCollectedWithoutAnEditor)
+{
+    TickProcess              proc;
+    tvx::test::StandInOpener opener;
+    ASSERT_EQ(sys::open_url("https://www.vantrel.example/"), 0);
+    const pid_t pid = opener.wait_pid();
+    ASSERT_GT(pid, 0);
+    opener.release();
+    EXPECT_TRUE(tvx::test::StandInOpener::wait_gone(pid, [&] { tick(); }));
 }
 
 TEST_F(EffectIdleTick, ProcessWithoutPartsTicksQuietlyAndRemovesItsTimer)
