@@ -18,7 +18,8 @@
 # .NAME.old.XXXXXX (what was put aside). A run holds a lock (flock) on each while it lives, and so
 # do the programs it starts; a later run removes the unlocked ones, which an interrupted run left
 # (killed outright, or its machine stopped). An .old folder is kept while NAME is missing, since
-# it then holds the only copy.
+# it then holds the only copy, and so is a merge's .old folder that holds replaced files: a merge
+# killed midway may have left them nowhere else.
 #
 # Status 0 when done; 1, with the reason on standard error, when nothing was changed (or, when
 # even the undoing failed, where the earlier files are kept).
@@ -63,7 +64,14 @@ clean_leftovers() {
     for d in "$parent/.$base.new."?????? "$parent/.$base.old."??????; do
         is_folder "$d" || continue
         case $d in
-        "$parent/.$base.old."*) exists "$1" || continue ;;
+        "$parent/.$base.old."*)
+            exists "$1" || continue
+            if [ -n "$(find "$d/old" ! -type d -print 2>/dev/null | head -n 1)" ]; then
+                printf 'install_tree.sh: %s is kept: it holds files an interrupted run put aside\n' \
+                    "$d" >&2
+                continue
+            fi
+            ;;
         esac
         flock -n "$d" rm -rf -- "$d" 2>/dev/null || :
     done
@@ -114,16 +122,18 @@ move_entry() {
 }
 
 # Calls the function $3 with each entry below the folder $1 that is not a folder itself and with
-# its place below $2.
+# its place below $2; one that fails does not stop the others (an undo puts back all it can).
 for_kept() (
+    st=0
     for e in "$1"/* "$1"/.[!.]* "$1"/..?*; do
         exists "$e" || continue
         if is_folder "$e"; then
-            for_kept "$e" "$2/${e##*/}" "$3" || exit 1
+            for_kept "$e" "$2/${e##*/}" "$3" || st=1
         else
-            "$3" "$e" "$2/${e##*/}" || exit 1
+            "$3" "$e" "$2/${e##*/}" || st=1
         fi
     done
+    exit $st
 )
 
 # What a marker says was added goes; a replaced file goes back.

@@ -162,6 +162,8 @@ TEST_F(InstallTree, ARunClearsWhatInterruptedRunsLeft)
     {
         plant(d() + "/dst/" + name_0, {{"x", "left"}});
     }
+    // A merge killed midway: the file it replaced is only in its .old folder.
+    plant(d() + "/dst/.samples.old.kep456", {{"old/sub/a.wav", "the user's"}});
     const int lock_fd = ::open((d() + "/dst/.samples.new.lck123").c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(lock_fd, 0);
     ASSERT_EQ(0, ::flock(lock_fd, LOCK_EX | LOCK_NB));
@@ -175,8 +177,10 @@ TEST_F(InstallTree, ARunClearsWhatInterruptedRunsLeft)
     for (const auto& e : fs::directory_iterator(d() + "/dst")) { names.push_back(e.path().filename()); }
     std::sort(names.begin(), names.end());
     EXPECT_EQ((std::vector<std::string>{".B.old.ghi789", ".other.new.abc123", ".samples.new.lck123",
-                                        ".samples.new.toolong1", "B", "samples", "samples.new.abc123"}),
+                                        ".samples.new.toolong1", ".samples.old.kep456", "B", "samples",
+                                        "samples.new.abc123"}),
               names);
+    EXPECT_EQ("the user's", read_file(d() + "/dst/.samples.old.kep456/old/sub/a.wav"));
     // With B in place, its stale .old folder goes at the next run.
     EXPECT_EQ(0, run({"replace", d() + "/src/B", d() + "/dst", "B"}).code);
     EXPECT_FALSE(fs::exists(d() + "/dst/.B.old.ghi789"));
