@@ -52,15 +52,20 @@ int64_t frame_of(double t, int32_t sample_rate) { return std::llround(t * double
 
 // The output of a render whose length is not known before it ends (the WAV header, written first,
 // holds it): interleaved frames in a file of its own that has no name, so that it goes with the
-// process however that ends.
+// process however that ends. It lies beside the output (folder, ending in '/'), where the WAV
+// goes anyway, rather than in a temporary folder that may be small or held in memory; a device or
+// FIFO output has it in $TMPDIR.
 class Spool
 {
 public:
-    explicit Spool(int nbr_chn) : _nbr_chn(size_t(nbr_chn))
+    Spool(int nbr_chn, const std::string& folder) : _nbr_chn(size_t(nbr_chn))
     {
         const char* dir_0 = std::getenv("TMPDIR");
-        std::string tmpl  = std::string((dir_0 != nullptr && dir_0[0] != '\0') ? dir_0 : "/tmp") +
-                           "/tvx-host-spool-XXXXXX";
+        std::string tmpl =
+            (!folder.empty()
+                 ? folder
+                 : std::string((dir_0 != nullptr && dir_0[0] != '\0') ? dir_0 : "/tmp") + "/") +
+            ".tvx-host-spool-XXXXXX";
         _fd = ::mkstemp(tmpl.data());
         if (_fd < 0)
         {
@@ -99,6 +104,7 @@ public:
             size_t        got   = 0;
             while (got < bytes)
             {
+                errno = 0;
                 const ssize_t r =
                     ::read(_fd, reinterpret_cast<char*>(_inter.data()) + got, bytes - got);
                 if (r < 0 && errno == EINTR) { continue; }
@@ -121,6 +127,7 @@ private:
         const char* pos = static_cast<const char*>(data_ptr);
         while (len > 0)
         {
+            errno           = 0;
             const ssize_t n = ::write(_fd, pos, len);
             if (n < 0 && errno == EINTR) { continue; }
             if (n <= 0) { fail(); }
@@ -558,7 +565,7 @@ void Session::run()
     if (auto_tail_flag)
     {
         _tail_uptr  = std::make_unique<TailWatch>(_opt.sample_rate);
-        _spool_uptr = std::make_unique<Spool>(_type.outputs);
+        _spool_uptr = std::make_unique<Spool>(_type.outputs, _out_file_uptr->get_folder());
         _files_uptr->set_spool(_spool_uptr.get());
     }
     else

@@ -46,6 +46,13 @@ public:
 
     // Whether the bytes go straight to the destination (device, FIFO).
     bool is_direct() const noexcept { return _tmp_path.empty(); }
+    // The folder the temporary file lies in, ending in '/'; empty when direct.
+    std::string get_folder() const
+    {
+        if (is_direct()) { return std::string(); }
+        const size_t slash = _tmp_path.rfind('/');
+        return (slash == std::string::npos) ? std::string("./") : _tmp_path.substr(0, slash + 1);
+    }
 
     // The path symbolic links lead to (at most 40 of them); the path itself when it is none.
     static std::string resolve_links(const std::string& path);

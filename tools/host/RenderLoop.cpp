@@ -284,12 +284,17 @@ bool RenderLoop::is_loading_samples() const
 
 bool RenderLoop::pre_roll(int min_ticks, double max_wait_s)
 {
-    for (int i = 0; i < min_ticks; ++i) { tick(); }
+    for (int i = 0; i < min_ticks; ++i)
+    {
+        if (const int sig = get_stop()) { throw RenderInterrupted(sig); }
+        tick();
+    }
     // Each tick loads what it loads whatever the time it takes, so the render stays the same on
-    // a slower machine; only the limit is in real time.
+    // a slower machine; only the limit is in real time. Ctrl-C stops the wait too.
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(max_wait_s);
     while (is_loading_samples())
     {
+        if (const int sig = get_stop()) { throw RenderInterrupted(sig); }
         if (std::chrono::steady_clock::now() >= end) { return false; }
         tick();
     }

@@ -9,7 +9,9 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cmath>
+#include <csignal>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -233,6 +235,13 @@ TEST_F(RenderLoopFixture, PreRollLastsWhileThePlugInLoadsSamples)
     host::RenderLoop failing(_api, make_instance(), _fmt);
     failing.restore_chunk(load_id, load_record(-2));
     EXPECT_THROW(failing.pre_roll(1, 30.0), host::HostError);
+
+    // Ctrl-C ends the wait at once, not at its limit.
+    std::atomic<int> stop{SIGINT};
+    host::RenderLoop stopped(_api, make_instance(), _fmt);
+    stopped.restore_chunk(load_id, load_record(-1));
+    stopped.set_stop_flag(&stop);
+    EXPECT_THROW(stopped.pre_roll(0, 30.0), host::RenderInterrupted);
 }
 
 // The block path of the host allocates nothing: a render's inputs, outputs and packets are made

@@ -295,6 +295,11 @@ TEST_F(TvxHostFixture, DefaultTailEndsOnceTheOutputIsSilent)
     EXPECT_EQ(quick.size(), size_t(RATE * 0.2));
     EXPECT_EQ(render("exact.wav", {"--note", "69,0,0.1,100,1", "--tail", "0.5"}).size(),
               size_t(RATE * 0.6));
+    // The frames wait for their length beside the output, not in $TMPDIR (small, or in memory).
+    const RunResult beside = run({"--note", "69,0,0.1,100,1", "--out", path("beside.wav")},
+                                 {"TMPDIR=" + path("no-such-folder")});
+    EXPECT_EQ(beside.code, 0) << beside.err;
+    EXPECT_EQ(host::read_audio_file(path("beside.wav")).nbr_frames, int64_t(RATE * 0.2));
     for (const char* mode : {"offline", "concurrent"})
     {
         // A note that is never released sounds on: the tail stops at its limit.
