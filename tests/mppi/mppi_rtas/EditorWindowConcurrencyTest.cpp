@@ -1256,7 +1256,8 @@ TEST_F(EditorWindowConcurrency, ClicksOnTheEditorWhileTheAboutBoxIsUpChangeNothi
         << "the box hides the spin";
 
     for (int k = 0; k < 3; ++k) { click_up(); }
-    // The editor goes on drawing meanwhile: a few of its passes, a twentieth of a second each.
+    // A few of the editor's passes, a twentieth of a second each, for the clicks to come through
+    // if they were going to (drawing meanwhile is checked by the toolkit's own modal tests).
     for (int k = 0; k < 5; ++k)
     {
         pollfd pfd{ConnectionNumber(_peer), POLLIN, 0};
