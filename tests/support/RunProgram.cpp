@@ -2,6 +2,7 @@
 
 #include "support/TempDir.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -21,13 +22,42 @@ namespace tvx::test
 ProgramResult run_program(const std::vector<std::string>& argv, const std::string& scratch_dir,
                           const std::vector<std::string>& env)
 {
-    return run_program_signalled(argv, scratch_dir, env, 0, {});
+    return run_program_signalled(argv, scratch_dir, env, 0, std::function<bool(pid_t)>());
 }
 
 ProgramResult run_program_signalled(const std::vector<std::string>& argv,
                                     const std::string& scratch_dir,
                                     const std::vector<std::string>& env, int sig,
                                     const std::function<bool()>& ready)
+{
+    return run_program_signalled(argv, scratch_dir, env, sig,
+                                 std::function<bool(pid_t)>([&ready](pid_t) { return ready(); }));
+}
+
+bool holds_file_open(pid_t pid, const std::string& part)
+{
+    const std::string dir = "/proc/" + std::to_string(pid) + "/fd";
+    DIR*              d   = ::opendir(dir.c_str());
+    if (d == nullptr) { return false; }
+    bool found = false;
+    while (const dirent* e = ::readdir(d))
+    {
+        char          buf[4096];
+        const ssize_t n = ::readlink((dir + "/" + e->d_name).c_str(), buf, sizeof(buf) - 1);
+        if (n > 0 && std::string(buf, size_t(n)).find(part) != std::string::npos)
+        {
+            found = true;
+            break;
+        }
+    }
+    ::closedir(d);
+    return found;
+}
+
+ProgramResult run_program_signalled(const std::vector<std::string>& argv,
+                                    const std::string&              scratch_dir,
+                                    const std::vector<std::string>& env, int sig,
+                                    const std::function<bool(pid_t)>& ready)
 {
     std::vector<std::string> arg_txt = argv;
     std::vector<char*>       arg_arr;
@@ -65,7 +95,7 @@ ProgramResult run_program_signalled(const std::vector<std::string>& argv,
         {
             reaped_flag = ::wait4(pid, &status, WNOHANG, &ru) == pid;
             if (reaped_flag) { break; }
-            if (ready())
+            if (ready(pid))
             {
                 ::kill(pid, sig);
                 break;

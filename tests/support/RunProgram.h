@@ -28,6 +28,13 @@ ProgramResult run_program_signalled(const std::vector<std::string>& argv,
                                     const std::string& scratch_dir,
                                     const std::vector<std::string>& env, int sig,
                                     const std::function<bool()>& ready);
+// The same, ready() given the program's process id (to look at what it holds open).
+ProgramResult run_program_signalled(const std::vector<std::string>& argv,
+                                    const std::string&              scratch_dir,
+                                    const std::vector<std::string>& env, int sig,
+                                    const std::function<bool(pid_t)>& ready);
+// Whether process pid holds a file open whose path (as /proc shows it) contains part.
+bool holds_file_open(pid_t pid, const std::string& part);
 
 // A device node inside dir with the major and minor numbers of a system device (1, 3: the null
 // device; 1, 7: the full device), so tests never touch /dev. False when making device nodes is not

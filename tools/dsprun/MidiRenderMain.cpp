@@ -1,10 +1,10 @@
 // Renders a Standard MIDI File through the DSP object with one factory program into a WAV file
 // and prints the CPU seconds of the render loop alone, for speed measurements beside other
 // synthesizers. Program changes in the file are dropped: the program comes from the options.
-// Otherwise it plays as the plug-in does: every channel message goes through the plug-in's own
-// MIDI input (channel states with sustain, bend and the rest, controller bindings) and the file's
-// tempo map is the host's tempo; but with the Malvarin zone off and its own polyphony, so every
-// note sounds.
+// Otherwise it plays as the plug-in does in a host: every channel message goes through the
+// plug-in's own MIDI input (channel states with sustain, bend and the rest, controller bindings),
+// the file's tempo map is the host's tempo, taken at idle ticks, and each program plays with its
+// own polyphony; but with the Malvarin zone off, so every key plays notes.
 #include "dsprun/DspSession.h"
 #include "dsprun/HostMidiPort.h"
 #include "dsprun/ProgramRender.h"
@@ -23,6 +23,7 @@
 #include "mppi/core/prog/VtpbFileOp.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -56,7 +57,7 @@ struct Options
     std::string _spl_dir            = TVX_LOCAL_SAMPLE_DIR;
     std::string _bank               = "default_preset_bank";
     int         _prog               = 0;
-    int         _poly               = MAX_VOICES;
+    int         _poly               = 0;  // 0: the program's own
     long        _block              = 256;
     double      _tail_s             = -1;  // < 0: until the output is silent (TailWatch)
     bool        _fast_flag          = true;
@@ -70,20 +71,25 @@ const char USAGE[] =
     "       [--polyphony <1-32>] [--block <1-4096>] [--tail <s>] [--bundle <folder>]\n"
     "       [--samples <folder>] [--allow-missing-samples] [--plain]\n"
     "  --bank: default_preset_bank (default) or static_presets\n"
+    "  --polyphony: voices, instead of the program's own number (speed measurements pass 32)\n"
     "  --tail: seconds rendered after the last event (default: until the output stays below\n"
     "          -90 dBFS for 0.1 s, at most 30 s)\n"
-    "  --samples: the factory samples folder; a sample of the program missing there stops the\n"
-    "             run, naming it, unless --allow-missing-samples (then it plays without it)\n"
+    "  --samples: the factory samples folder; a sample of the program missing or damaged there\n"
+    "             stops the run, naming it, unless --allow-missing-samples (then it plays\n"
+    "             without it)\n"
     "  --plain: the engine's plain loops, not the fast ones\n"
     "Plays as the plug-in does at 44100 Hz: every channel message of the file through the\n"
     "plug-in's MIDI input (velocity, sustain pedal, pitch bend, controllers), the file's\n"
-    "tempo map as the host's tempo (120 where it has none), except that program changes are\n"
-    "dropped (the program is --program), the Malvarin key zone is off (the plug-in's default\n"
-    "zone, keys 36-47, plays no notes) and the polyphony is --polyphony (32 by default).\n"
+    "tempo map as the host's tempo (120 where it has none; a change is taken at the plug-in's\n"
+    "next idle tick, one each sixtieth of a second), the program's own polyphony, except that\n"
+    "program changes are dropped (the program is --program) and the Malvarin key zone is off\n"
+    "(the plug-in's default zone, keys 36-47, plays no notes).\n"
     "The same through the plug-in:\n"
-    "tvx-host <bundle> --type msRT --rate 44100 --bank <name> --program <n> --zone off ...\n"
-    "An output that would replace an input is refused. Ctrl-C (SIGTERM, SIGHUP) stops the run,\n"
-    "leaves the old output as it was and exits with 130 (143, 129).\n"
+    "tvx-host <bundle> --type msRT --rate 44100 --block 256 --bank <name> --program <n> \\\n"
+    "    --zone off ...\n"
+    "An option given twice and an output that would replace an input are refused. Ctrl-C\n"
+    "(SIGTERM, SIGHUP) stops the run, leaves the old output as it was and exits with 130\n"
+    "(143, 129).\n"
     "Exit codes: 0 done, 1 failed, 2 wrong options, 130 (143, 129) interrupted.\n";
 
 class UsageError : public std::runtime_error
@@ -131,7 +137,8 @@ double parse_seconds(const std::string& key, const char* txt_0, double hi)
 
 Options parse(int argc, char** argv)
 {
-    Options opt;
+    Options                  opt;
+    std::vector<std::string> given;  // the options with a value
     for (int i = 1; i < argc; ++i)
     {
         const std::string key = argv[i];
@@ -153,6 +160,12 @@ Options parse(int argc, char** argv)
             throw UsageError("unknown option " + key);
         }
         if (i + 1 >= argc) { throw UsageError(key + " needs a value"); }
+        // The last would win without a word.
+        if (std::find(given.begin(), given.end(), key) != given.end())
+        {
+            throw UsageError(key + " is given more than once: give it once");
+        }
+        given.push_back(key);
         const char* val_0 = argv[++i];
         if (key == "--in") { opt._in = val_0; }
         else if (key == "--out") { opt._out = val_0; }
@@ -178,6 +191,32 @@ Options parse(int argc, char** argv)
     roles.add_output("--out", opt._out);
     if (const std::string clash = roles.find_clash(); !clash.empty()) { throw UsageError(clash); }
     return opt;
+}
+
+// The samples the program plays without: those not in the folder, and those there but damaged
+// (cut, or not a sample file at all). Empty when there are none.
+std::string describe_missing(const std::vector<std::string>& names, const std::string& spl_dir)
+{
+    std::string absent, damaged;
+    int         nbr_damaged = 0;
+    for (const std::string& name : names)
+    {
+        struct stat st
+        {
+        };
+        const bool there  = ::stat((spl_dir + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+        std::string& list = there ? damaged : absent;
+        list += (list.empty() ? "" : ", ") + name;
+        nbr_damaged += there ? 1 : 0;
+    }
+    std::string why;
+    if (!absent.empty()) { why = absent + " not found in " + spl_dir; }
+    if (!damaged.empty())
+    {
+        why += (why.empty() ? "" : "; ") + damaged + " in " + spl_dir +
+               (nbr_damaged == 1 ? " is" : " are") + " damaged";
+    }
+    return why;
 }
 
 double cpu_s()
@@ -233,20 +272,16 @@ int run(const Options& opt)
     }
     dsprun::ProgramRender loader(session, opt._spl_dir);
     loader.use_program(bank[opt._prog]);
-    std::string missing;
-    for (const std::string& name : loader.use_missing_files())
+    if (const std::string why = describe_missing(loader.use_missing_files(), opt._spl_dir);
+        !why.empty())
     {
-        missing += (missing.empty() ? "" : ", ") + name;
-    }
-    if (!missing.empty())
-    {
-        std::fprintf(stderr, "tvx-midirender: %s%s not found in %s%s\n",
-                     opt._allow_missing_flag ? "warning: " : "", missing.c_str(),
-                     opt._spl_dir.c_str(),
+        std::fprintf(stderr, "tvx-midirender: %s%s%s\n", opt._allow_missing_flag ? "warning: " : "",
+                     why.c_str(),
                      opt._allow_missing_flag ? "" : " (--allow-missing-samples plays without)");
         if (!opt._allow_missing_flag) { return 1; }
     }
     loader.play_all_keys(opt._poly);
+    const int poly = int(std::lround(dsp.use_hp_dsp_mgr().use_param_ref(0).get_val_nat()));
 
     // Up to the file's last event and the tail; a file without notes makes no sound and renders
     // nothing, so that a run on it measures everything but the render.
@@ -262,8 +297,14 @@ int run(const Options& opt)
     const std::vector<host::TimedPacket> packets = host::make_packets(evt_arr, int32_t(FS));
     const std::vector<std::pair<int64_t, double>> tempo_map = make_tempo_map(song.tempos);
 
-    // The destination is opened before the render, so a wrong path costs no render time.
-    host::OutputFile out_file(opt._out);
+    // The destination is checked before the render, so a wrong path costs no render time, and
+    // made once the render is over, so a killed run leaves no empty file.
+    host::OutputFile out_file(opt._out, host::OutputFile::Create::ON_FIRST_WRITE);
+    // Said before the render: a caller sees what plays while it plays.
+    std::printf("program: %s %d \"%s\"\n", opt._bank.c_str(), opt._prog,
+                bank[opt._prog].get_name());
+    std::printf("polyphony: %d%s\n", poly, opt._poly > 0 ? " (--polyphony)" : "");
+    std::fflush(stdout);
 
     host::AudioData out;
     out.sample_rate = int32_t(FS);
@@ -278,23 +319,34 @@ int run(const Options& opt)
     int64_t pos       = 0;
     size_t  pkt_pos   = 0;
     size_t  tempo_pos = 0;
-    dsp.set_tempo(float(tempo_map[0].second));
-    // Blocks up to end; a block ends where the tempo changes, so each change holds from its frame.
+    int64_t nbr_ticks = 0;
+    double  told_bpm  = tempo_map[0].second;
+    dsp.set_tempo(float(told_bpm));
+    // The plug-in asks for the host's tempo at its idle ticks, which a host gives between blocks
+    // (tvx-host one for each sixtieth of a second rendered): a change is heard from the block
+    // after the first tick at or after it, as through the plug-in.
+    const auto idle_ticks = [&]
+    {
+        while ((nbr_ticks + 1) * int64_t(FS) <= pos * 60)
+        {
+            ++nbr_ticks;
+            while (tempo_pos + 1 < tempo_map.size() && tempo_map[tempo_pos + 1].first <= pos)
+            {
+                ++tempo_pos;
+            }
+            if (tempo_map[tempo_pos].second != told_bpm)
+            {
+                told_bpm = tempo_map[tempo_pos].second;
+                dsp.set_tempo(float(told_bpm));
+            }
+        }
+    };
     const auto render_to = [&](int64_t end, bool tail_flag)
     {
         while (pos < end)
         {
             check_stop();
-            while (tempo_pos + 1 < tempo_map.size() && tempo_map[tempo_pos + 1].first <= pos)
-            {
-                ++tempo_pos;
-                dsp.set_tempo(float(tempo_map[tempo_pos].second));
-            }
-            int64_t n = std::min<int64_t>(opt._block, end - pos);
-            if (tempo_pos + 1 < tempo_map.size())
-            {
-                n = std::min(n, tempo_map[tempo_pos + 1].first - pos);
-            }
+            const int64_t n = std::min<int64_t>(opt._block, end - pos);
             for (; pkt_pos < packets.size() && packets[pkt_pos].frame < pos + n; ++pkt_pos)
             {
                 DirectMidiPacket p = packets[pkt_pos].packet;
@@ -312,6 +364,7 @@ int run(const Options& opt)
                 tail.take(chn_arr, 2, n);
             }
             pos += n;
+            idle_ticks();
         }
     };
     const double t0 = cpu_s();
@@ -330,8 +383,6 @@ int run(const Options& opt)
     out_file.finish();
     check_stop();
     out_file.commit();
-    std::printf("program: %s %d \"%s\"\n", opt._bank.c_str(), opt._prog,
-                bank[opt._prog].get_name());
     std::printf("audio s: %.3f\n", double(out.nbr_frames) / double(FS));
     std::printf("cpu s: %.4f\n", cpu);
     return 0;

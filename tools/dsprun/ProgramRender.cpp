@@ -48,6 +48,7 @@ int ProgramRender::use_program(const mppi::ProgramSlot& slot)
     _session.use_dsp().set_program(slot);
     auto preset_uptr = std::make_unique<ZdmPreset>();
     _codec.program_slot_to_zdm_preset(slot, *preset_uptr);
+    _prog_polyphony        = preset_uptr->get_polyphony();
     const SplDsp&      spl = _session.use_dsp().use_spl_dsp();
     std::vector<float> l(BLOCK), r(BLOCK);
     int                nbr_missing = 0;
@@ -101,7 +102,15 @@ void ProgramRender::set_malvarin_mode(int mode)
 void ProgramRender::play_all_keys(int nbr_voices)
 {
     auto& hp = _session.use_dsp().use_hp_dsp_mgr();
-    hp.use_param_ref(0).set_val_nat(nbr_voices);              // polyphony
+    mppi::NormalizedParamInterface& poly = hp.use_param_ref(0);
+    if (nbr_voices > 0) { poly.set_val_nat(nbr_voices); }
+    else
+    {
+        // What the plug-in's program load writes; a session has no hidden-parameter manager for
+        // that write to go through, so it is made here.
+        const float val = poly.normalize_val(double(_prog_polyphony));
+        poly.set_val(std::isfinite(val) ? std::clamp(val, 0.f, 1.f) : poly.get_default_val());
+    }
     hp.use_param_ref(StateChunk::HP_OFFSET).set_val_nat(-1);  // zone "Off"
     std::vector<float> l(BLOCK), r(BLOCK);
     _session.render(l.data(), r.data(), BLOCK);

@@ -62,8 +62,9 @@ public:
     // mode change resets the zone with an all-notes-off; one silent block takes it up, so it
     // does not cut the notes that the next render starts.
     void set_malvarin_mode(int mode);
-    // Polyphony of nbr_voices (1-32) and no Malvarin zone, so every note of a large chord gets
-    // a voice of its own; one silent block takes the change up.
+    // No Malvarin zone and a polyphony of nbr_voices (1-32), so every note of a large chord gets
+    // a voice of its own, or with 0 the program's own polyphony, as the plug-in plays it; one
+    // silent block takes the change up.
     void play_all_keys(int nbr_voices);
     // Whether the output's clip detector latched during the last render.
     bool has_clipped() const noexcept { return _clip_flag; }
@@ -125,7 +126,8 @@ private:
 
     DspSession&              _session;
     ZdmPresetCodec           _codec;
-    bool                     _clip_flag = false;
+    bool                     _clip_flag      = false;
+    int                      _prog_polyphony = 0;  // of the last use_program
     std::vector<std::string> _missing_file_arr;
 };
 

@@ -26,6 +26,7 @@ int main(int argc, char* argv[])
         const host::HostOptions opt = host::parse_args(args);
         host::check_option_use(opt);
         host::check_file_roles(opt);
+        host::check_bank_name(opt);
         host::SampleReport rep;
         if (opt.window_flag) { rep = host::run_editor_session(opt, 0, std::cout); }
         else

@@ -3,6 +3,8 @@
 #include "FileRoles.h"
 #include "HostSession.h"
 
+#include <dirent.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -70,9 +72,10 @@ const char usage_text[] =
     "      sync                      answers once the editor has seen the input sent before\n"
     "      window                    the window's X id and size\n"
     "      quit                      close the editor, stop audio, delete the instance\n"
-    "Options that would do nothing in the mode chosen are refused, and so is an output that would\n"
-    "replace an input or another output. Ctrl-C (SIGTERM, SIGHUP) stops a render, leaves the old\n"
-    "output as it was and exits with 130 (143, 129).\n"
+    "Options that would do nothing in the mode chosen are refused, and so are options that would\n"
+    "override one another (one given twice, --tail with --length, --block with --random-blocks)\n"
+    "and an output that would replace an input or another output. Ctrl-C (SIGTERM, SIGHUP)\n"
+    "stops a render, leaves the old output as it was and exits with 130 (143, 129).\n"
     "Exit codes: 0 done, 1 failed, 2 wrong options, 3 played without some samples, 130 (143,\n"
     "129) interrupted.\n";
 
@@ -135,6 +138,35 @@ ChunkFileSpec parse_chunk_file(const std::string& txt, const std::string& what)
         throw UsageError(what + ": ID=FILE expected");
     }
     return ChunkFileSpec{parse_four_cc(txt.substr(0, pos)), txt.substr(pos + 1)};
+}
+
+// Options that would override one another: a value option given twice, or two that set the same
+// thing. The last would win without a word, so neither is taken.
+void check_conflicts(const std::vector<std::string>& given)
+{
+    static const char* const once_opts[] = {"--type",    "--rate",    "--out",    "--in",
+                                            "--length",  "--tail",    "--block",  "--random-blocks",
+                                            "--midi",    "--tempo",   "--zone",   "--bank",
+                                            "--program", "--preroll", "--editor", "--mode"};
+    static const char* const pairs[][3]  = {
+         {"--tail", "--length", "both set the render's length"},
+         {"--block", "--random-blocks", "both set the block lengths"}};
+    const auto has = [&](const char* opt_0)
+    { return std::find(given.begin(), given.end(), opt_0) != given.end(); };
+    for (const char* opt_0 : once_opts)
+    {
+        if (std::count(given.begin(), given.end(), opt_0) > 1)
+        {
+            throw UsageError(std::string(opt_0) + " is given more than once: give it once");
+        }
+    }
+    for (const auto& p : pairs)
+    {
+        if (has(p[0]) && has(p[1]))
+        {
+            throw UsageError(std::string(p[0]) + " and " + p[1] + " " + p[2] + ": give one");
+        }
+    }
 }
 
 }  // namespace
@@ -285,6 +317,7 @@ HostOptions parse_args(const std::vector<std::string>& args)
         else { throw UsageError("more than one bundle given: " + a); }
     }
     if (opt.bundle_path.empty()) { throw UsageError("no bundle given"); }
+    check_conflicts(opt.given);
     std::stable_sort(opt.automation.begin(), opt.automation.end(),
                      [](const AutomationSpec& x, const AutomationSpec& y)
                      { return x.time_s < y.time_s; });
@@ -326,6 +359,32 @@ bool is_bank_path(const std::string& bank)
 {
     return bank.find('/') != std::string::npos ||
            (bank.size() > 5 && bank.compare(bank.size() - 5, 5, ".vtpb") == 0);
+}
+
+void check_bank_name(const HostOptions& opt)
+{
+    if (opt.bank.empty() || is_bank_path(opt.bank)) { return; }
+    const std::string folder = opt.bundle_path + "/Contents/Resources/vtpb";
+    DIR*              d      = ::opendir(folder.c_str());
+    // A bundle without its banks fails where the bank is read, with the system's reason.
+    if (d == nullptr) { return; }
+    std::vector<std::string> names;
+    while (const dirent* e = ::readdir(d))
+    {
+        const std::string name = e->d_name;
+        if (name.size() > 5 && name.compare(name.size() - 5, 5, ".vtpb") == 0)
+        {
+            names.push_back(name.substr(0, name.size() - 5));
+        }
+    }
+    ::closedir(d);
+    if (std::find(names.begin(), names.end(), opt.bank) != names.end()) { return; }
+    std::sort(names.begin(), names.end());
+    std::string list;
+    for (const std::string& n : names) { list += (list.empty() ? "" : ", ") + n; }
+    throw UsageError("--bank: '" + opt.bank + "' is not a factory bank of the bundle (" +
+                     (list.empty() ? std::string("it has none") : list) +
+                     ") nor a bank file's path");
 }
 
 void check_file_roles(const HostOptions& opt)

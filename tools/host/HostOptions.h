@@ -84,6 +84,8 @@ void check_option_use(const HostOptions& opt);
 // Throws UsageError when an output would replace an input (the bundle, --midi, --in,
 // --load-chunk, a bank file) or another output.
 void check_file_roles(const HostOptions& opt);
+// Throws UsageError, listing the bundle's factory banks, when --bank names none of them.
+void check_bank_name(const HostOptions& opt);
 // Whether --bank names a file rather than a factory bank of the bundle.
 bool        is_bank_path(const std::string& bank);
 const char* get_usage_text() noexcept;

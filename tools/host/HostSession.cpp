@@ -66,11 +66,11 @@ public:
                  ? folder
                  : std::string((dir_0 != nullptr && dir_0[0] != '\0') ? dir_0 : "/tmp") + "/") +
             ".tvx-host-spool-XXXXXX";
-        _fd = ::mkstemp(tmpl.data());
+        _folder = tmpl.substr(0, tmpl.rfind('/'));
+        _fd     = ::mkstemp(tmpl.data());
         if (_fd < 0)
         {
-            throw HostError("cannot make a spool file in " + tmpl.substr(0, tmpl.rfind('/')) +
-                            ": " + std::strerror(errno));
+            throw HostError("cannot make a spool file in " + _folder + ": " + std::strerror(errno));
         }
         ::unlink(tmpl.c_str());
     }
@@ -94,7 +94,7 @@ public:
     void copy_to(ByteSink& sink, int32_t sample_rate)
     {
         WavWriter wav(sink, sample_rate, int(_nbr_chn), _nbr_frames, WavFormat::FLOAT32);
-        if (::lseek(_fd, 0, SEEK_SET) != 0) { fail(); }
+        if (::lseek(_fd, 0, SEEK_SET) != 0) { fail("cannot read back the output spooled in "); }
         constexpr int64_t CHUNK = 16384;
         _inter.resize(size_t(CHUNK) * _nbr_chn);
         for (int64_t pos = 0; pos < _nbr_frames; pos += CHUNK)
@@ -108,7 +108,7 @@ public:
                 const ssize_t r =
                     ::read(_fd, reinterpret_cast<char*>(_inter.data()) + got, bytes - got);
                 if (r < 0 && errno == EINTR) { continue; }
-                if (r <= 0) { fail(); }
+                if (r <= 0) { fail("cannot read back the output spooled in "); }
                 got += size_t(r);
             }
             wav.write(_inter.data(), n);
@@ -117,10 +117,11 @@ public:
     }
 
 private:
-    [[noreturn]] void fail() const
+    // The folder is named: the spool has no name of its own, and it is what filled a disk.
+    [[noreturn]] void fail(const char* what_0) const
     {
-        throw HostError(std::string("the spool file failed: ") +
-                        (errno != 0 ? std::strerror(errno) : "it ended early"));
+        throw HostError(what_0 + _folder + ": " +
+                        (errno != 0 ? std::strerror(errno) : "the spool file ended early"));
     }
     void write_all(const void* data_ptr, size_t len)
     {
@@ -130,13 +131,14 @@ private:
             errno           = 0;
             const ssize_t n = ::write(_fd, pos, len);
             if (n < 0 && errno == EINTR) { continue; }
-            if (n <= 0) { fail(); }
+            if (n <= 0) { fail("cannot spool the output in "); }
             pos += n;
             len -= size_t(n);
         }
     }
 
     size_t             _nbr_chn;
+    std::string        _folder;
     int                _fd         = -1;
     int64_t            _nbr_frames = 0;
     std::vector<float> _inter;
@@ -557,10 +559,14 @@ void Session::run()
         std::make_unique<FileClient>(_opt.in_path, _opt.sample_rate, _type.inputs, size_t(max_len));
 
     // Every destination is opened before the render, so a wrong path costs no render time.
-    _out_file_uptr = std::make_unique<OutputFile>(_opt.out_path);
+    // Files written only once the render is over are made then, so a killed run leaves none.
+    _out_file_uptr = std::make_unique<OutputFile>(
+        _opt.out_path,
+        auto_tail_flag ? OutputFile::Create::ON_FIRST_WRITE : OutputFile::Create::AT_ONCE);
     for (const ChunkFileSpec& c : _opt.save_chunks)
     {
-        _chunk_file_arr.push_back(std::make_unique<OutputFile>(c.path));
+        _chunk_file_arr.push_back(
+            std::make_unique<OutputFile>(c.path, OutputFile::Create::ON_FIRST_WRITE));
     }
     if (auto_tail_flag)
     {

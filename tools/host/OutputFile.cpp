@@ -62,7 +62,7 @@ std::string OutputFile::resolve_links(const std::string& path)
     return cur;
 }
 
-OutputFile::OutputFile(const std::string& path) : _path(path)
+OutputFile::OutputFile(const std::string& path, Create when) : _path(path)
 {
     if (path.empty()) { throw HostError("cannot write an empty path"); }
     _target_path = resolve_links(path);
@@ -75,27 +75,53 @@ OutputFile::OutputFile(const std::string& path) : _path(path)
     if (exists && (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISFIFO(st.st_mode)))
     {
         // A device or FIFO is the destination itself: replacing it would destroy it.
-        _fd = ::open(_target_path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        _direct_flag = true;
+        _fd          = ::open(_target_path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
         if (_fd < 0) { fail(std::strerror(errno)); }
         return;
     }
     if (exists && !S_ISREG(st.st_mode)) { fail("it is neither a file nor a device"); }
-    _fd = open_temp_beside(_target_path, _tmp_path);
+    if (when == Create::AT_ONCE)
+    {
+        open_temp();
+        return;
+    }
+    // The folder must take a new file now, not only once the render is over. A file without a
+    // name proves it and goes with its descriptor; where the file system makes none (or refuses
+    // it), a named one made and removed at once gives the reason a later one would meet.
+    const int probe =
+        ::open(folder_of(_target_path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (probe >= 0) { ::close(probe); }
+    else
+    {
+        std::string probe_path;
+        const int   fd = open_temp_beside(_target_path, probe_path);
+        if (fd < 0) { fail_new_file(errno); }
+        ::close(fd);
+        ::unlink(probe_path.c_str());
+    }
+    _pending_flag = true;
+}
+
+void OutputFile::open_temp()
+{
+    _pending_flag = false;
+    _fd           = open_temp_beside(_target_path, _tmp_path);
     if (_fd < 0)
     {
         const int err = errno;
         _tmp_path.clear();
-        // ENOENT also comes from a folder that is there but takes no new file (/proc).
-        struct stat dir_st
-        {
-        };
-        if (err == ENOENT && ::stat(folder_of(_target_path).c_str(), &dir_st) != 0)
-        {
-            fail("the folder " + folder_of(_target_path) + " does not exist");
-        }
-        fail(std::strerror(err));
+        fail_new_file(err);
     }
-    if (exists && ::fchmod(_fd, st.st_mode & 07777) != 0) { fail(std::strerror(errno)); }
+    // A file replaced keeps its permission bits.
+    struct stat st
+    {
+    };
+    if (::stat(_target_path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        ::fchmod(_fd, st.st_mode & 07777) != 0)
+    {
+        fail(std::strerror(errno));
+    }
 }
 
 OutputFile::~OutputFile() { discard(); }
@@ -119,8 +145,22 @@ void OutputFile::fail(const std::string& why) const
     throw HostError("cannot write " + _path + ": " + why);
 }
 
+void OutputFile::fail_new_file(int err) const
+{
+    // ENOENT also comes from a folder that is there but takes no new file (/proc).
+    struct stat dir_st
+    {
+    };
+    if (err == ENOENT && ::stat(folder_of(_target_path).c_str(), &dir_st) != 0)
+    {
+        fail("the folder " + folder_of(_target_path) + " does not exist");
+    }
+    fail(std::strerror(err));
+}
+
 void OutputFile::write(const void* data_ptr, size_t len)
 {
+    if (_pending_flag) { open_temp(); }
     if (_fd < 0) { fail("already closed"); }
     const char* pos = static_cast<const char*>(data_ptr);
     while (len > 0)
@@ -136,6 +176,7 @@ void OutputFile::write(const void* data_ptr, size_t len)
 
 void OutputFile::finish()
 {
+    if (_pending_flag) { open_temp(); }
     if (_fd < 0) { fail("already closed"); }
     // A file must be on disk before it takes the old one's place; a device has nothing to sync.
     if (!is_direct() && ::fsync(_fd) != 0) { fail(std::strerror(errno)); }

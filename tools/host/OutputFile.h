@@ -28,11 +28,19 @@ public:
 // - a device or a FIFO: written directly (/dev/null discards);
 // - a folder or anything else: refused.
 // Everything throws HostError with one line naming the path. An object that is not committed
-// removes its temporary file.
+// removes its temporary file. With Create::ON_FIRST_WRITE the temporary file is made by the first
+// write (or finish) rather than at once, so that a run killed before its output is written leaves
+// no empty file behind; the path is checked at once all the same.
 class OutputFile : public ByteSink
 {
 public:
-    explicit OutputFile(const std::string& path);
+    enum class Create
+    {
+        AT_ONCE,
+        ON_FIRST_WRITE
+    };
+
+    explicit OutputFile(const std::string& path, Create when = Create::AT_ONCE);
     ~OutputFile() override;
     OutputFile(const OutputFile&)            = delete;
     OutputFile& operator=(const OutputFile&) = delete;
@@ -45,13 +53,13 @@ public:
     void commit();
 
     // Whether the bytes go straight to the destination (device, FIFO).
-    bool is_direct() const noexcept { return _tmp_path.empty(); }
+    bool is_direct() const noexcept { return _direct_flag; }
     // The folder the temporary file lies in, ending in '/'; empty when direct.
     std::string get_folder() const
     {
         if (is_direct()) { return std::string(); }
-        const size_t slash = _tmp_path.rfind('/');
-        return (slash == std::string::npos) ? std::string("./") : _tmp_path.substr(0, slash + 1);
+        const size_t slash = _target_path.rfind('/');
+        return (slash == std::string::npos) ? std::string("./") : _target_path.substr(0, slash + 1);
     }
 
     // The path symbolic links lead to (at most 40 of them); the path itself when it is none.
@@ -59,12 +67,17 @@ public:
 
 private:
     [[noreturn]] void fail(const std::string& why) const;
+    // Why a new file could not be made in the destination's folder (errno err).
+    [[noreturn]] void fail_new_file(int err) const;
+    void              open_temp();
     void              discard() noexcept;
 
     std::string _path;  // as given, for messages
     std::string _target_path;
-    std::string _tmp_path;  // empty: direct
+    std::string _tmp_path;  // empty: direct, or not made yet
     int         _fd            = -1;
+    bool        _direct_flag   = false;
+    bool        _pending_flag  = false;  // the temporary file is still to be made
     bool        _finished_flag = false;
 };
 

@@ -1,6 +1,7 @@
 #include "WavFile.h"
 
 #include <sndfile.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <bit>
@@ -266,6 +267,15 @@ std::vector<uint8_t> read_whole_file(const std::string& path, size_t max_len)
 {
     FILE* f = std::fopen(path.c_str(), "rb");
     if (f == nullptr) { throw HostError("cannot open " + path + ": " + std::strerror(errno)); }
+    // A folder opens like a file and fails only at the first read.
+    struct stat st
+    {
+    };
+    if (::fstat(::fileno(f), &st) == 0 && S_ISDIR(st.st_mode))
+    {
+        std::fclose(f);
+        throw HostError("cannot read " + path + ": it is a folder");
+    }
     std::vector<uint8_t> data;
     uint8_t              buf[65536];
     size_t               n = 0;
@@ -278,9 +288,10 @@ std::vector<uint8_t> read_whole_file(const std::string& path, size_t max_len)
         }
         data.insert(data.end(), buf, buf + n);
     }
-    const bool err = std::ferror(f) != 0;
+    const int  read_errno = errno;
+    const bool err        = std::ferror(f) != 0;
     std::fclose(f);
-    if (err) { throw HostError("cannot read " + path); }
+    if (err) { throw HostError("cannot read " + path + ": " + std::strerror(read_errno)); }
     return data;
 }
 

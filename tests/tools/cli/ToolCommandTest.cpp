@@ -234,6 +234,32 @@ TEST_F(ToolCommand, MidiRenderNamesWhatIsMissing)
     EXPECT_EQ(allowed.err, "tvx-midirender: warning: Square Chorus.wav, PWM Sweep.wav not found in " +
                                path("empty") + "\n");
     EXPECT_TRUE(fs::exists(path("out.wav")));
+
+    // A sample that is there but cut after its header is damaged, not missing.
+    fs::create_directory(path("cut"));
+    const std::string whole =
+        tvx::test::read_file(std::string(TVX_LOCAL_SAMPLE_DIR) + "/Square Chorus.wav");
+    tvx::test::write_file(path("cut/Square Chorus.wav"), whole.substr(0, 100));
+    expect_failure(with({"--samples", path("cut")}),
+                   "tvx-midirender: PWM Sweep.wav not found in " + path("cut") +
+                       "; Square Chorus.wav in " + path("cut") +
+                       " is damaged (--allow-missing-samples plays without)");
+    // A folder given as the song: the reason, not a bare "cannot read".
+    fs::create_directory(path("song.mid"));
+    expect_failure(run(TVX_MIDIRENDER_EXE, {"--in", path("song.mid"), "--out", path("o.wav")}),
+                   "tvx-midirender: cannot read " + path("song.mid") + ": it is a folder");
+}
+
+// An unknown --bank name gets the bundle's factory banks listed, in the one line of a wrong option.
+TEST_F(ToolCommand, HostListsTheFactoryBanksForAnUnknownBankName)
+{
+    const ProgramResult r = run_host(
+        {"--type", "msRT", "--bank", "static_preset", "--length", "0.1", "--out", path("out.wav")});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err, "tvx-host: --bank: 'static_preset' is not a factory bank of the bundle "
+                     "(default_preset_bank, static_presets) nor a bank file's path (tvx-host "
+                     "--help lists the options)\n");
+    EXPECT_FALSE(fs::exists(path("out.wav")));
 }
 
 // Program 0 of the default bank through the plug-in (tvx-host, zone off) and through
@@ -321,15 +347,22 @@ struct SongFigures
     double last_peak_db = 0;  // the last 0.1 s
 };
 
-SongFigures measure_song(const host::AudioData& d)
+// A stereo file's frames interleaved, as ProgramRender measures them.
+std::vector<float> interleave(const host::AudioData& d)
 {
-    using dsprun::ProgramRender;
     std::vector<float> inter;
     for (int64_t i = 0; i < d.nbr_frames; ++i)
     {
         inter.push_back(d.chn_arr[0][size_t(i)]);
         inter.push_back(d.chn_arr[1][size_t(i)]);
     }
+    return inter;
+}
+
+SongFigures measure_song(const host::AudioData& d)
+{
+    using dsprun::ProgramRender;
+    const std::vector<float>  inter = interleave(d);
     constexpr double          WIN  = 0.01;
     const std::vector<double> env  = ProgramRender::envelope_db(inter, WIN);
     const auto                find = [&](double from_s, bool loud)
@@ -405,6 +438,128 @@ TEST_F(ToolCommand, MidiRenderAndTheHostPlayASongAlike)
         << t.end_1 << " against " << fast.end_1;
 }
 
+// A musician's song, 96 ticks per quarter: velocities from 1 to 127, fourteen notes held by the
+// pedal, a tempo change, two lines on two channels at once and a pitch bend.
+std::vector<uint8_t> musician_song()
+{
+    struct Ev
+    {
+        uint32_t             tick;
+        std::vector<uint8_t> b;
+    };
+    std::vector<Ev> evs;
+    const auto      tempo = [&](uint32_t t, double bpm)
+    {
+        const uint32_t us = uint32_t(std::lround(60e6 / bpm));
+        evs.push_back({t, {0xFF, 0x51, 0x03, uint8_t(us >> 16), uint8_t(us >> 8), uint8_t(us)}});
+    };
+    const auto note = [&](uint32_t t, uint32_t len, int key, int velo, int chn)
+    {
+        evs.push_back({t, {uint8_t(0x90 | chn), uint8_t(key), uint8_t(velo)}});
+        evs.push_back({t + len, {uint8_t(0x80 | chn), uint8_t(key), 0}});
+    };
+    tempo(0, 100);
+    for (int i = 0; i < 8; ++i) { note(uint32_t(i * 48), 40, 60 + 2 * i, 1 + 18 * i, 0); }
+    uint32_t t = 8 * 48;
+    evs.push_back({t, {0xB0, 64, 127}});
+    for (int i = 0; i < 14; ++i) { note(t + uint32_t(i * 12), 10, 48 + 3 * i, 127 - 6 * i, 0); }
+    evs.push_back({t + 4 * 96, {0xB0, 64, 0}});
+    t += 4 * 96 + 48;
+    tempo(t, 140);
+    const int low[]  = {0, 3, 5, 7, 10, 12};
+    const int high[] = {0, 2, 4, 5, 7, 9};
+    for (int i = 0; i < 6; ++i)
+    {
+        note(t + uint32_t(i * 96), 90, 40 + low[i], 30 + 15 * i, 0);
+        note(t + uint32_t(i * 96 + 24), 60, 33 + high[i], 100 - 10 * i, 1);
+    }
+    t += 6 * 96;
+    evs.push_back({t, {0xE0, 0x00, 0x60}});
+    note(t, 96, 52, 110, 0);
+    note(t + 12, 96, 59, 90, 1);
+    evs.push_back({t + 192, {0xE0, 0x00, 0x40}});
+    std::stable_sort(evs.begin(), evs.end(),
+                     [](const Ev& a, const Ev& b) { return a.tick < b.tick; });
+    std::vector<uint8_t> track;
+    uint32_t             last = 0;
+    for (const Ev& e : evs)
+    {
+        const auto delta = vlq(e.tick - last);
+        track.insert(track.end(), delta.begin(), delta.end());
+        track.insert(track.end(), e.b.begin(), e.b.end());
+        last = e.tick;
+    }
+    track.insert(track.end(), {0x00, 0xFF, 0x2F, 0x00});
+    return tvx::test::smf_bytes(0, 96, {track});
+}
+
+// Each program plays with its own polyphony, as through the plug-in: the musician's song through
+// tvx-host (same blocks) and tvx-midirender, with a mono program and one of polyphony 10, comes
+// out alike in every 50 ms window that is not silent. --polyphony 32 still overrides, and is
+// heard. CPU: about 0.5 s for the nine renders.
+TEST_F(ToolCommand, MidiRenderPlaysEachProgramWithItsOwnPolyphony)
+{
+    const auto smf = musician_song();
+    tvx::test::write_file(path("song.mid"), std::string(smf.begin(), smf.end()));
+    struct Row
+    {
+        const char* prog;
+        const char* name;
+        int         polyphony;
+    };
+    const Row        rows[]   = {{"8", "Deep Sub Bass", 1}, {"3", "Tine Keys", 10}};
+    constexpr double WIN_S    = 0.05;
+    constexpr double FLOOR_DB = -60;
+    // The largest difference over the windows where either render is above the floor.
+    const auto largest_gap = [](const std::vector<double>& a, const std::vector<double>& b)
+    {
+        double gap = 0;
+        for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        {
+            if (std::max(a[i], b[i]) > FLOOR_DB) { gap = std::max(gap, std::fabs(a[i] - b[i])); }
+        }
+        return gap;
+    };
+    for (const Row& row : rows)
+    {
+        const std::string   host_wav = path(std::string("host") + row.prog + ".wav");
+        const ProgramResult host =
+            run_host({"--type", "msRT", "--rate", "44100", "--block", "256", "--bank",
+                      "static_presets", "--program", row.prog, "--zone", "off", "--midi",
+                      path("song.mid"), "--out", host_wav});
+        ASSERT_EQ(host.code, 0) << host.err;
+        const auto tool = [&](std::vector<std::string> more, const std::string& wav)
+        {
+            std::vector<std::string> args = {"--bank", "static_presets", "--program", row.prog,
+                                             "--in",   path("song.mid"), "--out",     wav};
+            args.insert(args.end(), more.begin(), more.end());
+            return run(TVX_MIDIRENDER_EXE, args);
+        };
+        const ProgramResult own = tool({}, path("own.wav"));
+        ASSERT_EQ(own.code, 0) << own.err;
+        EXPECT_NE(own.out.find(std::string("program: static_presets ") + row.prog + " \"" +
+                               row.name + "\"\npolyphony: " + std::to_string(row.polyphony) + "\n"),
+                  std::string::npos)
+            << own.out;
+        const ProgramResult all = tool({"--polyphony", "32"}, path("all.wav"));
+        ASSERT_EQ(all.code, 0) << all.err;
+        EXPECT_NE(all.out.find("polyphony: 32 (--polyphony)\n"), std::string::npos) << all.out;
+
+        const host::AudioData h = host::read_audio_file(host_wav);
+        const host::AudioData o = host::read_audio_file(path("own.wav"));
+        EXPECT_EQ(h.nbr_frames, o.nbr_frames) << row.name;
+        using dsprun::ProgramRender;
+        const std::vector<double> h_env = ProgramRender::envelope_db(interleave(h), WIN_S);
+        const std::vector<double> o_env = ProgramRender::envelope_db(interleave(o), WIN_S);
+        const std::vector<double> a_env =
+            ProgramRender::envelope_db(interleave(host::read_audio_file(path("all.wav"))), WIN_S);
+        EXPECT_GT(*std::max_element(h_env.begin(), h_env.end()), -30.0) << row.name;
+        EXPECT_LT(largest_gap(h_env, o_env), 1.0) << row.name;
+        // 32 voices: the mono program plays both lines, the other keeps every pedalled note.
+        EXPECT_GT(largest_gap(h_env, a_env), 3.0) << row.name;
+    }
+}
+
 // Wrong options get their reason in one line; an output that would replace an input is refused.
 TEST_F(ToolCommand, MidiRenderRefusesWithTheReason)
 {
@@ -424,6 +579,10 @@ TEST_F(ToolCommand, MidiRenderRefusesWithTheReason)
         {{"--in", in, "--out", path("o.wav"), "--bank", "mine"},
          "--bank: 'mine' is neither default_preset_bank nor static_presets"},
         {{"--in", in, "--out", path("o.wav"), "--loud"}, "unknown option --loud"},
+        {{"--in", in, "--out", path("o.wav"), "--tail", "1", "--tail", "2"},
+         "--tail is given more than once: give it once"},
+        {{"--program", "3", "--in", in, "--out", path("o.wav"), "--program", "3"},
+         "--program is given more than once: give it once"},
         {{"--in", in, "--out"}, "--out needs a value"},
         {{"--in", in}, "no --out given: the WAV file to write"},
         {{"--in", in, "--out", in}, "--out " + in + " would replace --in " + in},
@@ -443,7 +602,8 @@ TEST_F(ToolCommand, MidiRenderRefusesWithTheReason)
     EXPECT_FALSE(fs::exists(path("o.wav")));
 }
 
-// SIGTERM or SIGHUP (the terminal closed) stops a render: the old output stays, nothing is left.
+// SIGTERM or SIGHUP (the terminal closed) stops a render: the old output stays, nothing is left;
+// while the render runs no file lies beside the output (a SIGKILL would leave it there).
 TEST_F(ToolCommand, MidiRenderInterruptedLeavesTheOldFile)
 {
     // One note held for a minute (24000 ticks at 120 BPM): stopped long before its end.
@@ -463,10 +623,22 @@ TEST_F(ToolCommand, MidiRenderInterruptedLeavesTheOldFile)
             }
             return found;
         };
-        const ProgramResult r = tvx::test::run_program_signalled(
-            {TVX_MIDIRENDER_EXE, "--in", path("long.mid"), "--out", path("out.wav")},
-            _dir.get_path(), {"TMPDIR=" + _tmp, "XDG_STATE_HOME=" + _tmp + "/state"}, sig,
-            [&] { return !litter().empty(); });
+        // The program says what it plays as the render starts.
+        std::vector<std::string> during;
+        const ProgramResult      r = tvx::test::run_program_signalled(
+                 {TVX_MIDIRENDER_EXE, "--in", path("long.mid"), "--out", path("out.wav")},
+                 _dir.get_path(), {"TMPDIR=" + _tmp, "XDG_STATE_HOME=" + _tmp + "/state"}, sig,
+                 [&]
+                 {
+                if (tvx::test::read_file(path(".run_stdout")).find("polyphony: ") ==
+                    std::string::npos)
+                {
+                    return false;
+                }
+                during = litter();
+                return true;
+            });
+        EXPECT_TRUE(during.empty()) << name << ": " << during.front();
         EXPECT_EQ(r.code, 128 + sig) << name;
         EXPECT_EQ(r.err, std::string("tvx-midirender: the render was interrupted by ") + name +
                              "; no output was written\n");

@@ -362,6 +362,7 @@ TEST_F(TvxHostFixture, FailuresGiveAClearMessageAndAnErrorCode)
          {"--midi", "/nonexistent.mid"},
          {},
          "cannot open /nonexistent.mid: No such file or directory"},
+        {"MidiFolder", {"--midi", "FOLDER"}, {}, "/a_folder.mid: it is a folder"},
         {"InputRate", {"--in", "RATE"}, {}, "is at 44100 Hz"},
         {"NoEditorView",
          {"--editor", "2", "--length", "0.05"},
@@ -373,12 +374,14 @@ TEST_F(TvxHostFixture, FailuresGiveAClearMessageAndAnErrorCode)
     wrong_rate.nbr_frames  = 10;
     wrong_rate.chn_arr.assign(1, std::vector<float>(10));
     host::write_wav_float(path("r44.wav"), wrong_rate);
+    ASSERT_EQ(::mkdir(path("a_folder.mid").c_str(), 0700), 0);
     for (const Row& row : rows)
     {
         std::vector<std::string> args = row.args;
         for (auto& a : args)
         {
             if (a == "RATE") { a = path("r44.wav"); }
+            if (a == "FOLDER") { a = path("a_folder.mid"); }
         }
         args.insert(args.end(), {"--out", path("fail.wav")});
         const RunResult r = run(args, row.env);
@@ -656,6 +659,69 @@ TEST_F(TvxHostOutput, InterruptedRenderLeavesTheOldFileAndNothingElse)
         EXPECT_EQ(tvx::test::read_file(path("out.wav")), "old bytes");
         EXPECT_TRUE(litter().empty()) << name;
     }
+}
+
+// With the default tail the render's length is known only at its end, so the output is made
+// then: a run killed before that (SIGKILL cannot be caught) leaves neither it nor the chunk files
+// behind, and the old files stay.
+TEST_F(TvxHostOutput, KilledRenderWithTheDefaultTailLeavesNoFile)
+{
+    tvx::test::write_file(path("out.wav"), "old bytes");
+    // A note at 3000 s at 8 kHz: killed long before its end, once the spool is open.
+    const RunResult r = tvx::test::run_program_signalled(
+        {TVX_HOST_EXE, TVX_TEST_SYNTH_BUNDLE, "--rate", "8000", "--note", "60,3000,0.1,100,1",
+         "--out", path("out.wav"), "--save-chunk", "TGAN=" + path("gain.chk")},
+        _dir.get_path(), {"XDG_STATE_HOME=" + _state_dir}, SIGKILL,
+        [](pid_t pid) { return tvx::test::holds_file_open(pid, "/.tvx-host-spool-"); });
+    EXPECT_EQ(r.code, 128 + SIGKILL) << r.err;
+    EXPECT_EQ(tvx::test::read_file(path("out.wav")), "old bytes");
+    EXPECT_FALSE(std::filesystem::exists(path("gain.chk")));
+    EXPECT_TRUE(litter().empty());
+}
+
+// The default tail spools the output beside it; a disk that fills names the folder, since the
+// spool has no name of its own. The old file stays and nothing is left.
+TEST_F(TvxHostOutput, SpoolThatCannotGrowNamesItsFolder)
+{
+    tvx::test::write_file(path("out.wav"), "old bytes");
+    const tvx::test::FileSizeLimit limit(100000);  // less than the second of output
+    const RunResult                r = run({"--note", "60,1,0.1,100,1", "--out", path("out.wav")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err,
+              "tvx-host: cannot spool the output in " + _dir.get_path() + ": File too large\n");
+    EXPECT_EQ(tvx::test::read_file(path("out.wav")), "old bytes");
+    EXPECT_TRUE(litter().empty());
+}
+
+// Options that would override one another are refused with one line, before anything is made.
+TEST_F(TvxHostOutput, OptionsThatOverrideOneAnotherAreRefused)
+{
+    struct Row
+    {
+        std::vector<std::string> args;
+        std::string              reason;
+    };
+    const Row rows[] = {
+        {{"--tail", "1", "--length", "2"},
+         "--tail and --length both set the render's length: give one"},
+        {{"--zone", "off", "--zone", "5"}, "--zone is given more than once: give it once"},
+        {{"--block", "64", "--random-blocks", "3"},
+         "--block and --random-blocks both set the block lengths: give one"},
+        {{"--rate", "44100", "--rate", "48000"}, "--rate is given more than once: give it once"},
+        {{"--out", path("other.wav")}, "--out is given more than once: give it once"},
+    };
+    for (const Row& row : rows)
+    {
+        std::vector<std::string> args = {"--out", path("out.wav")};
+        args.insert(args.end(), row.args.begin(), row.args.end());
+        const RunResult r = run(args);
+        EXPECT_EQ(r.code, 2) << row.reason;
+        EXPECT_EQ(r.err, "tvx-host: " + row.reason + " (tvx-host --help lists the options)\n");
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_FALSE(std::filesystem::exists(path("out.wav")));
+    EXPECT_FALSE(std::filesystem::exists(path("other.wav")));
+    EXPECT_TRUE(litter().empty());
 }
 
 // No command line makes an output replace an input or another output, whatever name leads to

@@ -203,6 +203,68 @@ TEST_F(OutputFileTest, LinksAreFollowedAndKept)
     EXPECT_THROW(host::OutputFile f(path("loop_a")), host::HostError);
 }
 
+// Made on the first write, a file is checked at once as one made at once is (the same refusals,
+// word for word), yet nothing lies beside it until then; what is written keeps the old file's
+// mode, and one finished without a write is put in place empty.
+TEST_F(OutputFileTest, FileMadeOnTheFirstWriteIsCheckedAtOnceAndMadeOnlyThen)
+{
+    using Create = host::OutputFile::Create;
+    ASSERT_EQ(::mkdir(path("sub").c_str(), 0700), 0);
+    tvx::test::write_file(path("file"), "x");
+    for (const std::string& bad :
+         {path("sub"), path("none/a.wav"), path("file/a.wav"), std::string("/proc/a.wav")})
+    {
+        std::string at_once, later;
+        try
+        {
+            host::OutputFile f(bad, Create::AT_ONCE);
+        }
+        catch (const host::HostError& e)
+        {
+            at_once = e.what();
+        }
+        try
+        {
+            host::OutputFile f(bad, Create::ON_FIRST_WRITE);
+        }
+        catch (const host::HostError& e)
+        {
+            later = e.what();
+        }
+        EXPECT_FALSE(at_once.empty()) << bad;
+        EXPECT_EQ(later, at_once) << bad;
+    }
+
+    tvx::test::write_file(path("a.wav"), "old");
+    ASSERT_EQ(::chmod(path("a.wav").c_str(), 0640), 0);
+    const size_t before = nbr_entries();
+    {
+        host::OutputFile f(path("a.wav"), Create::ON_FIRST_WRITE);
+        EXPECT_FALSE(f.is_direct());
+        EXPECT_EQ(f.get_folder(), _dir.get_path() + "/");
+        EXPECT_EQ(nbr_entries(), before);
+        f.write("new", 3);
+        EXPECT_EQ(nbr_entries(), before + 1);  // the temporary file
+        f.commit();
+    }
+    EXPECT_EQ(tvx::test::read_file(path("a.wav")), "new");
+    struct stat st
+    {
+    };
+    ASSERT_EQ(::stat(path("a.wav").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    {
+        host::OutputFile f(path("b.wav"), Create::ON_FIRST_WRITE);
+        f.commit();
+    }
+    EXPECT_EQ(tvx::test::read_file(path("b.wav")), "");
+    {
+        host::OutputFile f(path("c.wav"), Create::ON_FIRST_WRITE);
+    }  // never written
+    EXPECT_FALSE(std::filesystem::exists(path("c.wav")));
+    EXPECT_EQ(nbr_entries(), before + 1);
+}
+
 TEST_F(OutputFileTest, DevicesAreWrittenInPlace)
 {
     if (!tvx::test::make_device_node(path("null"), 1, 3) ||
