@@ -124,12 +124,14 @@ std::vector<std::string> names_in(const std::string& dir)
     return v;
 }
 
-// Exit status of a program run with env entries added (its output into out_path); as root without
-// the rights to read and search any file whatever its mode, so that a file of mode 000 is as
-// unreadable as it is for a user. NO_RIGHTS_TO_DROP when those rights cannot be given up here.
 constexpr int NO_RIGHTS_TO_DROP = 99;
-int           run_as_plain_reader(const std::string& prog, const std::vector<std::string>& env,
-                                  const std::string& out_path)
+
+// Starts a program with env entries added (replacing those of this process of the same name), its
+// output and errors into out_path; its pid. As a plain reader, run as root, it lacks the rights to
+// read and search any file whatever its mode, so that a file of mode 000 is as unreadable as it is
+// for a user; it ends with NO_RIGHTS_TO_DROP when those rights cannot be given up here.
+pid_t start_program(const std::string& prog, const std::vector<std::string>& env,
+                    const std::string& out_path, bool plain_reader_flag = false)
 {
     std::vector<std::string> env_txt = env;
     for (char** e = environ; *e != nullptr; ++e)
@@ -151,7 +153,7 @@ int           run_as_plain_reader(const std::string& prog, const std::vector<std
     const pid_t pid      = ::fork();
     if (pid == 0)
     {
-        if (root)
+        if (root && plain_reader_flag)
         {
             __user_cap_header_struct hdr{_LINUX_CAPABILITY_VERSION_3, 0};
             __user_cap_data_struct   data[2]{};
@@ -175,9 +177,21 @@ int           run_as_plain_reader(const std::string& prog, const std::vector<std
         ::execve(argv[0], argv, env_arr.data());
         ::_exit(127);
     }
+    return pid;
+}
+
+// A started program's exit status, or 128 + the signal that ended it; -1 when it cannot be had.
+int wait_status(pid_t pid)
+{
     int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid) { return -1; }
+    if (pid <= 0 || ::waitpid(pid, &status, 0) != pid) { return -1; }
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+int run_as_plain_reader(const std::string& prog, const std::vector<std::string>& env,
+                        const std::string& out_path)
+{
+    return wait_status(start_program(prog, env, out_path, true));
 }
 
 using Tree = std::map<std::string, std::string>;
@@ -206,48 +220,6 @@ std::string make_app(const std::string& app, const Tree& bundle, const Tree& sam
     plant(rsc + "/TessaronVX.bundle", bundle);
     plant(rsc + "/samples", samples);
     return app + "/Contents/Linux-x86_64/installer";
-}
-
-// Starts a program with env entries replacing those of this process, its output and errors into
-// out_path; its pid.
-pid_t start_program(const std::string& prog, const std::vector<std::string>& env,
-                    const std::string& out_path)
-{
-    std::vector<std::string> env_txt = env;
-    for (char** e = environ; *e != nullptr; ++e)
-    {
-        const std::string v    = *e;
-        const std::string name = v.substr(0, v.find('=') + 1);
-        if (std::none_of(env.begin(), env.end(), [&](const std::string& x) { return x.rfind(name, 0) == 0; }))
-        {
-            env_txt.push_back(v);
-        }
-    }
-    std::vector<char*> env_arr;
-    for (auto& e : env_txt) { env_arr.push_back(e.data()); }
-    env_arr.push_back(nullptr);
-    std::string prog_txt = prog;
-    char*       argv[]   = {prog_txt.data(), nullptr};
-    const pid_t pid      = ::fork();
-    if (pid == 0)
-    {
-        const int fd = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (fd >= 0)
-        {
-            ::dup2(fd, 1);
-            ::dup2(fd, 2);
-        }
-        ::execve(argv[0], argv, env_arr.data());
-        ::_exit(127);
-    }
-    return pid;
-}
-
-int wait_status(pid_t pid)
-{
-    int status = 0;
-    if (pid <= 0 || ::waitpid(pid, &status, 0) != pid) { return -1; }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 // Waits for a condition, at most the seconds given; whether it holds.
