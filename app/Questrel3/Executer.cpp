@@ -129,27 +129,68 @@ size_t read_said(const char* path_0) noexcept
     return len;
 }
 
+// Async-signal-safe: tells the log (as lines of who_0) and, when err_flag, standard error (as
+// "installer: " lines) what became of a stopped step: what it wrote on its standard error, then
+// whether it ended or had to be killed.
+void tell_step_end(int log_fd, bool err_flag, const char* who_0, bool killed) noexcept
+{
+    const int err_fd = err_flag ? 2 : -1;
+    if (g_sig_dir[0] != '\0' && read_said(g_sig_err) > 0)
+    {
+        put(log_fd, "\t");
+        put(log_fd, who_0);
+        put(log_fd, " : stderr = '");
+        put(log_fd, g_sig_said);
+        put(log_fd, "'\n");
+        put(err_fd, g_sig_said);
+        put(err_fd, "\n");
+    }
+    for (int fd : {log_fd, err_fd})
+    {
+        if (fd == err_fd) { put(fd, "installer: "); }
+        else
+        {
+            put(fd, "\t");
+            put(fd, who_0);
+            put(fd, " : ");
+        }
+        if (killed)
+        {
+            put(fd, "the step did not end within ");
+            put_number(fd, long(Executer::STOP_WAIT_S));
+            put(fd, " s and was killed: what it had changed may not be put back");
+        }
+        else { put(fd, "the step has been stopped"); }
+        put(fd, "; the installation is not complete\n");
+    }
+}
+
+void remove_sig_dir() noexcept
+{
+    if (g_sig_dir[0] == '\0') { return; }
+    ::unlink(g_sig_out);
+    ::unlink(g_sig_err);
+    ::rmdir(g_sig_dir);
+}
+
 // Async-signal-safe: SIGTERM to the command's group, its end awaited (at most STOP_WAIT_S), then
 // SIGKILL and its end awaited again; the folder removed; the process ended by the signal. The log
 // and standard error say that the run was interrupted and what became of the step that ran.
 void on_ending_signal(int sig)
 {
-    const int   log_fd = LogManager::get_fd_for_signal();
-    const char* name_0 = signal_name(sig);
-    const pid_t pid    = pid_t(g_sig_pid);
-    put(log_fd, "\tExecuter::on_ending_signal : interrupted by ");
-    put(log_fd, name_0);
-    put(2, "installer: interrupted by ");
-    put(2, name_0);
-    if (pid <= 0)
+    const char* const who_0  = "Executer::on_ending_signal";
+    const int         log_fd = LogManager::get_fd_for_signal();
+    const pid_t       pid    = pid_t(g_sig_pid);
+    for (int fd : {log_fd, 2})
     {
-        put(log_fd, "; no installation step was running\n");
-        put(2, "; no installation step was running\n");
+        put(fd, fd == 2 ? "installer: " : "\tExecuter::on_ending_signal : ");
+        put(fd, "interrupted by ");
+        put(fd, signal_name(sig));
+        put(fd, pid > 0 ? "; stopping the installation step that runs\n"
+                        : "; no installation step was running\n");
     }
-    else
+    if (pid > 0)
     {
-        put(log_fd, "; stopping the installation step that runs\n");
-        put(2, "; stopping the installation step that runs\n");
         bool killed = false;
         ::kill(-pid, SIGTERM);
         if (!await_group_gone(pid, int(Executer::STOP_WAIT_S * 1000)))
@@ -158,33 +199,9 @@ void on_ending_signal(int sig)
             ::kill(-pid, SIGKILL);
             await_group_gone(pid, KILL_WAIT_MS);
         }
-        if (g_sig_dir[0] != '\0' && read_said(g_sig_err) > 0)
-        {
-            put(log_fd, "\tExecuter::on_ending_signal : stderr = '");
-            put(log_fd, g_sig_said);
-            put(log_fd, "'\n");
-            put(2, g_sig_said);
-            put(2, "\n");
-        }
-        for (int fd : {log_fd, 2})
-        {
-            put(fd, fd == 2 ? "installer: " : "\tExecuter::on_ending_signal : ");
-            if (killed)
-            {
-                put(fd, "the step did not end within ");
-                put_number(fd, long(Executer::STOP_WAIT_S));
-                put(fd, " s and was killed: what it had changed may not be put back");
-            }
-            else { put(fd, "the step has been stopped"); }
-            put(fd, "; the installation is not complete\n");
-        }
+        tell_step_end(log_fd, true, who_0, killed);
     }
-    if (g_sig_dir[0] != '\0')
-    {
-        ::unlink(g_sig_out);
-        ::unlink(g_sig_err);
-        ::rmdir(g_sig_dir);
-    }
+    remove_sig_dir();
     ::signal(sig, SIG_DFL);
     ::raise(sig);
 }
@@ -203,12 +220,15 @@ long now_ms() noexcept
 // handler sees), it does what the installer would have done: SIGTERM to the group, so that the
 // command undoes its work, SIGKILL after STOP_WAIT_S, the private folder removed. Only
 // async-signal-safe calls: the installer may have had threads when it forked.
-[[noreturn]] void supervise(const char* line_0, int report_fd, int lock_fd, pid_t installer) noexcept
+[[noreturn]] void supervise(const char* line_0, int report_fd, int lock_fd, int log_fd,
+                            pid_t installer) noexcept
 {
-    // Everything of the installer's but the report pipe, the standard streams and the folder's
-    // lock, which keeps the folder from being taken for a killed run's while the command runs.
-    int keep_arr[2] = {std::min(report_fd, lock_fd), std::max(report_fd, lock_fd)};
-    int from        = 3;
+    // Everything of the installer's but the report pipe, the standard streams, the log (written
+    // only once the installer is gone) and the folder's lock, which keeps the folder from being
+    // taken for a killed run's while the command runs.
+    int keep_arr[3] = {report_fd, lock_fd, log_fd};
+    std::sort(keep_arr, keep_arr + 3);
+    int from = 3;
     for (int keep : keep_arr)
     {
         if (keep < from) { continue; }
@@ -268,13 +288,9 @@ long now_ms() noexcept
                                : WIFSIGNALED(wstat) ? 128 + WTERMSIG(wstat)
                                                     : Executer::STATUS_NOT_STARTED;
             if (!orphan) { ::_exit(status); }
-            // Nobody is left to log its output.
-            if (g_sig_dir[0] != '\0')
-            {
-                ::unlink(g_sig_out);
-                ::unlink(g_sig_err);
-                ::rmdir(g_sig_dir);
-            }
+            // The installer's log has the end of its story; no stderr is left to the user.
+            tell_step_end(log_fd, false, "Executer::supervise", false);
+            remove_sig_dir();
             // Nothing of the command runs on.
             ::kill(0, SIGKILL);
             ::_exit(status);
@@ -283,11 +299,17 @@ long now_ms() noexcept
         {
             orphan  = true;
             kill_at = now_ms() + long(Executer::STOP_WAIT_S * 1000);
+            put(log_fd, "\tExecuter::supervise : the installer has ended without stopping the "
+                        "installation step that runs; stopping it\n");
             ::kill(0, SIGTERM);
         }
         if (orphan)
         {
-            if (now_ms() >= kill_at) { ::kill(0, SIGKILL); }
+            if (now_ms() >= kill_at)
+            {
+                tell_step_end(log_fd, false, "Executer::supervise", true);
+                ::kill(0, SIGKILL);
+            }
             ::nanosleep(&step, nullptr);
         }
         else { ::sigsuspend(&wait_mask); }
@@ -528,7 +550,7 @@ void Executer::exec(const std::string& cmd)
         // Child: a process group of its own, so that the whole command can be stopped; it runs
         // the shell line under its watch and ends with the line's status.
         ::setpgid(0, 0);
-        supervise(line.c_str(), report_arr[1], _lock_fd, installer);
+        supervise(line.c_str(), report_arr[1], _lock_fd, LogManager::get_fd_for_signal(), installer);
     }
     if (report_arr[1] >= 0) { ::close(report_arr[1]); }
     if (_pid > 0)

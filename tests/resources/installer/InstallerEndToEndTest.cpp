@@ -463,6 +463,18 @@ TEST(InstallerEndToEnd, AKilledInstallersCommandIsStoppedAndUndone)
     EXPECT_TRUE(old_samples == tree_of(samples));
     EXPECT_EQ(std::vector<std::string>{"TessaronVX.bundle"}, names_in(plugins));
     EXPECT_TRUE(fs::is_empty(d + "/tmp"));
+    // The log tells the end nobody else saw, with what the step put back.
+    const std::string log = read_file(d + "/logs/TessaronVX_Installer.log");
+    for (const std::string& line :
+         {std::string("Executer::supervise : the installer has ended without stopping the "
+                      "installation step that runs; stopping it\n"),
+          "install_tree.sh: stopped; " + plugins + "/TessaronVX.bundle is left as it was",
+          std::string("Executer::supervise : the step has been stopped; the installation is not "
+                      "complete\n")})
+    {
+        EXPECT_NE(std::string::npos, log.find(line)) << line << log;
+    }
+    EXPECT_EQ(std::string::npos, log.find("install_tree.sh\" merge")) << "the samples step ran";
 
     env.back() = "PATH=" + path;
     EXPECT_EQ(0, wait_status(start_program(prog, env, d + "/out.txt"))) << read_file(d + "/out.txt");
