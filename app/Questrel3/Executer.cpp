@@ -8,8 +8,8 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/prctl.h>
-#include <sys/syscall.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -85,10 +85,10 @@ void put(int fd, const char* txt_0) noexcept
 void put_number(int fd, long n) noexcept
 {
     char  buf[24];
-    char* p = buf + sizeof(buf);
-    *--p    = '\0';
-    const bool neg = n < 0;
-    unsigned long u = neg ? 0UL - static_cast<unsigned long>(n) : static_cast<unsigned long>(n);
+    char* p           = buf + sizeof(buf);
+    *--p              = '\0';
+    const bool    neg = n < 0;
+    unsigned long u   = neg ? 0UL - static_cast<unsigned long>(n) : static_cast<unsigned long>(n);
     do {
         *--p = char('0' + u % 10);
         u /= 10;
@@ -274,8 +274,8 @@ long now_ms() noexcept
     }
     if (report_fd >= 0) { ::close(report_fd); }
 
-    bool      orphan  = false;
-    long      kill_at = 0;
+    bool           orphan  = false;
+    long           kill_at = 0;
     const timespec step{0, 10 * 1000 * 1000};
     for (;;)
     {
@@ -288,7 +288,7 @@ long now_ms() noexcept
                                : WIFSIGNALED(wstat) ? 128 + WTERMSIG(wstat)
                                                     : Executer::STATUS_NOT_STARTED;
             if (!orphan) { ::_exit(status); }
-            // The installer's log has the end of its story; no stderr is left to the user.
+            // Only the installer's log is left to tell the end of its story.
             tell_step_end(log_fd, false, "Executer::supervise", false);
             remove_sig_dir();
             // Nothing of the command runs on.
