@@ -7,7 +7,9 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -72,28 +74,246 @@ bool await_group_gone(pid_t pgid, int wait_ms) noexcept
     }
 }
 
+// Async-signal-safe writing of a few texts and numbers, for signal handlers and for the forked
+// supervisor.
+void put(int fd, const char* txt_0) noexcept
+{
+    if (fd < 0) { return; }
+    (void)!::write(fd, txt_0, std::strlen(txt_0));
+}
+
+void put_number(int fd, long n) noexcept
+{
+    char  buf[24];
+    char* p           = buf + sizeof(buf);
+    *--p              = '\0';
+    const bool    neg = n < 0;
+    unsigned long u   = neg ? 0UL - static_cast<unsigned long>(n) : static_cast<unsigned long>(n);
+    do {
+        *--p = char('0' + u % 10);
+        u /= 10;
+    } while (u != 0);
+    if (neg) { *--p = '-'; }
+    put(fd, p);
+}
+
+const char* signal_name(int sig) noexcept
+{
+    switch (sig)
+    {
+    case SIGTERM: return "SIGTERM";
+    case SIGINT: return "SIGINT";
+    case SIGHUP: return "SIGHUP";
+    default: return "a signal";
+    }
+}
+
+// What the stopped command wrote on its standard error (its own account of what it put back),
+// at most this much of it.
+char g_sig_said[4096];
+
+size_t read_said(const char* path_0) noexcept
+{
+    const int fd = ::open(path_0, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) { return 0; }
+    size_t len = 0;
+    while (len < sizeof(g_sig_said) - 1)
+    {
+        const ssize_t n = ::read(fd, g_sig_said + len, sizeof(g_sig_said) - 1 - len);
+        if (n <= 0) { break; }
+        len += size_t(n);
+    }
+    ::close(fd);
+    while (len > 0 && g_sig_said[len - 1] == '\n') { --len; }
+    g_sig_said[len] = '\0';
+    return len;
+}
+
+// Async-signal-safe: tells the log (as lines of who_0) and, when err_flag, standard error (as
+// "installer: " lines) what became of a stopped step: what it wrote on its standard error, then
+// whether it ended or had to be killed.
+void tell_step_end(int log_fd, bool err_flag, const char* who_0, bool killed) noexcept
+{
+    const int err_fd = err_flag ? 2 : -1;
+    if (g_sig_dir[0] != '\0' && read_said(g_sig_err) > 0)
+    {
+        put(log_fd, "\t");
+        put(log_fd, who_0);
+        put(log_fd, " : stderr = '");
+        put(log_fd, g_sig_said);
+        put(log_fd, "'\n");
+        put(err_fd, g_sig_said);
+        put(err_fd, "\n");
+    }
+    for (int fd : {log_fd, err_fd})
+    {
+        if (fd == err_fd) { put(fd, "installer: "); }
+        else
+        {
+            put(fd, "\t");
+            put(fd, who_0);
+            put(fd, " : ");
+        }
+        if (killed)
+        {
+            put(fd, "the step did not end within ");
+            put_number(fd, long(Executer::STOP_WAIT_S));
+            put(fd, " s and was killed: what it had changed may not be put back");
+        }
+        else { put(fd, "the step has been stopped"); }
+        put(fd, "; the installation is not complete\n");
+    }
+}
+
+void remove_sig_dir() noexcept
+{
+    if (g_sig_dir[0] == '\0') { return; }
+    ::unlink(g_sig_out);
+    ::unlink(g_sig_err);
+    ::rmdir(g_sig_dir);
+}
+
 // Async-signal-safe: SIGTERM to the command's group, its end awaited (at most STOP_WAIT_S), then
-// SIGKILL and its end awaited again; the folder removed; the process ended by the signal.
+// SIGKILL and its end awaited again; the folder removed; the process ended by the signal. The log
+// and standard error say that the run was interrupted and what became of the step that ran.
 void on_ending_signal(int sig)
 {
-    const pid_t pid = pid_t(g_sig_pid);
+    const char* const who_0  = "Executer::on_ending_signal";
+    const int         log_fd = LogManager::get_fd_for_signal();
+    const pid_t       pid    = pid_t(g_sig_pid);
+    for (int fd : {log_fd, 2})
+    {
+        put(fd, fd == 2 ? "installer: " : "\tExecuter::on_ending_signal : ");
+        put(fd, "interrupted by ");
+        put(fd, signal_name(sig));
+        put(fd, pid > 0 ? "; stopping the installation step that runs\n"
+                        : "; no installation step was running\n");
+    }
     if (pid > 0)
     {
+        bool killed = false;
         ::kill(-pid, SIGTERM);
         if (!await_group_gone(pid, int(Executer::STOP_WAIT_S * 1000)))
         {
+            killed = true;
             ::kill(-pid, SIGKILL);
             await_group_gone(pid, KILL_WAIT_MS);
         }
+        tell_step_end(log_fd, true, who_0, killed);
     }
-    if (g_sig_dir[0] != '\0')
-    {
-        ::unlink(g_sig_out);
-        ::unlink(g_sig_err);
-        ::rmdir(g_sig_dir);
-    }
+    remove_sig_dir();
     ::signal(sig, SIG_DFL);
     ::raise(sig);
+}
+
+void on_wake(int) {}
+
+long now_ms() noexcept
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    return long(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// The forked child, leader of the command's process group: runs the shell line in a child of its
+// own and ends with its status. Should the installer die without stopping it (SIGKILL, which no
+// handler sees), it does what the installer would have done: SIGTERM to the group, so that the
+// command undoes its work, SIGKILL after STOP_WAIT_S, the private folder removed. Only
+// async-signal-safe calls: the installer may have had threads when it forked.
+[[noreturn]] void supervise(const char* line_0, int report_fd, int lock_fd, int log_fd,
+                            pid_t installer) noexcept
+{
+    // Everything of the installer's but the report pipe, the standard streams, the log (written
+    // only once the installer is gone) and the folder's lock, which keeps the folder from being
+    // taken for a killed run's while the command runs.
+    int keep_arr[3] = {report_fd, lock_fd, log_fd};
+    std::sort(keep_arr, keep_arr + 3);
+    int from = 3;
+    for (int keep : keep_arr)
+    {
+        if (keep < from) { continue; }
+        if (keep > from) { ::syscall(SYS_close_range, unsigned(from), unsigned(keep - 1), 0U); }
+        from = keep + 1;
+    }
+    ::syscall(SYS_close_range, unsigned(from), ~0U, 0U);
+
+    struct sigaction sa{};
+    sa.sa_handler = &on_wake;
+    sigemptyset(&sa.sa_mask);
+    sigset_t wake_set;
+    sigemptyset(&wake_set);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGCHLD})
+    {
+        ::sigaction(sig, &sa, nullptr);
+        sigaddset(&wake_set, sig);
+    }
+    // Blocked but while waiting below, so that none is missed between a look and the wait.
+    sigset_t wait_mask;
+    ::sigprocmask(SIG_BLOCK, &wake_set, &wait_mask);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGCHLD}) { sigdelset(&wait_mask, sig); }
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != installer) { ::_exit(Executer::STATUS_NOT_STARTED); }
+
+    const pid_t sh = ::fork();
+    if (sh == 0)
+    {
+        for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGCHLD}) { ::signal(sig, SIG_DFL); }
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        ::execl("/bin/sh", "sh", "-c", line_0, static_cast<char*>(nullptr));
+        const int err = errno;
+        if (report_fd >= 0) { (void)!::write(report_fd, &err, sizeof(err)); }
+        ::_exit(Executer::STATUS_NOT_STARTED);
+    }
+    if (sh < 0)
+    {
+        const int err = errno;
+        if (report_fd >= 0) { (void)!::write(report_fd, &err, sizeof(err)); }
+        ::_exit(Executer::STATUS_NOT_STARTED);
+    }
+    if (report_fd >= 0) { ::close(report_fd); }
+
+    bool           orphan  = false;
+    long           kill_at = 0;
+    const timespec step{0, 10 * 1000 * 1000};
+    for (;;)
+    {
+        int         wstat = 0;
+        const pid_t ret   = ::waitpid(sh, &wstat, WNOHANG);
+        if (ret == sh || (ret < 0 && errno != EINTR))
+        {
+            const int status = ret != sh            ? Executer::STATUS_NOT_STARTED
+                               : WIFEXITED(wstat)   ? WEXITSTATUS(wstat)
+                               : WIFSIGNALED(wstat) ? 128 + WTERMSIG(wstat)
+                                                    : Executer::STATUS_NOT_STARTED;
+            if (!orphan) { ::_exit(status); }
+            // Only the installer's log is left to tell the end of its story.
+            tell_step_end(log_fd, false, "Executer::supervise", false);
+            remove_sig_dir();
+            // Nothing of the command runs on.
+            ::kill(0, SIGKILL);
+            ::_exit(status);
+        }
+        if (!orphan && ::getppid() != installer)
+        {
+            orphan  = true;
+            kill_at = now_ms() + long(Executer::STOP_WAIT_S * 1000);
+            put(log_fd, "\tExecuter::supervise : the installer has ended without stopping the "
+                        "installation step that runs; stopping it\n");
+            ::kill(0, SIGTERM);
+        }
+        if (orphan)
+        {
+            if (now_ms() >= kill_at)
+            {
+                tell_step_end(log_fd, false, "Executer::supervise", true);
+                ::kill(0, SIGKILL);
+            }
+            ::nanosleep(&step, nullptr);
+        }
+        else { ::sigsuspend(&wait_mask); }
+    }
 }
 
 std::string default_work_parent()
@@ -317,27 +537,20 @@ void Executer::exec(const std::string& cmd)
     int report_arr[2] = {-1, -1};
     if (::pipe2(report_arr, O_CLOEXEC) != 0) { report_arr[0] = report_arr[1] = -1; }
     // Held off until the pid is recorded: a signal taken in between would leave the command
-    // running. The child clears the mask once its handlers are the defaults.
+    // running. The command's shell clears the mask once its handlers are the defaults.
     sigset_t ending_set;
     sigset_t prev_set;
     sigemptyset(&ending_set);
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) { sigaddset(&ending_set, sig); }
     ::sigprocmask(SIG_BLOCK, &ending_set, &prev_set);
-    _pid = g_fork_fnc();
+    const pid_t installer = ::getpid();
+    _pid                  = g_fork_fnc();
     if (_pid == 0)
     {
-        // Child: a process group of its own, so that the whole command can be stopped; the
-        // installer's signal handlers are not the command's. The shell's own exit status is the
-        // command's.
+        // Child: a process group of its own, so that the whole command can be stopped; it runs
+        // the shell line under its watch and ends with the line's status.
         ::setpgid(0, 0);
-        for (int sig : {SIGTERM, SIGINT, SIGHUP}) { ::signal(sig, SIG_DFL); }
-        sigset_t none;
-        sigemptyset(&none);
-        ::sigprocmask(SIG_SETMASK, &none, nullptr);
-        ::execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
-        const int err = errno;
-        if (report_arr[1] >= 0) { (void)!::write(report_arr[1], &err, sizeof(err)); }
-        ::_exit(STATUS_NOT_STARTED);
+        supervise(line.c_str(), report_arr[1], _lock_fd, LogManager::get_fd_for_signal(), installer);
     }
     if (report_arr[1] >= 0) { ::close(report_arr[1]); }
     if (_pid > 0)

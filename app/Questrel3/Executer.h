@@ -9,11 +9,15 @@
 // each command, and reach the log once the command has ended; the folder is then removed. A
 // failing command is only logged and counted.
 //
-// The command runs in a process group of its own. A command still running when the installer
-// ends (its Executer destroyed, the process ended by its window or by SIGTERM, SIGINT or SIGHUP)
-// is stopped: SIGTERM to its group, whose steps undo what they did (install_tree.sh), then SIGKILL
-// to what is left after STOP_WAIT_S; its folder is removed. The folder is locked (flock) while it
-// lives, so a later run removes the folders of killed runs and never a running one's.
+// The command runs in a process group of its own, led by a small supervising process (the
+// installer's child, whose pid get_pid gives) that runs the shell and ends with its status. A
+// command still running when the installer ends (its Executer destroyed, the process ended by its
+// window or by SIGTERM, SIGINT or SIGHUP) is stopped: SIGTERM to its group, whose steps undo what
+// they did (install_tree.sh), then SIGKILL to what is left after STOP_WAIT_S; its folder is
+// removed. A signal's stop is told on standard error and in the log, with what the step wrote on
+// its standard error. When the installer dies without a word (SIGKILL), its supervising process
+// does the same stop itself. The folder is locked (flock) while it lives, so a later run removes
+// the folders of killed runs and never a running one's.
 class Executer
 {
 public:
@@ -53,7 +57,7 @@ public:
     // stop() for every Executer alive, their folders removed: before the process ends at once.
     static void stop_all();
     // SIGTERM, SIGINT and SIGHUP stop the running command and remove its folder (what a signal
-    // handler can do), then end the process by the signal.
+    // handler can do), say so, then end the process by the signal.
     static void install_signal_handlers();
     // Removes the folders "Executer.XXXXXX" below parent that this user owns and no live run
     // holds, with the two output files in them; anything else inside keeps a folder.

@@ -134,7 +134,7 @@ void InstallWindow::do_notify(const std::string& name)
                                           (nbr_failed > 1 ? "s" : "") + " failed";
                 if (nbr_not_run > 0)
                 {
-                    LogManager::log("Installation incomplete: %d later installation command%s not run",
+                    LogManager::log("Installation incomplete: %d later step%s not run",
                                     nbr_not_run, nbr_not_run > 1 ? "s" : "");
                     explanation += nbr_not_run > 1
                                        ? ", so the " + std::to_string(nbr_not_run) + " steps after it did not run"

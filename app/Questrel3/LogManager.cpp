@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdint>
 
 const char* const LogManager::FALLBACK_ERROR_0 = "An unexpected error occurred.";
@@ -21,6 +22,7 @@ constexpr size_t MAX_PATH_LEN = 1024;
 // Set while the instance opens its file: what it reads must not come back to it.
 bool g_opening_flag = false;
 std::string g_last_fatal_cause;
+volatile sig_atomic_t g_log_fd = -1;
 
 std::string banner(const char* title_0)
 {
@@ -82,7 +84,11 @@ void LogManager::open()
     if (make_flag) { installer::platform::make_folders(folder, 0700); }
     _path     = folder + "/" + _file_name;
     _file_ptr = open_log_file(_path);
-    if (_file_ptr != nullptr) { write_header(); }
+    if (_file_ptr != nullptr)
+    {
+        write_header();
+        g_log_fd = ::fileno(_file_ptr);
+    }
 }
 
 void LogManager::write_header()
@@ -128,6 +134,7 @@ void LogManager::close()
 {
     if (_file_ptr != nullptr)
     {
+        g_log_fd = -1;
         std::fclose(_file_ptr);
         _file_ptr = nullptr;
     }
@@ -186,6 +193,8 @@ std::string LogManager::describe_log()
     if (path.empty()) { return "No log could be written."; }
     return "A log has been created: " + path + ". Please send it to us.";
 }
+
+int LogManager::get_fd_for_signal() noexcept { return int(g_log_fd); }
 
 const std::string& LogManager::get_last_fatal_cause() noexcept { return g_last_fatal_cause; }
 

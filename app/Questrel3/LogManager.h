@@ -35,6 +35,9 @@ public:
     // The sentence the alerts of errors end with: where the log is ("A log has been created:
     // PATH. Please send it to us."), or that none could be written.
     static std::string describe_log();
+    // The open log's file descriptor, -1 without one: for a signal handler, which writes whole
+    // lines to it directly (every line is flushed, so nothing of the stream's is pending).
+    static int get_fd_for_signal() noexcept;
     // The cause of the last log_fatal, as it was logged.
     static const std::string& get_last_fatal_cause() noexcept;
 

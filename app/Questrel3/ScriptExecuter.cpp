@@ -196,28 +196,14 @@ void ScriptExecuter::skip_block()
     // No "}" before the end: the skip stops at the last line, which is not run either.
 }
 
-bool ScriptExecuter::is_statement(const std::string& line)
-{
-    if (does_start_with_symbol(line, "if") &&
-        (line.find("==") != std::string::npos || line.find("!=") != std::string::npos))
-    {
-        return true;
-    }
-    if (does_start_with_symbol(line, "}") || line.find('=') != std::string::npos) { return true; }
-    for (const char* kw_0 : {"choose_folder", "dialog_1", "dialog_2", "dialog_3", "write", "append",
-                             "print_log"})
-    {
-        if (does_start_with_symbol(line, kw_0)) { return true; }
-    }
-    return false;
-}
-
 void ScriptExecuter::stop_after_failure(int status)
 {
     LogManager::log("ScriptExecuter::tick : the step of line %d failed with status %d; the "
                     "installation stops there",
                     _cur_line + 1, status);
     const int n = int(_command_arr.size());
+    // Conditions are read as they would have stood: the skipped assignments' values count.
+    std::map<std::string, std::string> key_map = _key_map;
     try
     {
         for (int k = _cur_line + 1; k < n; ++k)
@@ -230,8 +216,8 @@ void ScriptExecuter::stop_after_failure(int status)
             {
                 std::vector<std::string> part_arr;
                 parse_cut(part_arr, {"if", "(", if_eq ? "==" : "!=", ")", "{"}, line);
-                const auto it    = _key_map.find(part(part_arr, 2));
-                const bool equal = (it != _key_map.end() ? it->second : std::string()) == part(part_arr, 3);
+                const auto it    = key_map.find(part(part_arr, 2));
+                const bool equal = (it != key_map.end() ? it->second : std::string()) == part(part_arr, 3);
                 if (equal != if_eq)
                 {
                     while (k < n - 1 && _command_arr[size_t(k + 1)].find('}') == std::string::npos) { ++k; }
@@ -239,7 +225,15 @@ void ScriptExecuter::stop_after_failure(int status)
                 }
                 continue;
             }
-            if (is_statement(line)) { continue; }
+            if (does_start_with_symbol(line, "}")) { continue; }
+            if (line.find('=') != std::string::npos)
+            {
+                std::vector<std::string> part_arr;
+                parse_cut(part_arr, {"="}, line);
+                key_map[part(part_arr, 0)] = part(part_arr, 1);
+            }
+            // Every statement and shell line that would have run: a skipped write or alert is as
+            // much a missing step as a skipped command.
             ++_nbr_not_run;
             LogManager::log("ScriptExecuter::tick : not run: %s", line.c_str());
         }

@@ -28,7 +28,7 @@ public:
     const std::map<std::string, std::string>& get_keys() const noexcept { return _key_map; }
     const std::vector<std::string>&           get_lines() const noexcept { return _command_arr; }
     Executer&                                 use_executer() noexcept { return _executer; }
-    // Installation steps (shell lines) left unrun because an earlier one failed.
+    // Lines (statements and shell lines) left unrun because an earlier step failed.
     int get_nbr_not_run() const noexcept { return _nbr_not_run; }
 
     // Cuts a script text into its lines.
@@ -63,10 +63,9 @@ private:
     void dialog(int nbr_buttons, const std::string& line);
     void write_key(const char* op_0, const char* mode_0, const std::string& line);
     void skip_block();
-    // After a failed step: the script ends there, and the shell lines it would still have run
-    // (conditions read as they stand) are logged as not run.
+    // After a failed step: the script ends there, and every line it would still have run
+    // (conditions read as they would have stood) is logged as not run and counted.
     void stop_after_failure(int status);
-    static bool is_statement(const std::string& line);
     std::string& use_key(const std::string& key) { return _key_map[key]; }
 
     std::map<std::string, std::string> _key_map;

@@ -54,6 +54,16 @@ void tell_no_start()
     DialogFactory dlg("The installer could not start !", explanation.c_str());
 }
 
+// Without a log the cause of an error would be shown nowhere: the alert has only the general
+// texts.
+void tell_cause_without_log(const std::string& cause)
+{
+    if (LogManager::use_instance().is_open()) { return; }
+    std::fprintf(stderr, "installer: stopped by an error: %s. No log could be written.\n",
+                 cause.empty() ? "unknown cause" : cause.c_str());
+    std::fflush(stderr);
+}
+
 }  // namespace
 
 void set_start_problem(const std::string& why) { g_start_problem = why; }
@@ -99,6 +109,7 @@ int run_installer()
         LogManager::log("catch (FatalException & fe)");
         LogManager::log("%s", fe.get_error_0());
         LogManager::log("%s", fe.get_explanation_0());
+        if (!fe.is_cancel()) { tell_cause_without_log(LogManager::get_last_fatal_cause()); }
         DialogFactory dlg(fe.get_error_0(), fe.get_explanation_0());
     }
     catch (const std::exception& except)
@@ -107,6 +118,7 @@ int run_installer()
         status = installer::STATUS_FAILED;
         LogManager::log("catch (std::exception & except)");
         LogManager::log("%s", except.what());
+        tell_cause_without_log(except.what());
         DialogFactory dlg("Unexpected error !", LogManager::describe_log().c_str());
     }
     catch (...)
@@ -114,6 +126,7 @@ int run_installer()
         window->stop_phase();
         status = installer::STATUS_FAILED;
         LogManager::log("catch (...)");
+        tell_cause_without_log(std::string());
         DialogFactory dlg("Unexpected error !", LogManager::describe_log().c_str());
     }
     LogManager::log("Ending Log...");

@@ -162,8 +162,11 @@ bool SystemLaunchPlatform::list_folder(const std::string& folder, std::vector<st
 }
 
 std::string SystemLaunchPlatform::find_program(const std::string& name,
-                                               const std::string& path_list)
+                                               const std::string& path_list,
+                                               std::string* unrunnable_ptr, int* err_ptr)
 {
+    std::string unrunnable;
+    int         unrunnable_err = 0;
     size_t pos = 0;
     while (pos <= path_list.size())
     {
@@ -177,12 +180,18 @@ std::string SystemLaunchPlatform::find_program(const std::string& name,
         struct stat       st
         {
         };
-        if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-            ::access(path.c_str(), X_OK) == 0)
+        if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) { continue; }
+        if (::access(path.c_str(), X_OK) == 0) { return path; }
+        // There but not for this user to run: a later folder may hold one that is; else this
+        // is the one to name, with the system's reason.
+        if (unrunnable.empty())
         {
-            return path;
+            unrunnable     = path;
+            unrunnable_err = errno;
         }
     }
+    if (unrunnable_ptr != nullptr) { *unrunnable_ptr = unrunnable; }
+    if (err_ptr != nullptr) { *err_ptr = unrunnable_err; }
     return std::string();
 }
 
@@ -213,7 +222,15 @@ int SystemLaunchPlatform::execute_privileged(const std::string& exe_path)
     if (!_pkexec_flag) { return start_directly(make_argv(exe_path, false, std::string())); }
     const char*       path_0 = std::getenv("PATH");
     const std::string path   = path_0 != nullptr ? path_0 : "/usr/bin:/bin";
-    const std::string pkexec = find_program("pkexec", path);
+    std::string       unrunnable;
+    int               unrunnable_err = 0;
+    const std::string pkexec         = find_program("pkexec", path, &unrunnable, &unrunnable_err);
+    if (pkexec.empty() && !unrunnable.empty())
+    {
+        _problem = "pkexec, which asks for the administrator's password, is there (" + unrunnable +
+                   ") but cannot be run: " + std::strerror(unrunnable_err);
+        return ERR_START_FAILED;
+    }
     if (pkexec.empty())
     {
         _problem = "pkexec, which asks for the administrator's password, is not in the folders of "

@@ -69,8 +69,10 @@ public:
     static std::vector<std::string> make_argv(const std::string& exe_path, bool pkexec_flag,
                                               const std::string& pkexec_path);
     // The first executable file of that name in the absolute folders of a PATH text; empty when
-    // there is none.
-    static std::string find_program(const std::string& name, const std::string& path_list);
+    // there is none. Then the first file of that name that this user cannot run goes to
+    // unrunnable_ptr (empty when there is none) with the system's reason (an errno) to err_ptr.
+    static std::string find_program(const std::string& name, const std::string& path_list,
+                                    std::string* unrunnable_ptr = nullptr, int* err_ptr = nullptr);
 
 private:
     int start_directly(const std::vector<std::string>& args);

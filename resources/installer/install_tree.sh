@@ -21,9 +21,18 @@
 # it then holds the only copy, and so is a merge's .old folder that holds replaced files: a merge
 # killed midway may have left them nowhere else.
 #
+# Runs that put files into the same folder take turns: a run holds a lock (flock) on the folder
+# that holds the destination from before its first look at the destination to its end, and a
+# second run waits for it (at most PLACE_WAIT_S seconds, then it stops and changes nothing).
+# Without that, one run's undo could take out or put back files that the other had just put in.
+#
+# Stopped by a signal, it says on standard error what it put back.
+#
 # Status 0 when done; 1, with the reason on standard error, when nothing was changed (or, when
 # even the undoing failed, where the earlier files are kept).
 set -u
+
+PLACE_WAIT_S=600
 
 fail() {
     printf 'install_tree.sh: %s\n' "$*" >&2
@@ -53,6 +62,20 @@ make_own() {
         eval "exec $3<&-"
     done
     return 1
+}
+
+# Holds the folder $1, which holds the destination, for the rest of the run (file descriptor 7):
+# another run into it is waited for. Without flock nothing can be held.
+hold_place() {
+    [ $have_flock -eq 1 ] || return 0
+    place=$1
+    eval 'command exec 7<"$place"' 2>/dev/null || fail "cannot open $1 to lock it; nothing was changed"
+    flock -n 7 && return 0
+    printf 'install_tree.sh: another installation is putting files into %s; waiting for it\n' \
+        "$1" >&2
+    flock -w "$PLACE_WAIT_S" 7 && return 0
+    [ $stopped -eq 0 ] || exit 1
+    fail "another installation kept $1 for $PLACE_WAIT_S s; nothing was changed"
 }
 
 # Removes what interrupted runs left beside the path $1: its .new and .old folders that no running
@@ -163,10 +186,14 @@ put_back_aside() {
 staging=""
 undo=""
 old=""
+dst=""
 moving=0
 aside=0
 keep_undo=0
+stopped=0
 on_exit() {
+    # A second stop must not cut the undo short.
+    trap '' HUP INT TERM
     [ $moving -eq 0 ] || undo_merge || :
     [ $aside -eq 0 ] || put_back_aside || :
     [ -z "$staging" ] || rm -rf -- "$staging"
@@ -174,18 +201,30 @@ on_exit() {
         [ -z "$undo" ] || rm -rf -- "$undo"
         [ -z "$old" ] || rm -rf -- "$old"
     fi
+    [ $stopped -eq 1 ] || return 0
+    if [ $keep_undo -eq 1 ] && [ -n "$undo" ]; then
+        printf 'install_tree.sh: stopped; putting back what was in %s failed: the replaced files are kept in %s\n' \
+            "$dst" "$undo/old" >&2
+    elif [ $keep_undo -eq 1 ]; then
+        printf 'install_tree.sh: stopped; the earlier %s is kept in %s\n' "$dst" "$old/${name-}" >&2
+    elif [ -n "$dst" ]; then
+        printf 'install_tree.sh: stopped; %s is left as it was\n' "$dst" >&2
+    else
+        printf 'install_tree.sh: stopped; nothing was changed\n' >&2
+    fi
 }
 trap on_exit EXIT
-trap 'exit 1' HUP INT TERM
+trap 'stopped=1; exit 1' HUP INT TERM
 
 case "${1-}" in
 replace)
     [ $# -eq 4 ] || fail "usage: install_tree.sh replace SOURCE PARENT NAME"
     src=$2
     name=$4
-    dst=$3/$4
     is_folder "$src" || fail "$src is not a folder; nothing was changed"
     mkdir -p -- "$3" || fail "cannot make $3; nothing was changed"
+    hold_place "$3"
+    dst=$3/$4
     clean_leftovers "$dst"
     make_own "$dst" new 8 || fail "cannot make a temporary folder beside $dst; nothing was changed"
     staging=$made
@@ -210,9 +249,10 @@ replace)
 merge)
     [ $# -eq 3 ] || fail "usage: install_tree.sh merge SOURCE DESTINATION"
     src=$2
-    dst=$3
     is_folder "$src" || fail "$src is not a folder; nothing was changed"
-    mkdir -p -- "$dst" || fail "cannot make $dst; nothing was changed"
+    mkdir -p -- "$3" || fail "cannot make $3; nothing was changed"
+    hold_place "$(dirname -- "$3")"
+    dst=$3
     clean_leftovers "$dst"
     make_own "$dst" new 8 || fail "cannot make a temporary folder beside $dst; nothing was changed"
     staging=$made

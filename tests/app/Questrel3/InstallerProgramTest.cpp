@@ -194,9 +194,11 @@ TEST_F(ProgramFixture, EndingWhileACommandRunsStopsItAndLeavesNothing)
     const std::string s = _scratch.get_path();
     // Ready once sleep runs: a SIGTERM that reaches the forked shell before its exec is taken by
     // the trap it inherited and lost, and the command would wait out the installer's patience.
+    // What it notes is its process group, the command's as a whole.
     _rig.resource("script.txt", "trap 'touch " + s + "/undone; exit 1' TERM; sleep 30 & " +
                                     "until grep -qx sleep /proc/$!/comm; do :; done; " +
-                                    "echo $$ > " + s + "/pid; wait\n");
+                                    "read -r _ _ _ _ g _ < /proc/$$/stat; echo $g > " + s +
+                                    "/pid; wait\n");
     for (const bool signal_flag : {false, true})
     {
         std::filesystem::remove(s + "/pid");
@@ -221,6 +223,102 @@ TEST_F(ProgramFixture, EndingWhileACommandRunsStopsItAndLeavesNothing)
             EXPECT_TRUE(logged("Executer::stop : command for pid=" + std::to_string(pid) + " stopped"));
         }
     }
+}
+
+// Stopped by a signal, the installer says so on standard error and in its log: with the step
+// that ran, what that step said of its undoing; or that no step was running.
+TEST_F(ProgramFixture, ASignalIsToldWithWhatTheStepPutBack)
+{
+    const std::string s = _scratch.get_path();
+    struct Row
+    {
+        int         sig;
+        const char* name_0;
+        bool        step_flag;  // stopped while a step runs, or at the intro
+    };
+    const Row rows[] = {
+        {SIGTERM, "SIGTERM", true}, {SIGINT, "SIGINT", true}, {SIGHUP, "SIGHUP", true},
+        {SIGTERM, "SIGTERM", false},
+    };
+    // Ready once its trap and its sleep are there (the mark is written, then renamed). A group,
+    // so that the whole line's error output is the step's.
+    _rig.resource("script.txt", std::string("{ trap 'echo \"put back: all of it\" >&2; exit 1' TERM; ") +
+                                    "sleep 30 & " +
+                                    "until grep -qx sleep /proc/$!/comm; do :; done; echo 1 > " + s +
+                                    "/ready.tmp; mv " + s + "/ready.tmp " + s + "/ready; wait; }\n");
+    for (const Row& r : rows)
+    {
+        std::filesystem::remove(s + "/ready");
+        _rig.resource("activate.intro_window.txt", r.step_flag ? "false" : "true");
+        _rig.resource("activate.install_window.txt", r.step_flag ? "true" : "false");
+        const std::string events = s + "/events.txt";
+        tvx::test::write_file(events, "pause_ms 10\nrepeat 3000\ntick\nend\n");
+        std::vector<std::string> e = env("");
+        e.back()                   = "TVX_INSTALLER_EVENTS=" + events;
+        const std::string log_path = _state.get_path() + "/log/installer.log";
+        const auto        res      = tvx::test::run_program_signalled(
+            {program()}, s, e, r.sig,
+            [&]
+            {
+                return r.step_flag ? std::filesystem::exists(s + "/ready")
+                                   : tvx::test::read_file(log_path).find("\tRunning IntroWindow...\n") !=
+                                         std::string::npos;
+            });
+        EXPECT_EQ(128 + r.sig, res.code) << r.name_0;
+        const std::string head = std::string("interrupted by ") + r.name_0;
+        if (r.step_flag)
+        {
+            EXPECT_EQ("installer: " + head + "; stopping the installation step that runs\n"
+                          "put back: all of it\n"
+                          "installer: the step has been stopped; the installation is not complete\n",
+                      res.err)
+                << r.name_0;
+            EXPECT_TRUE(logged("Executer::on_ending_signal : " + head +
+                               "; stopping the installation step that runs"))
+                << r.name_0;
+            EXPECT_TRUE(logged("Executer::on_ending_signal : stderr = 'put back: all of it'")) << r.name_0;
+            EXPECT_TRUE(logged("Executer::on_ending_signal : the step has been stopped; the "
+                               "installation is not complete"))
+                << r.name_0;
+        }
+        else
+        {
+            EXPECT_EQ("installer: " + head + "; no installation step was running\n", res.err);
+            EXPECT_TRUE(logged("Executer::on_ending_signal : " + head +
+                               "; no installation step was running"));
+        }
+        EXPECT_TRUE(std::filesystem::is_empty(tmp())) << r.name_0;
+    }
+}
+
+// Without a log the cause of an error is on standard error, since the alert holds only the
+// general texts.
+TEST_F(ProgramFixture, WithoutALogTheCauseOfAnErrorIsOnStandardError)
+{
+    _rig.resource("activate.install_window.txt", "true");
+    _rig.resource("script.txt", "write(/nonexistent-tvx-folder/f, k)\n");
+    const std::string s = _scratch.get_path();
+    tvx::test::write_file(s + "/events.txt", "tick 10\n");
+    // The Logs folder cannot be made: a file holds its name.
+    tvx::test::write_file(s + "/not-a-folder", "");
+    std::vector<std::string> e = env("");
+    e.back()                   = "TVX_INSTALLER_EVENTS=" + s + "/events.txt";
+    const std::vector<std::string> with_log = e;
+    for (std::string& v : e)
+    {
+        if (v.rfind("TVX_INSTALLER_LOGS=", 0) == 0) { v = "TVX_INSTALLER_LOGS=" + s + "/not-a-folder/logs"; }
+    }
+    const tvx::test::ProgramResult r = tvx::test::run_program({program()}, s, e);
+    EXPECT_EQ(installer::STATUS_FAILED, r.code);
+    EXPECT_EQ("installer: stopped by an error: ScriptExecuter::parse_write_file : fopen failed for "
+              "path '/nonexistent-tvx-folder/f'. No log could be written.\n",
+              r.err);
+    // With a log the cause is there, and not repeated on standard error.
+    const tvx::test::ProgramResult logged_run = tvx::test::run_program({program()}, s, with_log);
+    EXPECT_EQ(installer::STATUS_FAILED, logged_run.code);
+    EXPECT_EQ("", logged_run.err);
+    EXPECT_TRUE(logged("ScriptExecuter::parse_write_file : fopen failed for path "
+                       "'/nonexistent-tvx-folder/f'"));
 }
 
 // Runs the program on a private Xvfb server, clicks at the window points in turn once its window

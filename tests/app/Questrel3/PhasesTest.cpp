@@ -274,14 +274,19 @@ TEST_F(InstallFixture, TheLastPageAndTheLogTellACompleteInstallation)
 }
 
 // The first failed step ends the installation: no later step runs (new samples must not go in
-// beside an old plug-in), and the log names each step that would have run.
+// beside an old plug-in), and the log names and counts each line that would have run, statements
+// too; a condition reads the keys as the skipped assignments would have left them.
 TEST_F(InstallFixture, TheFirstFailedStepStopsTheInstallation)
 {
     tvx::test::TempDir out("tvx_installer_steps");
     const std::string  o = out.get_path();
     _rig.resource("script.txt", "true\nfalse\nif (install_rtas == \"true\") {\ntouch " + o +
                                     "/a\n}\nif (install_rtas != \"true\") {\ntouch " + o +
-                                    "/b\n}\nprint_log(\"later\")\ntouch " + o + "/c\n");
+                                    "/b\n}\nprint_log(\"later\")\ntouch " + o + "/c\n" +
+                                    "mode = quick\nif (mode == quick) {\nwrite(" + o +
+                                    "/w, mode)\n}\nif (mode != quick) {\ntouch " + o +
+                                    "/d\n}\nappend(" + o + "/w, mode)\n" +
+                                    "dialog_1(Done, All done, OK)\n");
     _rig.resource("install.nbr_tips.txt", "0");
     _window->set_initial_key_value("install_rtas", "true");
     InstallWindow inst(*_window);
@@ -294,12 +299,23 @@ TEST_F(InstallFixture, TheFirstFailedStepStopsTheInstallation)
     EXPECT_TRUE(logged("ScriptExecuter::tick : not run: touch " + o + "/a"));
     EXPECT_FALSE(logged("ScriptExecuter::tick : not run: touch " + o + "/b")) << "its condition is false";
     EXPECT_TRUE(logged("ScriptExecuter::tick : not run: touch " + o + "/c"));
-    for (const char* name_0 : {"/a", "/b", "/c"}) { EXPECT_FALSE(std::filesystem::exists(o + name_0)); }
+    for (const std::string& line : {std::string("print_log(\"later\")"), std::string("mode = quick"),
+                                    "write(" + o + "/w, mode)", "append(" + o + "/w, mode)",
+                                    std::string("dialog_1(Done, All done, OK)")})
+    {
+        EXPECT_TRUE(logged("ScriptExecuter::tick : not run: " + line)) << line;
+    }
+    EXPECT_FALSE(logged("ScriptExecuter::tick : not run: touch " + o + "/d")) << "mode would be quick";
+    EXPECT_FALSE(logged("ScriptExecuter::parse_assign_statement : found parse_assign_statement"));
+    for (const char* name_0 : {"/a", "/b", "/c", "/d", "/w"})
+    {
+        EXPECT_FALSE(std::filesystem::exists(o + name_0)) << name_0;
+    }
     EXPECT_TRUE(logged("Installation incomplete: 1 installation command failed"));
-    EXPECT_TRUE(logged("Installation incomplete: 2 later installation commands not run"));
+    EXPECT_TRUE(logged("Installation incomplete: 7 later steps not run"));
     ASSERT_EQ(1u, _rig.backend()._alerts.size());
     EXPECT_EQ("Installation incomplete !", _rig.backend()._alerts[0].message);
-    EXPECT_EQ("1 installation command failed, so the 2 steps after it did not run. The log " +
+    EXPECT_EQ("1 installation command failed, so the 7 steps after it did not run. The log " +
                   _rig.logs() + "/installer.log tells which. Please send it to us.",
               _rig.backend()._alerts[0].informative);
     EXPECT_EQ(1, _window->get_exit_status());

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -245,6 +246,14 @@ TEST(PrivbootStart, PkexecIsLookedUpInAbsoluteFoldersOnly)
     EXPECT_EQ(d + "/abs/pkexec",
               SystemLaunchPlatform::find_program("pkexec", "rel::.:" + d + "/plain:" + d + "/abs"));
     EXPECT_EQ("", SystemLaunchPlatform::find_program("pkexec", "rel:" + d + "/plain"));
+    // One that cannot be run is named with the reason, unless a later folder holds one that can.
+    std::string unrunnable = "x";
+    int         err        = 0;
+    EXPECT_EQ("", SystemLaunchPlatform::find_program("pkexec", "rel:" + d + "/plain", &unrunnable, &err));
+    EXPECT_EQ(d + "/plain/pkexec", unrunnable);
+    EXPECT_EQ(EACCES, err);
+    EXPECT_EQ(d + "/abs/pkexec", SystemLaunchPlatform::find_program("pkexec", d + "/plain:" + d + "/abs",
+                                                                    &unrunnable, &err));
     std::filesystem::current_path(cwd);
 }
 
@@ -419,6 +428,7 @@ TEST_F(PkexecFixture, TheLauncherSaysWhyTheStartFailed)
         const char*              pkexec_0;  // nullptr: none on the PATH
         mode_t                   exe_mode;
         std::vector<std::string> tail;
+        mode_t                   pkexec_mode = 0755;
     };
     const Row rows[] = {
         {"refused", "exit 126\n", 0755, {"Authorization failed (3)!"}},
@@ -427,6 +437,11 @@ TEST_F(PkexecFixture, TheLauncherSaysWhyTheStartFailed)
           "PATH (" + bin() + ":/usr/bin:/bin); it comes with polkit (Debian package pkexec)"}},
         {"not executable", "exec \"$@\"\n", 0644,
          {"privboot: the rights were granted, but " + exe + " could not be run (env ended with 126)"}},
+        // Installed, but not for this user to run: not sent to install it.
+        {"pkexec not executable", "exec \"$@\"\n", 0755,
+         {"privboot: pkexec, which asks for the administrator's password, is there (" + bin() +
+          "/pkexec) but cannot be run: Permission denied"},
+         0644},
     };
     for (const Row& r : rows)
     {
@@ -434,8 +449,11 @@ TEST_F(PkexecFixture, TheLauncherSaysWhyTheStartFailed)
         ::chmod(exe.c_str(), r.exe_mode);
         std::filesystem::remove(bin() + "/pkexec");
         // The system's own pkexec must not be found either.
-        ::setenv("PATH", (r.pkexec_0 != nullptr ? bin() + ":/usr/bin:/bin" : bin()).c_str(), 1);
-        if (r.pkexec_0 != nullptr) { stand_in(r.pkexec_0); }
+        ::setenv("PATH", (r.pkexec_0 != nullptr && r.pkexec_mode == 0755 ? bin() + ":/usr/bin:/bin"
+                                                                          : bin())
+                             .c_str(),
+                 1);
+        if (r.pkexec_0 != nullptr) { stand_in(r.pkexec_0, r.pkexec_mode); }
         std::vector<std::string> want = HEAD;
         want.insert(want.end(), {"privboot: looking at " + app, "privboot: Match"});
         if (r.pkexec_0 == nullptr)

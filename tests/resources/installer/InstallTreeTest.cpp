@@ -132,6 +132,12 @@ TEST_F(InstallTree, AMergeThatFailsHalfwayPutsEverythingBack)
                                    "/dst/samples failed; " + d() + "/dst/samples is left as it was"))
                 << res.err;
         }
+        if (std::string(r.what_0).find("stopped") != std::string::npos)
+        {
+            EXPECT_NE(std::string::npos,
+                      res.err.find("install_tree.sh: stopped; " + d() + "/dst/samples is left as it was\n"))
+                << res.err;
+        }
     }
 }
 
@@ -147,6 +153,8 @@ TEST_F(InstallTree, AReplaceStoppedBetweenItsRenamesPutsTheEarlierBack)
     const auto res = run({"replace", d() + "/src/B", d() + "/dst", "B"});
     EXPECT_EQ(1, res.code) << res.err;
     EXPECT_EQ(before, tree_of(d() + "/dst"));
+    EXPECT_NE(std::string::npos, res.err.find("install_tree.sh: stopped; " + d() + "/dst/B is left as it was\n"))
+        << res.err;
 }
 
 // Folders of the script's naming beside the destination that no run holds are an interrupted

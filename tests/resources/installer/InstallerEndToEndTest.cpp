@@ -15,6 +15,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
@@ -122,12 +124,14 @@ std::vector<std::string> names_in(const std::string& dir)
     return v;
 }
 
-// Exit status of a program run with env entries added (its output into out_path); as root without
-// the rights to read and search any file whatever its mode, so that a file of mode 000 is as
-// unreadable as it is for a user. NO_RIGHTS_TO_DROP when those rights cannot be given up here.
 constexpr int NO_RIGHTS_TO_DROP = 99;
-int           run_as_plain_reader(const std::string& prog, const std::vector<std::string>& env,
-                                  const std::string& out_path)
+
+// Starts a program with env entries added (replacing those of this process of the same name), its
+// output and errors into out_path; its pid. As a plain reader, run as root, it lacks the rights to
+// read and search any file whatever its mode, so that a file of mode 000 is as unreadable as it is
+// for a user; it ends with NO_RIGHTS_TO_DROP when those rights cannot be given up here.
+pid_t start_program(const std::string& prog, const std::vector<std::string>& env,
+                    const std::string& out_path, bool plain_reader_flag = false)
 {
     std::vector<std::string> env_txt = env;
     for (char** e = environ; *e != nullptr; ++e)
@@ -149,7 +153,7 @@ int           run_as_plain_reader(const std::string& prog, const std::vector<std
     const pid_t pid      = ::fork();
     if (pid == 0)
     {
-        if (root)
+        if (root && plain_reader_flag)
         {
             __user_cap_header_struct hdr{_LINUX_CAPABILITY_VERSION_3, 0};
             __user_cap_data_struct   data[2]{};
@@ -173,9 +177,61 @@ int           run_as_plain_reader(const std::string& prog, const std::vector<std
         ::execve(argv[0], argv, env_arr.data());
         ::_exit(127);
     }
+    return pid;
+}
+
+// A started program's exit status, or 128 + the signal that ended it; -1 when it cannot be had.
+int wait_status(pid_t pid)
+{
     int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid) { return -1; }
+    if (pid <= 0 || ::waitpid(pid, &status, 0) != pid) { return -1; }
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+int run_as_plain_reader(const std::string& prog, const std::vector<std::string>& env,
+                        const std::string& out_path)
+{
+    return wait_status(start_program(prog, env, out_path, true));
+}
+
+using Tree = std::map<std::string, std::string>;
+
+void plant(const std::string& root, const Tree& tree)
+{
+    for (const auto& [k, v] : tree)
+    {
+        fs::create_directories(fs::path(root + "/" + k).parent_path());
+        write_file(root + "/" + k, v);
+    }
+}
+
+// A copy of the built installer and its resources at app, with the payload given; its program's
+// path.
+std::string make_app(const std::string& app, const Tree& bundle, const Tree& samples)
+{
+    const std::string rsc = app + "/Contents/Resources";
+    fs::create_directories(app + "/Contents/Linux-x86_64");
+    fs::create_directories(rsc);
+    fs::copy_file(INSTALLER, app + "/Contents/Linux-x86_64/installer");
+    for (const auto& e : fs::directory_iterator(RSC_DIR))
+    {
+        if (e.is_regular_file()) { fs::copy_file(e.path(), rsc + "/" + e.path().filename().string()); }
+    }
+    plant(rsc + "/TessaronVX.bundle", bundle);
+    plant(rsc + "/samples", samples);
+    return app + "/Contents/Linux-x86_64/installer";
+}
+
+// Waits for a condition, at most the seconds given; whether it holds.
+template <class F> bool wait_for(F&& holds, int seconds)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!holds())
+    {
+        if (std::chrono::steady_clock::now() >= until) { return false; }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
 }
 
 // An update over an installation whose payload has a file that cannot be read: the copy fails
@@ -184,7 +240,6 @@ int           run_as_plain_reader(const std::string& prog, const std::vector<std
 // replaced as a whole and the samples merged.
 TEST(InstallerEndToEnd, AFailedUpdateLeavesTheInstallationAsItWas)
 {
-    using Tree             = std::map<std::string, std::string>;
     const Tree old_bundle  = {{"Contents/Info.txt", "old info"}, {"Contents/old_only.txt", "old"}};
     const Tree new_bundle  = {{"Contents/Info.txt", "new info"},
                               {"Contents/sub/lib.bin", std::string("new\0lib", 7)},
@@ -215,26 +270,7 @@ TEST(InstallerEndToEnd, AFailedUpdateLeavesTheInstallationAsItWas)
         const std::string  d   = dir.get_path();
         const std::string  app = d + "/installer.app";
         const std::string  rsc = app + "/Contents/Resources";
-        fs::create_directories(app + "/Contents/Linux-x86_64");
-        fs::create_directories(rsc);
-        fs::copy_file(INSTALLER, app + "/Contents/Linux-x86_64/installer");
-        for (const auto& e : fs::directory_iterator(RSC_DIR))
-        {
-            if (e.is_regular_file())
-            {
-                fs::copy_file(e.path(), rsc + "/" + e.path().filename().string());
-            }
-        }
-        const auto plant = [](const std::string& root, const Tree& tree)
-        {
-            for (const auto& [k, v] : tree)
-            {
-                fs::create_directories(fs::path(root + "/" + k).parent_path());
-                write_file(root + "/" + k, v);
-            }
-        };
-        plant(rsc + "/TessaronVX.bundle", new_bundle);
-        plant(rsc + "/samples", new_samples);
+        make_app(app, new_bundle, new_samples);
         plant(d + "/prefix/lib/rtas/TessaronVX.bundle", old_bundle);
         plant(d + "/prefix/share/Vantrel/TessaronVX/samples", old_samples);
         if (!r.unreadable.empty()) { ::chmod((rsc + "/" + r.unreadable).c_str(), 0); }
@@ -277,6 +313,176 @@ TEST(InstallerEndToEnd, AFailedUpdateLeavesTheInstallationAsItWas)
             std::string::npos;
         EXPECT_EQ(r.bundle == old_bundle, samples_not_run) << r.what_0;
     }
+}
+
+// A bundle and twelve samples (half in a sub-folder) of one version.
+std::pair<Tree, Tree> version_of(const std::string& v)
+{
+    Tree bundle = {{"Contents/Info.txt", v + " info"},
+                   {"Contents/sub/lib.bin", v + " lib"},
+                   {"Contents/" + v + "_only.txt", v}};
+    Tree samples;
+    for (int k = 0; k < 12; ++k)
+    {
+        const std::string name = (k < 6 ? "s" : "kit/s") + std::to_string(10 + k) + ".wav";
+        samples[name]          = v + " " + name;
+    }
+    return {bundle, samples};
+}
+
+// Two installers started together into one prefix over an earlier installation (the launcher
+// started twice, a script installing for two users): their steps take turns and never
+// interleave. Each folder ends as one complete installation left it, nothing missing, nothing
+// mixed; a run that says "Installation done" has its whole installation there unless the other's
+// complete one came after it. In odd rounds the second run's samples step fails halfway (a rename
+// refused): its undo takes out only what it put in, whichever run went first.
+TEST(InstallerEndToEnd, TwoRunsTogetherIntoOnePrefixNeverInterleave)
+{
+    tvx::test::TempDir dir{"tvx_installer_together"};
+    const std::string  d                   = dir.get_path();
+    const auto [old_bundle, plain_samples] = version_of("old");
+    Tree old_samples                       = plain_samples;
+    old_samples["mine.wav"]                = "the user's";
+    const std::string run_name[2]          = {"a", "b"};
+    std::string       prog[2];
+    Tree              bundle_of[2];
+    Tree              samples_of[2];
+    for (int k = 0; k < 2; ++k)
+    {
+        const auto [bundle, samples] = version_of(run_name[k]);
+        prog[k]       = make_app(d + "/" + run_name[k] + "/installer.app", bundle, samples);
+        bundle_of[k]  = bundle;
+        samples_of[k] = old_samples;
+        for (const auto& [name, bytes] : samples) { samples_of[k][name] = bytes; }
+    }
+    fs::create_directories(d + "/bin");
+    write_file(d + "/bin/mv", "#!/bin/sh\ncase \"$*\" in *.samples.new.*/kit/s19.wav*) "
+                              "echo 'mv: refused' >&2; exit 1;; esac\nexec /bin/mv \"$@\"\n");
+    ::chmod((d + "/bin/mv").c_str(), 0755);
+    const char*       path_0  = std::getenv("PATH");
+    const std::string path    = path_0 != nullptr ? path_0 : "/usr/bin:/bin";
+    const std::string plugins = d + "/prefix/lib/rtas";
+    const std::string library = d + "/prefix/share";
+    const std::string samples = library + "/Vantrel/TessaronVX/samples";
+    int               waits   = 0;
+    for (int round = 0; round < 20; ++round)
+    {
+        const bool fail_b = round % 2 == 1;
+        fs::remove_all(d + "/prefix");
+        plant(plugins + "/TessaronVX.bundle", old_bundle);
+        plant(samples, old_samples);
+        pid_t pid[2] = {-1, -1};
+        for (int k = 0; k < 2; ++k)
+        {
+            const std::string run = d + "/run_" + run_name[k];
+            fs::remove_all(run);
+            fs::create_directories(run + "/logs");
+            fs::create_directories(run + "/tmp");
+            write_file(run + "/events.txt", click_through(run + "/logs"));
+        }
+        for (int k = 0; k < 2; ++k)
+        {
+            const std::string run = d + "/run_" + run_name[k];
+            pid[k] = start_program(prog[k],
+                                   {"TVX_INSTALLER_EVENTS=" + run + "/events.txt",
+                                    "TVX_LOCAL_PLUGINS=" + plugins, "TVX_LOCAL_LIBRARY=" + library,
+                                    "TMPDIR=" + run + "/tmp",
+                                    "PATH=" + (k == 1 && fail_b ? d + "/bin:" : std::string()) + path},
+                                   run + "/out.txt");
+        }
+        int status[2] = {wait_status(pid[0]), wait_status(pid[1])};
+        const Tree bundle_now  = tree_of(plugins + "/TessaronVX.bundle");
+        const Tree samples_now = tree_of(samples);
+        EXPECT_TRUE(bundle_now == bundle_of[0] || bundle_now == bundle_of[1]) << "round " << round;
+        if (fail_b) { EXPECT_TRUE(samples_now == samples_of[0]) << "round " << round; }
+        else
+        {
+            EXPECT_TRUE(samples_now == samples_of[0] || samples_now == samples_of[1])
+                << "round " << round;
+        }
+        EXPECT_EQ(std::vector<std::string>{"TessaronVX.bundle"}, names_in(plugins)) << round;
+        EXPECT_EQ(std::vector<std::string>{"samples"}, names_in(library + "/Vantrel/TessaronVX"))
+            << round;
+        for (int k = 0; k < 2; ++k)
+        {
+            const std::string run  = d + "/run_" + run_name[k];
+            const std::string log  = read_file(run + "/logs/TessaronVX_Installer.log");
+            const int         want = (k == 1 && fail_b) ? 1 : 0;
+            EXPECT_EQ(want, status[k]) << "round " << round << ", run " << run_name[k] << ": "
+                                       << read_file(run + "/out.txt");
+            EXPECT_EQ(want == 0, log.find("\tInstallation done\n") != std::string::npos)
+                << "round " << round << ", run " << run_name[k];
+            EXPECT_TRUE(fs::is_empty(run + "/tmp")) << round;
+            if (log.find("another installation is putting files into") != std::string::npos) { ++waits; }
+        }
+    }
+    // How often one run waited for the other: the rounds did meet.
+    RecordProperty("waits", waits);
+}
+
+// The installer killed outright (SIGKILL, as the out-of-memory killer does) while it copies the
+// bundle: its command does not run on alone but is stopped and undoes its work as on SIGTERM.
+// The earlier bundle stays, the samples step never runs, nothing is left beside the destinations
+// nor in the temporary folder; the next run installs the whole.
+TEST(InstallerEndToEnd, AKilledInstallersCommandIsStoppedAndUndone)
+{
+    tvx::test::TempDir dir{"tvx_installer_killed"};
+    const std::string  d                   = dir.get_path();
+    const auto [old_bundle, old_samples]   = version_of("old");
+    const auto [new_bundle, new_samples]   = version_of("new");
+    const std::string prog                 = make_app(d + "/installer.app", new_bundle, new_samples);
+    const std::string plugins              = d + "/prefix/lib/rtas";
+    const std::string library              = d + "/prefix/share";
+    const std::string samples              = library + "/Vantrel/TessaronVX/samples";
+    plant(plugins + "/TessaronVX.bundle", old_bundle);
+    plant(samples, old_samples);
+    // A slow copy of the bundle, which notes its process group (written, then renamed) first.
+    fs::create_directories(d + "/bin");
+    write_file(d + "/bin/cp", "#!/bin/sh\ncase \"$*\" in *TessaronVX.bundle*)\n"
+                              "read -r _ _ _ _ g _ < /proc/$$/stat\necho $g > " + d + "/group.tmp\n"
+                              "/bin/mv " + d + "/group.tmp " + d + "/group\nsleep 20;;\nesac\n"
+                              "exec /bin/cp \"$@\"\n");
+    ::chmod((d + "/bin/cp").c_str(), 0755);
+    fs::create_directories(d + "/logs");
+    fs::create_directories(d + "/tmp");
+    write_file(d + "/events.txt", click_through(d + "/logs"));
+    const char*              path_0 = std::getenv("PATH");
+    const std::string        path   = path_0 != nullptr ? path_0 : "/usr/bin:/bin";
+    std::vector<std::string> env    = {"TVX_INSTALLER_EVENTS=" + d + "/events.txt",
+                                       "TVX_LOCAL_PLUGINS=" + plugins, "TVX_LOCAL_LIBRARY=" + library,
+                                       "TMPDIR=" + d + "/tmp", "PATH=" + d + "/bin:" + path};
+    const pid_t pid = start_program(prog, env, d + "/out.txt");
+    ASSERT_TRUE(wait_for([&] { return fs::exists(d + "/group"); }, 60)) << read_file(d + "/out.txt");
+    const int group = std::atoi(read_file(d + "/group").c_str());
+    ASSERT_GT(group, 1);
+    ::kill(pid, SIGKILL);
+    EXPECT_EQ(128 + SIGKILL, wait_status(pid));
+    EXPECT_TRUE(wait_for([&] { return ::kill(-group, 0) != 0 && errno == ESRCH; }, 60))
+        << "the command runs on";
+    EXPECT_TRUE(old_bundle == tree_of(plugins + "/TessaronVX.bundle"));
+    EXPECT_TRUE(old_samples == tree_of(samples));
+    EXPECT_EQ(std::vector<std::string>{"TessaronVX.bundle"}, names_in(plugins));
+    EXPECT_TRUE(fs::is_empty(d + "/tmp"));
+    // The log tells the end nobody else saw, with what the step put back.
+    const std::string log = read_file(d + "/logs/TessaronVX_Installer.log");
+    for (const std::string& line :
+         {std::string("Executer::supervise : the installer has ended without stopping the "
+                      "installation step that runs; stopping it\n"),
+          "install_tree.sh: stopped; " + plugins + "/TessaronVX.bundle is left as it was",
+          std::string("Executer::supervise : the step has been stopped; the installation is not "
+                      "complete\n")})
+    {
+        EXPECT_NE(std::string::npos, log.find(line)) << line << log;
+    }
+    EXPECT_EQ(std::string::npos, log.find("install_tree.sh\" merge")) << "the samples step ran";
+
+    env.back() = "PATH=" + path;
+    EXPECT_EQ(0, wait_status(start_program(prog, env, d + "/out.txt"))) << read_file(d + "/out.txt");
+    EXPECT_TRUE(new_bundle == tree_of(plugins + "/TessaronVX.bundle"));
+    EXPECT_TRUE(new_samples == tree_of(samples));
+    EXPECT_EQ(std::vector<std::string>{"TessaronVX.bundle"}, names_in(plugins));
+    EXPECT_EQ(std::vector<std::string>{"samples"}, names_in(library + "/Vantrel/TessaronVX"));
+    EXPECT_TRUE(fs::is_empty(d + "/tmp"));
 }
 
 TEST(InstallerEndToEnd, ClickedThroughInstallsThePlugInAndTheSamples)
