@@ -127,6 +127,7 @@ int run(const Options& opt)
             std::snprintf(num_0, sizeof(num_0), "%02d", prog);
             const std::string what = bank_name + " " + num_0 + " \"" + bank[prog].get_name() + "\"";
             aud.use_program(bank[prog]);
+            aud.set_polyphony(0);
             if (!check_samples(aud, opt, what)) { return 1; }
             const auto inter =
                 aud.render(ProgramRender::make_phrase(src.use_prog_arr()[size_t(prog)]._category));
@@ -143,6 +144,7 @@ int run(const Options& opt)
                 continue;
             }
             aud.use_program(bank[prog]);
+            aud.set_polyphony(0);
             const auto   a4   = aud.render({{69, 0.f, 1.5f}});
             const double freq = ProgramRender::estimate_held_freq(a4, 0.f, 1.5f, 300, 600);
             if (freq > 0)
@@ -156,6 +158,7 @@ int run(const Options& opt)
         {
             // A chord held above the zone while the twelve keys are stepped through.
             aud.use_program(bank[0]);
+            aud.set_polyphony(0);
             // Mode 0, "Morphing".
             aud.set_malvarin_mode(0);
             const auto inter = aud.render(ProgramRender::make_walk());

@@ -101,7 +101,16 @@ void ProgramRender::set_malvarin_mode(int mode)
 
 void ProgramRender::play_all_keys(int nbr_voices)
 {
-    auto& hp = _session.use_dsp().use_hp_dsp_mgr();
+    _session.use_dsp()
+        .use_hp_dsp_mgr()
+        .use_param_ref(StateChunk::HP_OFFSET)
+        .set_val_nat(-1);  // zone "Off"
+    set_polyphony(nbr_voices);
+}
+
+void ProgramRender::set_polyphony(int nbr_voices)
+{
+    auto&                           hp   = _session.use_dsp().use_hp_dsp_mgr();
     mppi::NormalizedParamInterface& poly = hp.use_param_ref(0);
     if (nbr_voices > 0) { poly.set_val_nat(nbr_voices); }
     else
@@ -111,7 +120,6 @@ void ProgramRender::play_all_keys(int nbr_voices)
         const float val = poly.normalize_val(double(_prog_polyphony));
         poly.set_val(std::isfinite(val) ? std::clamp(val, 0.f, 1.f) : poly.get_default_val());
     }
-    hp.use_param_ref(StateChunk::HP_OFFSET).set_val_nat(-1);  // zone "Off"
     std::vector<float> l(BLOCK), r(BLOCK);
     _session.render(l.data(), r.data(), BLOCK);
     _session.pump_bkg();
@@ -299,9 +307,9 @@ ProgramRender::Spectrum ProgramRender::spectrum(const std::vector<float>& inter,
     result._db.resize(size_t(fft_len / 2 + 1));
     for (long k = 0; k <= fft_len / 2; ++k)
     {
-        const double re     = bin[size_t(k)];
-        const double im     = (k > 0 && k < fft_len / 2) ? double(bin[size_t(fft_len / 2 + k)]) : 0;
-        const double amp    = 2 * std::sqrt(re * re + im * im) / win_sum;
+        const double re  = bin[size_t(k)];
+        const double im  = (k > 0 && k < fft_len / 2) ? double(bin[size_t(fft_len / 2 + k)]) : 0;
+        const double amp = 2 * std::sqrt(re * re + im * im) / win_sum;
         result._db[size_t(k)] = std::max(20 * std::log10(std::max(amp, 1e-30)), FLOOR_DB);
     }
     return result;

@@ -62,9 +62,11 @@ public:
     // mode change resets the zone with an all-notes-off; one silent block takes it up, so it
     // does not cut the notes that the next render starts.
     void set_malvarin_mode(int mode);
-    // No Malvarin zone and a polyphony of nbr_voices (1-32), so every note of a large chord gets
-    // a voice of its own, or with 0 the program's own polyphony, as the plug-in plays it; one
+    // A polyphony of nbr_voices (1-32), or with 0 the program's own, as the plug-in plays it; one
     // silent block takes the change up.
+    void set_polyphony(int nbr_voices);
+    // No Malvarin zone and set_polyphony(nbr_voices), so with 32 every note of a large chord gets
+    // a voice of its own.
     void play_all_keys(int nbr_voices);
     // Whether the output's clip detector latched during the last render.
     bool has_clipped() const noexcept { return _clip_flag; }
