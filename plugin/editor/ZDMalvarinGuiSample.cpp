@@ -2,7 +2,6 @@
 // through libsndfile's header parsing, never past what it reports.
 #include "editor/ZDMalvarinGui.h"
 
-#include "presets/samples/SampleFileOpen.h"
 #include "sys/FileOp.h"
 #include "sys/FileSelector.h"
 #include "sys/SimpleMessageBox.h"
@@ -81,9 +80,8 @@ int ZDMalvarinGui::check_sample_format(const char* path_0, int& chn)
     if (path.empty() || !sys::FileOp::is_existing(path)) { return -1000; }
     // A pipe or a device would block the opening, or never end: only plain files are read.
     SF_INFO  info{};
-    int      fd = -1;
     SNDFILE* file_ptr =
-        sys::FileOp::is_regular_file(path) ? open_sample_file(path.c_str(), info, fd) : nullptr;
+        sys::FileOp::is_regular_file(path) ? sf_open(path.c_str(), SFM_READ, &info) : nullptr;
     if (file_ptr == nullptr)
     {
         show_sample_error("Can't open sample file\n" + path);
@@ -93,6 +91,6 @@ int ZDMalvarinGui::check_sample_format(const char* path_0, int& chn)
     const bool error_flag = sf_error(file_ptr) != SF_ERR_NO_ERROR;
     const int  ret =
         check_sample_info(error_flag, info.format, info.channels, (long long)info.frames, chn);
-    close_sample_file(file_ptr, fd);
+    sf_close(file_ptr);
     return ret;
 }
