@@ -5,6 +5,7 @@
 #include "zel/sys/FileRefFactory.h"
 #include "zel/zdbg/LogCall.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -280,7 +281,7 @@ int RegistryKeyManager::write_node_key_map(const zel::sys::FSRef& node_ref, cons
                          "RegistryKeyManager::write_node_key_map...");
     // The new image goes to a fresh file that replaces the old one only once complete.
     std::string tmp_path = join(node_ref, std::string(_registry_key_file_name_0) + ".XXXXXX");
-    const int   fd       = ::mkstemp(tmp_path.data());
+    const int   fd       = ::mkostemp(tmp_path.data(), O_CLOEXEC);
     if (fd < 0)
     {
         zel::zdbg::log_write(

@@ -89,7 +89,7 @@ std::string ResourceManager::get_file_path(const std::string& type, const std::s
 
 void ResourceManager::read_file(ByteArray& data, const std::string& path, const char* ftell_err_ptr)
 {
-    std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
+    std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "rbe"));
     struct stat                            st
     {
     };

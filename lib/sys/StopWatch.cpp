@@ -30,7 +30,7 @@ StopWatchImpl::StopWatchImpl() noexcept
 float StopWatchImpl::read_clock_freq(const char* base_freq_path_0,
                                      const char* cpuinfo_path_0) noexcept
 {
-    if (FILE* f = std::fopen(base_freq_path_0, "r"))
+    if (FILE* f = std::fopen(base_freq_path_0, "re"))
     {
         char       line[64]{};
         const bool ok = std::fgets(line, sizeof(line), f) != nullptr;
@@ -38,7 +38,7 @@ float StopWatchImpl::read_clock_freq(const char* base_freq_path_0,
         const double khz = ok ? basic::strtod_c(line, nullptr) : 0;
         if (khz > 0) { return float(khz * 1e3); }
     }
-    if (FILE* f = std::fopen(cpuinfo_path_0, "r"))
+    if (FILE* f = std::fopen(cpuinfo_path_0, "re"))
     {
         char   line[256]{};
         double mhz = 0;

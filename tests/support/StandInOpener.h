@@ -17,10 +17,10 @@ namespace tvx::test
 {
 
 // A private PATH that holds only the test's own folder while it lives, with a stand-in
-// "xdg-open" in it, or nothing (no opener anywhere). The stand-in writes its process id, then the
-// address it was given, and waits until released (10 s at most), as an opener that waits for
-// the browser does. The real opener is restored as the launcher; the destructor releases the
-// stand-in and restores PATH.
+// "xdg-open" in it, or nothing (no opener anywhere). The stand-in writes where each of its open
+// descriptors leads, its process id, then the address it was given, and waits until released
+// (10 s at most), as an opener that waits for the browser does. The real opener is restored as the
+// launcher; the destructor releases the stand-in and restores PATH.
 class StandInOpener
 {
 public:
@@ -36,6 +36,7 @@ public:
             const std::string prog = _dir.get_path() + "/xdg-open";
             write_file(prog, "#!/bin/sh\n"
                              "PATH=/usr/bin:/bin\n"
+                             "for f in /proc/$$/fd/*; do readlink \"$f\"; done > \"$0.fds\"\n"
                              "echo $$ > \"$0.pid.tmp\" && mv \"$0.pid.tmp\" \"$0.pid\"\n"
                              "printf '%s' \"$1\" > \"$0.url.tmp\" && mv \"$0.url.tmp\" \"$0.url\"\n"
                              "i=0\n"
@@ -82,6 +83,9 @@ public:
         }
         return "";
     }
+
+    // Where the stand-in's descriptors led, one a line; read once it has written the address.
+    std::string read_fds() const { return read_file(path("fds")); }
 
     // Whether the process still runs: there and not a zombie.
     static bool is_running(pid_t pid)

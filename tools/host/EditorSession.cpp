@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <iostream>
 #include <memory>
 #include <poll.h>
 #include <sstream>
@@ -567,6 +568,11 @@ void EditorSession::run()
     }
     check(_api.create_instance(_group_ptr, type_idx, _opt.sample_rate, nullptr, &_inst_ptr),
           "creating the instance");
+    // A host reopening a project restores the state before it opens the editor. Standard output
+    // carries the answers only: what was chosen goes to standard error.
+    std::ostringstream chosen;
+    restore_state(_api, _inst_ptr, _opt, chosen);
+    std::cerr << chosen.str();
     for (int i = 0; i < _opt.preroll_ticks; ++i) { tick(); }
     open_editor();
     start_audio();

@@ -50,7 +50,8 @@ const char usage_text[] =
     "                                1 to 10 as the editor shows it (keys 12 x (N - 1) to\n"
     "                                12 x (N - 1) + 11). By default zone 4, keys 36-47 (C2-B2):\n"
     "                                they play no notes but switch, morph or mutate the program\n"
-    "  --bank, --program and --zone change the plug-in's state after --load-chunk.\n"
+    "  --bank, --program and --zone change the plug-in's state after --load-chunk; with\n"
+    "  --window all of it happens before the editor opens, as a host reopens a project.\n"
     "  --allow-missing-samples       after the render (or --window), each sample the instance\n"
     "                                played without is named on stderr ('tvx-host: sample did\n"
     "                                not load: FILE (oscillator N)') and tvx-host exits with 3;\n"
@@ -333,7 +334,11 @@ void check_option_use(const HostOptions& opt)
                                               "--block",
                                               "--tempo",
                                               "--preroll",
-                                              "--allow-missing-samples"};
+                                              "--allow-missing-samples",
+                                              "--load-chunk",
+                                              "--bank",
+                                              "--program",
+                                              "--zone"};
     for (const std::string& g : opt.given)
     {
         if (opt.window_flag)

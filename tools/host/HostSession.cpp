@@ -224,8 +224,6 @@ private:
     void    setup_host();
     void    list_types();
     void    list_controls();
-    void    load_chunks();
-    void    apply_state_options();
     void    save_chunks();
     void    tick() { _loop_uptr->tick(); }
     void    read_song();
@@ -349,64 +347,69 @@ int32_t select_type(const RtasEntryTable& api, RtasPlugIn* group_ptr, const std:
     throw HostError("no effect type '" + s + "' in this plug-in");
 }
 
-namespace
+void restore_state(const RtasEntryTable& api, RtasInstance* inst_ptr, const HostOptions& opt,
+                   std::ostream& out)
 {
-
-void Session::load_chunks()
-{
-    for (const ChunkFileSpec& c : _opt.load_chunks)
+    const auto check = [](int32_t ret, const std::string& what)
+    {
+        if (ret < 0)
+        {
+            throw HostError(what + " failed (plug-in code " + std::to_string(ret) + ")");
+        }
+    };
+    for (const ChunkFileSpec& c : opt.load_chunks)
     {
         const std::vector<uint8_t> rec = read_whole_file(c.path, MAX_CHUNK_FILE);
         check_chunk_record(rec, "chunk file " + c.path);
-        _loop_uptr->restore_chunk(c.id, rec, c.path);
+        restore_instance_chunk(api, inst_ptr, c.id, rec, c.path);
     }
-}
-
-// A program of a bank and the key zone, chosen as a host's librarian does: the instance's state
-// saved, changed there and restored.
-void Session::apply_state_options()
-{
-    if (_opt.bank.empty() && _opt.program < 0 && _opt.zone == HostOptions::ZONE_UNSET) { return; }
+    // A program of a bank and the key zone, chosen as a host's librarian does: the instance's
+    // state saved, changed there and restored.
+    if (opt.bank.empty() && opt.program < 0 && opt.zone == HostOptions::ZONE_UNSET) { return; }
     int32_t nbr_chunk = 0;
-    check(_api.get_chunk_count(_inst_ptr, &nbr_chunk), "counting the chunks");
+    check(api.get_chunk_count(inst_ptr, &nbr_chunk), "counting the chunks");
     if (nbr_chunk <= 0) { throw HostError("the plug-in has no state to choose a program in"); }
     RtasChunkInfo info{};
-    check(_api.get_chunk_info(_inst_ptr, 0, &info), "reading chunk 0");
-    StateRecord state(_loop_uptr->save_chunk(info.id),
+    check(api.get_chunk_info(inst_ptr, 0, &info), "reading chunk 0");
+    StateRecord state(save_instance_chunk(api, inst_ptr, info.id),
                       "the plug-in's state '" + four_cc_text(info.id) + "'");
-    if (!_opt.bank.empty() || _opt.program >= 0)
+    if (!opt.bank.empty() || opt.program >= 0)
     {
         std::string what = "the instance's bank";
         std::vector<uint8_t> bank;
-        if (!_opt.bank.empty())
+        if (!opt.bank.empty())
         {
-            const bool is_path = is_bank_path(_opt.bank);
-            what = is_path ? _opt.bank
-                           : _opt.bundle_path + "/Contents/Resources/vtpb/" + _opt.bank + ".vtpb";
+            const bool is_path = is_bank_path(opt.bank);
+            what = is_path ? opt.bank
+                           : opt.bundle_path + "/Contents/Resources/vtpb/" + opt.bank + ".vtpb";
             bank = read_bank_file(read_whole_file(what, MAX_CHUNK_FILE), "bank " + what);
             what = "bank " + what;
             state.replace("Bank", bank);
         }
         else if (const std::vector<uint8_t>* own_ptr = state.find("Bank")) { bank = *own_ptr; }
         else { throw HostError("the plug-in's state holds no bank"); }
-        const int         index = std::max(_opt.program, 0);
+        const int         index = std::max(opt.program, 0);
         const BankProgram prog  = get_bank_program(bank, index, what);
         state.replace("Sett", prog.image);
-        _out << "Program " << index << " '" << prog.name << "' of "
-             << (_opt.bank.empty() ? std::string("the instance's bank") : _opt.bank) << "\n";
+        out << "Program " << index << " '" << prog.name << "' of "
+            << (opt.bank.empty() ? std::string("the instance's bank") : opt.bank) << "\n";
     }
-    if (_opt.zone != HostOptions::ZONE_UNSET)
+    if (opt.zone != HostOptions::ZONE_UNSET)
     {
-        state.set_zone(_opt.zone);
-        if (_opt.zone == HostOptions::ZONE_OFF) { _out << "Malvarin zone: off\n"; }
+        state.set_zone(opt.zone);
+        if (opt.zone == HostOptions::ZONE_OFF) { out << "Malvarin zone: off\n"; }
         else
         {
-            _out << "Malvarin zone: " << _opt.zone + 1 << ", keys " << 12 * _opt.zone << "-"
-                 << 12 * _opt.zone + 11 << "\n";
+            out << "Malvarin zone: " << opt.zone + 1 << ", keys " << 12 * opt.zone << "-"
+                << 12 * opt.zone + 11 << "\n";
         }
     }
-    _loop_uptr->restore_chunk(info.id, state.make_record(), "the state chosen by the options");
+    restore_instance_chunk(api, inst_ptr, info.id, state.make_record(),
+                           "the state chosen by the options");
 }
+
+namespace
+{
 
 void Session::save_chunks()
 {
@@ -583,8 +586,7 @@ void Session::run()
     _loop_uptr->set_client(_files_uptr.get());
 
     _loop_uptr->set_stop_flag(_stop_ptr);
-    load_chunks();
-    apply_state_options();
+    restore_state(_api, _inst_ptr, _opt, _out);
     // The first notes are played with their samples: the pre-roll lasts until they are loaded.
     if (!_loop_uptr->pre_roll(_opt.preroll_ticks, PREROLL_LIMIT_S))
     {

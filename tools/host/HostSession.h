@@ -38,6 +38,12 @@ private:
 // type when empty. Throws HostError.
 int32_t select_type(const RtasEntryTable& api, RtasPlugIn* group_ptr, const std::string& type_sel);
 
+// What a host does before it plays a restored project, in this order: each --load-chunk record
+// restored, then --bank, --program and --zone set in the instance's state, which is saved,
+// changed and restored. Says the program and the zone chosen on out. Throws HostError.
+void restore_state(const RtasEntryTable& api, RtasInstance* inst_ptr, const HostOptions& opt,
+                   std::ostream& out);
+
 // Everything tvx-host does after parsing its arguments; the listing and the summary go to out.
 // Answers what the instance said about its samples after the render (not known without one).
 // Throws HostError or SmfError; RenderInterrupted once the stop flag (may be null) is raised.

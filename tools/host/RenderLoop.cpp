@@ -440,33 +440,55 @@ void RenderLoop::render_concurrent(int64_t total, BlockSchedule sched,
 
 std::vector<uint8_t> RenderLoop::save_chunk(uint32_t chunk_id) const
 {
-    const std::string what = "saving chunk '" + four_cc_text(chunk_id) + "'";
-    int32_t           size = 0;
-    check(_api.get_chunk_size(_inst_ptr, chunk_id, &size), what.c_str());
+    return save_instance_chunk(_api, _inst_ptr, chunk_id);
+}
+
+void RenderLoop::restore_chunk(uint32_t chunk_id, const std::vector<uint8_t>& rec,
+                               const std::string& what)
+{
+    restore_instance_chunk(_api, _inst_ptr, chunk_id, rec, what);
+}
+
+std::vector<uint8_t> save_instance_chunk(const RtasEntryTable& api, RtasInstance* inst_ptr,
+                                         uint32_t chunk_id)
+{
+    const std::string what  = "saving chunk '" + four_cc_text(chunk_id) + "'";
+    const auto        check = [&](int32_t ret)
+    {
+        if (ret < 0)
+        {
+            throw HostError(what + " failed (plug-in code " + std::to_string(ret) + ")");
+        }
+    };
+    int32_t size = 0;
+    check(api.get_chunk_size(inst_ptr, chunk_id, &size));
     if (size < rtas::CHUNK_HEADER_SIZE)
     {
         throw HostError(what + ": the plug-in gave a size of " + std::to_string(size));
     }
     std::vector<uint8_t> rec(size_t(size), 0);
-    check(_api.get_chunk(_inst_ptr, chunk_id, rec.data(), size), what.c_str());
+    check(api.get_chunk(inst_ptr, chunk_id, rec.data(), size));
     int32_t size_field = 0;
     std::memcpy(&size_field, rec.data(), sizeof(size_field));
     rec.resize(size_t(size_field));  // the library checked it against the room given
     return rec;
 }
 
-void RenderLoop::restore_chunk(uint32_t chunk_id, const std::vector<uint8_t>& rec,
-                               const std::string& what)
+void restore_instance_chunk(const RtasEntryTable& api, RtasInstance* inst_ptr, uint32_t chunk_id,
+                            const std::vector<uint8_t>& rec, const std::string& what)
 {
     check_chunk_record(rec, what);
-    const int32_t ret = _api.set_chunk(_inst_ptr, chunk_id, rec.data(), int32_t(rec.size()));
+    const int32_t ret = api.set_chunk(inst_ptr, chunk_id, rec.data(), int32_t(rec.size()));
     if (ret == rtas::ERR_CHUNK_REFUSED)
     {
         throw HostError("the plug-in refused the state in " + what + " (chunk '" +
                         four_cc_text(chunk_id) + "')");
     }
-    check(ret,
-          ("restoring chunk '" + four_cc_text(chunk_id) + "' from " + what).c_str());
+    if (ret < 0)
+    {
+        throw HostError("restoring chunk '" + four_cc_text(chunk_id) + "' from " + what +
+                        " failed (plug-in code " + std::to_string(ret) + ")");
+    }
 }
 
 }  // namespace host

@@ -56,6 +56,13 @@ public:
 // size field other than their length.
 void check_chunk_record(const std::vector<uint8_t>& rec, const std::string& what);
 
+// An instance's whole chunk record, cut to its size field; a record restored into it (what names
+// where it came from in errors). Main thread. Throw HostError.
+std::vector<uint8_t> save_instance_chunk(const RtasEntryTable& api, RtasInstance* inst_ptr,
+                                         uint32_t chunk_id);
+void restore_instance_chunk(const RtasEntryTable& api, RtasInstance* inst_ptr, uint32_t chunk_id,
+                            const std::vector<uint8_t>& rec, const std::string& what);
+
 // Process CPU time of every thread so far, in seconds.
 double get_process_cpu_s();
 

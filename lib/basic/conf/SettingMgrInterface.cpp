@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
-#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -115,7 +114,7 @@ int SettingMgrInterface::load_settings(const std::string& path)
 int SettingMgrInterface::save_file(const std::string& txt, const std::string& path)
 {
     std::string tmp_path = path + ".XXXXXX";
-    const int   fd       = mkstemp(tmp_path.data());
+    const int   fd       = mkostemp(tmp_path.data(), O_CLOEXEC);
     if (fd < 0) { return Err_OPEN_WRITE; }
     // mkstemp gives 0600; keep the mode of the file being replaced, else a usual one.
     struct stat st = {};
@@ -153,15 +152,15 @@ int SettingMgrInterface::save_file(const std::string& txt, const std::string& pa
 int SettingMgrInterface::load_file(std::string& txt, const std::string& path)
 {
     txt.clear();
-    std::ifstream file(path, std::ios::in | std::ios::binary);
-    if (!file.is_open()) { return Err_OPEN_READ; }
-    std::string line;
-    while (std::getline(file, line))
-    {
-        txt += line;
-        txt += '\n';
-    }
-    return file.bad() ? Err_READ_FILE : Err_OK;
+    // Not a stream: a program the plug-in starts meanwhile must not inherit the file.
+    std::unique_ptr<FILE, int (*)(FILE*)> file(fopen(path.c_str(), "rbe"), &fclose);
+    if (!file) { return Err_OPEN_READ; }
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof(buf), file.get())) > 0;) { txt.append(buf, n); }
+    if (ferror(file.get()) != 0) { return Err_READ_FILE; }
+    // Every line ends with a line end, the last one too.
+    if (!txt.empty() && txt.back() != '\n') { txt += '\n'; }
+    return Err_OK;
 }
 
 void SettingMgrInterface::do_load_settings_pre(const ConfKeyMulti&, const std::string&, int&) {}

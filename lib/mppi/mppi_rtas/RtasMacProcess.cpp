@@ -690,8 +690,11 @@ bool RtasMacProcess::set_param_pi(long index, float val, int priority)
 {
     if (_dsp_ptr == nullptr || index < 0 || index >= _dsp_ptr->get_nbr_param()) { return false; }
     if (!reserve_param(int(index), priority)) { return false; }
-    _dsp_ptr->get_param_ref(int(index)).set_val(val);
-    if (_gui_ptr != nullptr) { _gui_ptr->set_param(int(index), val, priority); }
+    NormalizedParamInterface& param = _dsp_ptr->get_param_ref(int(index));
+    param.set_val(val);
+    // The editor shows what the parameter holds, which may not be what was written: the tempo
+    // keeps the host's while the host supplies one.
+    if (_gui_ptr != nullptr) { _gui_ptr->set_param(int(index), param.get_val(), priority); }
     return true;
 }
 
@@ -715,7 +718,10 @@ void RtasMacProcess::set_param_host(long index, float val, int)
 bool RtasMacProcess::set_param_pi_and_host(long index, float val, int priority)
 {
     const bool granted_flag = set_param_pi(index, val, priority);
-    if (granted_flag) { set_param_host(index, val, priority); }
+    if (granted_flag)
+    {
+        set_param_host(index, _dsp_ptr->get_param_ref(int(index)).get_val(), priority);
+    }
     return granted_flag;
 }
 

@@ -144,7 +144,7 @@ int LogMgr::open_file(const char* path_ptr)
 {
     sys::CritSec lock(_mutex, true);
     close_file_no_lock();
-    FILE* f = (path_ptr != nullptr) ? fopen(path_ptr, "w") : nullptr;
+    FILE* f = (path_ptr != nullptr) ? fopen(path_ptr, "we") : nullptr;
     if (f == nullptr) { return -1; }
     _file_ptr = f;
     _filename = path_ptr;

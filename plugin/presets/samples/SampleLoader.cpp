@@ -1,5 +1,6 @@
 #include "presets/samples/SampleLoader.h"
 
+#include "presets/samples/SampleFileOpen.h"
 #include "sys/FileOp.h"
 
 #include <algorithm>
@@ -24,7 +25,7 @@ void SampleLoader::do_set_info(const char* path_0, int chn)
     const std::string sys_path = sys::FileOp::conv_path_port_to_sys(_path);
     if (!sys::FileOp::is_regular_file(sys_path)) { return; }
 
-    _file_ptr = sf_open(sys_path.c_str(), SFM_READ, &_info);
+    _file_ptr = open_sample_file(sys_path.c_str(), _info, _fd);
     if (_file_ptr == nullptr) { return; }
 
     const bool ok_flag = sf_error(_file_ptr) == SF_ERR_NO_ERROR &&
@@ -89,7 +90,7 @@ void SampleLoader::read_channel()
 bool SampleLoader::is_data_chunk_cut() const
 {
     const std::string sys_path = sys::FileOp::conv_path_port_to_sys(_path);
-    std::FILE*        file_ptr = std::fopen(sys_path.c_str(), "rb");
+    std::FILE*        file_ptr = std::fopen(sys_path.c_str(), "rbe");
     if (file_ptr == nullptr) { return false; }
     bool            cut_flag = false;
     const long long end      = find_declared_data_end(file_ptr);
@@ -155,8 +156,7 @@ void SampleLoader::close_file() noexcept
 {
     if (_file_ptr != nullptr)
     {
-        sf_close(_file_ptr);
-        _file_ptr      = nullptr;
+        close_sample_file(_file_ptr, _fd);
         _position      = 0;
         _file_position = 0;
         _length        = -1;

@@ -75,6 +75,7 @@ private:
     int                _chn             = -1;
     SF_INFO            _info            = {};
     SNDFILE*           _file_ptr        = nullptr;
+    int                _fd              = -1;  // _file_ptr's, closed with it
     long               _length          = -1;  // frames read
     long               _position        = 0;   // last restart position plus frames delivered
     long               _file_position   = 0;   // 0 .. length - 1

@@ -7,11 +7,13 @@
 
 #include "RtasTestRoots.h"
 #include "editor/EditorRig.h"
-#include "pengui/headless/HeadlessSurface.h"
-#include "pengui/menu/PopupMenu.h"
 #include "editor/ZdmGuiLayout.h"
 #include "mppi/core/iface/PropertyName.h"
+#include "mppi/hp/HPLayout.h"
+#include "mppi/hp/HPMainMgr.h"
 #include "pengui/ctrl/ControlInterface.h"
+#include "pengui/headless/HeadlessSurface.h"
+#include "pengui/menu/PopupMenu.h"
 #include "pengui/pic/ApicFile.h"
 #include "pengui/win/RenderingBufferMachO.h"
 #include "pengui/x11/X11Backend.h"
@@ -126,6 +128,8 @@ public:
     HostProcess& operator=(const HostProcess&) = delete;
 
     bool is_started() const noexcept { return _pid > 0; }
+    // Readable when an answer line may have come (one may also wait in the buffer).
+    int get_out_fd() const noexcept { return _out_fd; }
 
     void send(const std::string& line)
     {
@@ -942,24 +946,58 @@ TEST_F(EditorWindowConcurrency, OpenEditorShowsTheLayout)
     }
 }
 
+// Pixels of the area on the screen that differ from the headless editor's; -1 without a picture.
+int count_area_misses(tvx::test::EditorRig& rig, const std::vector<uint32_t>& scr, const Rect& r)
+{
+    auto* surf_ptr = dynamic_cast<pengui::HeadlessSurface*>(rig.window().use_surface());
+    if (surf_ptr == nullptr || scr.size() != size_t(EDITOR_W * EDITOR_H)) { return -1; }
+    int misses = 0;
+    for (int y = r.y1; y < r.y2; ++y)
+    {
+        for (int x = r.x1; x < r.x2; ++x)
+        {
+            misses +=
+                (scr[size_t(y * EDITOR_W + x)] != (surf_ptr->get_rgb(x, y) & 0xFFFFFFu)) ? 1 : 0;
+        }
+    }
+    return misses;
+}
+
 // Pixels of the tempo box (322, 22)-(372, 32) on the screen that differ from the headless editor's;
 // ink counts the pixels the text changed from the box's background there.
 int count_tempo_box_misses(tvx::test::EditorRig& rig, const std::vector<uint32_t>& scr, int& ink)
 {
     auto* surf_ptr = dynamic_cast<pengui::HeadlessSurface*>(rig.window().use_surface());
     ink            = 0;
-    if (surf_ptr == nullptr || scr.size() != size_t(EDITOR_W * EDITOR_H)) { return -1; }
-    int misses = 0;
+    if (surf_ptr == nullptr) { return -1; }
     for (int y = 22; y < 32; ++y)
     {
         for (int x = 322; x < 372; ++x)
         {
-            const uint32_t p = surf_ptr->get_rgb(x, y) & 0xFFFFFFu;
-            misses += (scr[size_t(y * EDITOR_W + x)] != p) ? 1 : 0;
-            ink += (p != (surf_ptr->get_rgb(321, 27) & 0xFFFFFFu)) ? 1 : 0;
+            ink +=
+                ((surf_ptr->get_rgb(x, y) & 0xFFFFFFu) != (surf_ptr->get_rgb(321, 27) & 0xFFFFFFu))
+                    ? 1
+                    : 0;
         }
     }
-    return misses;
+    return count_area_misses(rig, scr, Rect{322, 22, 372, 32});
+}
+
+// The same editor drawn headless on a host that supplies the tempo, with what the caller set in
+// its DSP part: the picture the window must show.
+void open_host_tempo_rig(tvx::test::EditorRig& rig, float bpm,
+                         const std::function<void(tvx::test::EditorRig&)>& set = {})
+{
+    rig.host().set_property(mppi::prop::CAN_TEMPO, 1);
+    ASSERT_EQ(rig.init(), 0);
+    rig.gui().set_default_state();
+    if (set) { set(rig); }
+    ASSERT_EQ(rig.open(), 0);
+    rig.dsp().set_tempo(bpm);
+    rig.gui().set_tempo(bpm);
+    rig._rig.render(64);
+    rig.gui().drain_gui_updates();
+    rig.run(1.0 / 30, 4);
 }
 
 // The tempo box shows "120.000": its pixels are those of the same editor drawn headless, whose box
@@ -986,19 +1024,105 @@ protected:
 TEST_F(EditorWindowConcurrencyHostTempo, TempoBoxShowsTheHostsTempo)
 {
     tvx::test::EditorRig rig(tvx::test::EditorRig::Stage_LINKED);
-    rig.host().set_property(mppi::prop::CAN_TEMPO, 1);
-    ASSERT_EQ(rig.init(), 0);
-    rig.gui().set_default_state();
-    ASSERT_EQ(rig.open(), 0);
-    rig.dsp().set_tempo(100);
-    rig.gui().set_tempo(100);
-    rig._rig.render(64);
-    rig.run(1.0 / 30, 4);
+    open_host_tempo_rig(rig, 100);
     ASSERT_EQ(rig.data()._tempo.use_tb().get_text(), "100.000");
     int ink = 0;
     EXPECT_TRUE(wait_screen([&](const auto& s) { return count_tempo_box_misses(rig, s, ink) == 0; }))
         << count_tempo_box_misses(rig, shot(), ink) << " pixels differ";
     EXPECT_GT(ink, 20);
+}
+
+// A morph writes every parameter of the program it goes to, the tempo among them; the engine
+// keeps the host's. Zone key E2 held for 3 s morphs to another program: the tempo box shows
+// "100.000" throughout and after, never the program's 120.
+TEST_F(EditorWindowConcurrencyHostTempo, MorphLeavesTheTempoBoxAtTheHostsTempo)
+{
+    tvx::test::EditorRig rig(tvx::test::EditorRig::Stage_LINKED);
+    open_host_tempo_rig(rig, 100);
+    ASSERT_EQ(rig.data()._tempo.use_tb().get_text(), "100.000");
+    int ink = 0;
+    ASSERT_TRUE(
+        wait_screen([&](const auto& s) { return count_tempo_box_misses(rig, s, ink) == 0; }));
+    // A note before and after: the morph changes the sound, which shows it took place. The first
+    // note after loading warms the voice up: the one compared comes second.
+    render("0.5 60 100 0.25");
+    wait_silence();
+    const Render before = render("0.5 60 100 0.25");
+    wait_silence();
+
+    std::vector<int> misses_seen;
+    _host->send("render " + _roots.get_path() + "/r.wav 3 40 100 3");
+    // The screen as the morph goes, until the render answers.
+    std::string a;
+    while (a.empty())
+    {
+        misses_seen.push_back(count_tempo_box_misses(rig, shot(), ink));
+        pollfd pfd{_host->get_out_fd(), POLLIN, 0};
+        if (::poll(&pfd, 1, 100) > 0) { a = _host->read_line(); }
+    }
+    EXPECT_EQ(a.rfind("ok render ", 0), 0u) << a << host_err();
+    wait_silence();
+    const Render after = render("0.5 60 100 0.25");
+    // About 1 dB apart; two strikes of one program agree within 0.05 dB.
+    EXPECT_GT(std::fabs(20 * std::log10(after.rms / before.rms)), 0.3)
+        << "no morph: the note sounds as before (RMS " << before.rms << ", then " << after.rms
+        << ")";
+    EXPECT_EQ(count_tempo_box_misses(rig, shot(), ink), 0);
+    EXPECT_EQ(std::count_if(misses_seen.begin(), misses_seen.end(), [](int m) { return m != 0; }),
+              0)
+        << "the tempo box left the host's tempo during the morph";
+    save_png("editor_after_morph.png", shot(), EDITOR_W, EDITOR_H);
+}
+
+// The host reopens a project: the state restored (a factory program, the Malvarin zone) before
+// the editor opens, at the host's tempo. The editor shows the program's name, the zone and the
+// tempo from the start, as the same editor drawn headless on that state.
+class EditorWindowConcurrencyRestored : public EditorWindowConcurrency
+{
+protected:
+    std::vector<std::string> get_host_args() const override
+    {
+        return {"--tempo", "100", "--bank", "static_presets", "--program", "4", "--zone", "3"};
+    }
+};
+
+TEST_F(EditorWindowConcurrencyRestored, EditorShowsTheRestoredProgramZoneAndTempo)
+{
+    const std::string err = tvx::test::read_file(_roots.get_path() + "/host_err.txt");
+    EXPECT_NE(err.find("Program 4 'Harp Pluck' of static_presets\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("Malvarin zone: 3, keys 24-35\n"), std::string::npos) << err;
+
+    tvx::test::EditorRig rig(tvx::test::EditorRig::Stage_LINKED);
+    open_host_tempo_rig(rig, 100,
+                        [](tvx::test::EditorRig& r)
+                        {
+                            r.dsp().set_program_name("Harp Pluck");
+                            // Zone 3: offset 2 of the notched range, 0 (off) then 0.1 a zone.
+                            r.dsp().use_hp_main_mgr().set_param(mppi::hp::MALV_OFFSET, 0.3f);
+                        });
+    ASSERT_EQ(rig.data()._presets.use_name_tb().get_text(), "Harp Pluck");
+    ASSERT_EQ(rig.data()._tempo.use_tb().get_text(), "100.000");
+    ASSERT_EQ(rig.data()._effect.use_kbd().get_malvarin_offset(), 2);
+    ASSERT_EQ(rig.data()._malvarin.use_offset_tb().get_text(), "3");
+
+    // The name box, the zone's box and the keyboard with the zone's LEDs, the tempo box.
+    const struct
+    {
+        const char* what;
+        Rect        area;
+    } areas[] = {
+        {"preset name box", Rect{478, 152, 590, 162}},
+        {"Malvarin offset box", Rect{484, 385, 514, 397}},
+        {"keyboard", Rect{0, 303, EDITOR_W - 139, EDITOR_H}},
+        {"tempo box", Rect{322, 22, 372, 32}},
+    };
+    for (const auto& a : areas)
+    {
+        EXPECT_TRUE(
+            wait_screen([&](const auto& s) { return count_area_misses(rig, s, a.area) == 0; }))
+            << a.what << ": " << count_area_misses(rig, shot(), a.area) << " pixels differ";
+    }
+    save_png("editor_restored.png", shot(), EDITOR_W, EDITOR_H);
 }
 
 // The window's render command names its file as --out does: a file in the bundle the session

@@ -222,6 +222,42 @@ TEST_F(VisibleControls, TouchOnceReleaseAfterTheHold)
     EXPECT_EQ(_host._event_arr[_host._event_arr.size() - 2], "touch 2");
 }
 
+// A parameter that keeps its own value whatever is written, as the tempo keeps the host's while
+// the host supplies one.
+class KeptParam : public UnitParam
+{
+public:
+    KeptParam() : UnitParam(0, "BPM", "Tempo") {}
+
+protected:
+    void do_set_val() override { store_val_nat(4.0); }
+};
+
+class KeptControl : public VisibleControls
+{
+protected:
+    void SetUp() override
+    {
+        _dsp._param_arr[0] = std::make_unique<KeptParam>();
+        VisibleControls::SetUp();
+        _gui._param_call_arr.clear();
+    }
+};
+
+// A write the parameter does not take (a morph's, the editor's) shows the editor and the host
+// the value the parameter kept, never the one written.
+TEST_F(KeptControl, EditorAndHostAreToldTheValueKept)
+{
+    EXPECT_TRUE(_proc.set_param_pi(0, 0.9f, 140));
+    EXPECT_TRUE(_proc.set_param_pi_and_host(0, 0.7f, 140));
+    EXPECT_EQ(_dsp.get_param_ref(0).get_val(), 0.4f);
+    EXPECT_EQ(_gui._param_call_arr,
+              (std::vector<tvx::test::ParamCall>{{0, 0.4f, 140}, {0, 0.4f, 140}}));
+    const auto* c = dynamic_cast<const CPluginControl_Linear*>(_proc.GetControl(2));
+    ASSERT_NE(c, nullptr);
+    EXPECT_NEAR(c->GetContinuous(), 0.4, 1e-6);
+}
+
 // Writes made during a render reach the walk through the touch ring.
 TEST_F(VisibleControls, TouchOnTheRenderThreadReachesTheWalk)
 {

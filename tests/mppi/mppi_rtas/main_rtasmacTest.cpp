@@ -2,22 +2,32 @@
 // by the old method, through a link of the installed name to the built bundle.
 #include "bundle/main_rtasmac.h"
 #include "RtasTestRoots.h"
+#include "SoundFileWriter.h"
 #include "engine/CpuOpt.h"
 #include "mppi/core/iface/BkgInterface.h"
 #include "mppi/core/iface/DspInterface.h"
 #include "mppi/core/iface/GuiInterface.h"
 #include "mppi/mppi_rtas/CBigOneControl.h"
 #include "mppi/mppi_rtas/RtasMacProcessGroup.h"
+#include "presets/samples/SampleLoader.h"
 #include "rtas/CEffectType.h"
 #include "rtas/CPlugInView.h"
+#include "support/FakeZenity.h"
+#include "support/StandInOpener.h"
+#include "sys/FileOp.h"
 #include "sys/VarMac.h"
+#include "sys/fnc.h"
+#include "sys/linux/DialogRunner.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -147,6 +157,76 @@ TEST_F(EntryFixture, LogFileIsEmptiedAtEveryStartUp)
     const std::string first_line = content.substr(0, content.find('\n'));
     EXPECT_NE(first_line.find("\tLog started"), std::string::npos) << first_line;
     EXPECT_NE(content.find("\tINFO\tPlugin dir = /Library\t"), std::string::npos);
+}
+
+// The lines of a descriptor listing that lead into folder.
+StrList lines_under(const std::string& listing, const std::string& folder)
+{
+    StrList            found;
+    std::istringstream in(listing);
+    for (std::string line; std::getline(in, line);)
+    {
+        if (line.rfind(folder + "/", 0) == 0) { found.push_back(line); }
+    }
+    return found;
+}
+
+// Where each descriptor of this process leads.
+std::string own_fds()
+{
+    std::string listing;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd"))
+    {
+        std::error_code ec;
+        listing += std::filesystem::read_symlink(e.path(), ec).string() + "\n";
+    }
+    return listing;
+}
+
+// The programs the plug-in starts, the web page opener and the file dialog, hold none of the
+// files it keeps open: its log and a sample file being loaded.
+TEST_F(EntryFixture, StartedProgramsHoldNoneOfItsFiles)
+{
+    std::unique_ptr<CProcessGroupInterface> group_uptr(CProcessGroup::CreateProcessGroup());
+    ASSERT_NE(group_uptr, nullptr);
+    group_uptr->Initialize();
+    const std::string roots = std::filesystem::canonical(_roots.get_path()).string();
+    const std::string wav   = _roots.get_library() + "/held.wav";
+    ASSERT_TRUE(tvx::test::write_sound_file(wav, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1,
+                                            std::vector<float>(64, 0.25f)));
+    SampleLoader loader;
+    loader.set_info(sys::FileOp::conv_path_sys_to_port(wav).c_str(), 0);
+    ASSERT_TRUE(loader.is_opened_correctly());
+    // This process holds both: the listing below would see them if they were passed on.
+    const StrList held = lines_under(own_fds(), roots);
+    ASSERT_EQ(std::count(held.begin(), held.end(),
+                         std::filesystem::canonical(_roots.get_log_file()).string()),
+              1)
+        << ::testing::PrintToString(held);
+    ASSERT_EQ(std::count(held.begin(), held.end(), std::filesystem::canonical(wav).string()), 1)
+        << ::testing::PrintToString(held);
+
+    std::string opener_fds;
+    {
+        tvx::test::StandInOpener opener;
+        ASSERT_EQ(sys::open_url("https://www.vantrel.example/"), 0);
+        ASSERT_EQ(opener.wait_url(), "https://www.vantrel.example/");
+        opener_fds = opener.read_fds();
+    }
+    std::string dialog_fds;
+    {
+        tvx::test::FakeZenity zenity(
+            "for f in /proc/$$/fd/*; do readlink \"$f\"; done > \"$0.fds\"\nexit 1\n");
+        std::string out;
+        EXPECT_EQ(sys::DialogRunnerZenity().run({"zenity", "--file-selection"}, out), 1);
+        dialog_fds = tvx::test::read_file(zenity.get_dir() + "/zenity.fds");
+    }
+    // Each listing holds the standard descriptors at least.
+    for (const std::string* fds : {&opener_fds, &dialog_fds})
+    {
+        EXPECT_GE(std::count(fds->begin(), fds->end(), '\n'), 3) << *fds;
+        EXPECT_EQ(lines_under(*fds, roots), StrList{}) << *fds;
+    }
 }
 
 struct LogDirCase

@@ -204,6 +204,10 @@ TEST(HostOptions, OptionsThatWouldDoNothingAreRefused)
         {{"a.bundle", "--out", "x.wav", "--note", "60,0,1,100,1", "--save-chunk", "VTOC=s"},
          nullptr},
         {{"a.bundle", "--window", "--rate", "44100", "--block", "64", "--preroll", "2"}, nullptr},
+        // The editor opens on a restored state, as a host reopens a project.
+        {{"a.bundle", "--window", "--load-chunk", "VTOC=s", "--bank", "static_presets", "--program",
+          "4", "--zone", "3"},
+         nullptr},
         // The option missing is named first.
         {{"a.bundle", "--save-chunk", "VTOC=s"},
          "no --out given: nothing is rendered, so --save-chunk does nothing"},
@@ -212,7 +216,9 @@ TEST(HostOptions, OptionsThatWouldDoNothingAreRefused)
         {{"a.bundle", "--type", "msRT"}, "no --out given: nothing is rendered, so --type does"},
         {{"a.bundle", "--list", "--out", "x.wav"}, "--out does nothing with --list"},
         {{"a.bundle", "--window", "--out", "x.wav"}, "--out does nothing with --window"},
-        {{"a.bundle", "--window", "--program", "2"}, "--program does nothing with --window"},
+        // The window session plays notes of its render command only.
+        {{"a.bundle", "--window", "--midi", "s.mid"}, "--midi does nothing with --window"},
+        {{"a.bundle", "--window", "--note", "60,0,1,100,1"}, "--note does nothing with --window"},
     };
     for (const Row& r : rows)
     {

@@ -148,7 +148,7 @@ int VtpbFileOp::save_image(const char* path_0, const basic::SerializableInterfac
     if (path_0 == nullptr) { return Err_OPEN; }
     const std::string path(path_0);
     std::string       tmp_path = path + ".XXXXXX";
-    FdCloser          file(::mkstemp(tmp_path.data()));
+    FdCloser          file(::mkostemp(tmp_path.data(), O_CLOEXEC));
     if (file.get() < 0) { return Err_OPEN; }
     // mkstemp gives 0600; keep the mode of the file being replaced, else a usual one.
     struct stat st = {};
