@@ -241,11 +241,14 @@ TEST_F(ProgramFixture, ASignalIsToldWithWhatTheStepPutBack)
         {SIGTERM, "SIGTERM", false},
     };
     // Ready once its trap and its sleep are there (the mark is written, then renamed). A group,
-    // so that the whole line's error output is the step's.
-    _rig.resource("script.txt", std::string("{ trap 'echo \"put back: all of it\" >&2; exit 1' TERM; ") +
+    // so that the whole line's error output is the step's: only what its trap says, on a copy of
+    // the error output, since the shell may or may not report its killed sleep ("Terminated").
+    _rig.resource("script.txt", std::string("{ exec 3>&2 2>/dev/null; ") +
+                                    "trap 'echo \"put back: all of it\" >&3; exit 1' TERM; " +
                                     "sleep 30 & " +
                                     "until grep -qx sleep /proc/$!/comm; do :; done; echo 1 > " + s +
-                                    "/ready.tmp; mv " + s + "/ready.tmp " + s + "/ready; wait; }\n");
+                                    "/ready.tmp; mv " + s + "/ready.tmp " + s +
+                                    "/ready; wait; }\n");
     for (const Row& r : rows)
     {
         std::filesystem::remove(s + "/ready");
