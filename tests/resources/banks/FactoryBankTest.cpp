@@ -809,8 +809,8 @@ TEST(FactoryEcho, TineKeysEchoesAnEighthLater)
     render.render({}, 0.2f);
     constexpr double WIN_S  = 0.005;
     constexpr double ECHO_S = 0.25;
-    const auto       env    = dsprun::ProgramRender::envelope_db(
-        render.render({{69, 0.f, 0.03f}}, 1.f), WIN_S);
+    const auto       env =
+        dsprun::ProgramRender::envelope_db(render.render({{69, 0.f, 0.03f}}, 1.f), WIN_S);
     ASSERT_GT(env.size(), size_t(0.5 / WIN_S));
     const double dry_db = *std::max_element(env.begin(), env.begin() + long(0.1 / WIN_S));
     // The first clear rise after the dry note's attack is the echo's onset.
