@@ -785,6 +785,55 @@ TEST_P(FactoryMalvarinWalk, StaysWithinTheProgramsLevels)
     }
 }
 
+// Tine Keys promises an eighth-note echo: a short note comes back once, an eighth later (0.25 s
+// at the default 120 BPM), clearly heard over the dry note's fading release.
+TEST(FactoryEcho, TineKeysEchoesAnEighthLater)
+{
+    tvx::test::TempDir dir("tvx_factoryecho");
+    for (const char* name_0 : {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
+    {
+        ::setenv(name_0, dir.get_path().c_str(), 1);
+    }
+    const auto bank_uptr = load("static_presets");
+    int        prog      = 0;
+    while (prog < bank_uptr->get_nbr_prog() &&
+           std::string((*bank_uptr)[prog].get_name()) != "Tine Keys")
+    {
+        ++prog;
+    }
+    ASSERT_LT(prog, bank_uptr->get_nbr_prog());
+    dsprun::DspSession session(TVX_BUNDLE_DIR, dsprun::ProgramRender::FS);
+    ASSERT_EQ(session.start(), 0);
+    dsprun::ProgramRender render(session, TVX_LOCAL_SAMPLE_DIR);
+    ASSERT_EQ(render.use_program((*bank_uptr)[prog]), 0);
+    render.render({}, 0.2f);
+    constexpr double WIN_S  = 0.005;
+    constexpr double ECHO_S = 0.25;
+    const auto       env =
+        dsprun::ProgramRender::envelope_db(render.render({{69, 0.f, 0.03f}}, 1.f), WIN_S);
+    ASSERT_GT(env.size(), size_t(0.5 / WIN_S));
+    const double dry_db = *std::max_element(env.begin(), env.begin() + long(0.1 / WIN_S));
+    // The first clear rise after the dry note's attack is the echo's onset.
+    long onset = -1;
+    for (long w = long(0.1 / WIN_S); w < long(0.5 / WIN_S) && onset < 0; ++w)
+    {
+        if (env[size_t(w)] > env[size_t(w - 2)] + 3.0) { onset = w; }
+    }
+    ASSERT_GE(onset, 0) << "no echo";
+    EXPECT_NEAR(double(onset) * WIN_S, ECHO_S, 0.015);
+    const double echo_db =
+        *std::max_element(env.begin() + onset, env.begin() + onset + long(0.05 / WIN_S));
+    EXPECT_GT(echo_db, dry_db - 12.0);
+    EXPECT_LT(echo_db, dry_db);
+    // One copy only: nothing rises again at the second eighth.
+    for (long w = long((2 * ECHO_S - 0.02) / WIN_S); w < long((2 * ECHO_S + 0.05) / WIN_S); ++w)
+    {
+        EXPECT_LE(env[size_t(w)], env[size_t(w - 2)] + 1.0) << "window at " << double(w) * WIN_S;
+    }
+    std::printf("Tine Keys: dry %+.1f dB, echo %+.1f dB at %.3f s\n", dry_db, echo_db,
+                double(onset) * WIN_S);
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, FactoryMalvarinWalk, ::testing::Values(0, 1),
                          [](const auto& info) { return "Mode" + std::to_string(info.param); });
 
