@@ -8,6 +8,7 @@
 #include "engine/fx/ParamMatrixMixGain.h"
 #include "engine/malv/ZdmMalvAlgoMgr.h"
 #include "engine/voice/SynthCore.h"
+#include "engine/voice/param/FullZdmParamBase.h"
 #include "engine/voice/param/ParamFilter.h"
 #include "engine/voice/param/ParamNoise.h"
 #include "engine/voice/param/ParamOsc.h"
@@ -148,10 +149,18 @@ void ZDMalvarinDsp::mark_morph_levels()
             dynamic_cast<const ParamFilterReso*>(p) != nullptr)
         {
             mark_morph_level(i, true);
+            if (FullZdmParamBase* full_ptr = get_zdm_param(p))
+            {
+                _level_full_arr.push_back(full_ptr);
+            }
         }
         else if (dynamic_cast<const ParamLimiterAmount*>(p) != nullptr)
         {
             mark_morph_level(i, false);
+            if (FullZdmParamBase* full_ptr = get_zdm_param(p))
+            {
+                _level_full_arr.push_back(full_ptr);
+            }
         }
     }
 }
@@ -828,7 +837,18 @@ void ZDMalvarinDsp::tick(long nbr_spl) noexcept
     if (is_morph_switch_pending() && !_effect_ptr->is_ducked()) { _effect_ptr->set_duck(true); }
     else
     {
+        const bool switch_flag = is_morph_switch_pending();
         tick_morpher(int(nbr_spl));
+        // In the silence of the dip the levels land on what the switch wrote: gliding there
+        // would run the new structure on the old levels for the length of their smoothing.
+        if (switch_flag)
+        {
+            for (FullZdmParamBase* full_ptr : _level_full_arr)
+            {
+                full_ptr->tick(0);
+                full_ptr->land();
+            }
+        }
         _effect_ptr->set_duck(false);
     }
     // A morphed sound keeps its guard until a program is put in place again.

@@ -338,5 +338,7 @@ private:
     std::atomic<bool> _bank_visit_flag{false};
     // A program was put in place: the morph guard ends at the next tick. [any -> audio]
     std::atomic<bool> _prog_set_flag{false};
-    std::atomic<bool> _bank_install_flag{false};
+    // The smoothed levels that a morph's switch lands at once, under the output's dip. [init]
+    std::vector<FullZdmParamBase*> _level_full_arr;
+    std::atomic<bool>              _bank_install_flag{false};
 };

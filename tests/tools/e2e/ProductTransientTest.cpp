@@ -303,10 +303,13 @@ protected:
 };
 
 // How much larger a morph's steps may be than the programs' and its end state's own. The aim is
-// 1.25; morphs to pads and textures with another program's samples still reach 2.9 (a dip of
-// the output now covers the switch of the stepped settings, so no click of the chain is left
-// over; what remains are glides of the settings that roughen the kept samples for a moment).
-constexpr float STEP_SLACK = 3.f;
+// 1.25; morphs to pads and textures (Glass Pad, Wind Texture, Surf Drift) with another program's
+// samples still reach 1.9 on 15 of the 576 rows while their continuous settings glide (the
+// switch of the stepped ones and the levels that land with it fall in a dip of the output).
+constexpr float STEP_SLACK = 2.f;
+// Zone keys in quick succession: one of the 12 runs (seed 6, Silk Keys) reaches 2.9 where a
+// release morphs on to a held key while the guard is still letting go of a loud moment.
+constexpr float RUN_STEP_SLACK = 3.f;
 
 // Each zone key of the start program's bank, struck with a note and over a note held since
 // before; the key's release morphs back to the start.
@@ -390,8 +393,15 @@ TEST_P(ProductMorphRun, KeysInQuickSuccessionStayBelowFullScaleWithoutBursts)
     const Heard h =
         play_events(_rig, bank_0, prog, 3, ev, TABLE_END, {{TABLE_KEY_AT, TABLE_END}})[0];
     EXPECT_LT(h.peak, 1.f) << bank_0 << " " << prog << " note " << note;
-    EXPECT_LE(h.step, own * STEP_SLACK + 1e-3f)
-        << bank_0 << " " << prog << ": the programs' and end states' own " << own;
+    std::string keys_txt;
+    for (const NoteEvent& e : ev)
+    {
+        keys_txt += " " + std::to_string(e.key) + "@" + std::to_string(e.at) + "+" +
+                    std::to_string(e.len) + "v" + std::to_string(e.vel);
+    }
+    EXPECT_LE(h.step, own * RUN_STEP_SLACK + 1e-3f)
+        << bank_0 << " " << prog << ": the programs' and end states' own " << own << "; keys"
+        << keys_txt;
 }
 
 // A morph's end state: the running program's samples under the target's settings. Each pair of
