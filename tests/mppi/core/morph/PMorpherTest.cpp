@@ -263,6 +263,23 @@ TEST_F(MorphFixture, LevelsTakeAQuieterTargetAtOnceAndGlideToALouderOne)
     EXPECT_EQ(values()[5], TARGET_VAL[5]);
 }
 
+// A morph that changes a stepped setting says so until its first tick applies it; one that
+// changes only continuous ones never does.
+TEST_F(MorphFixture, SwitchIsPendingUntilTheFirstTickOfAMorphThatChangesAStep)
+{
+    set_values(START_VAL);
+    std::vector<float> target = TARGET_VAL;
+    target[1]                 = START_VAL[1];
+    target[6]                 = START_VAL[6];
+    _dsp.use_preset_morpher_cmd()->start(make_prog(target), 1.f);
+    EXPECT_FALSE(_dsp.is_morph_switch_pending());
+
+    _dsp.use_preset_morpher_cmd()->start(make_prog(TARGET_VAL), 1.f);
+    EXPECT_TRUE(_dsp.is_morph_switch_pending());
+    tick(1);
+    EXPECT_FALSE(_dsp.is_morph_switch_pending());
+}
+
 struct CountCase
 {
     const char* name;

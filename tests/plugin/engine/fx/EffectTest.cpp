@@ -140,6 +140,32 @@ TEST_F(EffectTest, MorphGuardHoldsLoudSoundBelowItsCeilingAndThenLetsGo)
     EXPECT_EQ(_rig._fx.get_guard_gain(), 1.f);
 }
 
+// The dip around a switch: on, the output falls to silence within DUCK_LEN samples and stays
+// there; off, it comes back over as many.
+TEST_F(EffectTest, DuckFadesToSilenceAndBack)
+{
+    _rig._fx.clear_buffers();
+    settle();
+    run_tone(0, 2.f, 8);
+    _rig._fx.set_duck(true);
+    const std::vector<float> down = run_tone(0, 2.f, 2, 2);
+    EXPECT_NE(down[0], 0.f);
+    for (size_t i = Effect::DUCK_LEN; i < down.size(); ++i) { ASSERT_EQ(down[i], 0.f) << i; }
+    EXPECT_TRUE(_rig._fx.is_ducked());
+
+    _rig._fx.set_duck(false);
+    const std::vector<float> up = run_tone(0, 2.f, 4, 4);
+    EXPECT_FALSE(_rig._fx.is_ducked());
+    float early = 0.f, late = 0.f;
+    for (size_t i = 0; i < 16; ++i) { early = std::max(early, std::fabs(up[i])); }
+    for (size_t i = Effect::DUCK_LEN; i < up.size(); ++i)
+    {
+        late = std::max(late, std::fabs(up[i]));
+    }
+    EXPECT_GT(late, 0.3f);
+    EXPECT_LT(early, late * 0.3f);
+}
+
 struct SplitRow
 {
     const char* name;
