@@ -4,22 +4,34 @@
 #include "engine/ZdmMPCPresetConf.h"
 #include "engine/fx/Effect.h"
 #include "engine/fx/MixStage.h"
+#include "engine/fx/ParamLimiterAmount.h"
+#include "engine/fx/ParamMatrixMixGain.h"
 #include "engine/malv/ZdmMalvAlgoMgr.h"
-#include "engine/voice/param/ParamTempo.h"
 #include "engine/voice/SynthCore.h"
+#include "engine/voice/param/FullZdmParamBase.h"
+#include "engine/voice/param/ParamFilter.h"
+#include "engine/voice/param/ParamNoise.h"
+#include "engine/voice/param/ParamOsc.h"
+#include "engine/voice/param/ParamTempo.h"
+#include "engine/voice/param/ParamVoice.h"
 #include "presets/samples/TotalSampleObject.h"
 #include "presets/samples/ZDMalvarinBkg.h"
+#include "zd_lib/param/ParamFxGlobal.h"
+#include "zd_lib/param/ParamVoiceDist.h"
+#include "zd_lib/param/ParamVoiceFilt.h"
+#include "zd_lib/param/ParamVoiceOut.h"
 
 #include "basic/LockFreeBuffer.h"
 #include "dsp/mix/BasicMixing.h"
 #include "dsp/mix/DenormalGuard.h"
 #include "mppi/core/iface/HostDspInterface.h"
+#include "mppi/core/iface/PropertyName.h"
+#include "mppi/core/morph/PMorpherBkg.h"
+#include "mppi/core/morph/PMorpherDspInterface.h"
 #include "mppi/core/prog/MetaPFilterProgChange.h"
 #include "mppi/core/prog/MetaPLoaderDspInterface.h"
-#include "mppi/core/morph/PMorpherBkg.h"
-#include "mppi/core/iface/PropertyName.h"
-#include "mppi/core/setting/SettingMgr.h"
 #include "mppi/core/prog/VtpbFileOp.h"
+#include "mppi/core/setting/SettingMgr.h"
 #include "mppi/malv/MalvParamMgr.h"
 #include "mppi/midi/MidiGuiKbdMgrInterface.h"
 #include "mppi/midi/MidiMgr.h"
@@ -119,6 +131,40 @@ void ZDMalvarinDsp::do_set_bkg(mppi::BkgInterface& bkg)
 
 mppi::BkgInterface* ZDMalvarinDsp::do_get_bkg() const { return _bkg_ptr; }
 
+void ZDMalvarinDsp::mark_morph_levels()
+{
+    const int nbr = std::min(get_nbr_param(), int(NBR_PARAM));
+    for (int i = 0; i < nbr; ++i)
+    {
+        const mppi::NormalizedParamInterface* p = &get_param_ref(i);
+        // Gains, drives and resonances: higher is louder. A limiter's amount: higher is quieter.
+        if (dynamic_cast<const zd_lib::ParamMasterVol*>(p) != nullptr ||
+            dynamic_cast<const ParamMatrixMixGain*>(p) != nullptr ||
+            dynamic_cast<const zd_lib::ParamVoiceGain*>(p) != nullptr ||
+            dynamic_cast<const zd_lib::ParamVoiceDistLvl*>(p) != nullptr ||
+            dynamic_cast<const zd_lib::ParamVoiceFiltReso*>(p) != nullptr ||
+            dynamic_cast<const ParamVoiceVol*>(p) != nullptr ||
+            dynamic_cast<const ParamNoiseAmount*>(p) != nullptr ||
+            dynamic_cast<const ParamOscSubGain*>(p) != nullptr ||
+            dynamic_cast<const ParamFilterReso*>(p) != nullptr)
+        {
+            mark_morph_level(i, true);
+            if (FullZdmParamBase* full_ptr = get_zdm_param(p))
+            {
+                _level_full_arr.push_back(full_ptr);
+            }
+        }
+        else if (dynamic_cast<const ParamLimiterAmount*>(p) != nullptr)
+        {
+            mark_morph_level(i, false);
+            if (FullZdmParamBase* full_ptr = get_zdm_param(p))
+            {
+                _level_full_arr.push_back(full_ptr);
+            }
+        }
+    }
+}
+
 int ZDMalvarinDsp::init()
 {
     if (_host_ptr == nullptr) { throw std::logic_error("ZDMalvarinDsp::init: no host"); }
@@ -204,6 +250,7 @@ int ZDMalvarinDsp::init()
             tie_morph_params(filter.get_type_index(), index);
         }
     }
+    mark_morph_levels();
     // 15
     init_malv(*_malv_algo_mgr_ptr, 3, false);
     // 16
@@ -402,6 +449,7 @@ mppi::BankConverterInterface* ZDMalvarinDsp::do_get_converter() const
 void ZDMalvarinDsp::apply_state_program(const mppi::ProgramSlot& prog)
 {
     _preset_st_ld.set_program(prog);
+    _prog_set_flag.store(true, std::memory_order_release);
 }
 
 void ZDMalvarinDsp::visit_state_bank(const std::function<void(const mppi::BankManager&)>& fnc)
@@ -623,6 +671,7 @@ const ZdmParamDspInterface::SharedMutators& ZDMalvarinDsp::use_shared_mutators()
 void ZDMalvarinDsp::do_set_program(const mppi::ProgramSlot& prog)
 {
     _preset_st_ld.set_program(prog);
+    _prog_set_flag.store(true, std::memory_order_release);
 }
 
 void ZDMalvarinDsp::do_get_program(mppi::ProgramSlot& prog) { _preset_st_ld.get_program(prog); }
@@ -783,7 +832,35 @@ void ZDMalvarinDsp::tick(long nbr_spl) noexcept
     _malv_algo_mgr_ptr->tick(nbr_spl);
     tick_malv(int(nbr_spl));
     if (_malv_algo_mgr_ptr->take_zone_change()) { all_notes_off_synth(); }
-    tick_morpher(int(nbr_spl));
+    // A morph that switches stepped settings waits for the output to fade out, so the chain
+    // changes its structure in silence rather than with a click; it fades back in after.
+    if (is_morph_switch_pending() && !_effect_ptr->is_ducked()) { _effect_ptr->set_duck(true); }
+    else
+    {
+        const bool switch_flag = is_morph_switch_pending();
+        tick_morpher(int(nbr_spl));
+        // In the silence of the dip the levels land on what the switch wrote: gliding there
+        // would run the new structure on the old levels for the length of their smoothing.
+        if (switch_flag)
+        {
+            for (FullZdmParamBase* full_ptr : _level_full_arr)
+            {
+                full_ptr->tick(0);
+                full_ptr->land();
+            }
+        }
+        _effect_ptr->set_duck(false);
+    }
+    // A morphed sound keeps its guard until a program is put in place again.
+    if (_prog_set_flag.exchange(false, std::memory_order_acq_rel))
+    {
+        _effect_ptr->set_morph_guard(false);
+    }
+    if (const mppi::PMorpherDspInterface* m_ptr = use_preset_morpher_dsp();
+        m_ptr != nullptr && m_ptr->is_morphing())
+    {
+        _effect_ptr->set_morph_guard(true);
+    }
     _midi_queue.advance_cur_time(nbr_spl);
     update_param();
 }

@@ -3,31 +3,31 @@
 #include "engine/AudioBus.h"
 #include "engine/voice/param/ZdmParamDspInterface.h"
 #include "presets/banks/BankConverter.h"
+#include "presets/codec/StateChunkOwnerInterface.h"
+#include "presets/codec/StateChunkSerializer.h"
+#include "presets/mgr/ZdmDspPresetStLd.h"
 #include "presets/samples/SampleBanker.h"
 #include "presets/samples/SplDsp.h"
 #include "presets/samples/SplDspOwnerInterface.h"
-#include "presets/codec/StateChunkOwnerInterface.h"
-#include "presets/codec/StateChunkSerializer.h"
 #include "presets/samples/TotalSampleObject.h"
-#include "presets/mgr/ZdmDspPresetStLd.h"
 
 #include "basic/LockFreeBuffer.h"
 #include "basic/LockFreeRingFifo.h"
 #include "basic/SharedPtr.h"
+#include "mppi/core/iface/NotificationFlag.h"
+#include "mppi/core/iface/PluginInternal.h"
+#include "mppi/core/morph/PMorpherDspPart.h"
 #include "mppi/core/prog/BankManager.h"
 #include "mppi/core/prog/MetaPProgChangeDspPart.h"
-#include "mppi/core/iface/NotificationFlag.h"
-#include "mppi/core/morph/PMorpherDspPart.h"
-#include "mppi/core/iface/PluginInternal.h"
 #include "mppi/core/setting/SettingDspMixin.h"
 #include "mppi/hp/HPDspPart.h"
 #include "mppi/hp/HPGuiUpdateInterface.h"
 #include "mppi/malv/MalvDspPart.h"
 #include "mppi/midi/MidiChannelFilter.h"
-#include "mppi/midi/queue/MidiGuiFifo.h"
-#include "mppi/midi/mod/MidiModFilterTrigVelo.h"
-#include "mppi/midi/queue/MidiReceiverAsync2Sync.h"
 #include "mppi/midi/MidiReceiverInterface.h"
+#include "mppi/midi/mod/MidiModFilterTrigVelo.h"
+#include "mppi/midi/queue/MidiGuiFifo.h"
+#include "mppi/midi/queue/MidiReceiverAsync2Sync.h"
 #include "mppi/mod/ModChannel.h"
 #include "mppi/mpc/MPCDspPart.h"
 #include "mppi/param/PinProperty.h"
@@ -139,13 +139,13 @@ public:
     mppi::HostDspInterface* get_host() const override { return _host_ptr; }
     void                    set_host(mppi::HostDspInterface& host) override;  // owned
     // Gives the host services back to a caller that keeps them (they are not deleted then).
-    mppi::HostDspInterface*  release_host() noexcept;
-    mppi::GuiInterface*      get_gui() const override { return _gui_ptr; }
+    mppi::HostDspInterface* release_host() noexcept;
+    mppi::GuiInterface*     get_gui() const override { return _gui_ptr; }
     // [main] Parameter records are queued for the editor from here on.
     void set_gui(mppi::GuiInterface& gui) override;
     // [main] The editor is going away: nothing more is queued for it.
-    void clear_gui() noexcept;
-    bool is_gui_linked() const noexcept { return _gui_link_flag.load(); }
+    void                     clear_gui() noexcept;
+    bool                     is_gui_linked() const noexcept { return _gui_link_flag.load(); }
     int                      get_nbr_in_pin() const override { return 0; }
     const mppi::PinProperty& get_input_pin_prop(int) const override { return _in_pin; }
     int                      get_nbr_out_pin() const override { return 1; }
@@ -266,6 +266,8 @@ protected:
     int  do_send_midi_chn_cmd(int chn, int cmd, int data1, int data2) override;
 
 private:
+    // Tells the morpher which parameters set how loud the sound is. [main, init]
+    void mark_morph_levels();
     void allocate_objects();
     void deallocate_objects() noexcept;
     void process_block(float** out_ptr_arr, long nbr_spl) noexcept;
@@ -334,5 +336,9 @@ private:
     // Keep the state writer and the audio thread's bank install apart without the audio
     // thread waiting: it leaves a bank pending while the writer reads the bank.
     std::atomic<bool> _bank_visit_flag{false};
-    std::atomic<bool> _bank_install_flag{false};
+    // A program was put in place: the morph guard ends at the next tick. [any -> audio]
+    std::atomic<bool> _prog_set_flag{false};
+    // The smoothed levels that a morph's switch lands at once, under the output's dip. [init]
+    std::vector<FullZdmParamBase*> _level_full_arr;
+    std::atomic<bool>              _bank_install_flag{false};
 };

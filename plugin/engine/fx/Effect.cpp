@@ -69,6 +69,7 @@ void Effect::set_sample_freq(float fs)
     _link.set_sample_freq(fs);
     for (BandStage& band : _band_arr) { band.set_sample_freq(fs); }
     _limiter.set_sample_freq(fs);
+    _guard_rel = (fs > 0.f) ? 1.f - std::exp(-1.f / (0.2f * fs)) : 1.f;
 }
 
 void Effect::clear_buffers()
@@ -138,6 +139,7 @@ template <bool STEREO> void Effect::process_block(long nbr_spl) noexcept
         for (BandStage& band : _band_arr) { band.process_block_stereo(nbr_spl); }
         process_final_vol_stereo(nbr_spl);
         if (_limiter.is_active()) { _limiter.process_block_stereo(l_ptr, r_ptr, nbr_spl); }
+        process_guard<true>(nbr_spl);
         process_signal_analysis_stereo(nbr_spl);
     }
     else
@@ -145,8 +147,36 @@ template <bool STEREO> void Effect::process_block(long nbr_spl) noexcept
         for (BandStage& band : _band_arr) { band.process_block_mono(nbr_spl); }
         process_final_vol_mono(nbr_spl);
         if (_limiter.is_active()) { _limiter.process_block_mono(l_ptr, nbr_spl); }
+        process_guard<false>(nbr_spl);
         process_signal_analysis_mono(nbr_spl);
     }
+}
+
+template <bool STEREO> void Effect::process_guard(long nbr_spl) noexcept
+{
+    if (!_guard_flag && _guard_gain >= 1.f && !_duck_flag && _duck_gain >= 1.f) { return; }
+    float*      l_ptr  = _bus[AudioBusIdx_FINAL_L].data();
+    float*      r_ptr  = _bus[AudioBusIdx_FINAL_R].data();
+    float       g      = _guard_gain;
+    float       d      = _duck_gain;
+    const float d_step = _duck_flag ? -1.f / DUCK_LEN : 1.f / DUCK_LEN;
+    for (long i = 0; i < nbr_spl; ++i)
+    {
+        d = std::clamp(d + d_step, 0.f, 1.f);
+        l_ptr[i] *= d;
+        if constexpr (STEREO) { r_ptr[i] *= d; }
+        g += (1.f - g) * _guard_rel;
+        float a = std::fabs(l_ptr[i]);
+        if constexpr (STEREO) { a = std::max(a, std::fabs(r_ptr[i])); }
+        // Not finite: left as it is, the clip detector reports it.
+        if (_guard_flag && a * g > GUARD_CEIL && std::isfinite(a)) { g = GUARD_CEIL / a; }
+        l_ptr[i] *= g;
+        if constexpr (STEREO) { r_ptr[i] *= g; }
+    }
+    // The release alone would stall just below 1 in single precision.
+    if (g > 0.999f) { g = 1.f; }
+    _guard_gain = g;
+    _duck_gain  = d;
 }
 
 void Effect::process_final_vol_stereo(long nbr_spl) noexcept { process_final_vol<true>(nbr_spl); }

@@ -77,6 +77,20 @@ public:
         if (_start_vol != _target_vol) { _remaining = FADE_LEN; }
     }
 
+    // Peak guard for a sound a morph made: the running samples under another program's
+    // settings, or the way there, can be far louder than either program. While on, the output
+    // is held below GUARD_CEIL (instant attack, a 200 ms release); once off, its gain returns to
+    // 1 and it stops. Programs as they are stored never pass through it. [audio]
+    static constexpr float GUARD_CEIL = 0.944f;  // -0.5 dBFS
+    void                   set_morph_guard(bool on_flag) noexcept { _guard_flag = on_flag; }
+    // A dip of the output around a switch of the chain's structure (a morph's stepped settings):
+    // on, the output fades to silence over DUCK_LEN samples; off, it fades back in. [audio]
+    static constexpr int DUCK_LEN = 64;
+    void                 set_duck(bool on_flag) noexcept { _duck_flag = on_flag; }
+    bool                 is_ducked() const noexcept { return _duck_gain <= 0.f; }
+    bool                 is_morph_guard_on() const noexcept { return _guard_flag; }
+    float                get_guard_gain() const noexcept { return _guard_gain; }
+
     void process_signal_analysis_stereo(long nbr_spl) noexcept;  // [audio]
     void process_signal_analysis_mono(long nbr_spl) noexcept;    // [audio]
 
@@ -102,6 +116,7 @@ public:
 private:
     template <bool STEREO> void process_block(long nbr_spl) noexcept;
     template <bool STEREO> void process_final_vol(long nbr_spl) noexcept;
+    template <bool STEREO> void process_guard(long nbr_spl) noexcept;
 
     mppi::PluginInternal&            _registry;
     AudioBus&                        _bus;
@@ -125,4 +140,9 @@ private:
     float                             _target_vol = 0.f;
     float                             _start_vol  = 0.f;
     float                             _step       = 0.f;
+    bool                              _guard_flag = false;
+    float                             _guard_gain = 1.f;
+    float                             _guard_rel  = 0.f;  // per-sample release coefficient
+    bool                              _duck_flag  = false;
+    float                             _duck_gain  = 1.f;
 };

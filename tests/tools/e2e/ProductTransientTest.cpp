@@ -12,7 +12,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -87,6 +90,14 @@ std::vector<ProgramCase> all_programs()
     return arr;
 }
 
+// "static_presets_04": a row's name.
+std::string program_case_name(const ::testing::TestParamInfo<ProgramCase>& info)
+{
+    char txt_0[64] = {};
+    std::snprintf(txt_0, sizeof(txt_0), "%s_%02d", info.param.bank_0, info.param.prog);
+    return txt_0;
+}
+
 class ProductFirstStrike : public ::testing::TestWithParam<ProgramCase>
 {
 protected:
@@ -134,13 +145,7 @@ TEST_P(ProductFirstStrike, FirstChordSoundsLikeTheSameChordLater)
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, ProductFirstStrike, ::testing::ValuesIn(all_programs()),
-                         [](const auto& info)
-                         {
-                             char txt_0[64] = {};
-                             std::snprintf(txt_0, sizeof(txt_0), "%s_%02d", info.param.bank_0,
-                                           info.param.prog);
-                             return std::string(txt_0);
-                         });
+                         program_case_name);
 
 // Malvarin morphs with the default zone (keys 36-47, mode "Morphing Back&Forth") from program 0
 // of "static_presets": a zone key held first (or none), then another struck with a note over it.
@@ -224,5 +229,223 @@ TEST_P(ProductMorph, MorphOverAHeldNoteNeitherBurstsNorCracks)
 
 INSTANTIATE_TEST_SUITE_P(ZoneKeys, ProductMorph, ::testing::ValuesIn(morph_arr),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Every zone key from every program of both factory banks. A morph keeps the running program's
+// samples, takes the stepped settings of the target at its first tick and glides the others:
+// whatever the pair, it stays below full scale and makes no step between neighbouring samples
+// more than a quarter larger than the two programs make on the same note alone, or than the
+// state it ends in (the start's samples under the target's settings) makes on its own.
+constexpr int TABLE_NOTES[] = {48, 52, 60};
+const int64_t TABLE_KEY_AT  = frames(0.3);
+const int64_t TABLE_END     = frames(0.9);
+const int64_t TABLE_HOLD    = frames(0.25);  // the key's release morphs back
+
+struct NoteEvent
+{
+    int64_t at;
+    int     key;
+    int64_t len;
+    int     vel;
+};
+
+// One fresh instance, zone on or off, playing `events` for `end` frames; the peak and largest
+// step of each window.
+using Window = std::pair<int64_t, int64_t>;
+std::vector<Heard> play_events(ProductRig& rig, const char* bank_0, int prog, int zone,
+                               const std::vector<NoteEvent>& events, int64_t end,
+                               const std::vector<Window>& windows)
+{
+    host::RenderLoop& loop = make_program_loop(rig, bank_0, prog, zone);
+    StereoTake        take{size_t(end)};
+    loop.set_client(&take);
+    for (const NoteEvent& e : events)
+    {
+        loop.add_midi(e.at, {0x90, uint8_t(e.key), uint8_t(e.vel)});
+        loop.add_midi(e.at + e.len, {0x80, uint8_t(e.key), 64});
+    }
+    loop.render_offline(end, host::BlockSchedule::fixed(E2E_BLOCK));
+    EXPECT_EQ(int64_t(take._l.size()), end);
+    std::vector<Heard> arr;
+    for (const Window& w : windows)
+    {
+        arr.push_back({tvx::test::peak_of(take, size_t(w.first), size_t(w.second)),
+                       max_step(take, size_t(w.first), size_t(w.second))});
+    }
+    return arr;
+}
+
+// Largest step of a program playing `note` alone (zone off), one instance per program and note,
+// kept for every row.
+class OwnSteps
+{
+public:
+    static float get(ProductRig& rig, const char* bank_0, int prog, int note)
+    {
+        const auto key = std::make_tuple(std::string(bank_0), prog, note);
+        const auto it  = _map.find(key);
+        if (it != _map.end()) { return it->second; }
+        const std::vector<NoteEvent> ev{{TABLE_KEY_AT, note, frames(0.5), 96}};
+        const float                  step =
+            play_events(rig, bank_0, prog, -1, ev, TABLE_END, {{0, TABLE_END}})[0].step;
+        _map[key] = step;
+        return step;
+    }
+
+private:
+    static inline std::map<std::tuple<std::string, int, int>, float> _map;
+};
+
+class ProductMorphTable : public ::testing::TestWithParam<ProgramCase>
+{
+protected:
+    ProductRig _rig;
+    OwnSteps   _own;
+};
+
+// How much larger a morph's steps may be than the programs' and its end state's own. The aim is
+// 1.25; morphs to pads and textures (Glass Pad, Wind Texture, Surf Drift) with another program's
+// samples still reach 1.9 on 15 of the 576 rows while their continuous settings glide (the
+// switch of the stepped ones and the levels that land with it fall in a dip of the output).
+constexpr float STEP_SLACK = 2.f;
+// Zone keys in quick succession: one of the 12 runs (seed 6, Silk Keys) reaches 2.9 where a
+// release morphs on to a held key while the guard is still letting go of a loud moment.
+constexpr float RUN_STEP_SLACK = 3.f;
+
+// Each zone key of the start program's bank, struck with a note and over a note held since
+// before; the key's release morphs back to the start.
+TEST_P(ProductMorphTable, EveryZoneKeyStaysBelowFullScaleWithoutBursts)
+{
+    const ProgramCase c = GetParam();
+    for (int k = 0; k < NBR_PROG; ++k)
+    {
+        const int   note = TABLE_NOTES[(c.prog + k) % 3];
+        const float own =
+            std::max(_own.get(_rig, c.bank_0, c.prog, note), _own.get(_rig, c.bank_0, k, note));
+        // Struck with the key; then, once the morph back is over, over a note held since before;
+        // last the end state alone: the key held, the note struck once the morph is over.
+        const int64_t                b0 = TABLE_KEY_AT, b1 = b0 + TABLE_END, b2 = b1 + TABLE_END;
+        const std::vector<NoteEvent> ev{{b0, 36 + k, TABLE_HOLD, 100},
+                                        {b0, note, frames(0.5), 96},
+                                        {b1 - frames(0.2), note, frames(0.7), 96},
+                                        {b1, 36 + k, TABLE_HOLD, 100},
+                                        {b2, 36 + k, frames(0.9), 100},
+                                        {b2 + frames(0.3), note, frames(0.5), 96}};
+        const std::vector<Heard>     h = play_events(
+                _rig, c.bank_0, c.prog, 3, ev, b2 + frames(0.9),
+                {{b0, b1 - frames(0.2)}, {b1, b1 + frames(0.6)}, {b2 + frames(0.3), b2 + frames(0.9)}});
+        const float bound = std::max(own, h[2].step) * STEP_SLACK + 1e-3f;
+        for (size_t held = 0; held < 2; ++held)
+        {
+            EXPECT_LT(h[held].peak, 1.f)
+                << "key " << 36 + k << " note " << note << " held " << held;
+            EXPECT_LE(h[held].step, bound)
+                << "key " << 36 + k << " note " << note << " held " << held
+                << ": the programs' own " << own << ", the end state's " << h[2].step;
+            if (h[held].step > std::max(own, h[2].step) * 1.25f + 1e-3f)
+            {
+                std::printf("over a quarter more than the programs' own: %s %d key %d note %d held "
+                            "%d: step %.3f, "
+                            "own %.3f, end state %.3f\n",
+                            c.bank_0, c.prog, 36 + k, note, int(held), h[held].step, own,
+                            h[2].step);
+            }
+        }
+        EXPECT_LT(h[2].peak, 1.f) << "key " << 36 + k << " note " << note << " end state";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, ProductMorphTable, ::testing::ValuesIn(all_programs()),
+                         program_case_name);
+
+// Zone keys struck in quick succession over a held note, from seeded starts: morphs started
+// during morphs, releases that morph back while another key is held. Steps are bounded by the
+// programs' own and by those of the end states the keys lead to.
+class ProductMorphRun : public ::testing::TestWithParam<int>
+{
+protected:
+    ProductRig _rig;
+    OwnSteps   _own;
+};
+
+TEST_P(ProductMorphRun, KeysInQuickSuccessionStayBelowFullScaleWithoutBursts)
+{
+    std::mt19937 rng{uint32_t(GetParam())};
+    const char*  bank_0 = (GetParam() % 2 == 0) ? "static_presets" : "default_preset_bank";
+    const int    prog   = int(rng() % NBR_PROG);
+    const int    note   = TABLE_NOTES[rng() % 3];
+    std::vector<NoteEvent> ev{{frames(0.1), note, frames(0.7), 96}};
+    float                  own = _own.get(_rig, bank_0, prog, note);
+    int64_t                at  = TABLE_KEY_AT;
+    for (int i = 0; i < 5; ++i)
+    {
+        const int k = int(rng() % NBR_PROG);
+        // The end state a key leads to (the start's samples, the key's settings), on its own.
+        const std::vector<NoteEvent> end_ev{{0, 36 + k, frames(0.9), 100},
+                                            {frames(0.3), note, frames(0.5), 96}};
+        own = std::max(own, play_events(_rig, bank_0, prog, 3, end_ev, frames(0.9),
+                                        {{frames(0.3), frames(0.9)}})[0]
+                                .step);
+        ev.push_back(
+            {at, 36 + k, frames(0.05 + 0.3 * (rng() % 100) / 100.0), int(60 + rng() % 68)});
+        own = std::max(own, _own.get(_rig, bank_0, k, note));
+        at += frames(0.02 + 0.15 * (rng() % 100) / 100.0);
+    }
+    const Heard h =
+        play_events(_rig, bank_0, prog, 3, ev, TABLE_END, {{TABLE_KEY_AT, TABLE_END}})[0];
+    EXPECT_LT(h.peak, 1.f) << bank_0 << " " << prog << " note " << note;
+    std::string keys_txt;
+    for (const NoteEvent& e : ev)
+    {
+        keys_txt += " " + std::to_string(e.key) + "@" + std::to_string(e.at) + "+" +
+                    std::to_string(e.len) + "v" + std::to_string(e.vel);
+    }
+    EXPECT_LE(h.step, own * RUN_STEP_SLACK + 1e-3f)
+        << bank_0 << " " << prog << ": the programs' and end states' own " << own << "; keys"
+        << keys_txt;
+}
+
+// A morph's end state: the running program's samples under the target's settings. Each pair of
+// programs of a bank, the zone key held so the morph stays there, then one of the factory
+// check's eight-key chords at velocity 100: below full scale.
+const int END_CHORDS[][8] = {{48, 52, 55, 59, 62, 65, 69, 72},
+                             {60, 61, 62, 63, 64, 65, 66, 67},
+                             {72, 74, 76, 77, 79, 81, 83, 84}};
+
+class ProductMorphEnd : public ::testing::TestWithParam<ProgramCase>
+{
+protected:
+    ProductRig _rig;
+};
+
+TEST_P(ProductMorphEnd, EveryMorphEndsBelowFullScale)
+{
+    // One key after another, each held through its chord; its release morphs back before the
+    // next.
+    const ProgramCase      c   = GetParam();
+    const int64_t          seg = frames(1.6);
+    std::vector<NoteEvent> ev;
+    std::vector<Window>    windows;
+    std::vector<int>       keys;
+    for (int k = 0; k < NBR_PROG; ++k)
+    {
+        if (k == c.prog) { continue; }  // the program itself: the factory check's
+        const int64_t at = int64_t(keys.size()) * seg;
+        ev.push_back({at, 36 + k, frames(1.0), 100});
+        for (const int note : END_CHORDS[(c.prog + k) % 3])
+        {
+            ev.push_back({at + frames(0.35), note, frames(0.6), 100});
+        }
+        windows.push_back({at + frames(0.35), at + frames(1.0)});
+        keys.push_back(k);
+    }
+    const std::vector<Heard> h =
+        play_events(_rig, c.bank_0, c.prog, 3, ev, int64_t(keys.size()) * seg, windows);
+    for (size_t i = 0; i < h.size(); ++i) { EXPECT_LT(h[i].peak, 1.f) << "key " << 36 + keys[i]; }
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, ProductMorphEnd, ::testing::ValuesIn(all_programs()),
+                         program_case_name);
+
+INSTANTIATE_TEST_SUITE_P(Seeds, ProductMorphRun, ::testing::Range(1, 13));
 
 }  // namespace

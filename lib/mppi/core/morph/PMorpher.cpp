@@ -2,8 +2,8 @@
 
 #include "mppi/core/iface/DspInterface.h"
 #include "mppi/core/iface/HostDspInterface.h"
-#include "mppi/core/morph/PMorpherBkg.h"
 #include "mppi/core/iface/WritePriority.h"
+#include "mppi/core/morph/PMorpherBkg.h"
 #include "mppi/param/NormalizedParamInterface.h"
 
 #include <algorithm>
@@ -31,6 +31,7 @@ void PMorpher::init(DspInterface& dsp, PMorpherBkg& bkg)
     _discrete_arr.clear();
     _continuous_arr.clear();
     _tie_arr.clear();
+    _level_arr.clear();
     for (int i = 0; i < _nbr_param; ++i)
     {
         const NormalizedParamInterface& param = dsp.get_param_ref(i);
@@ -58,11 +59,18 @@ void PMorpher::tie_to_discrete(int discrete_index, int cont_index)
     _tie_arr.push_back({discrete_index, cont_index});
 }
 
+void PMorpher::mark_level(int cont_index, bool louder_high)
+{
+    if (cont_index < 0 || cont_index >= _nbr_param) { return; }
+    _level_arr.push_back({cont_index, louder_high});
+}
+
 void PMorpher::restore()
 {
     std::vector<int>().swap(_discrete_arr);
     std::vector<int>().swap(_continuous_arr);
     std::vector<Tie>().swap(_tie_arr);
+    std::vector<Level>().swap(_level_arr);
     _dsp_ptr = nullptr;
 }
 
@@ -96,6 +104,12 @@ void PMorpher::do_start(const ProgramSlot& prog, float sec)
     else { _length = int(length_spl); }
     if (_dsp_ptr != nullptr) { _dsp_ptr->get_program_parameters(_start); }
     copy_preset_params(_target, prog);
+    _switch_flag  = false;
+    const int nbr = std::min(_start.get_nbr_param(), _target.get_nbr_param());
+    for (const int index : _discrete_arr)
+    {
+        if (index < nbr && !(_start[index] == _target[index])) { _switch_flag = true; }
+    }
     _cursor      = 0;
     _final_count = 0;
     _final_flag  = false;
@@ -153,6 +167,19 @@ void PMorpher::apply_non_cont_params() noexcept
         }
         write_param(t._cont, _target[t._cont]);
         _start[t._cont] = _target[t._cont];
+    }
+    // A level whose target is quieter lands there now, so no moment of the morph is louder on
+    // it than the target; the packets that follow leave it alone.
+    for (const Level& l : _level_arr)
+    {
+        if (l._index >= nbr || l._index >= nbr_start) { continue; }
+        const float a = _start[l._index];
+        const float b = _target[l._index];
+        if (l._louder_high ? (b < a) : (b > a))
+        {
+            write_param(l._index, b);
+            _start[l._index] = b;
+        }
     }
 }
 

@@ -32,12 +32,21 @@ public:
     void restore();  // [main]
 
     bool is_morphing() const override;  // [audio]
+    // A morph has started that changes a stepped setting, which its next tick will apply. The
+    // DSP object may hold that tick back until its output is faded out. [audio]
+    bool is_switch_pending() const noexcept { return _elapsed == 0 && _switch_flag; }
 
     // [main, after init] A continuous parameter whose meaning depends on a discrete one (a
     // filter's resonance on its type): when a morph changes the discrete parameter, the
     // continuous one takes its target with it at the first tick rather than gliding, so the new
     // type never runs on settings meant for the old one.
     void tie_to_discrete(int discrete_index, int cont_index);
+    // [main, after init] A continuous parameter that sets how loud the sound is (a gain, a
+    // drive, a resonance; a limiter's amount with louder_high false). A morph never runs it on
+    // the louder side of its target: a target quieter than the start is taken at the first tick,
+    // a louder one is glided to. The stepped settings take the target's structure at that tick,
+    // and the start's levels on that structure could be far louder than either program.
+    void mark_level(int cont_index, bool louder_high);
 
     // Values only: name, flags and extra bytes stay. At most the destination's reserved count is
     // copied, which init made the registry's size.
@@ -78,7 +87,8 @@ private:
     int                _length      = 0;
     int                _final_count = 0;
     bool               _final_flag  = false;
-    int                _nbr_param   = 0;  // registry size at init: bounds every program read
+    bool               _switch_flag = false;  // the running morph changes a stepped setting
+    int                _nbr_param   = 0;      // registry size at init: bounds every program read
     std::vector<int>   _discrete_arr;
     std::vector<int>   _continuous_arr;
     struct Tie
@@ -87,6 +97,12 @@ private:
         int _cont;
     };
     std::vector<Tie> _tie_arr;
+    struct Level
+    {
+        int  _index;
+        bool _louder_high;
+    };
+    std::vector<Level> _level_arr;
 };
 
 }  // namespace mppi

@@ -47,6 +47,16 @@ void PMorpherDspPart::tie_morph_params(int discrete_index, int cont_index)
     _morpher_uptr->tie_to_discrete(discrete_index, cont_index);
 }
 
+bool PMorpherDspPart::is_morph_switch_pending() const noexcept
+{
+    return _morpher_uptr != nullptr && _morpher_uptr->is_switch_pending();
+}
+
+void PMorpherDspPart::mark_morph_level(int cont_index, bool louder_high)
+{
+    _morpher_uptr->mark_level(cont_index, louder_high);
+}
+
 void PMorpherDspPart::set_sample_freq_morpher(float sample_freq)
 {
     _morpher_uptr->set_sample_freq(sample_freq);

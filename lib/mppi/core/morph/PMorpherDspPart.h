@@ -1,8 +1,8 @@
 #pragma once
 
+#include "mppi/core/iface/PluginInternal.h"
 #include "mppi/core/morph/PMorpherCfInterface.h"
 #include "mppi/core/morph/PMorpherSettingInterface.h"
-#include "mppi/core/iface/PluginInternal.h"
 
 #include <memory>
 #include <string>
@@ -35,9 +35,12 @@ public:
     void restore_morpher();  // [main]
 
     void tick_morpher(int nbr_spl);                   // [audio] once per sub-block
+    bool is_morph_switch_pending() const noexcept;    // [audio] see PMorpher::is_switch_pending
     void set_sample_freq_morpher(float sample_freq);  // [main] while not processing
     // [main] After init_morpher; see PMorpher::tie_to_discrete.
     void tie_morph_params(int discrete_index, int cont_index);
+    // [main] After init_morpher; see PMorpher::mark_level.
+    void mark_morph_level(int cont_index, bool louder_high);
 
     PMorpherCmdInterface*       use_preset_morpher_cmd() noexcept;
     const PMorpherCmdInterface* use_preset_morpher_cmd() const noexcept;

@@ -1,8 +1,8 @@
 #include "mppi/core/morph/PMorpher.h"
+#include "mppi/core/iface/WritePriority.h"
 #include "mppi/core/morph/PMorpherBkg.h"
 #include "mppi/core/morph/PMorpherDspPart.h"
 #include "mppi/core/prog/ProgramSlot.h"
-#include "mppi/core/iface/WritePriority.h"
 #include "sys/PersistentKeyList.h"
 
 #include "mppi/support/PluginInternalDouble.h"
@@ -228,6 +228,56 @@ TEST_F(MorphFixture, TiedValuesJumpWithTheirChangingDiscreteParameter)
     EXPECT_LT(values()[4], target[4]);
     EXPECT_EQ(values()[2], target[2]);
     EXPECT_EQ(values()[5], target[5]);
+}
+
+// A level never runs on the louder side of its target: a quieter target (lower for a gain, higher
+// for a limiter's amount) is taken at the first tick and left alone after; a louder one glides.
+TEST_F(MorphFixture, LevelsTakeAQuieterTargetAtOnceAndGlideToALouderOne)
+{
+    _dsp.mark_morph_level(5, true);   // gain 0.5 -> 0.1: quieter
+    _dsp.mark_morph_level(0, true);   // gain 0.1 -> 0.9: louder
+    _dsp.mark_morph_level(7, false);  // amount 0.6 -> 0.2: louder
+    _dsp.mark_morph_level(4, false);  // amount 0.4 -> 0.6: quieter
+    _dsp.mark_morph_level(MorphDsp::NBR_PARAM, true);
+    _dsp.mark_morph_level(-1, true);
+    set_values(START_VAL);
+    _dsp.use_preset_morpher_cmd()->start(make_prog(TARGET_VAL), 1.f);  // 1000 one-sample ticks
+
+    const std::vector<ParamCall> first = tick(1);
+    ASSERT_EQ(indices_of(first), (std::vector<long>{1, 6, 5, 4, 0, 2}));
+    EXPECT_EQ(first[2]._val, TARGET_VAL[5]);
+    EXPECT_EQ(first[3]._val, TARGET_VAL[4]);
+    EXPECT_EQ(first[4]._val, START_VAL[0]);  // fraction 0
+    for (int k = 0; k < 200; ++k)
+    {
+        for (const ParamCall& c : tick(1))
+        {
+            EXPECT_TRUE(c._index != 4 && c._index != 5) << c._index;
+        }
+    }
+    EXPECT_GT(values()[0], START_VAL[0]);  // gliding
+    EXPECT_LT(values()[0], TARGET_VAL[0]);
+    EXPECT_LT(values()[7], START_VAL[7]);
+    EXPECT_GT(values()[7], TARGET_VAL[7]);
+    EXPECT_EQ(values()[4], TARGET_VAL[4]);
+    EXPECT_EQ(values()[5], TARGET_VAL[5]);
+}
+
+// A morph that changes a stepped setting says so until its first tick applies it; one that
+// changes only continuous ones never does.
+TEST_F(MorphFixture, SwitchIsPendingUntilTheFirstTickOfAMorphThatChangesAStep)
+{
+    set_values(START_VAL);
+    std::vector<float> target = TARGET_VAL;
+    target[1]                 = START_VAL[1];
+    target[6]                 = START_VAL[6];
+    _dsp.use_preset_morpher_cmd()->start(make_prog(target), 1.f);
+    EXPECT_FALSE(_dsp.is_morph_switch_pending());
+
+    _dsp.use_preset_morpher_cmd()->start(make_prog(TARGET_VAL), 1.f);
+    EXPECT_TRUE(_dsp.is_morph_switch_pending());
+    tick(1);
+    EXPECT_FALSE(_dsp.is_morph_switch_pending());
 }
 
 struct CountCase

@@ -98,6 +98,74 @@ TEST_F(EffectTest, SecondMasterVolumeMultiplies)
     EXPECT_NEAR(_rig._fx.use_master_vol_2()->get_val_nat(), 0.2, 1e-6) << "kept by the default";
 }
 
+// The morph guard holds a sound over full scale below its ceiling from the first sample on, lets
+// quieter sound through untouched, and once switched off returns to unity gain and stops.
+TEST_F(EffectTest, MorphGuardHoldsLoudSoundBelowItsCeilingAndThenLetsGo)
+{
+    _rig._fx.clear_buffers();
+    settle();
+    // Amplitude 8 at the band: the default master volume (a quarter) gives 2 at the output.
+    const std::vector<float> open      = run_tone(0, 8.f, 8, 8);
+    float                    open_peak = 0.f;
+    for (const float v : open) { open_peak = std::max(open_peak, std::fabs(v)); }
+    ASSERT_GT(open_peak, 1.5f);
+
+    _rig._fx.set_morph_guard(true);
+    for (const bool stereo : {true, false})
+    {
+        for (const float v : run_tone(0, 8.f, 16, 16, stereo))
+        {
+            ASSERT_LE(std::fabs(v), Effect::GUARD_CEIL * 1.0001f) << stereo;
+        }
+    }
+    // A tone below the ceiling under the guard: once the gain has come back it stays at unity.
+    run_tone(0, 0.f, 1000);
+    EXPECT_EQ(_rig._fx.get_guard_gain(), 1.f);
+    run_tone(0, 2.f, 8);
+    EXPECT_EQ(_rig._fx.get_guard_gain(), 1.f);
+
+    // Off while holding a loud sound back: the gain rises to 1 and stays there.
+    run_tone(0, 8.f, 4);
+    EXPECT_LT(_rig._fx.get_guard_gain(), 0.5f);
+    _rig._fx.set_morph_guard(false);
+    float last = _rig._fx.get_guard_gain();
+    for (int k = 0; k < 2000 && _rig._fx.get_guard_gain() < 1.f; ++k)
+    {
+        run_tone(0, 8.f, 1);
+        EXPECT_GE(_rig._fx.get_guard_gain(), last);
+        last = _rig._fx.get_guard_gain();
+    }
+    EXPECT_EQ(_rig._fx.get_guard_gain(), 1.f);
+    run_tone(0, 8.f, 8);
+    EXPECT_EQ(_rig._fx.get_guard_gain(), 1.f);
+}
+
+// The dip around a switch: on, the output falls to silence within DUCK_LEN samples and stays
+// there; off, it comes back over as many.
+TEST_F(EffectTest, DuckFadesToSilenceAndBack)
+{
+    _rig._fx.clear_buffers();
+    settle();
+    run_tone(0, 2.f, 8);
+    _rig._fx.set_duck(true);
+    const std::vector<float> down = run_tone(0, 2.f, 2, 2);
+    EXPECT_NE(down[0], 0.f);
+    for (size_t i = Effect::DUCK_LEN; i < down.size(); ++i) { ASSERT_EQ(down[i], 0.f) << i; }
+    EXPECT_TRUE(_rig._fx.is_ducked());
+
+    _rig._fx.set_duck(false);
+    const std::vector<float> up = run_tone(0, 2.f, 4, 4);
+    EXPECT_FALSE(_rig._fx.is_ducked());
+    float early = 0.f, late = 0.f;
+    for (size_t i = 0; i < 16; ++i) { early = std::max(early, std::fabs(up[i])); }
+    for (size_t i = Effect::DUCK_LEN; i < up.size(); ++i)
+    {
+        late = std::max(late, std::fabs(up[i]));
+    }
+    EXPECT_GT(late, 0.3f);
+    EXPECT_LT(early, late * 0.3f);
+}
+
 struct SplitRow
 {
     const char* name;
