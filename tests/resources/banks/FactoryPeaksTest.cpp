@@ -77,7 +77,7 @@ struct Strike
     float _after_s;  // about
     long  _in_tick;  // frames into a tick
 };
-const Strike strike_arr[] = {{0.15f, 16}, {0.5f, 32}, {0.85f, 48}};
+const Strike strike_arr[] = {{0.15f, 16}, {0.5f, 32}, {0.85f, 48}, {1.2f, 8}, {1.55f, 56}};
 
 float strike_s(const Strike& st)
 {
@@ -85,21 +85,6 @@ float strike_s(const Strike& st)
     // Half a frame on, so that rounding keeps the note on its frame.
     return (float(frame) + 0.5f) / ProgramRender::FS;
 }
-
-// Programs the phrase loudness check keeps from going lower: their bound is what they reach
-// now, not the aim (README, "What does not work yet"), so that they get no louder.
-struct Known
-{
-    const char* _bank_0;
-    const char* _prog_0;
-    double      _max_db;
-};
-const Known known_arr[] = {
-    {"static_presets", "Harp Pluck", -0.4},
-    {"default_preset_bank", "Open Field", -0.2},
-    {"default_preset_bank", "Bright Tide", -0.3},
-    {"default_preset_bank", "Warm Storm", 0.5},
-};
 
 // A bass line's steps from the bottom of the range, and a melody's down from its top.
 constexpr int up_arr[]   = {0, 12, 7, 3, 0, 10, 5, 12, 0, 15, 7, 19, 12, 24, 17, 0};
@@ -213,11 +198,6 @@ TEST_P(FactoryPeaks, ChordsAndLinesLeaveHeadroom)
     ZdmPresetCodec codec;
     codec.program_slot_to_zdm_preset(slot, *preset_uptr);
     const int nbr_voices   = std::max(8, preset_uptr->get_polyphony());
-    double    chord_max_db = CHORD_PEAK_MAX_DB;
-    for (const Known& k : known_arr)
-    {
-        if (bank_name == k._bank_0 && p._name == k._prog_0) { chord_max_db = k._max_db; }
-    }
 
     Worst chord;
     for (const Chord& c : chord_arr)
@@ -229,7 +209,7 @@ TEST_P(FactoryPeaks, ChordsAndLinesLeaveHeadroom)
             const double      db = peak_db(slot, nbr_voices, step_arr, first_touch_flag);
             const std::string what =
                 std::string(c._name_0) + (first_touch_flag ? ", first touch" : "");
-            EXPECT_LT(db, chord_max_db) << p._name << ", " << what << " chord";
+            EXPECT_LT(db, CHORD_PEAK_MAX_DB) << p._name << ", " << what << " chord";
             if (db > chord._db) { chord = {db, what}; }
         }
         for (const Strike& st : strike_arr)
@@ -243,7 +223,7 @@ TEST_P(FactoryPeaks, ChordsAndLinesLeaveHeadroom)
             const double      db   = peak_db(slot, nbr_voices, step_arr, false, STRUCK_TAIL_S);
             const std::string what = std::string(c._name_0) + ", struck at " +
                                      std::to_string(start_s).substr(0, 6) + " s";
-            EXPECT_LT(db, chord_max_db) << p._name << ", " << what;
+            EXPECT_LT(db, CHORD_PEAK_MAX_DB) << p._name << ", " << what;
             if (db > chord._db) { chord = {db, what}; }
         }
     }
