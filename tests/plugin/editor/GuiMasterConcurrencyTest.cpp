@@ -7,8 +7,6 @@
 
 #include "editor/sections/GuiKeyboard.h"
 #include "editor/sections/GuiMaster.h"
-#include "editor/sections/MasterListeners.h"
-#include "engine/fx/Effect.h"
 #include "engine/voice/SynthCore.h"
 
 #include "mppi/hp/HPLayout.h"
@@ -84,20 +82,8 @@ TEST(GuiMasterConcurrency, MetersChannelAndPanicWhileTheAudioThreadRenders)
         if (i % 5 == 0)
         {
             m.use_panic_button().send_custom_event(pengui::PushButton::Event_PRESSED, nullptr);
-            wait_blocks();
         }
-        else
-        {
-            // The needles tick once the chord has risen past half their scale, however few
-            // blocks a loaded machine has rendered by then (at most 2000, about 3 s of audio).
-            const int limit = nbr_blocks.load() + 2000;
-            wait_blocks();
-            while (VuMeterMainListener::map_peak(r.dsp().use_effect()->get_peak_out_val(0)) <= 0.5 &&
-                   nbr_blocks.load() < limit)
-            {
-                std::this_thread::yield();
-            }
-        }
+        wait_blocks();
         // Fast ticks for the needles, LED ticks; every 15th round a slow one for the text.
         r.run(1.0 / 30, 2);
         for (int k = 0; k < NBR_KEYS; ++k) { piano.set_note_off(20 + 5 * k, true); }
