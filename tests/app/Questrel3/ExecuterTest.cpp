@@ -97,11 +97,14 @@ TEST_F(ExecuterFixture, TrailingCommentSwallowsTheRedirections)
 
 TEST_F(ExecuterFixture, StatusIsMinusOneWhileRunning)
 {
-    Executer ex(_work.get_path());
-    ex.exec("sleep 0.2");
+    // The command ends once the test has looked, however slowly the machine runs.
+    tvx::test::TempDir go("tvx_exec_go");
+    Executer           ex(_work.get_path());
+    ex.exec("while [ ! -e " + go.get_path() + "/go ]; do sleep 0.01; done");
     int status = 0;
     EXPECT_FALSE(ex.is_finished(status));
     EXPECT_EQ(-1, status);
+    tvx::test::write_file(go.get_path() + "/go", "");
     EXPECT_EQ(0, wait(ex));
 }
 

@@ -213,7 +213,10 @@ TEST_F(InstallFixture, TipsNextAndQuit)
 
 TEST_F(InstallFixture, WaitAnimationFollowsTheClockAndEndsWithTheScript)
 {
-    _rig.resource("script.txt", "sleep 0.3\n");
+    // The script runs until the clock's rows are done (a fixed time could end it among them).
+    tvx::test::TempDir go("tvx_installer_wait");
+    _rig.resource("script.txt",
+                  "while [ ! -e " + go.get_path() + "/go ]; do sleep 0.01; done\n");
     _rig.resource("install.nbr_tips.txt", "0");
     InstallWindow inst(*_window);
     EXPECT_EQ(0, inst.get_wait_frame_shown());
@@ -229,6 +232,7 @@ TEST_F(InstallFixture, WaitAnimationFollowsTheClockAndEndsWithTheScript)
         tick();
         EXPECT_EQ(r.frame, inst.get_wait_frame_shown()) << r.t;
     }
+    tvx::test::write_file(go.get_path() + "/go", "");
     while (!inst.is_ended())
     {
         tick();

@@ -281,9 +281,12 @@ protected:
     std::string mark(const char* name_0) const { return _dir.get_path() + "/" + name_0; }
     void        stand_in(const std::string& body, mode_t mode = 0755)
     {
-        // Its arguments, each ended by a line break, then whatever the row does.
-        tvx::test::write_file(bin() + "/pkexec",
-                              "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + mark("args") + "'\n" + body);
+        // Its arguments, each ended by a line break, then whatever the row does. A mark is
+        // written beside its place and renamed there: whoever sees it sees the whole text.
+        tvx::test::write_file(bin() + "/pkexec", "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" +
+                                                     mark("args.part") + "'\nmv '" +
+                                                     mark("args.part") + "' '" + mark("args") +
+                                                     "'\n" + body);
         ::chmod((bin() + "/pkexec").c_str(), mode);
     }
     // The program of an application below folder: it notes where it runs and what it was given.
@@ -296,7 +299,7 @@ protected:
             dir + "/installer",
             "#!/bin/sh\n"
             "printf '%s|%s|%s|%s\\n' \"$PWD\" \"$DISPLAY\" \"$XAUTHORITY\" \"$#\" > '" +
-                mark("ran") +
+                mark("ran.part") + "'\nmv '" + mark("ran.part") + "' '" + mark("ran") +
                 "'\n"
                 "while [ ! -e '" +
                 mark("go") +
@@ -308,7 +311,8 @@ protected:
     }
     bool wait_for(const std::string& path)
     {
-        for (int k = 0; k < 500 && !std::filesystem::exists(path); ++k) { ::usleep(10000); }
+        // A bound for a stuck program only: a loaded machine may take seconds to start a shell.
+        for (int k = 0; k < 3000 && !std::filesystem::exists(path); ++k) { ::usleep(10000); }
         return std::filesystem::exists(path);
     }
 
@@ -480,12 +484,18 @@ TEST(PrivbootStart, RootStartsTheProgramDirectlyWithoutWaiting)
     tvx::test::TempDir dir("tvx_privboot_start");
     const std::string  exe  = dir.get_path() + "/prog";
     const std::string  mark = dir.get_path() + "/ran";
-    tvx::test::write_file(exe, "#!/bin/sh\nsleep 0.2\ntouch '" + mark + "'\n");
+    const std::string  go   = dir.get_path() + "/go";
+    // The program ends only once the test says so (or after 30 s): a launcher that waited for
+    // it would return after its mark, not before.
+    tvx::test::write_file(exe, "#!/bin/sh\nk=0\nwhile [ ! -e '" + go +
+                                   "' ] && [ $k -lt 1500 ]; do sleep 0.02; k=$((k+1)); done\n"
+                                   "touch '" + mark + "'\n");
     ::chmod(exe.c_str(), 0755);
     privboot::SystemLaunchPlatform p(false);
     EXPECT_EQ(0, p.execute_privileged(exe));
-    EXPECT_FALSE(std::filesystem::exists(mark)) << "did not wait";
-    for (int k = 0; k < 300 && !std::filesystem::exists(mark); ++k) { ::usleep(10000); }
+    EXPECT_FALSE(std::filesystem::exists(mark)) << "waited for the program";
+    tvx::test::write_file(go, "");
+    for (int k = 0; k < 3000 && !std::filesystem::exists(mark); ++k) { ::usleep(10000); }
     EXPECT_TRUE(std::filesystem::exists(mark));
     tvx::test::write_file(exe, std::string("\x7f"
                                            "ELF garbage",

@@ -93,10 +93,17 @@ TEST(ClipDetectorConcurrency, ReadAndClearLosesNoClip)
                 c.process_sample(2.f);
             }
         });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    // A lost clip stalls the hand-over for good: 20 s without one taken. A loaded machine may
+    // be slow, but it keeps going.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (taken.load() < NBR_CLIPS && std::chrono::steady_clock::now() < deadline)
     {
-        if (c.read_and_clear()) { taken.fetch_add(1); }
+        if (c.read_and_clear())
+        {
+            taken.fetch_add(1);
+            deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        }
+        else { std::this_thread::yield(); }  // the audio thread may share this core
     }
     stop.store(true);
     audio.join();

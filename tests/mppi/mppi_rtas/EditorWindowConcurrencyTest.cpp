@@ -63,6 +63,9 @@ constexpr int    EDITOR_W       = 602;
 constexpr int    EDITOR_H       = 402;
 constexpr int    ANSWER_TIMEOUT = 120000;  // ms: sanitizer builds load the bundle slowly
 constexpr int    MAX_SYNCS      = 300;     // idle-pass round trips a picture may take to appear
+// 50 ms looks at the screen while a menu or a box holds the editor's thread (no sync answers
+// then): 30 s, for a loaded machine under ThreadSanitizer.
+constexpr int    MAX_LOOKS      = 600;
 constexpr double KNOB_HEIGHT    = 256;     // pixels of drag for the knob's whole range
 // A note of 1 s, measured over 2 s: its release has ended within the stretch.
 const char* const NOTE = "2 60 100 1";
@@ -550,7 +553,7 @@ protected:
         button(false);
         if (menu == 0 || XGetWindowAttributes(_peer, menu, &wa) == 0) { return 0; }
         // Mapped first, drawn next: its frame shows once the toolkit has drawn it.
-        for (int k = 0; k < 100; ++k)
+        for (int k = 0; k < MAX_LOOKS; ++k)
         {
             scr = screenshot(menu, wa.width, wa.height);
             if (!scr.empty() && scr[0] == pengui::X11MenuPresenter::FRAME_RGB &&
@@ -1324,7 +1327,8 @@ TEST_F(EditorWindowConcurrency, EditorUnderAClosedMenuIsRepaintedWhileTheBoxIsUp
     const int             box_black_max = box_wa.width * box_wa.height / 4;
     std::vector<uint32_t> scr;
     Blacks                bl;
-    for (int k = 0; k < 100 && (bl.editor != 0 || bl.box < 0 || bl.box > box_black_max); ++k)
+    for (int k = 0; k < MAX_LOOKS && (bl.editor != 0 || bl.box < 0 || bl.box > box_black_max);
+         ++k)
     {
         pollfd pfd{ConnectionNumber(_peer), POLLIN, 0};
         ::poll(&pfd, 1, 50);
@@ -1366,7 +1370,8 @@ TEST_F(EditorWindowConcurrency, ClicksOnTheEditorWhileTheAboutBoxIsUpChangeNothi
         button(true);
         button(false);
     };
-    const std::vector<uint32_t> before = part(shot());
+    const std::vector<uint32_t> whole  = shot();
+    const std::vector<uint32_t> before = part(whole);
 
     XWindowAttributes menu_wa{};
     XWindowAttributes box_wa{};
@@ -1380,8 +1385,34 @@ TEST_F(EditorWindowConcurrency, ClicksOnTheEditorWhileTheAboutBoxIsUpChangeNothi
         << "the box hides the spin";
 
     for (int k = 0; k < 3; ++k) { click_up(); }
-    // A few of the editor's passes, a twentieth of a second each, for the clicks to come through
-    // if they were going to (drawing meanwhile is checked by the toolkit's own modal tests).
+    // The closed menu left its place black until the editor draws it again, which it does while
+    // the box is up: a shot taken before then shows the black, not the channel.
+    const auto repainted = [&](const std::vector<uint32_t>& scr)
+    {
+        const auto in = [](int x, int y, const XWindowAttributes& wa)
+        { return x >= wa.x && x < wa.x + wa.width && y >= wa.y && y < wa.y + wa.height; };
+        for (int y = 0; y < EDITOR_H; ++y)
+        {
+            for (int x = 0; x < EDITOR_W; ++x)
+            {
+                const size_t i = size_t(y * EDITOR_W + x);
+                if (in(x + ex, y + ey, menu_wa) && !in(x + ex, y + ey, box_wa) && scr[i] == 0 &&
+                    whole[i] != 0)
+                {
+                    return false;
+                }
+            }
+        }
+        return true;
+    };
+    // The host answers nothing while the box holds the editor's thread: the wait is on the screen.
+    for (int k = 0; k < MAX_LOOKS && !repainted(shot()); ++k)
+    {
+        pollfd pfd{ConnectionNumber(_peer), POLLIN, 0};
+        ::poll(&pfd, 1, 50);
+    }
+    // Then a few of the editor's passes, a twentieth of a second each, for the clicks to come
+    // through if they were going to; clicks kept for later are caught once the box is answered.
     for (int k = 0; k < 5; ++k)
     {
         pollfd pfd{ConnectionNumber(_peer), POLLIN, 0};

@@ -33,6 +33,9 @@ TEST(ZDMalvarinGuiConcurrency, AudioThreadWritesWhileTheEditorOpensClosesAndDrai
             {
                 r._rig.render(64);
                 const float v = float(k % 100) / 100.f;
+                // As the host adapter does: the parameter first, then the editor's record. A
+                // full ring drops the records and the editor reads the parameters instead.
+                r.dsp().get_param_ref(700 + k % 16).set_val(v);
                 r.gui().set_param(700 + k % 16, v, (k % 2 == 0) ? 125 : 180);
                 r.dsp().use_hp_main_mgr().set_param(mppi::hp::MALV_MODE, v);
                 ++k;
@@ -58,6 +61,35 @@ TEST(ZDMalvarinGuiConcurrency, AudioThreadWritesWhileTheEditorOpensClosesAndDrai
     const float v = float(k % 100) / 100.f;
     EXPECT_FLOAT_EQ(float(r.data()._mcl[700 + k % 16].use_control()->get_val()), v);
     EXPECT_FLOAT_EQ(float(hp_knob.get_val()), v);
+}
+
+// More changes than the editor's ring holds, written by the audio thread between two drains:
+// the drain shows each control's last value, not one the ring had room for.
+TEST(ZDMalvarinGuiConcurrency, AFullRingLeavesEveryControlAtItsLastValue)
+{
+    EditorRig r;
+    ASSERT_EQ(r.open(), 0);
+    r.gui().drain_gui_updates();
+    const int   nbr = 3 * ZDMalvarinDsp::GUI_UPDATE_SIZE + 5;
+    std::thread audio(
+        [&]
+        {
+            for (int k = 0; k < nbr; ++k)
+            {
+                const float v = float(k % 97) / 100.f;
+                r.dsp().get_param_ref(700 + k % 16).set_val(v);
+                r.gui().set_param(700 + k % 16, v, 125);
+            }
+        });
+    audio.join();
+    r.gui().drain_gui_updates();
+    for (int k = nbr - 16; k < nbr; ++k)
+    {
+        EXPECT_FLOAT_EQ(float(r.data()._mcl[700 + k % 16].use_control()->get_val()),
+                        float(k % 97) / 100.f)
+            << "control " << 700 + k % 16;
+    }
+    EXPECT_EQ(r.gui().close(), 0);
 }
 
 }  // namespace

@@ -51,16 +51,22 @@ TEST(DialogRunnerZenity, ExitCodesPassThrough)
 
 TEST(DialogRunnerZenity, WaitingForTheProgramKeepsCallingTheIdleHooks)
 {
-    // The program answers late, in two parts: the runner waits on its pipe, not in a read.
-    FakeZenity              zenity("printf /tmp/\nsleep 0.4\necho chosen\nexit 0\n");
+    // The program answers in two parts, the second once the hooks have run three times meanwhile
+    // (or after 30 s): the runner waits on its pipe, not in a read.
+    FakeZenity zenity("printf /tmp/\nk=0\n"
+                      "while [ ! -e \"$0.go\" ] && [ $k -lt 3000 ]; do sleep 0.01; k=$((k+1)); done\n"
+                      "echo chosen\nexit 0\n");
     sys::DialogRunnerZenity runner;
     int                     nbr_calls = 0;
-    const int               id        = sys::add_modal_idle([&] { ++nbr_calls; });
-    std::string             out;
+    const int               id        = sys::add_modal_idle(
+        [&]
+        {
+            if (++nbr_calls == 3) { tvx::test::write_file(zenity.get_dir() + "/zenity.go", ""); }
+        });
+    std::string out;
     EXPECT_EQ(runner.run({"zenity"}, out), 0);
     sys::remove_modal_idle(id);
     EXPECT_EQ(out, "/tmp/chosen\n");
-    // About 24 periods of 1/60 s; a loaded machine may give fewer.
     EXPECT_GE(nbr_calls, 3);
     // Removed: no longer called.
     const int before = nbr_calls;
