@@ -7,6 +7,8 @@
 
 #include "editor/sections/GuiKeyboard.h"
 #include "editor/sections/GuiMaster.h"
+#include "editor/sections/MasterListeners.h"
+#include "engine/fx/Effect.h"
 #include "engine/voice/SynthCore.h"
 
 #include "mppi/hp/HPLayout.h"
@@ -59,13 +61,25 @@ TEST(GuiMasterConcurrency, MetersChannelAndPanicWhileTheAudioThreadRenders)
 
     std::atomic<bool> stop_flag{false};
     std::atomic<int>  nbr_blocks{0};
-    std::thread       audio(
+    // Asked for, the audio thread pauses after the first block whose level reaches the upper
+    // half of the needles' scale, until the editor has read it.
+    std::atomic<bool> pause_when_loud_flag{false};
+    std::atomic<bool> paused_flag{false};
+    const auto        loud = [&r]
+    { return VuMeterMainListener::map_peak(r.dsp().use_effect()->get_peak_out_val(0)) > 0.5; };
+    std::thread audio(
         [&]
         {
             while (!stop_flag.load())
             {
                 r._rig.render(64);
                 nbr_blocks.fetch_add(1);
+                if (pause_when_loud_flag.load() && loud())
+                {
+                    pause_when_loud_flag.store(false);
+                    paused_flag.store(true);
+                    while (paused_flag.load() && !stop_flag.load()) { std::this_thread::yield(); }
+                }
             }
         });
     const auto wait_blocks = [&nbr_blocks]
@@ -77,15 +91,27 @@ TEST(GuiMasterConcurrency, MetersChannelAndPanicWhileTheAudioThreadRenders)
     for (int i = 0; i < NBR_ROUNDS; ++i)
     {
         m.use_chn_spin().set_val_user(double(i % 17) / 16, 200);
+        // Once in five rounds the needles read the chord while it sounds: its short sample ends
+        // within moments of audio, which a fast build renders before the editor's ticks come.
+        const bool read_loud_flag = (i % 5 == 1);
+        pause_when_loud_flag.store(read_loud_flag);
         // The keyboard follows the channel, so its notes always pass the filter.
         for (int k = 0; k < NBR_KEYS; ++k) { piano.set_note_on(20 + 5 * k, 1.f, true); }
         if (i % 5 == 0)
         {
             m.use_panic_button().send_custom_event(pengui::PushButton::Event_PRESSED, nullptr);
         }
-        wait_blocks();
+        if (!read_loud_flag) { wait_blocks(); }
+        else
+        {
+            // A chord that never grows loud lets the round go on after 2000 blocks (3 s).
+            const int limit = nbr_blocks.load() + 2000;
+            while (!paused_flag.load() && nbr_blocks.load() < limit) { std::this_thread::yield(); }
+            pause_when_loud_flag.store(false);
+        }
         // Fast ticks for the needles, LED ticks; every 15th round a slow one for the text.
         r.run(1.0 / 30, 2);
+        paused_flag.store(false);
         for (int k = 0; k < NBR_KEYS; ++k) { piano.set_note_off(20 + 5 * k, true); }
         r.gui().drain_gui_updates();
     }
