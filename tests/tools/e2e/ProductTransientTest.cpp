@@ -444,8 +444,8 @@ protected:
 
 TEST_P(ProductMorphEnd, EveryMorphEndsBelowFullScale)
 {
-    // One key after another, each held through its chord; its release morphs back before the
-    // next.
+    // One key after another, each held through its chord until its morph is over; the next key
+    // morphs from there (a release stops a morph, it does not go back).
     const ProgramCase      c   = GetParam();
     const int64_t          seg = frames(1.6);
     std::vector<NoteEvent> ev;
