@@ -159,7 +159,7 @@ template <bool STEREO> void Effect::process_guard(long nbr_spl) noexcept
     float*      r_ptr  = _bus[AudioBusIdx_FINAL_R].data();
     float       g      = _guard_gain;
     float       d      = _duck_gain;
-    const float d_step = _duck_flag ? -1.f / DUCK_LEN : 1.f / DUCK_LEN;
+    const float d_step = _duck_flag ? -1.f / DUCK_LEN : 1.f / DUCK_IN_LEN;
     for (long i = 0; i < nbr_spl; ++i)
     {
         d = std::clamp(d + d_step, 0.f, 1.f);

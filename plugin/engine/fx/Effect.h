@@ -84,8 +84,11 @@ public:
     static constexpr float GUARD_CEIL = 0.944f;  // -0.5 dBFS
     void                   set_morph_guard(bool on_flag) noexcept { _guard_flag = on_flag; }
     // A dip of the output around a switch of the chain's structure (a morph's stepped settings):
-    // on, the output fades to silence over DUCK_LEN samples; off, it fades back in. [audio]
-    static constexpr int DUCK_LEN = 64;
+    // on, the output fades to silence over DUCK_LEN samples; off, it fades back in over
+    // DUCK_IN_LEN, longer: a switch that stops every voice or re-routes the bands leaves the
+    // resonant filters and combs ringing for a while, which a fast fade-in plays as a burst.
+    static constexpr int DUCK_LEN    = 64;
+    static constexpr int DUCK_IN_LEN = 512;
     void                 set_duck(bool on_flag) noexcept { _duck_flag = on_flag; }
     bool                 is_ducked() const noexcept { return _duck_gain <= 0.f; }
     bool                 is_morph_guard_on() const noexcept { return _guard_flag; }

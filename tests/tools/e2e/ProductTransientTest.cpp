@@ -238,7 +238,11 @@ INSTANTIATE_TEST_SUITE_P(ZoneKeys, ProductMorph, ::testing::ValuesIn(morph_arr),
 constexpr int TABLE_NOTES[] = {48, 52, 60};
 const int64_t TABLE_KEY_AT  = frames(0.3);
 const int64_t TABLE_END     = frames(0.9);
-const int64_t TABLE_HOLD    = frames(0.25);  // the key's release morphs back
+const int64_t TABLE_HOLD    = frames(0.25);  // the key's release stops the morph
+// A program's own steps come from a note held until a pad has reached its level: a morph keeps
+// the voice a fast attack started, at the level the target's settings give it.
+const int64_t REF_NOTE = frames(1.5);
+const int64_t REF_END  = frames(0.3) + REF_NOTE + frames(0.1);
 
 struct NoteEvent
 {
@@ -284,10 +288,9 @@ public:
         const auto key = std::make_tuple(std::string(bank_0), prog, note);
         const auto it  = _map.find(key);
         if (it != _map.end()) { return it->second; }
-        const std::vector<NoteEvent> ev{{TABLE_KEY_AT, note, frames(0.5), 96}};
-        const float                  step =
-            play_events(rig, bank_0, prog, -1, ev, TABLE_END, {{0, TABLE_END}})[0].step;
-        _map[key] = step;
+        const std::vector<NoteEvent> ev{{frames(0.3), note, REF_NOTE, 96}};
+        const float step = play_events(rig, bank_0, prog, -1, ev, REF_END, {{0, REF_END}})[0].step;
+        _map[key]        = step;
         return step;
     }
 
@@ -302,17 +305,43 @@ protected:
     OwnSteps   _own;
 };
 
-// How much larger a morph's steps may be than the programs' and its end state's own. The aim is
-// 1.25; morphs to pads and textures (Glass Pad, Wind Texture, Surf Drift) with another program's
-// samples still reach 1.9 on 15 of the 576 rows while their continuous settings glide (the
-// switch of the stepped ones and the levels that land with it fall in a dip of the output).
-constexpr float STEP_SLACK = 2.f;
-// Zone keys in quick succession: one of the 12 runs (seed 6, Silk Keys) reaches 2.9 where a
-// release morphs on to a held key while the guard is still letting go of a loud moment.
-constexpr float RUN_STEP_SLACK = 3.f;
+// How much larger a morph's steps may be than the programs' and its end state's own.
+constexpr float STEP_SLACK = 1.25f;
+// Morphs that still make larger steps while their continuous settings glide, each held to a
+// little over what it makes (README, "What does not work yet"); both the note struck with the key
+// and the held one.
+struct StepExcess
+{
+    const char* bank_0;
+    int         prog;
+    int         key;
+    float       slack;
+};
+const StepExcess step_excess_arr[] = {
+    {"static_presets", 8, 46, 1.75f},  // Deep Sub Bass to Wind Texture: 1.59
+    {"static_presets", 8, 37, 1.65f},  // Deep Sub Bass to Glass Pad: 1.51
+    {"static_presets", 4, 46, 1.6f},   // Harp Pluck to Wind Texture: 1.45
+    {"static_presets", 6, 37, 1.45f},  // Glide Lead to Glass Pad: 1.33
+};
+// Quick keys, seed 6 (Silk Keys, note 48): 1.36 where a release morphs on to a held key.
+constexpr int   RUN_EXCESS_SEED  = 6;
+constexpr float RUN_EXCESS_SLACK = 1.5f;
 
-// Each zone key of the start program's bank, struck with a note and over a note held since
-// before; the key's release morphs back to the start.
+float table_slack(const ProgramCase& c, int key)
+{
+    for (const StepExcess& e : step_excess_arr)
+    {
+        if (std::string(e.bank_0) == c.bank_0 && e.prog == c.prog && e.key == key)
+        {
+            return e.slack;
+        }
+    }
+    return STEP_SLACK;
+}
+
+// Each zone key of the start program's bank, struck with a note, then over a note held since
+// before in a fresh instance: the default mode ("Morphing") stops a morph where it has got to
+// when its key is released, so the sound does not come back to the start.
 TEST_P(ProductMorphTable, EveryZoneKeyStaysBelowFullScaleWithoutBursts)
 {
     const ProgramCase c = GetParam();
@@ -321,36 +350,31 @@ TEST_P(ProductMorphTable, EveryZoneKeyStaysBelowFullScaleWithoutBursts)
         const int   note = TABLE_NOTES[(c.prog + k) % 3];
         const float own =
             std::max(_own.get(_rig, c.bank_0, c.prog, note), _own.get(_rig, c.bank_0, k, note));
-        // Struck with the key; then, once the morph back is over, over a note held since before;
-        // last the end state alone: the key held, the note struck once the morph is over.
-        const int64_t                b0 = TABLE_KEY_AT, b1 = b0 + TABLE_END, b2 = b1 + TABLE_END;
+        // Struck with the key; then the end state alone: the key held, the note struck once the
+        // morph is over and held until the pads have reached their level.
+        const int64_t                b0 = TABLE_KEY_AT, b1 = b0 + TABLE_END;
         const std::vector<NoteEvent> ev{{b0, 36 + k, TABLE_HOLD, 100},
                                         {b0, note, frames(0.5), 96},
-                                        {b1 - frames(0.2), note, frames(0.7), 96},
-                                        {b1, 36 + k, TABLE_HOLD, 100},
-                                        {b2, 36 + k, frames(0.9), 100},
-                                        {b2 + frames(0.3), note, frames(0.5), 96}};
-        const std::vector<Heard>     h = play_events(
-                _rig, c.bank_0, c.prog, 3, ev, b2 + frames(0.9),
-                {{b0, b1 - frames(0.2)}, {b1, b1 + frames(0.6)}, {b2 + frames(0.3), b2 + frames(0.9)}});
-        const float bound = std::max(own, h[2].step) * STEP_SLACK + 1e-3f;
-        for (size_t held = 0; held < 2; ++held)
+                                        {b1, 36 + k, REF_END, 100},
+                                        {b1 + frames(0.3), note, REF_NOTE, 96}};
+        std::vector<Heard>           h =
+            play_events(_rig, c.bank_0, c.prog, 3, ev, b1 + REF_END,
+                        {{b0, b0 + frames(0.7)}, {b1 + frames(0.3), b1 + REF_END}});
+        const std::vector<NoteEvent> held_ev{{frames(0.1), note, frames(0.7), 96},
+                                             {b0, 36 + k, TABLE_HOLD, 100}};
+        h.push_back(
+            play_events(_rig, c.bank_0, c.prog, 3, held_ev, TABLE_END, {{b0, TABLE_END}})[0]);
+        const float end_step = h[1].step;
+        const float bound    = std::max(own, end_step) * table_slack(c, 36 + k) + 1e-3f;
+        for (const size_t i : {size_t(0), size_t(2)})
         {
-            EXPECT_LT(h[held].peak, 1.f)
-                << "key " << 36 + k << " note " << note << " held " << held;
-            EXPECT_LE(h[held].step, bound)
+            const int held = (i == 2) ? 1 : 0;
+            EXPECT_LT(h[i].peak, 1.f) << "key " << 36 + k << " note " << note << " held " << held;
+            EXPECT_LE(h[i].step, bound)
                 << "key " << 36 + k << " note " << note << " held " << held
-                << ": the programs' own " << own << ", the end state's " << h[2].step;
-            if (h[held].step > std::max(own, h[2].step) * 1.25f + 1e-3f)
-            {
-                std::printf("over a quarter more than the programs' own: %s %d key %d note %d held "
-                            "%d: step %.3f, "
-                            "own %.3f, end state %.3f\n",
-                            c.bank_0, c.prog, 36 + k, note, int(held), h[held].step, own,
-                            h[2].step);
-            }
+                << ": the programs' own " << own << ", the end state's " << end_step;
         }
-        EXPECT_LT(h[2].peak, 1.f) << "key " << 36 + k << " note " << note << " end state";
+        EXPECT_LT(h[1].peak, 1.f) << "key " << 36 + k << " note " << note << " end state";
     }
 }
 
@@ -358,7 +382,7 @@ INSTANTIATE_TEST_SUITE_P(Starts, ProductMorphTable, ::testing::ValuesIn(all_prog
                          program_case_name);
 
 // Zone keys struck in quick succession over a held note, from seeded starts: morphs started
-// during morphs, releases that morph back while another key is held. Steps are bounded by the
+// during morphs, releases that morph on to a key still held. Steps are bounded by the
 // programs' own and by those of the end states the keys lead to.
 class ProductMorphRun : public ::testing::TestWithParam<int>
 {
@@ -380,11 +404,11 @@ TEST_P(ProductMorphRun, KeysInQuickSuccessionStayBelowFullScaleWithoutBursts)
     {
         const int k = int(rng() % NBR_PROG);
         // The end state a key leads to (the start's samples, the key's settings), on its own.
-        const std::vector<NoteEvent> end_ev{{0, 36 + k, frames(0.9), 100},
-                                            {frames(0.3), note, frames(0.5), 96}};
-        own = std::max(own, play_events(_rig, bank_0, prog, 3, end_ev, frames(0.9),
-                                        {{frames(0.3), frames(0.9)}})[0]
-                                .step);
+        const std::vector<NoteEvent> end_ev{{0, 36 + k, REF_END, 100},
+                                            {frames(0.3), note, REF_NOTE, 96}};
+        own = std::max(
+            own,
+            play_events(_rig, bank_0, prog, 3, end_ev, REF_END, {{frames(0.3), REF_END}})[0].step);
         ev.push_back(
             {at, 36 + k, frames(0.05 + 0.3 * (rng() % 100) / 100.0), int(60 + rng() % 68)});
         own = std::max(own, _own.get(_rig, bank_0, k, note));
@@ -399,7 +423,8 @@ TEST_P(ProductMorphRun, KeysInQuickSuccessionStayBelowFullScaleWithoutBursts)
         keys_txt += " " + std::to_string(e.key) + "@" + std::to_string(e.at) + "+" +
                     std::to_string(e.len) + "v" + std::to_string(e.vel);
     }
-    EXPECT_LE(h.step, own * RUN_STEP_SLACK + 1e-3f)
+    const float slack = (GetParam() == RUN_EXCESS_SEED) ? RUN_EXCESS_SLACK : STEP_SLACK;
+    EXPECT_LE(h.step, own * slack + 1e-3f)
         << bank_0 << " " << prog << ": the programs' and end states' own " << own << "; keys"
         << keys_txt;
 }
@@ -419,8 +444,8 @@ protected:
 
 TEST_P(ProductMorphEnd, EveryMorphEndsBelowFullScale)
 {
-    // One key after another, each held through its chord; its release morphs back before the
-    // next.
+    // One key after another, each held through its chord until its morph is over; the next key
+    // morphs from there (a release stops a morph, it does not go back).
     const ProgramCase      c   = GetParam();
     const int64_t          seg = frames(1.6);
     std::vector<NoteEvent> ev;

@@ -141,7 +141,7 @@ TEST_F(EffectTest, MorphGuardHoldsLoudSoundBelowItsCeilingAndThenLetsGo)
 }
 
 // The dip around a switch: on, the output falls to silence within DUCK_LEN samples and stays
-// there; off, it comes back over as many.
+// there; off, it comes back over DUCK_IN_LEN, not at the speed it went.
 TEST_F(EffectTest, DuckFadesToSilenceAndBack)
 {
     _rig._fx.clear_buffers();
@@ -154,16 +154,22 @@ TEST_F(EffectTest, DuckFadesToSilenceAndBack)
     EXPECT_TRUE(_rig._fx.is_ducked());
 
     _rig._fx.set_duck(false);
-    const std::vector<float> up = run_tone(0, 2.f, 4, 4);
+    const int                nbr_up = Effect::DUCK_IN_LEN / int(BLK) + 4;
+    const std::vector<float> up     = run_tone(0, 2.f, nbr_up, nbr_up);
     EXPECT_FALSE(_rig._fx.is_ducked());
-    float early = 0.f, late = 0.f;
+    float early = 0.f, mid = 0.f, late = 0.f;
     for (size_t i = 0; i < 16; ++i) { early = std::max(early, std::fabs(up[i])); }
-    for (size_t i = Effect::DUCK_LEN; i < up.size(); ++i)
+    for (size_t i = Effect::DUCK_LEN; i < Effect::DUCK_LEN + 16; ++i)
+    {
+        mid = std::max(mid, std::fabs(up[i]));
+    }
+    for (size_t i = Effect::DUCK_IN_LEN; i < up.size(); ++i)
     {
         late = std::max(late, std::fabs(up[i]));
     }
     EXPECT_GT(late, 0.3f);
     EXPECT_LT(early, late * 0.3f);
+    EXPECT_LT(mid, late * 0.3f);
 }
 
 struct SplitRow
