@@ -253,6 +253,10 @@ long now_ms() noexcept
     for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGCHLD}) { sigdelset(&wait_mask, sig); }
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (::getppid() != installer) { ::_exit(Executer::STATUS_NOT_STARTED); }
+    // The command's processes whose shell has ended come to us, so that once the installer is
+    // gone we can wait for the last of them: a step's shell dies at once on SIGTERM while the
+    // script it started is still undoing its work.
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
 
     const pid_t sh = ::fork();
     if (sh == 0)
@@ -275,26 +279,35 @@ long now_ms() noexcept
     if (report_fd >= 0) { ::close(report_fd); }
 
     bool           orphan  = false;
+    bool           sh_done = false;
+    int            status  = Executer::STATUS_NOT_STARTED;
     long           kill_at = 0;
     const timespec step{0, 10 * 1000 * 1000};
     for (;;)
     {
-        int         wstat = 0;
-        const pid_t ret   = ::waitpid(sh, &wstat, WNOHANG);
-        if (ret == sh || (ret < 0 && errno != EINTR))
+        int wstat = 0;
+        // Once orphaned, every process of the command that is ours, until none is left.
+        const pid_t ret = ::waitpid(orphan ? -1 : sh, &wstat, WNOHANG);
+        if (ret == sh)
         {
-            const int status = ret != sh            ? Executer::STATUS_NOT_STARTED
-                               : WIFEXITED(wstat)   ? WEXITSTATUS(wstat)
-                               : WIFSIGNALED(wstat) ? 128 + WTERMSIG(wstat)
-                                                    : Executer::STATUS_NOT_STARTED;
+            sh_done = true;
+            status  = WIFEXITED(wstat)     ? WEXITSTATUS(wstat)
+                      : WIFSIGNALED(wstat) ? 128 + WTERMSIG(wstat)
+                                           : Executer::STATUS_NOT_STARTED;
             if (!orphan) { ::_exit(status); }
-            // Only the installer's log is left to tell the end of its story.
+        }
+        else if (ret < 0 && errno != EINTR && !orphan) { ::_exit(Executer::STATUS_NOT_STARTED); }
+        if (orphan && ret < 0 && errno == ECHILD)
+        {
+            // Only the installer's log is left to tell the end of its story, now that what the
+            // step said of its undoing is all written.
             tell_step_end(log_fd, false, "Executer::supervise", false);
             remove_sig_dir();
             // Nothing of the command runs on.
             ::kill(0, SIGKILL);
-            ::_exit(status);
+            ::_exit(sh_done ? status : Executer::STATUS_NOT_STARTED);
         }
+        if (ret > 0) { continue; }
         if (!orphan && ::getppid() != installer)
         {
             orphan  = true;

@@ -423,7 +423,9 @@ TEST(InstallerEndToEnd, TwoRunsTogetherIntoOnePrefixNeverInterleave)
 // The installer killed outright (SIGKILL, as the out-of-memory killer does) while it copies the
 // bundle: its command does not run on alone but is stopped and undoes its work as on SIGTERM.
 // The earlier bundle stays, the samples step never runs, nothing is left beside the destinations
-// nor in the temporary folder; the next run installs the whole.
+// nor in the temporary folder; the next run installs the whole. The undo is slow (each rm waits
+// a second): the step's shell dies at once on SIGTERM, and the undo of the script it started must
+// still run to its end and be told.
 TEST(InstallerEndToEnd, AKilledInstallersCommandIsStoppedAndUndone)
 {
     tvx::test::TempDir dir{"tvx_installer_killed"};
@@ -443,6 +445,8 @@ TEST(InstallerEndToEnd, AKilledInstallersCommandIsStoppedAndUndone)
                               "/bin/mv " + d + "/group.tmp " + d + "/group\nsleep 20;;\nesac\n"
                               "exec /bin/cp \"$@\"\n");
     ::chmod((d + "/bin/cp").c_str(), 0755);
+    write_file(d + "/bin/rm", "#!/bin/sh\nsleep 1\nexec /bin/rm \"$@\"\n");
+    ::chmod((d + "/bin/rm").c_str(), 0755);
     fs::create_directories(d + "/logs");
     fs::create_directories(d + "/tmp");
     write_file(d + "/events.txt", click_through(d + "/logs"));
