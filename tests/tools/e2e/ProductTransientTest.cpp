@@ -326,7 +326,6 @@ struct StepExcess
 const StepExcess step_excess_arr[] = {
     {"static_presets", 8, 46, 1.75f},  // Deep Sub Bass to Wind Texture: 1.59
     {"static_presets", 8, 37, 1.65f},  // Deep Sub Bass to Glass Pad: 1.51
-    {"static_presets", 4, 46, 1.6f},   // Harp Pluck to Wind Texture: 1.45
     {"static_presets", 6, 37, 1.45f},  // Glide Lead to Glass Pad: 1.33
 };
 // Quick keys, seed 6 (Silk Keys, note 48): 1.36 where a release morphs on to a held key.
