@@ -324,13 +324,12 @@ struct StepExcess
     float       slack;
 };
 const StepExcess step_excess_arr[] = {
-    {"static_presets", 8, 46, 1.75f},  // Deep Sub Bass to Wind Texture: 1.59
-    {"static_presets", 8, 37, 1.65f},  // Deep Sub Bass to Glass Pad: 1.51
+    {"static_presets", 8, 37, 1.5f},   // Deep Sub Bass to Glass Pad: 1.36
     {"static_presets", 6, 37, 1.45f},  // Glide Lead to Glass Pad: 1.33
 };
-// Quick keys, seed 6 (Silk Keys, note 48): 1.36 where a release morphs on to a held key.
+// Quick keys, seed 6 (Silk Keys, note 48): 1.35 where a release morphs on to a held key.
 constexpr int   RUN_EXCESS_SEED  = 6;
-constexpr float RUN_EXCESS_SLACK = 1.5f;
+constexpr float RUN_EXCESS_SLACK = 1.45f;
 
 float table_slack(const ProgramCase& c, int key)
 {
