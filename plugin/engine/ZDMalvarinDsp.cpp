@@ -254,6 +254,11 @@ int ZDMalvarinDsp::init()
             tie_morph_params(filter.get_type_index(), index);
         }
     }
+    // The voice filter's settings go with its type as a band filter's do.
+    for (const SynthCore::TypeTie& t : _synth_core_ptr->use_type_ties())
+    {
+        tie_morph_params(t.type, t.value);
+    }
     mark_morph_levels();
     // 15
     init_malv(*_malv_algo_mgr_ptr, 3, false);

@@ -324,8 +324,7 @@ struct StepExcess
     float       slack;
 };
 const StepExcess step_excess_arr[] = {
-    {"static_presets", 8, 37, 1.5f},   // Deep Sub Bass to Glass Pad: 1.36
-    {"static_presets", 6, 37, 1.45f},  // Glide Lead to Glass Pad: 1.33
+    {"static_presets", 8, 37, 1.5f},  // Deep Sub Bass to Glass Pad: 1.36
 };
 // Quick keys, seed 6 (Silk Keys, note 48): 1.35 where a release morphs on to a held key.
 constexpr int   RUN_EXCESS_SEED  = 6;
