@@ -70,7 +70,10 @@ public:
     };
     static constexpr int NBR_TYPE_TIES = 3;
     // The voice filter's cutoff and resonance, the sub oscillator's brightness amount. [main]
-    const std::array<TypeTie, NBR_TYPE_TIES>& use_type_ties() const noexcept { return _type_tie_arr; }
+    const std::array<TypeTie, NBR_TYPE_TIES>& use_type_ties() const noexcept
+    {
+        return _type_tie_arr;
+    }
 
     // One oscillator's parameters: eight modulated members (Voice copies' index order) and four
     // switches, with their change flags: member and switch flags, their two group flags, a top.

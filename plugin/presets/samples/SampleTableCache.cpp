@@ -25,7 +25,7 @@ uint64_t SampleTableCache::hash_of(const std::vector<float>& src) noexcept
     return h;
 }
 
-SampleTableCache::EntrySPtr SampleTableCache::find_locked(uint64_t hash,
+SampleTableCache::EntrySPtr SampleTableCache::find_locked(uint64_t                  hash,
                                                           const std::vector<float>& src)
 {
     for (auto it = _entry_list.begin(); it != _entry_list.end(); ++it)
@@ -85,8 +85,8 @@ void SampleTableCache::store(const std::vector<float>& src, const Data& tables)
     for (int k = 0; k < Data::NBR_LEVELS; ++k)
     {
         const Data::DataType* begin_ptr = tables.use_table(k) - Data::GUARD_BEFORE;
-        entry->level_arr[k].assign(
-            begin_ptr, begin_ptr + tables.get_len(k) + Data::GUARD_BEFORE + Data::GUARD_AFTER);
+        entry->level_arr[k].assign(begin_ptr, begin_ptr + tables.get_len(k) + Data::GUARD_BEFORE +
+                                                  Data::GUARD_AFTER);
     }
 
     const std::lock_guard lock(_mutex);

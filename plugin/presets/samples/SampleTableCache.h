@@ -43,10 +43,10 @@ public:
 private:
     struct Entry
     {
-        uint64_t                                   hash = 0;
-        std::vector<float>                         src;
-        std::vector<Data::DataType>                level_arr[Data::NBR_LEVELS];  // guards included
-        size_t                                     bytes = 0;
+        uint64_t                    hash = 0;
+        std::vector<float>          src;
+        std::vector<Data::DataType> level_arr[Data::NBR_LEVELS];  // guards included
+        size_t                      bytes = 0;
     };
     using EntrySPtr = std::shared_ptr<const Entry>;
 

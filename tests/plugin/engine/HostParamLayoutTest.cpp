@@ -269,10 +269,10 @@ TEST_F(HostParamLayout, TypeTiesNameTheirFilters)
         const char* _type_0;
         const char* _value_0;
     };
-    const Tie exp_arr[] = {{"Voice Filter type", "Voice Filter Cutoff"},
-                           {"Voice Filter type", "Voice Filter Reso"},
-                           {"Osc Sub Brightness Type", "Osc Sub Brightness Amount"}};
-    const auto& tie_arr = dsp.use_synth_core()->use_type_ties();
+    const Tie   exp_arr[] = {{"Voice Filter type", "Voice Filter Cutoff"},
+                             {"Voice Filter type", "Voice Filter Reso"},
+                             {"Osc Sub Brightness Type", "Osc Sub Brightness Amount"}};
+    const auto& tie_arr   = dsp.use_synth_core()->use_type_ties();
     ASSERT_EQ(std::size(exp_arr), tie_arr.size());
     for (size_t i = 0; i < tie_arr.size(); ++i)
     {

@@ -405,7 +405,8 @@ std::vector<ProgramCase> table_rows()
 }
 
 INSTANTIATE_TEST_SUITE_P(Starts, ProductMorphTable, ::testing::ValuesIn(table_rows()),
-                         [](const ::testing::TestParamInfo<ProgramCase>& info) {
+                         [](const ::testing::TestParamInfo<ProgramCase>& info)
+                         {
                              std::string name = info.param.bank_0;
                              for (int p = info.param.prog; p < NBR_PROG; p += TABLE_STRIDE)
                              {

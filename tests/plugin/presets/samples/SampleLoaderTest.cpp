@@ -548,13 +548,13 @@ std::vector<std::vector<short>> built_levels(const std::string& port, int chn)
 // own tables, never the old ones.
 TEST_F(SampleLoaderTest, SameDataCopiesTheTablesChangedDataIsFilteredAgain)
 {
-    const long len = 5000;
+    const long         len    = 5000;
     std::vector<float> frames = ramp_frames(len, 1);
     frames[17]                = -0.25f;  // data no other test loads
     for (const char* name : {"a.wav", "b.wav"})
     {
-        ASSERT_TRUE(write_sound_file(sys_path(name), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1,
-                                     frames));
+        ASSERT_TRUE(
+            write_sound_file(sys_path(name), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, frames));
     }
     const SampleTableCache& cache = SampleTableCache::use_process_cache();
     const long              hits  = cache.get_nbr_hits();
@@ -599,8 +599,8 @@ void fill_levels(dsp::SplLoadMonoData<dsp::SampleDataMip>& st, long len, short v
 // whole budget are not kept.
 TEST(SampleTableCache, KeepsWithinItsBudgetLeastRecentlyUsedFirst)
 {
-    using Storage           = SampleTableCache::Storage;
-    const long         len  = 4000;
+    using Storage          = SampleTableCache::Storage;
+    const long         len = 4000;
     std::vector<float> src_arr[3];
     Storage            st{0, 0};
     for (int i = 0; i < 3; ++i) { src_arr[i].assign(size_t(len), float(i + 1) / 8); }
@@ -642,12 +642,12 @@ TEST(SampleTableCacheConcurrency, LoadsOfOneFileAtOnceAllGetTheBuiltTables)
     std::vector<float> frames = ramp_frames(3000, 1);
     frames[5]                 = 0.125f;  // data no other test loads
     const std::string port    = sys::FileOp::conv_path_sys_to_port(dir.get_path() + "/c.wav");
-    ASSERT_TRUE(write_sound_file(dir.get_path() + "/c.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16,
-                                 44100, 1, frames));
-    const auto               built = built_levels(port, 0);
-    constexpr int            NBR   = 4;
+    ASSERT_TRUE(write_sound_file(dir.get_path() + "/c.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100,
+                                 1, frames));
+    const auto                                   built = built_levels(port, 0);
+    constexpr int                                NBR   = 4;
     std::vector<std::vector<std::vector<short>>> got(NBR);
-    std::vector<std::thread> thread_arr;
+    std::vector<std::thread>                     thread_arr;
     for (int t = 0; t < NBR; ++t)
     {
         thread_arr.emplace_back(
