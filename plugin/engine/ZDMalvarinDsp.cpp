@@ -4,6 +4,7 @@
 #include "engine/ZdmMPCPresetConf.h"
 #include "engine/fx/Effect.h"
 #include "engine/fx/MixStage.h"
+#include "engine/fx/ParamBandDryWet.h"
 #include "engine/fx/ParamLimiterAmount.h"
 #include "engine/fx/ParamMatrixMixGain.h"
 #include "engine/malv/ZdmMalvAlgoMgr.h"
@@ -137,7 +138,9 @@ void ZDMalvarinDsp::mark_morph_levels()
     for (int i = 0; i < nbr; ++i)
     {
         const mppi::NormalizedParamInterface* p = &get_param_ref(i);
-        // Gains, drives and resonances: higher is louder. A limiter's amount: higher is quieter.
+        // Gains, drives and resonances: higher is louder. A band's wet share too: a morph that
+        // switches the band's filter must not run the new one with more of the band than the
+        // target gives it. A limiter's amount: higher is quieter.
         if (dynamic_cast<const zd_lib::ParamMasterVol*>(p) != nullptr ||
             dynamic_cast<const ParamMatrixMixGain*>(p) != nullptr ||
             dynamic_cast<const zd_lib::ParamVoiceGain*>(p) != nullptr ||
@@ -146,7 +149,8 @@ void ZDMalvarinDsp::mark_morph_levels()
             dynamic_cast<const ParamVoiceVol*>(p) != nullptr ||
             dynamic_cast<const ParamNoiseAmount*>(p) != nullptr ||
             dynamic_cast<const ParamOscSubGain*>(p) != nullptr ||
-            dynamic_cast<const ParamFilterReso*>(p) != nullptr)
+            dynamic_cast<const ParamFilterReso*>(p) != nullptr ||
+            dynamic_cast<const ParamBandDryWet*>(p) != nullptr)
         {
             mark_morph_level(i, true);
             if (FullZdmParamBase* full_ptr = get_zdm_param(p))
@@ -249,6 +253,11 @@ int ZDMalvarinDsp::init()
         {
             tie_morph_params(filter.get_type_index(), index);
         }
+    }
+    // The voice filter's settings go with its type as a band filter's do.
+    for (const SynthCore::TypeTie& t : _synth_core_ptr->use_type_ties())
+    {
+        tie_morph_params(t.type, t.value);
     }
     mark_morph_levels();
     // 15

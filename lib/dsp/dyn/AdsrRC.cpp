@@ -40,6 +40,7 @@ AdsrRC& AdsrRC::operator=(const AdsrRC& other) noexcept
     _sustain_time    = other._sustain_time;
     _sustain_level   = other._sustain_level;
     _release_time    = other._release_time;
+    _follow_flag     = other._follow_flag;
     _level           = other._level;
     _section         = other._section;
     _attack          = other._attack;
@@ -89,7 +90,9 @@ void AdsrRC::setup_attack() noexcept
 
 void AdsrRC::setup_decay() noexcept
 {
-    const float n = _decay_time * _sample_freq;
+    // A held level moved at once would step the note's amplitude: a click.
+    const float t = _follow_flag ? std::max(_decay_time, MIN_FOLLOW_TIME) : _decay_time;
+    const float n = t * _sample_freq;
     _decay.setup(_sustain_level, fall_coef(n), fall_margin, basic::round_int(n));
 }
 
@@ -153,14 +156,15 @@ void AdsrRC::set_release_time(float t) noexcept
     skip_finished();
 }
 
-// A held (endless) sustain follows a new level through the decay curve. The decay aims at the
-// new level before it takes over: aimed at the old one, which the held level sits on, it would end
-// at once and the level would never move.
+// A held (endless) sustain follows a new level through the decay curve, over MIN_FOLLOW_TIME at
+// least. The decay aims at the new level before it takes over: aimed at the old one, which the
+// held level sits on, it would end at once and the level would never move.
 void AdsrRC::set_sustain_level(float l) noexcept
 {
     _sustain_level = l;
     if (_section == Section_SUSTAIN && _sustain_time >= SUSTAIN_ENDLESS_TIME)
     {
+        _follow_flag = true;
         _sustain.set_val(l);
         setup_decay();
         _section = Section_DECAY;
@@ -174,6 +178,12 @@ void AdsrRC::set_sustain_level(float l) noexcept
 
 void AdsrRC::note_on() noexcept
 {
+    // A note's own decay runs at the decay time again.
+    if (_follow_flag)
+    {
+        _follow_flag = false;
+        setup_decay();
+    }
     _section = Section_ATTACK;
     _cur_ptr = &_attack;
     _attack.set_val(_level);  // a new note starts from the current level

@@ -10,12 +10,14 @@ namespace dsp
 
 // Attack-decay-sustain-release envelope with exponential (RC) sections. The attack aims at a
 // virtual level above 1 and ends when it crosses 1; the sustain falls towards 0 over the sustain
-// time, or holds for ever at 1999 s and above. Setters act at once on a section in progress.
+// time, or holds for ever at 1999 s and above. Setters act at once on a section in progress; a
+// held level moves to a new sustain level over the decay time, 10 ms at least.
 // Audio thread only: the voice reads level and section from the same thread.
 class AdsrRC : public AdsrSection
 {
 public:
     static constexpr float SUSTAIN_ENDLESS_TIME = 1999.f;  // s
+    static constexpr float MIN_FOLLOW_TIME      = 0.01f;   // s, a held level's shortest move
 
     AdsrRC() noexcept;
     AdsrRC(const AdsrRC& other) noexcept;  // the section table points into this object
@@ -105,6 +107,7 @@ private:
     float         _sustain_time    = SUSTAIN_ENDLESS_TIME;
     float         _sustain_level   = 0.75f;
     float         _release_time    = 0.1f;
+    bool          _follow_flag     = false;  // the decay moves a held sustain to a new level
     EnvRCSection* _sec_ptr_arr[Section_NBR_ELT] = {};
 };
 

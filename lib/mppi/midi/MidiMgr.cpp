@@ -139,7 +139,9 @@ int MidiMgr::set_default_nrpn_mapping()
 {
     _param_map.clear();
     const int nbr_param = (_dsp_ptr != nullptr) ? _dsp_ptr->get_nbr_param() : 0;
-    for (int i = 0; i < nbr_param; ++i) { bind_no_publish(i, _cc_nrpn * _ctrl_id_mul + i); }
+    // The map is empty and each parameter gets its own controller: nothing to unbind, and
+    // looking for it would cost a pass over the map per parameter.
+    for (int i = 0; i < nbr_param; ++i) { _param_map[_cc_nrpn * _ctrl_id_mul + i] = i; }
     publish();
     return (nbr_param < 1) ? nbr_param : 0;
 }

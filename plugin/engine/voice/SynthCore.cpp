@@ -150,11 +150,16 @@ int SynthCore::init(mppi::ModChannel& trigger, mppi::HPDspMgrInterface& hp_mgr)
     _porta_time_ptr = make_param<ParamPortaTime>(pt, 0);
     _poly_mode_ptr  = make_param<ParamPolyMode>(pm, 0);
 
-    const int sub = FullZdmParamBase::SUB_NBR_OFFSET;
+    const int sub      = FullZdmParamBase::SUB_NBR_OFFSET;
+    const int ft_index = _pi.get_next_param_id();
     _pi.register_param(ft);
+    _type_tie_arr[0] = {ft_index, _pi.get_next_param_id()};
     _cutoff.init(cut, _pi, sub, trigger);
+    _type_tie_arr[1] = {ft_index, _pi.get_next_param_id()};
     _reso.init(res, _pi, sub, trigger);
+    const int sft_index = _pi.get_next_param_id();
     _pi.register_param(sft);
+    _type_tie_arr[2] = {sft_index, _pi.get_next_param_id()};
     _sub_brightness.init(sb, _pi, sub, trigger);
     _sub_gain.init(sg, _pi, sub, trigger);
     _sub_coarse.init(sc, _pi, sub, trigger);

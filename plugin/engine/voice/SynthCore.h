@@ -62,6 +62,19 @@ public:
         PolyMode_MONO
     };
 
+    // A host index whose value belongs to a filter type's: a morph moves both at its switch.
+    struct TypeTie
+    {
+        int type  = -1;
+        int value = -1;
+    };
+    static constexpr int NBR_TYPE_TIES = 3;
+    // The voice filter's cutoff and resonance, the sub oscillator's brightness amount. [main]
+    const std::array<TypeTie, NBR_TYPE_TIES>& use_type_ties() const noexcept
+    {
+        return _type_tie_arr;
+    }
+
     // One oscillator's parameters: eight modulated members (Voice copies' index order) and four
     // switches, with their change flags: member and switch flags, their two group flags, a top.
     class OscParam
@@ -239,6 +252,7 @@ private:
     int                                _polyphony = NBR_VOICES;
     std::array<OscParam, NBR_OSC>      _osc_param_arr;
 
+    std::array<TypeTie, NBR_TYPE_TIES>                               _type_tie_arr{};
     ParamFilterType*                                                 _filter_type_ptr = nullptr;
     FullZdmParam<ParModMulExp<100, 12>>                              _cutoff;
     FullZdmParam<ParModMulExp<2, 1>>                                 _reso;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -247,6 +248,56 @@ TEST(AdsrRC, HeldSustainFollowsANewLevelThroughTheDecay)
     env.skip_block(20000);
     EXPECT_EQ(env.get_cur_section(), AdsrRC::Section_SUSTAIN);
     EXPECT_NEAR(env.get_val(), 0.3f, 0.01f);
+}
+
+// A held level moved by a new sustain level glides there over the decay time, but over 10 ms at
+// least: a program with no decay would otherwise step the note's amplitude (a click when a morph
+// or a knob raises the level). The next note decays at its own decay time again.
+TEST(AdsrRC, HeldSustainMovesToANewLevelWithoutAStep)
+{
+    struct Row
+    {
+        float decay;  // s
+        float glide;  // s the move takes
+    };
+    for (const Row r : {Row{0.0001f, AdsrRC::MIN_FOLLOW_TIME}, Row{0.05f, 0.05f}})
+    {
+        AdsrRC env;
+        env.set_decay_time(r.decay);
+        env.set_sustain_level(0.5f);
+        env.note_on();
+        env.skip_block(20000);
+        ASSERT_EQ(env.get_cur_section(), AdsrRC::Section_SUSTAIN) << r.decay;
+        env.set_sustain_level(0.9f);
+        const long n   = long(r.glide * 44100.f + 0.5f);
+        float      old = env.get_val();
+        float      big = 0.f;
+        for (long i = 0; i < n; ++i)
+        {
+            const float v = env.process_sample();
+            big           = std::max(big, std::fabs(v - old));
+            old           = v;
+        }
+        // An RC curve of n samples moves at most ln(100) / n of the distance and margin per sample.
+        EXPECT_LE(big, (0.4f + 0.01f) * 4.61f / float(n) + 1e-4f) << r.decay;
+        EXPECT_NEAR(env.get_val(), 0.9f, 0.01f) << r.decay;
+        env.skip_block(100);
+        EXPECT_EQ(env.get_cur_section(), AdsrRC::Section_SUSTAIN) << r.decay;
+
+        AdsrRC fresh;  // held at the same level, never moved there
+        fresh.set_decay_time(r.decay);
+        fresh.set_sustain_level(0.9f);
+        fresh.note_on();
+        fresh.skip_block(20000);
+        for (AdsrRC* e_ptr : {&env, &fresh})
+        {
+            e_ptr->note_on();
+            run_while(*e_ptr, AdsrRC::Section_ATTACK, 100000);
+        }
+        EXPECT_EQ(run_while(env, AdsrRC::Section_DECAY, 100000),
+                  run_while(fresh, AdsrRC::Section_DECAY, 100000))
+            << r.decay;
+    }
 }
 
 TEST(AdsrRC, BlocksFollowTheSameCurveAsSamples)

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cxxabi.h>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -256,6 +257,28 @@ TEST_F(HostParamLayout, SpotChecks)
     EXPECT_EQ(class_of(dsp.get_param_ref(405)), "ParamPolyMode");
     EXPECT_EQ(class_of(dsp.get_param_ref(666)), "zd_lib::ParamVoiceFiltType");
     EXPECT_EQ(class_of(dsp.get_param_ref(1215)), "mppi::ParamAdsrVelo");
+}
+
+// A morph moves the values tied to a filter type together with the type: each tie names a type
+// and a value of the same filter.
+TEST_F(HostParamLayout, TypeTiesNameTheirFilters)
+{
+    ZDMalvarinDsp& dsp = _rig.dsp();
+    struct Tie
+    {
+        const char* _type_0;
+        const char* _value_0;
+    };
+    const Tie   exp_arr[] = {{"Voice Filter type", "Voice Filter Cutoff"},
+                             {"Voice Filter type", "Voice Filter Reso"},
+                             {"Osc Sub Brightness Type", "Osc Sub Brightness Amount"}};
+    const auto& tie_arr   = dsp.use_synth_core()->use_type_ties();
+    ASSERT_EQ(std::size(exp_arr), tie_arr.size());
+    for (size_t i = 0; i < tie_arr.size(); ++i)
+    {
+        EXPECT_EQ(name_of(dsp, tie_arr[i].type), exp_arr[i]._type_0) << i;
+        EXPECT_EQ(name_of(dsp, tie_arr[i].value), exp_arr[i]._value_0) << i;
+    }
 }
 
 TEST_F(HostParamLayout, FirstLfoMessageSetsThePhaseOfTheFirstBlock)

@@ -183,9 +183,31 @@ public:
     {
         _loop_arr.push_back(std::make_unique<host::RenderLoop>(
             api(), inst_ptr, host::RenderLoop::Format{E2E_RATE, 1, 2, max_block}));
+        _loop_inst_arr.push_back(inst_ptr);
         host::RenderLoop& loop = *_loop_arr.back();
         for (int i = 0; i < nbr_ticks; ++i) { loop.tick(); }
         return loop;
+    }
+
+    // Ends a loop made here and destroys its instance, as a host closes a plug-in: a table of
+    // fresh instances holds one at a time rather than all of them until the rig ends.
+    void close_loop(host::RenderLoop& loop)
+    {
+        for (size_t i = 0; i < _loop_arr.size(); ++i)
+        {
+            if (_loop_arr[i].get() != &loop) { continue; }
+            RtasInstance* inst_ptr = _loop_inst_arr[i];
+            _loop_arr.erase(_loop_arr.begin() + long(i));
+            _loop_inst_arr.erase(_loop_inst_arr.begin() + long(i));
+            const auto it = std::find(_inst_arr.begin(), _inst_arr.end(), inst_ptr);
+            if (it != _inst_arr.end())
+            {
+                _inst_arr.erase(it);
+                api().destroy_instance(inst_ptr);
+            }
+            return;
+        }
+        ADD_FAILURE() << "close_loop: not a loop of this rig";
     }
 
     static constexpr int PREROLL_TICKS = 30;
@@ -204,6 +226,7 @@ private:
     RtasPlugIn*                                    _group_ptr = nullptr;
     std::vector<RtasInstance*>                     _inst_arr;
     std::vector<std::unique_ptr<host::RenderLoop>> _loop_arr;
+    std::vector<RtasInstance*>                     _loop_inst_arr;  // each loop's
 };
 
 }  // namespace tvx::test

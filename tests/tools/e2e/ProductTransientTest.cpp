@@ -46,9 +46,12 @@ float max_step(const StereoTake& t, size_t from, size_t to)
 // A fresh instance playing program `prog` of the factory bank `bank_0` (the instance's own bank
 // when null), restored as a host does it; zone: -1 off, else the octave of the Malvarin keys.
 // The first block (of no frames) takes the state and asks for the samples, idle ticks load them.
-host::RenderLoop& make_program_loop(ProductRig& rig, const char* bank_0, int prog, int zone)
+// With no pre-roll ticks the state comes at once, as a host loading a project gives it: the
+// instance then loads only the samples of the restored bank, not those of its own first.
+host::RenderLoop& make_program_loop(ProductRig& rig, const char* bank_0, int prog, int zone,
+                                    int preroll_ticks = ProductRig::PREROLL_TICKS)
 {
-    host::RenderLoop& loop = rig.make_loop();
+    host::RenderLoop& loop = rig.make_loop(E2E_BLOCK, preroll_ticks);
     loop.process(0);
     host::StateRecord           state(loop.save_chunk(STATE_CHUNK), "state");
     std::vector<uint8_t>        bank;
@@ -259,7 +262,7 @@ std::vector<Heard> play_events(ProductRig& rig, const char* bank_0, int prog, in
                                const std::vector<NoteEvent>& events, int64_t end,
                                const std::vector<Window>& windows)
 {
-    host::RenderLoop& loop = make_program_loop(rig, bank_0, prog, zone);
+    host::RenderLoop& loop = make_program_loop(rig, bank_0, prog, zone, 0);
     StereoTake        take{size_t(end)};
     loop.set_client(&take);
     for (const NoteEvent& e : events)
@@ -269,6 +272,7 @@ std::vector<Heard> play_events(ProductRig& rig, const char* bank_0, int prog, in
     }
     loop.render_offline(end, host::BlockSchedule::fixed(E2E_BLOCK));
     EXPECT_EQ(int64_t(take._l.size()), end);
+    rig.close_loop(loop);
     std::vector<Heard> arr;
     for (const Window& w : windows)
     {
@@ -301,6 +305,8 @@ private:
 class ProductMorphTable : public ::testing::TestWithParam<ProgramCase>
 {
 protected:
+    void check_every_key(const ProgramCase& c);
+
     ProductRig _rig;
     OwnSteps   _own;
 };
@@ -318,14 +324,11 @@ struct StepExcess
     float       slack;
 };
 const StepExcess step_excess_arr[] = {
-    {"static_presets", 8, 46, 1.75f},  // Deep Sub Bass to Wind Texture: 1.59
-    {"static_presets", 8, 37, 1.65f},  // Deep Sub Bass to Glass Pad: 1.51
-    {"static_presets", 4, 46, 1.6f},   // Harp Pluck to Wind Texture: 1.45
-    {"static_presets", 6, 37, 1.45f},  // Glide Lead to Glass Pad: 1.33
+    {"static_presets", 8, 37, 1.5f},  // Deep Sub Bass to Glass Pad: 1.36
 };
-// Quick keys, seed 6 (Silk Keys, note 48): 1.36 where a release morphs on to a held key.
+// Quick keys, seed 6 (Silk Keys, note 48): 1.35 where a release morphs on to a held key.
 constexpr int   RUN_EXCESS_SEED  = 6;
-constexpr float RUN_EXCESS_SLACK = 1.5f;
+constexpr float RUN_EXCESS_SLACK = 1.45f;
 
 float table_slack(const ProgramCase& c, int key)
 {
@@ -341,10 +344,22 @@ float table_slack(const ProgramCase& c, int key)
 
 // Each zone key of the start program's bank, struck with a note, then over a note held since
 // before in a fresh instance: the default mode ("Morphing") stops a morph where it has got to
-// when its key is released, so the sound does not come back to the start.
+// when its key is released, so the sound does not come back to the start. A row plays the starts
+// whose keys take the same notes (every third program), so the programs' own steps are
+// rendered once for all of them.
+constexpr int TABLE_STRIDE = 3;
+
 TEST_P(ProductMorphTable, EveryZoneKeyStaysBelowFullScaleWithoutBursts)
 {
-    const ProgramCase c = GetParam();
+    for (int start = GetParam().prog; start < NBR_PROG; start += TABLE_STRIDE)
+    {
+        SCOPED_TRACE(std::string(GetParam().bank_0) + " start " + std::to_string(start));
+        check_every_key({GetParam().bank_0, start});
+    }
+}
+
+void ProductMorphTable::check_every_key(const ProgramCase& c)
+{
     for (int k = 0; k < NBR_PROG; ++k)
     {
         const int   note = TABLE_NOTES[(c.prog + k) % 3];
@@ -378,8 +393,27 @@ TEST_P(ProductMorphTable, EveryZoneKeyStaysBelowFullScaleWithoutBursts)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Starts, ProductMorphTable, ::testing::ValuesIn(all_programs()),
-                         program_case_name);
+// The first start of each row; "static_presets_00_03_06_09": its name.
+std::vector<ProgramCase> table_rows()
+{
+    std::vector<ProgramCase> arr;
+    for (const ProgramCase& c : all_programs())
+    {
+        if (c.prog < TABLE_STRIDE) { arr.push_back(c); }
+    }
+    return arr;
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, ProductMorphTable, ::testing::ValuesIn(table_rows()),
+                         [](const ::testing::TestParamInfo<ProgramCase>& info)
+                         {
+                             std::string name = info.param.bank_0;
+                             for (int p = info.param.prog; p < NBR_PROG; p += TABLE_STRIDE)
+                             {
+                                 name += (p < 10 ? "_0" : "_") + std::to_string(p);
+                             }
+                             return name;
+                         });
 
 // Zone keys struck in quick succession over a held note, from seeded starts: morphs started
 // during morphs, releases that morph on to a key still held. Steps are bounded by the
