@@ -3,7 +3,6 @@
 #include "dsp/osc/SampleMipMapper.h"
 #include "dsp/osc/SplLoadObjInfo.h"
 #include "presets/samples/SampleLoader.h"
-#include "presets/samples/SampleTableCache.h"
 #include "presets/samples/SplPathTweakerInterface.h"
 
 #include <memory>
@@ -34,16 +33,10 @@ int SampleLoadObj::try_load_file(bool& opened_flag)
 
     // Sized from the frames read, never from the header.
     _sample_freq = float(loader->get_info().samplerate);
-    // Filtering is most of a load: tables built from the same data are copied.
-    const std::vector<float>& src   = loader->use_channel_data();
-    SampleTableCache&         cache = SampleTableCache::use_process_cache();
-    if (long(src.size()) == loader->get_length() && cache.find(src, _sample_data)) { return 0; }
     _sample_data.init(loader->get_length());
     const auto mapper = std::make_unique<dsp::SampleMipMapper<dsp::SampleDataMip>>();
     mapper->make_filter();
-    const int ret = mapper->build_mipmaps(use_sample_data(), *loader);
-    if (ret == 0) { cache.store(src, use_sample_data()); }
-    return ret;
+    return mapper->build_mipmaps(use_sample_data(), *loader);
 }
 
 void SampleLoadObj::do_load()

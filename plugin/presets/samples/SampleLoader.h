@@ -56,8 +56,6 @@ public:
     long        get_position() const noexcept { return _position; }
     long        get_file_position() const noexcept { return _file_position; }
     int         get_nbr_channels() const noexcept { return _nbr_channels; }
-    // The chosen channel as read, get_length() frames (none when the file was not served).
-    const std::vector<float>& use_channel_data() const noexcept { return _chn_data; }
 
     // Where the data chunk of a WAV (RIFF, RIFX) or AIFF (AIFF, AIFC) file says its data ends,
     // from the file's start; -1 for other files, a data chunk of unknown size (0 or all ones) or

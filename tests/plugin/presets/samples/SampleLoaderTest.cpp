@@ -3,7 +3,6 @@
 #include "dsp/osc/SplLoadObjInfo.h"
 #include "presets/samples/SampleFactory.h"
 #include "presets/samples/SampleLoadObj.h"
-#include "presets/samples/SampleTableCache.h"
 #include "presets/samples/SplPathTweakerInterface.h"
 #include "presets/samples/TotalSampleObject.h"
 #include "sys/FileOp.h"
@@ -25,7 +24,6 @@
 #include <fstream>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace
@@ -514,159 +512,6 @@ TEST_F(SampleLoaderTest, FactoryMakesSampleObjectsOnly)
 
     tvx::test::FakeInfo other(3);
     EXPECT_EQ(nullptr, factory.create(other));
-}
-
-// Every stored sample of each level, guard zones included, for comparisons.
-std::vector<std::vector<short>> level_arr(const dsp::SampleDataMip& d)
-{
-    using D = dsp::SampleDataMip;
-    std::vector<std::vector<short>> arr;
-    for (int k = 0; k < D::NBR_LEVELS; ++k)
-    {
-        const short* ptr = d.use_table(k) - D::GUARD_BEFORE;
-        arr.emplace_back(ptr, ptr + d.get_len(k) + D::GUARD_BEFORE + D::GUARD_AFTER);
-    }
-    return arr;
-}
-
-// Tables filtered from the file, as a load without the process's tables builds them.
-std::vector<std::vector<short>> built_levels(const std::string& port, int chn)
-{
-    SampleLoader loader;
-    loader.set_info(port.c_str(), chn);
-    EXPECT_TRUE(loader.is_opened_correctly());
-    dsp::SplLoadMonoData<dsp::SampleDataMip> storage{SampleLoadObj::MARGIN_BEFORE,
-                                                     SampleLoadObj::MARGIN_AFTER};
-    storage.init(loader.get_length());
-    dsp::SampleMipMapper<dsp::SampleDataMip> mapper;
-    EXPECT_EQ(0, mapper.build_mipmaps(storage.data(), loader));
-    return level_arr(storage.data());
-}
-
-// A second load of the same data (another file, as another instance's bank names it) copies
-// the tables, guard zones included, equal to a build; a file rewritten with other data gets its
-// own tables, never the old ones.
-TEST_F(SampleLoaderTest, SameDataCopiesTheTablesChangedDataIsFilteredAgain)
-{
-    const long         len    = 5000;
-    std::vector<float> frames = ramp_frames(len, 1);
-    frames[17]                = -0.25f;  // data no other test loads
-    for (const char* name : {"a.wav", "b.wav"})
-    {
-        ASSERT_TRUE(
-            write_sound_file(sys_path(name), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, frames));
-    }
-    const SampleTableCache& cache = SampleTableCache::use_process_cache();
-    const long              hits  = cache.get_nbr_hits();
-    auto                    first = make_obj(port_path("a.wav"), 0);
-    load(*first);
-    ASSERT_EQ(State::AVAILABLE, state(*first));
-    EXPECT_EQ(hits, cache.get_nbr_hits());
-    auto second = make_obj(port_path("b.wav"), 0);
-    load(*second);
-    ASSERT_EQ(State::AVAILABLE, state(*second));
-    EXPECT_EQ(hits + 1, cache.get_nbr_hits());
-    EXPECT_EQ(1, second->get_nbr_reads());
-    EXPECT_EQ(44100.f, second->get_sample_freq());
-    const auto built = built_levels(port_path("a.wav"), 0);
-    EXPECT_EQ(built, level_arr(first->use_sample_data()));
-    EXPECT_EQ(built, level_arr(second->use_sample_data()));
-
-    frames[17] = -0.5f;
-    ASSERT_TRUE(
-        write_sound_file(sys_path("a.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 1, frames));
-    auto third = make_obj(port_path("a.wav"), 0);
-    load(*third);
-    ASSERT_EQ(State::AVAILABLE, state(*third));
-    EXPECT_EQ(-16384, third->use_sample_data().use_table(0)[17]);
-    EXPECT_EQ(48000.f, third->get_sample_freq());
-    EXPECT_EQ(built_levels(port_path("a.wav"), 0), level_arr(third->use_sample_data()));
-}
-
-// Tables of `len` samples, each level filled with `val`.
-void fill_levels(dsp::SplLoadMonoData<dsp::SampleDataMip>& st, long len, short val)
-{
-    using D = dsp::SampleDataMip;
-    st.init(len);
-    for (int k = 0; k < D::NBR_LEVELS; ++k)
-    {
-        short* ptr = st.data().use_table(k) - D::GUARD_BEFORE;
-        std::fill(ptr, ptr + st.data().get_len(k) + D::GUARD_BEFORE + D::GUARD_AFTER, val);
-    }
-}
-
-// The budget holds: what does not fit drops the least recently used, and tables larger than the
-// whole budget are not kept.
-TEST(SampleTableCache, KeepsWithinItsBudgetLeastRecentlyUsedFirst)
-{
-    using Storage          = SampleTableCache::Storage;
-    const long         len = 4000;
-    std::vector<float> src_arr[3];
-    Storage            st{0, 0};
-    for (int i = 0; i < 3; ++i) { src_arr[i].assign(size_t(len), float(i + 1) / 8); }
-    fill_levels(st, len, 1);
-    SampleTableCache probe;
-    probe.store(src_arr[0], st.data());
-    const size_t one = probe.get_nbr_bytes();
-    ASSERT_GT(one, size_t(len) * sizeof(float));
-
-    SampleTableCache cache(2 * one);
-    for (int i = 0; i < 2; ++i)
-    {
-        fill_levels(st, len, short(i + 1));
-        cache.store(src_arr[i], st.data());
-    }
-    Storage out{0, 0};
-    EXPECT_TRUE(cache.find(src_arr[0], out));  // 0 used last: 1 goes first
-    EXPECT_EQ(1, out.data().use_table(3)[-1]);
-    fill_levels(st, len, 3);
-    cache.store(src_arr[2], st.data());
-    EXPECT_EQ(2u, cache.get_nbr_entries());
-    EXPECT_EQ(2 * one, cache.get_nbr_bytes());
-    EXPECT_TRUE(cache.find(src_arr[0], out));
-    EXPECT_FALSE(cache.find(src_arr[1], out));
-    EXPECT_TRUE(cache.find(src_arr[2], out));
-    EXPECT_EQ(3, out.data().use_table(0)[len]);
-
-    SampleTableCache small(one - 1);
-    small.store(src_arr[0], st.data());
-    EXPECT_EQ(0u, small.get_nbr_entries());
-    EXPECT_FALSE(small.find(src_arr[0], out));
-}
-
-// Instances load on their own threads: loads of the same file at once all end with the built
-// tables.
-TEST(SampleTableCacheConcurrency, LoadsOfOneFileAtOnceAllGetTheBuiltTables)
-{
-    tvx::test::TempDir dir{"tvx_spl_cache"};
-    std::vector<float> frames = ramp_frames(3000, 1);
-    frames[5]                 = 0.125f;  // data no other test loads
-    const std::string port    = sys::FileOp::conv_path_sys_to_port(dir.get_path() + "/c.wav");
-    ASSERT_TRUE(write_sound_file(dir.get_path() + "/c.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100,
-                                 1, frames));
-    const auto                                   built = built_levels(port, 0);
-    constexpr int                                NBR   = 4;
-    std::vector<std::vector<std::vector<short>>> got(NBR);
-    std::vector<std::thread>                     thread_arr;
-    for (int t = 0; t < NBR; ++t)
-    {
-        thread_arr.emplace_back(
-            [&, t]()
-            {
-                ListTweaker         tweaker;
-                dsp::SplLoadObjInfo info;
-                info.set_info(t, port.c_str(), 0);
-                for (int round = 0; round < 3; ++round)
-                {
-                    SampleLoadObj obj(info, tweaker);
-                    static_cast<basic::BkgLoadObjInterface&>(obj).load();
-                    got[size_t(t)] = level_arr(obj.use_sample_data());
-                    if (got[size_t(t)] != built) { return; }
-                }
-            });
-    }
-    for (std::thread& th : thread_arr) { th.join(); }
-    for (int t = 0; t < NBR; ++t) { EXPECT_EQ(built, got[size_t(t)]) << t; }
 }
 
 }  // namespace
