@@ -134,6 +134,7 @@ template <bool STEREO> void Effect::process_block(long nbr_spl) noexcept
     tick(nbr_spl);
     float* l_ptr = _bus[AudioBusIdx_FINAL_L].data();
     float* r_ptr = _bus[AudioBusIdx_FINAL_R].data();
+    duck_band_inputs(nbr_spl);
     if constexpr (STEREO)
     {
         for (BandStage& band : _band_arr) { band.process_block_stereo(nbr_spl); }
@@ -149,6 +150,26 @@ template <bool STEREO> void Effect::process_block(long nbr_spl) noexcept
         if (_limiter.is_active()) { _limiter.process_block_mono(l_ptr, nbr_spl); }
         process_guard<false>(nbr_spl);
         process_signal_analysis_mono(nbr_spl);
+    }
+}
+
+// The bands' inputs take the same dip as the output, so that the delay memories and resonant
+// filters record the voices fading out rather than cut off by the switch: an echo of a cut would
+// play the step later, after the output has come back.
+void Effect::duck_band_inputs(long nbr_spl) noexcept
+{
+    if (!_duck_flag && _duck_gain >= 1.f) { return; }
+    const float d_step = _duck_flag ? -1.f / DUCK_LEN : 1.f / DUCK_IN_LEN;
+    for (const int bus :
+         {AudioBusIdx_BAND_0, AudioBusIdx_BAND_1, AudioBusIdx_BAND_2, AudioBusIdx_BAND_3})
+    {
+        float* const data_ptr = _bus[bus].data();
+        float        d        = _duck_gain;
+        for (long i = 0; i < nbr_spl; ++i)
+        {
+            d = std::clamp(d + d_step, 0.f, 1.f);
+            data_ptr[i] *= d;
+        }
     }
 }
 

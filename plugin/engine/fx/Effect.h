@@ -87,7 +87,7 @@ public:
     // on, the output fades to silence over DUCK_LEN samples; off, it fades back in over
     // DUCK_IN_LEN, longer: a switch that stops every voice or re-routes the bands leaves the
     // resonant filters and combs ringing for a while, which a fast fade-in plays as a burst.
-    static constexpr int DUCK_LEN    = 64;
+    static constexpr int DUCK_LEN    = 256;
     static constexpr int DUCK_IN_LEN = 512;
     void                 set_duck(bool on_flag) noexcept { _duck_flag = on_flag; }
     bool                 is_ducked() const noexcept { return _duck_gain <= 0.f; }
@@ -119,6 +119,7 @@ public:
 private:
     template <bool STEREO> void process_block(long nbr_spl) noexcept;
     template <bool STEREO> void process_final_vol(long nbr_spl) noexcept;
+    void                        duck_band_inputs(long nbr_spl) noexcept;
     template <bool STEREO> void process_guard(long nbr_spl) noexcept;
 
     mppi::PluginInternal&            _registry;

@@ -43,15 +43,12 @@ float max_step(const StereoTake& t, size_t from, size_t to)
     return m;
 }
 
-// A fresh instance playing program `prog` of the factory bank `bank_0` (the instance's own bank
-// when null), restored as a host does it; zone: -1 off, else the octave of the Malvarin keys.
-// The first block (of no frames) takes the state and asks for the samples, idle ticks load them.
-// With no pre-roll ticks the state comes at once, as a host loading a project gives it: the
-// instance then loads only the samples of the restored bank, not those of its own first.
-host::RenderLoop& make_program_loop(ProductRig& rig, const char* bank_0, int prog, int zone,
-                                    int preroll_ticks = ProductRig::PREROLL_TICKS)
+// Program `prog` of the factory bank `bank_0` (the instance's own bank when null) restored into
+// the loop's instance as a host does it; zone: -1 off, else the octave of the Malvarin keys. The
+// first block (of no frames) takes the state and asks for the samples of a new bank, idle ticks
+// load them; a bank the instance holds already loads nothing.
+void restore_program(host::RenderLoop& loop, const char* bank_0, int prog, int zone)
 {
-    host::RenderLoop& loop = rig.make_loop(E2E_BLOCK, preroll_ticks);
     loop.process(0);
     host::StateRecord           state(loop.save_chunk(STATE_CHUNK), "state");
     std::vector<uint8_t>        bank;
@@ -69,6 +66,16 @@ host::RenderLoop& make_program_loop(ProductRig& rig, const char* bank_0, int pro
     loop.restore_chunk(STATE_CHUNK, state.make_record());
     loop.process(0);
     for (int i = 0; i < LOAD_TICKS; ++i) { loop.tick(); }
+}
+
+// A fresh instance playing a restored program. With no pre-roll ticks the state comes at once,
+// as a host loading a project gives it: the instance then loads only the samples of the
+// restored bank, not those of its own first.
+host::RenderLoop& make_program_loop(ProductRig& rig, const char* bank_0, int prog, int zone,
+                                    int preroll_ticks = ProductRig::PREROLL_TICKS)
+{
+    host::RenderLoop& loop = rig.make_loop(E2E_BLOCK, preroll_ticks);
+    restore_program(loop, bank_0, prog, zone);
     return loop;
 }
 
@@ -255,31 +262,109 @@ struct NoteEvent
     int     vel;
 };
 
-// One fresh instance, zone on or off, playing `events` for `end` frames; the peak and largest
-// step of each window.
 using Window = std::pair<int64_t, int64_t>;
+
+// Frames since the last one of either channel above a level.
+class QuietWatch : public host::BlockClient
+{
+public:
+    void take_output(const float* const* chn_arr, int nbr_chn, int64_t, int32_t len) override
+    {
+        for (int32_t i = 0; i < len; ++i)
+        {
+            const bool loud = std::fabs(chn_arr[0][i]) > LEVEL ||
+                              std::fabs(chn_arr[nbr_chn > 1 ? 1 : 0][i]) > LEVEL;
+            _quiet = loud ? 0 : _quiet + 1;
+        }
+    }
+    static constexpr float LEVEL  = 1e-6f;
+    int64_t                _quiet = 0;
+};
+
+// Renders of one program, zone on or off, each playing `events` for `end` frames from the
+// program as restored; the peak and largest step of each window. The first render is a fresh
+// instance's; each later one takes the same instance as a host restoring a project into a plug-in
+// that has played: every sound stopped, the program restored, the output left to fall silent
+// (for longer than the factory programs' echoes reach back). Making an instance loads all the
+// bank's samples, which costs more than the renders.
+class ProgramPlayer
+{
+public:
+    ProgramPlayer(ProductRig& rig, const char* bank_0, int prog, int zone)
+        : _rig(rig), _bank_0(bank_0), _prog(prog), _zone(zone)
+    {
+    }
+    ~ProgramPlayer()
+    {
+        if (_loop_ptr != nullptr) { _rig.close_loop(*_loop_ptr); }
+    }
+    ProgramPlayer(const ProgramPlayer&)            = delete;
+    ProgramPlayer& operator=(const ProgramPlayer&) = delete;
+
+    std::vector<Heard> play(const std::vector<NoteEvent>& events, int64_t end,
+                            const std::vector<Window>& windows)
+    {
+        if (_loop_ptr == nullptr)
+        {
+            _loop_ptr = &make_program_loop(_rig, _bank_0, _prog, _zone, 0);
+        }
+        else { settle(); }
+        host::RenderLoop& loop = *_loop_ptr;
+        const int64_t     t0   = loop.get_pos();
+        StereoTake        take{size_t(end)};
+        loop.set_client(&take);
+        for (const NoteEvent& e : events)
+        {
+            loop.add_midi(t0 + e.at, {0x90, uint8_t(e.key), uint8_t(e.vel)});
+            loop.add_midi(t0 + e.at + e.len, {0x80, uint8_t(e.key), 64});
+        }
+        loop.render_offline(end, host::BlockSchedule::fixed(E2E_BLOCK));
+        loop.set_client(nullptr);
+        EXPECT_EQ(int64_t(take._l.size()), end);
+        std::vector<Heard> arr;
+        for (const Window& w : windows)
+        {
+            arr.push_back({tvx::test::peak_of(take, size_t(w.first), size_t(w.second)),
+                           max_step(take, size_t(w.first), size_t(w.second))});
+        }
+        return arr;
+    }
+
+private:
+    void settle()
+    {
+        host::RenderLoop& loop = *_loop_ptr;
+        loop.add_midi(loop.get_pos(), {0xB0, 120, 0});  // all sound off
+        loop.render_offline(E2E_BLOCK, host::BlockSchedule::fixed(E2E_BLOCK));
+        restore_program(loop, _bank_0, _prog, _zone);
+        QuietWatch watch;
+        loop.set_client(&watch);
+        int64_t n = 0;
+        for (; n < SETTLE_MAX && (n < SETTLE_MIN || watch._quiet < QUIET_LEN); n += E2E_BLOCK)
+        {
+            loop.render_offline(E2E_BLOCK, host::BlockSchedule::fixed(E2E_BLOCK));
+        }
+        loop.set_client(nullptr);
+        EXPECT_LT(n, SETTLE_MAX) << "the instance does not fall silent";
+    }
+
+    static inline const int64_t SETTLE_MIN = frames(0.3);  // the restored settings' glides
+    static inline const int64_t QUIET_LEN  = frames(1.0);
+    static inline const int64_t SETTLE_MAX = frames(10.0);
+
+    ProductRig&       _rig;
+    const char*       _bank_0;
+    int               _prog;
+    int               _zone;
+    host::RenderLoop* _loop_ptr = nullptr;
+};
+
+// One fresh instance: the first render of a player of its own.
 std::vector<Heard> play_events(ProductRig& rig, const char* bank_0, int prog, int zone,
                                const std::vector<NoteEvent>& events, int64_t end,
                                const std::vector<Window>& windows)
 {
-    host::RenderLoop& loop = make_program_loop(rig, bank_0, prog, zone, 0);
-    StereoTake        take{size_t(end)};
-    loop.set_client(&take);
-    for (const NoteEvent& e : events)
-    {
-        loop.add_midi(e.at, {0x90, uint8_t(e.key), uint8_t(e.vel)});
-        loop.add_midi(e.at + e.len, {0x80, uint8_t(e.key), 64});
-    }
-    loop.render_offline(end, host::BlockSchedule::fixed(E2E_BLOCK));
-    EXPECT_EQ(int64_t(take._l.size()), end);
-    rig.close_loop(loop);
-    std::vector<Heard> arr;
-    for (const Window& w : windows)
-    {
-        arr.push_back({tvx::test::peak_of(take, size_t(w.first), size_t(w.second)),
-                       max_step(take, size_t(w.first), size_t(w.second))});
-    }
-    return arr;
+    return ProgramPlayer(rig, bank_0, prog, zone).play(events, end, windows);
 }
 
 // Largest step of a program playing `note` alone (zone off), one instance per program and note,
@@ -313,37 +398,12 @@ protected:
 
 // How much larger a morph's steps may be than the programs' and its end state's own.
 constexpr float STEP_SLACK = 1.25f;
-// Morphs that still make larger steps while their continuous settings glide, each held to a
-// little over what it makes (README, "What does not work yet"); both the note struck with the key
-// and the held one.
-struct StepExcess
-{
-    const char* bank_0;
-    int         prog;
-    int         key;
-    float       slack;
-};
-const StepExcess step_excess_arr[] = {
-    {"static_presets", 8, 37, 1.5f},  // Deep Sub Bass to Glass Pad: 1.36
-};
-// Quick keys, seed 6 (Silk Keys, note 48): 1.35 where a release morphs on to a held key.
+// Quick keys, seed 6 (Silk Keys, note 48): 1.31 where band 2's mix gain from bus 2 and its delay
+// time glide together; held to a little over it (README, "What does not work yet").
 constexpr int   RUN_EXCESS_SEED  = 6;
-constexpr float RUN_EXCESS_SLACK = 1.45f;
-
-float table_slack(const ProgramCase& c, int key)
-{
-    for (const StepExcess& e : step_excess_arr)
-    {
-        if (std::string(e.bank_0) == c.bank_0 && e.prog == c.prog && e.key == key)
-        {
-            return e.slack;
-        }
-    }
-    return STEP_SLACK;
-}
-
+constexpr float RUN_EXCESS_SLACK = 1.4f;
 // Each zone key of the start program's bank, struck with a note, then over a note held since
-// before in a fresh instance: the default mode ("Morphing") stops a morph where it has got to
+// before the key: the default mode ("Morphing") stops a morph where it has got to
 // when its key is released, so the sound does not come back to the start. A row plays the starts
 // whose keys take the same notes (every third program), so the programs' own steps are
 // rendered once for all of them.
@@ -360,6 +420,7 @@ TEST_P(ProductMorphTable, EveryZoneKeyStaysBelowFullScaleWithoutBursts)
 
 void ProductMorphTable::check_every_key(const ProgramCase& c)
 {
+    ProgramPlayer start(_rig, c.bank_0, c.prog, 3);
     for (int k = 0; k < NBR_PROG; ++k)
     {
         const int   note = TABLE_NOTES[(c.prog + k) % 3];
@@ -372,15 +433,13 @@ void ProductMorphTable::check_every_key(const ProgramCase& c)
                                         {b0, note, frames(0.5), 96},
                                         {b1, 36 + k, REF_END, 100},
                                         {b1 + frames(0.3), note, REF_NOTE, 96}};
-        std::vector<Heard>           h =
-            play_events(_rig, c.bank_0, c.prog, 3, ev, b1 + REF_END,
-                        {{b0, b0 + frames(0.7)}, {b1 + frames(0.3), b1 + REF_END}});
+        std::vector<Heard>           h = start.play(
+                      ev, b1 + REF_END, {{b0, b0 + frames(0.7)}, {b1 + frames(0.3), b1 + REF_END}});
         const std::vector<NoteEvent> held_ev{{frames(0.1), note, frames(0.7), 96},
                                              {b0, 36 + k, TABLE_HOLD, 100}};
-        h.push_back(
-            play_events(_rig, c.bank_0, c.prog, 3, held_ev, TABLE_END, {{b0, TABLE_END}})[0]);
+        h.push_back(start.play(held_ev, TABLE_END, {{b0, TABLE_END}})[0]);
         const float end_step = h[1].step;
-        const float bound    = std::max(own, end_step) * table_slack(c, 36 + k) + 1e-3f;
+        const float bound    = std::max(own, end_step) * STEP_SLACK + 1e-3f;
         for (const size_t i : {size_t(0), size_t(2)})
         {
             const int held = (i == 2) ? 1 : 0;
@@ -433,23 +492,21 @@ TEST_P(ProductMorphRun, KeysInQuickSuccessionStayBelowFullScaleWithoutBursts)
     const int    note   = TABLE_NOTES[rng() % 3];
     std::vector<NoteEvent> ev{{frames(0.1), note, frames(0.7), 96}};
     float                  own = _own.get(_rig, bank_0, prog, note);
-    int64_t                at  = TABLE_KEY_AT;
+    ProgramPlayer          start(_rig, bank_0, prog, 3);
+    int64_t                at = TABLE_KEY_AT;
     for (int i = 0; i < 5; ++i)
     {
         const int k = int(rng() % NBR_PROG);
         // The end state a key leads to (the start's samples, the key's settings), on its own.
         const std::vector<NoteEvent> end_ev{{0, 36 + k, REF_END, 100},
                                             {frames(0.3), note, REF_NOTE, 96}};
-        own = std::max(
-            own,
-            play_events(_rig, bank_0, prog, 3, end_ev, REF_END, {{frames(0.3), REF_END}})[0].step);
+        own = std::max(own, start.play(end_ev, REF_END, {{frames(0.3), REF_END}})[0].step);
         ev.push_back(
             {at, 36 + k, frames(0.05 + 0.3 * (rng() % 100) / 100.0), int(60 + rng() % 68)});
         own = std::max(own, _own.get(_rig, bank_0, k, note));
         at += frames(0.02 + 0.15 * (rng() % 100) / 100.0);
     }
-    const Heard h =
-        play_events(_rig, bank_0, prog, 3, ev, TABLE_END, {{TABLE_KEY_AT, TABLE_END}})[0];
+    const Heard h = start.play(ev, TABLE_END, {{TABLE_KEY_AT, TABLE_END}})[0];
     EXPECT_LT(h.peak, 1.f) << bank_0 << " " << prog << " note " << note;
     std::string keys_txt;
     for (const NoteEvent& e : ev)

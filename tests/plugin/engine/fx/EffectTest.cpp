@@ -148,7 +148,8 @@ TEST_F(EffectTest, DuckFadesToSilenceAndBack)
     settle();
     run_tone(0, 2.f, 8);
     _rig._fx.set_duck(true);
-    const std::vector<float> down = run_tone(0, 2.f, 2, 2);
+    const int                nbr_down = Effect::DUCK_LEN / int(BLK) + 2;
+    const std::vector<float> down     = run_tone(0, 2.f, nbr_down, nbr_down);
     EXPECT_NE(down[0], 0.f);
     for (size_t i = Effect::DUCK_LEN; i < down.size(); ++i) { ASSERT_EQ(down[i], 0.f) << i; }
     EXPECT_TRUE(_rig._fx.is_ducked());
@@ -159,7 +160,8 @@ TEST_F(EffectTest, DuckFadesToSilenceAndBack)
     EXPECT_FALSE(_rig._fx.is_ducked());
     float early = 0.f, mid = 0.f, late = 0.f;
     for (size_t i = 0; i < 16; ++i) { early = std::max(early, std::fabs(up[i])); }
-    for (size_t i = Effect::DUCK_LEN; i < Effect::DUCK_LEN + 16; ++i)
+    // Half the fade-out's length in: at its speed the level would be back to half.
+    for (size_t i = Effect::DUCK_LEN / 2; i < Effect::DUCK_LEN / 2 + 16; ++i)
     {
         mid = std::max(mid, std::fabs(up[i]));
     }
@@ -169,7 +171,37 @@ TEST_F(EffectTest, DuckFadesToSilenceAndBack)
     }
     EXPECT_GT(late, 0.3f);
     EXPECT_LT(early, late * 0.3f);
-    EXPECT_LT(mid, late * 0.3f);
+    EXPECT_LT(mid, late * 0.4f);
+}
+
+// The bands' inputs dip with the output: what the delay memories and filters take in fades out
+// by the time the switch cuts the voices, so no echo of the cut comes later.
+TEST_F(EffectTest, DuckFadesTheBandInputsWithTheOutput)
+{
+    _rig._fx.clear_buffers();
+    settle();
+    run_tone(2, 1.f, 8);
+    _rig._fx.set_duck(true);
+    std::vector<float> in;
+    for (int k = 0; k < Effect::DUCK_LEN / int(BLK) + 2; ++k)
+    {
+        run_tone(2, 1.f, 1);
+        in.insert(in.end(), _rig.buf(AudioBusIdx_BAND_2), _rig.buf(AudioBusIdx_BAND_2) + BLK);
+    }
+    EXPECT_NE(in[0], 0.f);
+    for (size_t i = 0; i < size_t(Effect::DUCK_LEN); ++i)
+    {
+        // The tone's amplitude under a straight fade, never a cut.
+        ASSERT_LE(std::fabs(in[i]), 1.f - float(i) / Effect::DUCK_LEN + 1e-4f) << i;
+    }
+    for (size_t i = Effect::DUCK_LEN; i < in.size(); ++i) { ASSERT_EQ(in[i], 0.f) << i; }
+    float largest = 0.f;
+    for (size_t i = 1; i < in.size(); ++i)
+    {
+        largest = std::max(largest, std::fabs(in[i] - in[i - 1]));
+    }
+    // A 500 Hz tone of amplitude 1 moves at most 0.0713 a sample at 44.1 kHz; a cut would be 1.
+    EXPECT_LT(largest, 0.08f);
 }
 
 struct SplitRow
