@@ -398,9 +398,9 @@ protected:
 
 // How much larger a morph's steps may be than the programs' and its end state's own.
 constexpr float STEP_SLACK = 1.25f;
-// Quick keys, seed 6 (Silk Keys, note 48): 1.31 where, just after a quick morph to Surf Drift,
-// the note's even harmonics ring up to the morph guard's ceiling; held to a little over it
-// (README, "What does not work yet").
+// Quick keys, seed 6 (Silk Keys, note 48): 1.31 where a fast morph to Surf Drift switches its
+// resonant comb in under the held note, which rings up brighter for about 50 ms before it
+// settles; held to a little over it (README, "What does not work yet").
 constexpr int   RUN_EXCESS_SEED  = 6;
 constexpr float RUN_EXCESS_SLACK = 1.4f;
 // Each zone key of the start program's bank, struck with a note, then over a note held since
