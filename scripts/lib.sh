@@ -9,22 +9,27 @@ tvx_install_packages()
 {
     local missing=()
     local p
+    local sudo=""
+    if [ "$(id -u)" -ne 0 ]; then
+        sudo="sudo"
+    fi
     for p in "${TVX_PACKAGES[@]}" "$@"; do
         if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
             missing+=("$p")
         fi
     done
-    if [ ${#missing[@]} -eq 0 ]; then
-        return 0
+    if [ ${#missing[@]} -ne 0 ]; then
+        echo "== installing: ${missing[*]}"
+        export DEBIAN_FRONTEND=noninteractive
+        $sudo apt-get update -q
+        $sudo apt-get install -y -q --no-install-recommends "${missing[@]}" || return 1
     fi
-    echo "== installing: ${missing[*]}"
-    local sudo=""
-    if [ "$(id -u)" -ne 0 ]; then
-        sudo="sudo"
+    # The tests' locale with a decimal comma, compiled into the system's locale archive once
+    # (without it each test process that needs it compiles its own).
+    if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
+        echo "== compiling the de_DE.UTF-8 locale"
+        $sudo localedef -i de_DE -f UTF-8 de_DE.UTF-8 || return 1
     fi
-    export DEBIAN_FRONTEND=noninteractive
-    $sudo apt-get update -q
-    $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
 # Compiler cache shared by every clone on this machine: paths are hashed relative to the clone.

@@ -5,8 +5,8 @@ namespace tvx::test
 
 // Switches the process's numeric locale to one whose decimal mark is ',' while it lives, so that
 // tests show number texts do not follow the host's locale. When no such locale is installed, one
-// is compiled into a temporary folder once (localedef) and found through LOCPATH; is_active()
-// tells whether that worked.
+// is compiled (localedef) into a temporary folder of the process, removed when it ends, and found
+// through LOCPATH; is_active() tells whether that worked.
 class CommaLocale
 {
 public:
