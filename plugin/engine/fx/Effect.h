@@ -83,8 +83,8 @@ public:
     // 1 and it stops. Programs as they are stored never pass through it. [audio]
     static constexpr float GUARD_CEIL = 0.944f;  // -0.5 dBFS
     void                   set_morph_guard(bool on_flag) noexcept { _guard_flag = on_flag; }
-    // A dip of the output around a switch of the chain's structure (a morph's stepped settings):
-    // on, the output fades to silence over DUCK_LEN samples; off, it fades back in over
+    // A dip of the output around a switch of the chain's structure (a morph's stepped settings),
+    // the bands' inputs with it: on, they fade to silence over DUCK_LEN samples; off, back in over
     // DUCK_IN_LEN, longer: a switch that stops every voice or re-routes the bands leaves the
     // resonant filters and combs ringing for a while, which a fast fade-in plays as a burst.
     static constexpr int DUCK_LEN    = 256;

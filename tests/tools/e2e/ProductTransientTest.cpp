@@ -404,10 +404,11 @@ constexpr float STEP_SLACK = 1.25f;
 constexpr int   RUN_EXCESS_SEED  = 6;
 constexpr float RUN_EXCESS_SLACK = 1.4f;
 // Each zone key of the start program's bank, struck with a note, then over a note held since
-// before the key: the default mode ("Morphing") stops a morph where it has got to
-// when its key is released, so the sound does not come back to the start. A row plays the starts
-// whose keys take the same notes (every third program), so the programs' own steps are
-// rendered once for all of them.
+// before the key: the default mode ("Morphing") stops a morph where it has got to when its key is
+// released, so the sound does not come back to the start. A row plays the starts whose keys take
+// the same notes (every third program), so the programs' own steps are rendered once for all of
+// them. The keys are struck at velocity 100: faster morphs still make larger steps (README,
+// "What does not work yet").
 constexpr int TABLE_STRIDE = 3;
 
 TEST_P(ProductMorphTable, EveryZoneKeyStaysBelowFullScaleWithoutBursts)
