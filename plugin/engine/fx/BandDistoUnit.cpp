@@ -187,6 +187,11 @@ void BandDistoUnit::process_block(long nbr_spl) noexcept
     {
         _post_filter.process_block(buf_ptr, nbr_spl);
         out = in;
+        // Unshaped, the output is the input: its detector follows, so that shaping starts from
+        // the level the band has now, not from silence or a level of long ago, which would
+        // make the post gain leap.
+        _out_detector._mem_x = _in_detector._mem_x;
+        _out_detector._mem_y = _in_detector._mem_y;
     }
     else
     {

@@ -161,7 +161,7 @@ TEST_F(BandDistoUnitTest, SteadyTypeRunsOneCurveHalfRunsBoth)
 
 TEST_F(BandDistoUnitTest, LevelChangeFadesOldCurveOutAndNewOneIn)
 {
-    set(0.f, 0.3f, 0.f);
+    set(0.f, 0.02f, 0.f);
     settle();
     const BandDistoUnit::CurveState old_od = _unit.use_overdrive();
     // type and level change in the same tick: the blend runs and the overdrive fades out
@@ -247,6 +247,43 @@ TEST_F(BandDistoUnitTest, SilenceBecomesThePatternThenTheGainRampsBack)
     EXPECT_EQ(_unit.get_post_gain(), 1.f);
     const float step = 1.f / BLK;
     for (int i = 0; i < BLK; ++i) { ASSERT_EQ(y[size_t(i)], h[size_t(i)] * (float(i) * step)); }
+}
+
+// The post gain keeps the output at the input's level from the first shaped block on, whatever
+// the band played while it was unshaped: nothing before, or something far louder.
+TEST_F(BandDistoUnitTest, ShapingStartsAtTheInputsLevel)
+{
+    struct Row
+    {
+        const char* name;
+        float       before;  // amplitude of the sine shaped before the unshaped stretch, 0: none
+    };
+    for (const Row r : {Row{"FreshUnit", 0.f}, Row{"AfterALoudPart", 4.f}})
+    {
+        SCOPED_TRACE(r.name);
+        _unit.clear_buffers();
+        if (r.before > 0.f)
+        {
+            set(0.f, 0.5f, 0.f);
+            settle();
+            for (int b = 0; b < 100; ++b) { run_block(make_sine(BLK, r.before, 689.0625f)); }
+        }
+        set(0.f, 0.f, 0.f);
+        settle();
+        const std::vector<float> x = make_sine(BLK, 0.3f, 689.0625f);
+        for (int b = 0; b < 100; ++b) { run_block(x); }
+
+        // A low level: the curve all but passes the sine, so the output should stay near it.
+        set(0.f, 0.02f, 0.f);
+        const double in_rms = rms_of(x.data(), BLK);
+        for (int b = 0; b < 40; ++b)
+        {
+            const std::vector<float> y = run_block(x);
+            const double             r_out = rms_of(y.data(), BLK);
+            EXPECT_LT(r_out, in_rms * 1.25) << "block " << b;
+            EXPECT_GT(r_out, in_rms * 0.6) << "block " << b;
+        }
+    }
 }
 
 TEST_F(BandDistoUnitTest, ProcessingAllocatesNothing)
