@@ -300,6 +300,44 @@ TEST(AdsrRC, HeldSustainMovesToANewLevelWithoutAStep)
     }
 }
 
+// A program change that shortens the decay while a note decays (a morph to a program without
+// one): the note goes on to its sustain level over 10 ms, not in a few samples; its next note
+// decays at the new time.
+TEST(AdsrRC, DecayInProgressGivenAShortTimeFallsWithoutAStep)
+{
+    AdsrRC env;
+    env.set_decay_time(0.5f);
+    env.set_sustain_level(0.2f);
+    env.note_on();
+    run_while(env, AdsrRC::Section_ATTACK, 100000);
+    env.skip_block(882);  // 20 ms into the decay
+    ASSERT_EQ(env.get_cur_section(), AdsrRC::Section_DECAY);
+    const float from = env.get_val();
+    env.set_decay_time(0.0001f);
+    const long n   = long(AdsrRC::MIN_FOLLOW_TIME * 44100.f + 0.5f);
+    float      old = from;
+    float      big = 0.f;
+    for (long i = 0; i < n; ++i)
+    {
+        const float v = env.process_sample();
+        big           = std::max(big, std::fabs(v - old));
+        old           = v;
+    }
+    EXPECT_LE(big, (from - 0.2f + 0.01f) * 4.61f / float(n) + 1e-4f);
+    EXPECT_NEAR(env.get_val(), 0.2f, 0.01f);
+
+    AdsrRC fresh;  // the short decay from the start
+    fresh.set_decay_time(0.0001f);
+    fresh.set_sustain_level(0.2f);
+    for (AdsrRC* e_ptr : {&env, &fresh})
+    {
+        e_ptr->note_on();
+        run_while(*e_ptr, AdsrRC::Section_ATTACK, 100000);
+    }
+    EXPECT_EQ(run_while(env, AdsrRC::Section_DECAY, 100000),
+              run_while(fresh, AdsrRC::Section_DECAY, 100000));
+}
+
 TEST(AdsrRC, BlocksFollowTheSameCurveAsSamples)
 {
     AdsrRC a, b;
