@@ -393,7 +393,6 @@ protected:
     void check_every_key(const ProgramCase& c);
 
     ProductRig _rig;
-    OwnSteps   _own;
 };
 
 // How much larger a morph's steps may be than the programs' and its end state's own.
@@ -420,37 +419,44 @@ TEST_P(ProductMorphTable, EveryZoneKeyStaysBelowFullScaleWithoutBursts)
     }
 }
 
+// Zone key 36 + k struck at `key_vel` with `note`, then over `note` held since before it, from
+// the player's program.
+void check_key(ProductRig& rig, ProgramPlayer& start, const ProgramCase& c, int k, int note,
+               int key_vel)
+{
+    const float own =
+        std::max(OwnSteps::get(rig, c.bank_0, c.prog, note), OwnSteps::get(rig, c.bank_0, k, note));
+    // Struck with the key; then the end state alone: the key held, the note struck once the
+    // morph is over and held until the pads have reached their level.
+    const int64_t                b0 = TABLE_KEY_AT, b1 = b0 + TABLE_END;
+    const std::vector<NoteEvent> ev{{b0, 36 + k, TABLE_HOLD, key_vel},
+                                    {b0, note, frames(0.5), 96},
+                                    {b1, 36 + k, REF_END, 100},
+                                    {b1 + frames(0.3), note, REF_NOTE, 96}};
+    std::vector<Heard>           h =
+        start.play(ev, b1 + REF_END, {{b0, b0 + frames(0.7)}, {b1 + frames(0.3), b1 + REF_END}});
+    const std::vector<NoteEvent> held_ev{{frames(0.1), note, frames(0.7), 96},
+                                         {b0, 36 + k, TABLE_HOLD, key_vel}};
+    h.push_back(start.play(held_ev, TABLE_END, {{b0, TABLE_END}})[0]);
+    const float end_step = h[1].step;
+    const float bound    = std::max(own, end_step) * STEP_SLACK + 1e-3f;
+    for (const size_t i : {size_t(0), size_t(2)})
+    {
+        const int held = (i == 2) ? 1 : 0;
+        EXPECT_LT(h[i].peak, 1.f) << "key " << 36 + k << " note " << note << " held " << held;
+        EXPECT_LE(h[i].step, bound)
+            << "key " << 36 + k << " note " << note << " held " << held << ": the programs' own "
+            << own << ", the end state's " << end_step;
+    }
+    EXPECT_LT(h[1].peak, 1.f) << "key " << 36 + k << " note " << note << " end state";
+}
+
 void ProductMorphTable::check_every_key(const ProgramCase& c)
 {
     ProgramPlayer start(_rig, c.bank_0, c.prog, 3);
     for (int k = 0; k < NBR_PROG; ++k)
     {
-        const int   note = TABLE_NOTES[(c.prog + k) % 3];
-        const float own =
-            std::max(_own.get(_rig, c.bank_0, c.prog, note), _own.get(_rig, c.bank_0, k, note));
-        // Struck with the key; then the end state alone: the key held, the note struck once the
-        // morph is over and held until the pads have reached their level.
-        const int64_t                b0 = TABLE_KEY_AT, b1 = b0 + TABLE_END;
-        const std::vector<NoteEvent> ev{{b0, 36 + k, TABLE_HOLD, 100},
-                                        {b0, note, frames(0.5), 96},
-                                        {b1, 36 + k, REF_END, 100},
-                                        {b1 + frames(0.3), note, REF_NOTE, 96}};
-        std::vector<Heard>           h = start.play(
-                      ev, b1 + REF_END, {{b0, b0 + frames(0.7)}, {b1 + frames(0.3), b1 + REF_END}});
-        const std::vector<NoteEvent> held_ev{{frames(0.1), note, frames(0.7), 96},
-                                             {b0, 36 + k, TABLE_HOLD, 100}};
-        h.push_back(start.play(held_ev, TABLE_END, {{b0, TABLE_END}})[0]);
-        const float end_step = h[1].step;
-        const float bound    = std::max(own, end_step) * STEP_SLACK + 1e-3f;
-        for (const size_t i : {size_t(0), size_t(2)})
-        {
-            const int held = (i == 2) ? 1 : 0;
-            EXPECT_LT(h[i].peak, 1.f) << "key " << 36 + k << " note " << note << " held " << held;
-            EXPECT_LE(h[i].step, bound)
-                << "key " << 36 + k << " note " << note << " held " << held
-                << ": the programs' own " << own << ", the end state's " << end_step;
-        }
-        EXPECT_LT(h[1].peak, 1.f) << "key " << 36 + k << " note " << note << " end state";
+        check_key(_rig, start, c, k, TABLE_NOTES[(c.prog + k) % 3], 100);
     }
 }
 
@@ -475,6 +481,36 @@ INSTANTIATE_TEST_SUITE_P(Starts, ProductMorphTable, ::testing::ValuesIn(table_ro
                              }
                              return name;
                          });
+
+// Zone keys at velocity 127 (morphs of about 8 ms): Comb Pluck to Glide Lead turned the bands'
+// distortion on under the note, whose level correction leapt from silence (a burst to the
+// guard's ceiling); Harp Pluck to Wind Texture cut a held note's decay short (a click).
+struct FastMorphCase
+{
+    const char* name;
+    int         prog;  // of static_presets
+    int         key;
+    int         note;
+};
+const FastMorphCase fast_morph_arr[] = {{"CombPluckToGlideLead", 5, 42, 48},
+                                        {"HarpPluckToWindTexture", 4, 46, 48}};
+
+class ProductFastMorph : public ::testing::TestWithParam<FastMorphCase>
+{
+protected:
+    ProductRig _rig;
+};
+
+TEST_P(ProductFastMorph, StaysBelowFullScaleWithoutBursts)
+{
+    const FastMorphCase c = GetParam();
+    const ProgramCase   start_case{"static_presets", c.prog};
+    ProgramPlayer       start(_rig, start_case.bank_0, c.prog, 3);
+    check_key(_rig, start, start_case, c.key - 36, c.note, 127);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, ProductFastMorph, ::testing::ValuesIn(fast_morph_arr),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Zone keys struck in quick succession over a held note, from seeded starts: morphs started
 // during morphs, releases that morph on to a key still held. Steps are bounded by the

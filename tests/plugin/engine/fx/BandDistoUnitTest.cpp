@@ -278,7 +278,7 @@ TEST_F(BandDistoUnitTest, ShapingStartsAtTheInputsLevel)
         const double in_rms = rms_of(x.data(), BLK);
         for (int b = 0; b < 40; ++b)
         {
-            const std::vector<float> y = run_block(x);
+            const std::vector<float> y     = run_block(x);
             const double             r_out = rms_of(y.data(), BLK);
             EXPECT_LT(r_out, in_rms * 1.25) << "block " << b;
             EXPECT_GT(r_out, in_rms * 0.6) << "block " << b;
