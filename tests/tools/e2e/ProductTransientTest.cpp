@@ -397,18 +397,13 @@ protected:
 
 // How much larger a morph's steps may be than the programs' and its end state's own.
 constexpr float STEP_SLACK = 1.25f;
-// Quick keys, seed 6 (Silk Keys, note 48): 1.31 where a fast morph to Surf Drift switches its
-// resonant comb in under the held note, which rings up brighter for about 50 ms before it
-// settles; held to a little over it (README, "What does not work yet").
-constexpr int   RUN_EXCESS_SEED  = 6;
-constexpr float RUN_EXCESS_SLACK = 1.4f;
 // Each zone key of the start program's bank, struck with a note, then over a note held since
 // before the key: the default mode ("Morphing") stops a morph where it has got to when its key is
 // released, so the sound does not come back to the start. A row plays the starts whose keys take
 // the same notes (every third program), so the programs' own steps are rendered once for all of
-// them. The keys are struck at velocity 100: faster morphs still make larger steps (README,
-// "What does not work yet").
-constexpr int TABLE_STRIDE = 3;
+// them. The keys are struck at velocity 100 (a morph of about 0.22 s) and 127 (about 8 ms).
+constexpr int TABLE_STRIDE     = 3;
+constexpr int TABLE_KEY_VELS[] = {100, 127};
 
 TEST_P(ProductMorphTable, EveryZoneKeyStaysBelowFullScaleWithoutBursts)
 {
@@ -420,35 +415,43 @@ TEST_P(ProductMorphTable, EveryZoneKeyStaysBelowFullScaleWithoutBursts)
 }
 
 // Zone key 36 + k struck at `key_vel` with `note`, then over `note` held since before it, from
-// the player's program.
-void check_key(ProductRig& rig, ProgramPlayer& start, const ProgramCase& c, int k, int note,
-               int key_vel)
+// the player's program; the end state alone (the key held, the note struck once the morph is over
+// and held until the pads have reached their level) unless its step is given. Returns that step.
+float check_key(ProductRig& rig, ProgramPlayer& start, const ProgramCase& c, int k, int note,
+                int key_vel, float end_step = -1.f)
 {
     const float own =
         std::max(OwnSteps::get(rig, c.bank_0, c.prog, note), OwnSteps::get(rig, c.bank_0, k, note));
-    // Struck with the key; then the end state alone: the key held, the note struck once the
-    // morph is over and held until the pads have reached their level.
-    const int64_t                b0 = TABLE_KEY_AT, b1 = b0 + TABLE_END;
-    const std::vector<NoteEvent> ev{{b0, 36 + k, TABLE_HOLD, key_vel},
-                                    {b0, note, frames(0.5), 96},
-                                    {b1, 36 + k, REF_END, 100},
-                                    {b1 + frames(0.3), note, REF_NOTE, 96}};
-    std::vector<Heard>           h =
-        start.play(ev, b1 + REF_END, {{b0, b0 + frames(0.7)}, {b1 + frames(0.3), b1 + REF_END}});
+    const int64_t          b0 = TABLE_KEY_AT, b1 = b0 + TABLE_END;
+    std::vector<NoteEvent> ev{{b0, 36 + k, TABLE_HOLD, key_vel}, {b0, note, frames(0.5), 96}};
+    std::vector<Window>    windows{{b0, b0 + frames(0.7)}};
+    int64_t                end = b0 + frames(0.7);
+    if (end_step < 0.f)
+    {
+        ev.push_back({b1, 36 + k, REF_END, 100});
+        ev.push_back({b1 + frames(0.3), note, REF_NOTE, 96});
+        windows.push_back({b1 + frames(0.3), b1 + REF_END});
+        end = b1 + REF_END;
+    }
+    const std::vector<Heard> h = start.play(ev, end, windows);
+    if (end_step < 0.f)
+    {
+        end_step = h[1].step;
+        EXPECT_LT(h[1].peak, 1.f) << "key " << 36 + k << " note " << note << " end state";
+    }
     const std::vector<NoteEvent> held_ev{{frames(0.1), note, frames(0.7), 96},
                                          {b0, 36 + k, TABLE_HOLD, key_vel}};
-    h.push_back(start.play(held_ev, TABLE_END, {{b0, TABLE_END}})[0]);
-    const float end_step = h[1].step;
+    const Heard heard[2] = {h[0], start.play(held_ev, TABLE_END, {{b0, TABLE_END}})[0]};
     const float bound    = std::max(own, end_step) * STEP_SLACK + 1e-3f;
-    for (const size_t i : {size_t(0), size_t(2)})
+    for (const int held : {0, 1})
     {
-        const int held = (i == 2) ? 1 : 0;
-        EXPECT_LT(h[i].peak, 1.f) << "key " << 36 + k << " note " << note << " held " << held;
-        EXPECT_LE(h[i].step, bound)
+        EXPECT_LT(heard[held].peak, 1.f)
+            << "key " << 36 + k << " note " << note << " held " << held;
+        EXPECT_LE(heard[held].step, bound)
             << "key " << 36 + k << " note " << note << " held " << held << ": the programs' own "
             << own << ", the end state's " << end_step;
     }
-    EXPECT_LT(h[1].peak, 1.f) << "key " << 36 + k << " note " << note << " end state";
+    return end_step;
 }
 
 void ProductMorphTable::check_every_key(const ProgramCase& c)
@@ -456,7 +459,13 @@ void ProductMorphTable::check_every_key(const ProgramCase& c)
     ProgramPlayer start(_rig, c.bank_0, c.prog, 3);
     for (int k = 0; k < NBR_PROG; ++k)
     {
-        check_key(_rig, start, c, k, TABLE_NOTES[(c.prog + k) % 3], 100);
+        const int note     = TABLE_NOTES[(c.prog + k) % 3];
+        float     end_step = -1.f;
+        for (const int key_vel : TABLE_KEY_VELS)
+        {
+            SCOPED_TRACE("zone key at velocity " + std::to_string(key_vel));
+            end_step = check_key(_rig, start, c, k, note, key_vel, end_step);
+        }
     }
 }
 
@@ -482,9 +491,10 @@ INSTANTIATE_TEST_SUITE_P(Starts, ProductMorphTable, ::testing::ValuesIn(table_ro
                              return name;
                          });
 
-// Zone keys at velocity 127 (morphs of about 8 ms): Comb Pluck to Glide Lead turned the bands'
-// distortion on under the note, whose level correction leapt from silence (a burst to the
-// guard's ceiling); Harp Pluck to Wind Texture cut a held note's decay short (a click).
+// Zone keys at velocity 127 (morphs of about 8 ms), on the note where each fault showed (the
+// table plays these pairs on another): Comb Pluck to Glide Lead turned the bands' distortion on
+// under the note, whose level correction leapt from silence (a burst to the guard's ceiling);
+// Harp Pluck to Wind Texture cut a held note's decay short (a click).
 struct FastMorphCase
 {
     const char* name;
@@ -552,8 +562,7 @@ TEST_P(ProductMorphRun, KeysInQuickSuccessionStayBelowFullScaleWithoutBursts)
         keys_txt += " " + std::to_string(e.key) + "@" + std::to_string(e.at) + "+" +
                     std::to_string(e.len) + "v" + std::to_string(e.vel);
     }
-    const float slack = (GetParam() == RUN_EXCESS_SEED) ? RUN_EXCESS_SLACK : STEP_SLACK;
-    EXPECT_LE(h.step, own * slack + 1e-3f)
+    EXPECT_LE(h.step, own * STEP_SLACK + 1e-3f)
         << bank_0 << " " << prog << ": the programs' and end states' own " << own << "; keys"
         << keys_txt;
 }

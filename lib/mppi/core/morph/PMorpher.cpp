@@ -32,6 +32,7 @@ void PMorpher::init(DspInterface& dsp, PMorpherBkg& bkg)
     _continuous_arr.clear();
     _tie_arr.clear();
     _level_arr.clear();
+    _rise_flag_arr.assign(size_t(_nbr_param), 0);
     for (int i = 0; i < _nbr_param; ++i)
     {
         const NormalizedParamInterface& param = dsp.get_param_ref(i);
@@ -42,11 +43,14 @@ void PMorpher::init(DspInterface& dsp, PMorpherBkg& bkg)
         }
         else { _continuous_arr.push_back(i); }
     }
-    _cursor      = 0;
-    _elapsed     = 1;
-    _length      = 0;
-    _final_count = 0;
-    _final_flag  = false;
+    _cursor        = 0;
+    _elapsed       = 1;
+    _length        = 0;
+    _span          = 0;
+    _cont_length   = 0;
+    _stop_fraction = 1.f;
+    _final_count   = 0;
+    _final_flag    = false;
 }
 
 void PMorpher::tie_to_discrete(int discrete_index, int cont_index)
@@ -71,6 +75,7 @@ void PMorpher::restore()
     std::vector<int>().swap(_continuous_arr);
     std::vector<Tie>().swap(_tie_arr);
     std::vector<Level>().swap(_level_arr);
+    std::vector<char>().swap(_rise_flag_arr);
     _dsp_ptr = nullptr;
 }
 
@@ -110,14 +115,45 @@ void PMorpher::do_start(const ProgramSlot& prog, float sec)
     {
         if (index < nbr && !(_start[index] == _target[index])) { _switch_flag = true; }
     }
-    _cursor      = 0;
-    _final_count = 0;
-    _final_flag  = false;
+    _cont_length   = _length;
+    bool rise_flag = false;
+    for (const Level& l : _level_arr)
+    {
+        const bool rise = l._index < nbr && (l._louder_high ? _target[l._index] > _start[l._index]
+                                                            : _target[l._index] < _start[l._index]);
+        _rise_flag_arr[size_t(l._index)] = char(rise);
+        rise_flag |= rise;
+    }
+    if (rise_flag)
+    {
+        const float rise_spl = std::ceil(MIN_RISE_TIME * _sample_freq);
+        if (rise_spl > float(_length) && rise_spl < float(MAX_LENGTH)) { _length = int(rise_spl); }
+    }
+    _span          = _length;
+    _stop_fraction = 1.f;
+    _cursor        = 0;
+    _final_count   = 0;
+    _final_flag    = false;
     send(PMorpherBkgMsg_STARTED);
 }
 
 void PMorpher::do_stop()
 {
+    // Past the first tick, with levels rising over a longer time than the morph's own: the other
+    // settings stay where they have got to, the levels glide on to the same point.
+    if (_elapsed > 0 && _elapsed <= _length && _span > _cont_length)
+    {
+        float reached = 1.f;
+        if (_cont_length > 0) { reached = std::min(float(_elapsed) / float(_cont_length), 1.f); }
+        reached       = std::min(reached, _stop_fraction);
+        const int end = int(std::ceil(reached * float(_span)));
+        if (end > _elapsed)
+        {
+            _stop_fraction = reached;
+            _length        = end;
+            return;
+        }
+    }
     _final_flag = false;
     _elapsed    = _length + 1;
     send(PMorpherBkgMsg_ENDED);
@@ -131,7 +167,7 @@ void PMorpher::do_tick(int nbr_spl)
         if (_elapsed == 0) { apply_non_cont_params(); }
         // The tick that reaches the end runs the final packet in place of an interpolated one.
         if (nbr_spl + _elapsed >= _length) { _final_flag = true; }
-        else { packet_morph(count, float(_elapsed) / float(_length), _cursor); }
+        else { packet_morph(count, float(_elapsed) / float(_span), _cursor); }
         _elapsed += nbr_spl;
     }
     perform_final_stage_if_needed(count);
@@ -190,6 +226,16 @@ void PMorpher::packet_morph(int count, float fraction, int& cursor) noexcept
     // Values beyond a short program are neither read nor written.
     const int nbr = std::min(_start.get_nbr_param(), _target.get_nbr_param());
     if (cursor < 0 || cursor >= nbr_cont) { cursor = 0; }
+    // The fraction is of the whole morph; settings other than the rising levels are done by the
+    // end of the morph's own time.
+    float cont_fraction = fraction;
+    if (_span > _cont_length)
+    {
+        cont_fraction =
+            (_cont_length > 0) ? std::min(fraction * float(_span) / float(_cont_length), 1.f) : 1.f;
+    }
+    cont_fraction             = std::min(cont_fraction, _stop_fraction);
+    const float rise_fraction = std::min(fraction, _stop_fraction);
     for (int k = 0; k < count; ++k)
     {
         const int index = _continuous_arr[size_t(cursor)];
@@ -197,7 +243,8 @@ void PMorpher::packet_morph(int count, float fraction, int& cursor) noexcept
         {
             const float a = _start[index];
             const float b = _target[index];
-            if (!(a == b)) { write_param(index, (b - a) * fraction + a); }  // NaN differs
+            const float f = (_rise_flag_arr[size_t(index)] != 0) ? rise_fraction : cont_fraction;
+            if (!(a == b)) { write_param(index, (b - a) * f + a); }  // NaN differs
         }
         ++cursor;
         if (cursor >= nbr_cont) { cursor = 0; }

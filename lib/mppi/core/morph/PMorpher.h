@@ -47,6 +47,12 @@ public:
     // a louder one is glided to. The stepped settings take the target's structure at that tick,
     // and the start's levels on that structure could be far louder than either program.
     void mark_level(int cont_index, bool louder_high);
+    // However short the morph, a level that gets louder glides over this time at least, and the
+    // morph lasts as long: a sound brought up at once into filters and combs that the stepped
+    // settings have just switched in rings up brighter and louder than it settles. The other
+    // settings keep the morph's own time. A stop leaves them where they have got to, and the
+    // rising levels glide on to the same point.
+    static constexpr float MIN_RISE_TIME = 0.2f;  // s
 
     // Values only: name, flags and extra bytes stay. At most the destination's reserved count is
     // copied, which init made the registry's size.
@@ -82,13 +88,16 @@ private:
     ProgramSlot        _start;
     ProgramSlot        _target;
     std::atomic<float> _freq{0.f};  // writes per second; the editor sets it while audio runs
-    int                _cursor      = 0;
-    int                _elapsed     = 1;
-    int                _length      = 0;
-    int                _final_count = 0;
-    bool               _final_flag  = false;
-    bool               _switch_flag = false;  // the running morph changes a stepped setting
-    int                _nbr_param   = 0;      // registry size at init: bounds every program read
+    int                _cursor        = 0;
+    int                _elapsed       = 1;
+    int                _length        = 0;  // samples to the end, the rising levels' glide included
+    int                _span          = 0;  // samples, the rising levels' glide
+    int                _cont_length   = 0;  // samples, the morph's own time
+    float              _stop_fraction = 1.f;  // how far a stopped morph goes
+    int                _final_count   = 0;
+    bool               _final_flag    = false;
+    bool               _switch_flag   = false;  // the running morph changes a stepped setting
+    int                _nbr_param     = 0;      // registry size at init: bounds every program read
     std::vector<int>   _discrete_arr;
     std::vector<int>   _continuous_arr;
     struct Tie
@@ -103,6 +112,7 @@ private:
         bool _louder_high;
     };
     std::vector<Level> _level_arr;
+    std::vector<char>  _rise_flag_arr;  // by index: a level the running morph makes louder
 };
 
 }  // namespace mppi

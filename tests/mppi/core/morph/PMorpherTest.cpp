@@ -263,6 +263,62 @@ TEST_F(MorphFixture, LevelsTakeAQuieterTargetAtOnceAndGlideToALouderOne)
     EXPECT_EQ(values()[5], TARGET_VAL[5]);
 }
 
+// However short the morph, a louder level glides over the shortest rise time and the morph lasts
+// as long; the other settings are done within the morph's own time.
+TEST_F(MorphFixture, LouderLevelsRiseOverTheShortestRiseTimeInAShortMorph)
+{
+    _dsp.mark_morph_level(5, true);   // gain 0.5 -> 0.1: quieter
+    _dsp.mark_morph_level(0, true);   // gain 0.1 -> 0.9: louder
+    _dsp.mark_morph_level(7, false);  // amount 0.6 -> 0.2: louder
+    const int rise_len = int(mppi::PMorpher::MIN_RISE_TIME * 1000.f);
+    for (const float sec : {0.f, 0.01f})
+    {
+        SCOPED_TRACE(sec);
+        set_values(START_VAL);
+        _dsp.use_preset_morpher_cmd()->start(make_prog(TARGET_VAL), sec);
+        EXPECT_EQ(_dsp.morpher().get_length(), rise_len);
+        tick(1);
+        EXPECT_EQ(values()[5], TARGET_VAL[5]);
+        for (int k = 1; k < 20; ++k) { tick(1); }
+        EXPECT_EQ(values()[2], TARGET_VAL[2]);  // not a level: done in the morph's own time
+        EXPECT_LT(values()[0], lerp(START_VAL[0], TARGET_VAL[0], 0.25f));
+        for (int k = 20; k < rise_len / 2; ++k) { tick(1); }
+        EXPECT_NEAR(values()[0], lerp(START_VAL[0], TARGET_VAL[0], 0.5f), 0.03f);
+        EXPECT_NEAR(values()[7], lerp(START_VAL[7], TARGET_VAL[7], 0.5f), 0.03f);
+        EXPECT_TRUE(_dsp.dsp_side().is_morphing());
+        for (int k = rise_len / 2; k < rise_len + 10; ++k) { tick(1); }
+        EXPECT_FALSE(_dsp.dsp_side().is_morphing());
+        for (const int i : {0, 2, 4, 5, 7})
+        {
+            EXPECT_FLOAT_EQ(values()[size_t(i)], TARGET_VAL[size_t(i)]) << i;
+        }
+    }
+}
+
+// A key released halfway through a short morph: the other settings stay halfway, the rising
+// levels glide on to halfway too, then the morph ends.
+TEST_F(MorphFixture, StopLetsRisingLevelsGlideOnToWhereTheMorphGot)
+{
+    _dsp.mark_morph_level(0, true);  // gain 0.1 -> 0.9: louder
+    set_values(START_VAL);
+    _dsp.use_preset_morpher_cmd()->start(make_prog(TARGET_VAL), 0.02f);  // 20 samples
+    drain();
+    for (int k = 0; k < 10; ++k) { tick(1); }
+    _dsp.use_preset_morpher_cmd()->stop();
+    EXPECT_TRUE(_dsp.dsp_side().is_morphing());
+    EXPECT_EQ(drain(), -1);
+    EXPECT_LT(values()[0], lerp(START_VAL[0], TARGET_VAL[0], 0.1f));
+    int n = 0;
+    for (; n < 1000 && _dsp.dsp_side().is_morphing(); ++n) { tick(1); }
+    const int rise_len = int(mppi::PMorpher::MIN_RISE_TIME * 1000.f);
+    EXPECT_GE(n, rise_len / 2 - 10 - 1);
+    EXPECT_LE(n, rise_len / 2 - 10 + 5);  // the final sweep's ticks
+    EXPECT_EQ(drain(), mppi::PMorpherBkgMsg_ENDED);
+    EXPECT_FLOAT_EQ(values()[0], lerp(START_VAL[0], TARGET_VAL[0], 0.5f));
+    EXPECT_FLOAT_EQ(values()[2], lerp(START_VAL[2], TARGET_VAL[2], 0.5f));
+    EXPECT_TRUE(tick(1).empty());
+}
+
 // A morph that changes a stepped setting says so until its first tick applies it; one that
 // changes only continuous ones never does.
 TEST_F(MorphFixture, SwitchIsPendingUntilTheFirstTickOfAMorphThatChangesAStep)
