@@ -137,9 +137,9 @@ void AdsrRC::set_attack_virtual_level(float v) noexcept
 
 void AdsrRC::set_decay_time(float t) noexcept
 {
-    _decay_time = t;
     // A decay in progress cut short would drop the note to its sustain level at once: a click.
-    if (_section == Section_DECAY) { _follow_flag = true; }
+    if (_section == Section_DECAY && t < _decay_time) { _follow_flag = true; }
+    _decay_time = t;
     setup_decay();
     skip_finished();
 }

@@ -336,6 +336,16 @@ TEST(AdsrRC, DecayInProgressGivenAShortTimeFallsWithoutAStep)
     }
     EXPECT_EQ(run_while(env, AdsrRC::Section_DECAY, 100000),
               run_while(fresh, AdsrRC::Section_DECAY, 100000));
+
+    // The same short time again (the voice sets every time when any envelope setting changes)
+    // keeps the decay as short as it was: 2 ms, 88 samples from there.
+    AdsrRC again;
+    again.set_decay_time(0.002f);
+    again.set_sustain_level(0.2f);
+    again.note_on();
+    run_while(again, AdsrRC::Section_ATTACK, 100000);
+    again.set_decay_time(0.002f);
+    EXPECT_LE(run_while(again, AdsrRC::Section_DECAY, 100000), 88);
 }
 
 TEST(AdsrRC, BlocksFollowTheSameCurveAsSamples)

@@ -491,10 +491,10 @@ INSTANTIATE_TEST_SUITE_P(Starts, ProductMorphTable, ::testing::ValuesIn(table_ro
                              return name;
                          });
 
-// Zone keys at velocity 127 (morphs of about 8 ms), on the note where each fault showed (the
-// table plays these pairs on another): Comb Pluck to Glide Lead turned the bands' distortion on
-// under the note, whose level correction leapt from silence (a burst to the guard's ceiling);
-// Harp Pluck to Wind Texture cut a held note's decay short (a click).
+// A zone key at velocity 127 (a morph of about 8 ms) on the note where the fault showed (the
+// table plays this pair on another): Harp Pluck to Wind Texture cut a held note's decay short, a
+// click. (The bands' distortion turned on under a note by Comb Pluck to Glide Lead burst too; the
+// slower rise of the levels now hides that here, so its unit's test pins it.)
 struct FastMorphCase
 {
     const char* name;
@@ -502,8 +502,7 @@ struct FastMorphCase
     int         key;
     int         note;
 };
-const FastMorphCase fast_morph_arr[] = {{"CombPluckToGlideLead", 5, 42, 48},
-                                        {"HarpPluckToWindTexture", 4, 46, 48}};
+const FastMorphCase fast_morph_arr[] = {{"HarpPluckToWindTexture", 4, 46, 48}};
 
 class ProductFastMorph : public ::testing::TestWithParam<FastMorphCase>
 {

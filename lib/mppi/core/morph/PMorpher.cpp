@@ -115,15 +115,26 @@ void PMorpher::do_start(const ProgramSlot& prog, float sec)
     {
         if (index < nbr && !(_start[index] == _target[index])) { _switch_flag = true; }
     }
+    // Only a morph that switches the chain's structure holds its louder levels back: the filters
+    // and combs it puts in start from silence.
     _cont_length   = _length;
     bool rise_flag = false;
     for (const Level& l : _level_arr)
     {
-        const bool rise = l._index < nbr && (l._louder_high ? _target[l._index] > _start[l._index]
-                                                            : _target[l._index] < _start[l._index]);
+        const bool rise = _switch_flag && l._index < nbr &&
+                          (l._louder_high ? _target[l._index] > _start[l._index]
+                                          : _target[l._index] < _start[l._index]);
         _rise_flag_arr[size_t(l._index)] = char(rise);
-        rise_flag |= rise;
     }
+    // A level tied to a stepped setting that changes lands with it at the first tick.
+    for (const Tie& t : _tie_arr)
+    {
+        if (t._discrete < nbr && t._cont < nbr && !(_start[t._discrete] == _target[t._discrete]))
+        {
+            _rise_flag_arr[size_t(t._cont)] = 0;
+        }
+    }
+    for (const Level& l : _level_arr) { rise_flag |= (_rise_flag_arr[size_t(l._index)] != 0); }
     if (rise_flag)
     {
         const float rise_spl = std::ceil(MIN_RISE_TIME * _sample_freq);

@@ -47,11 +47,12 @@ public:
     // a louder one is glided to. The stepped settings take the target's structure at that tick,
     // and the start's levels on that structure could be far louder than either program.
     void mark_level(int cont_index, bool louder_high);
-    // However short the morph, a level that gets louder glides over this time at least, and the
-    // morph lasts as long: a sound brought up at once into filters and combs that the stepped
-    // settings have just switched in rings up brighter and louder than it settles. The other
-    // settings keep the morph's own time. A stop leaves them where they have got to, and the
-    // rising levels glide on to the same point.
+    // In a morph that changes a stepped setting, however short, a level that gets louder glides
+    // over this time at least (unless tied to a stepped setting that changes), and the morph
+    // lasts as long: a sound brought up at once into the filters and combs the switch has just
+    // put in rings up brighter and louder than it settles. The other settings keep the morph's
+    // own time. A stop leaves them where they have got to, and the rising levels glide on to
+    // the same point.
     static constexpr float MIN_RISE_TIME = 0.2f;  // s
 
     // Values only: name, flags and extra bytes stay. At most the destination's reserved count is

@@ -14,7 +14,8 @@ public:
 
     // [audio] Time in seconds; a start while a morph runs replaces it, from the values reached.
     void start(const ProgramSlot& prog, float sec) { do_start(prog, sec); }
-    // [audio] Parameters keep the values they have reached.
+    // [audio] Parameters keep the values they have reached; levels the morph holds back (see
+    // PMorpher::MIN_RISE_TIME) glide on to the same point first.
     void stop() { do_stop(); }
 
 protected:

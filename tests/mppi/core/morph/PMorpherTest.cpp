@@ -263,12 +263,37 @@ TEST_F(MorphFixture, LevelsTakeAQuieterTargetAtOnceAndGlideToALouderOne)
     EXPECT_EQ(values()[5], TARGET_VAL[5]);
 }
 
-// However short the morph, a louder level glides over the shortest rise time and the morph lasts
-// as long; the other settings are done within the morph's own time.
+// However short a morph that changes a stepped setting, a louder level glides over the shortest
+// rise time and the morph lasts as long; the other settings are done within the morph's own time.
+// A level tied to a stepped setting that changes lands with it; a morph that changes no stepped
+// setting keeps its own time for everything.
 TEST_F(MorphFixture, LouderLevelsRiseOverTheShortestRiseTimeInAShortMorph)
 {
+    _dsp.mark_morph_level(2, true);  // 0.2 -> 0.8: louder, but tied to 1, which changes
+    _dsp.tie_morph_params(1, 2);
+    {
+        std::vector<float> same_steps = TARGET_VAL;
+        same_steps[1]                 = START_VAL[1];
+        same_steps[6]                 = START_VAL[6];
+        _dsp.mark_morph_level(0, true);
+        set_values(START_VAL);
+        _dsp.use_preset_morpher_cmd()->start(make_prog(same_steps), 0.01f);
+        EXPECT_EQ(_dsp.morpher().get_length(), 10);
+        for (int k = 0; k < 20; ++k) { tick(1); }
+        EXPECT_FALSE(_dsp.dsp_side().is_morphing());
+        EXPECT_FLOAT_EQ(values()[0], TARGET_VAL[0]);
+    }
+    // Tied and changing alone: nothing to hold back.
+    {
+        std::vector<float> tied_only = START_VAL;
+        tied_only[1]                 = TARGET_VAL[1];
+        tied_only[2]                 = TARGET_VAL[2];
+        set_values(START_VAL);
+        _dsp.use_preset_morpher_cmd()->start(make_prog(tied_only), 0.01f);
+        EXPECT_EQ(_dsp.morpher().get_length(), 10);
+    }
+
     _dsp.mark_morph_level(5, true);   // gain 0.5 -> 0.1: quieter
-    _dsp.mark_morph_level(0, true);   // gain 0.1 -> 0.9: louder
     _dsp.mark_morph_level(7, false);  // amount 0.6 -> 0.2: louder
     const int rise_len = int(mppi::PMorpher::MIN_RISE_TIME * 1000.f);
     for (const float sec : {0.f, 0.01f})
@@ -279,8 +304,9 @@ TEST_F(MorphFixture, LouderLevelsRiseOverTheShortestRiseTimeInAShortMorph)
         EXPECT_EQ(_dsp.morpher().get_length(), rise_len);
         tick(1);
         EXPECT_EQ(values()[5], TARGET_VAL[5]);
+        EXPECT_EQ(values()[2], TARGET_VAL[2]);  // tied: with its stepped setting
         for (int k = 1; k < 20; ++k) { tick(1); }
-        EXPECT_EQ(values()[2], TARGET_VAL[2]);  // not a level: done in the morph's own time
+        EXPECT_EQ(values()[4], TARGET_VAL[4]);  // not a level: done in the morph's own time
         EXPECT_LT(values()[0], lerp(START_VAL[0], TARGET_VAL[0], 0.25f));
         for (int k = 20; k < rise_len / 2; ++k) { tick(1); }
         EXPECT_NEAR(values()[0], lerp(START_VAL[0], TARGET_VAL[0], 0.5f), 0.03f);

@@ -161,7 +161,7 @@ TEST_F(BandDistoUnitTest, SteadyTypeRunsOneCurveHalfRunsBoth)
 
 TEST_F(BandDistoUnitTest, LevelChangeFadesOldCurveOutAndNewOneIn)
 {
-    set(0.f, 0.02f, 0.f);
+    set(0.f, 0.3f, 0.f);
     settle();
     const BandDistoUnit::CurveState old_od = _unit.use_overdrive();
     // type and level change in the same tick: the blend runs and the overdrive fades out
