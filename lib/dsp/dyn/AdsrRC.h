@@ -12,7 +12,7 @@ namespace dsp
 // virtual level above 1 and ends when it crosses 1; the sustain falls towards 0 over the sustain
 // time, or holds for ever at 1999 s and above. Setters act at once on a section in progress; a
 // held level moves to a new sustain level over the decay time, 10 ms at least, and a decay in
-// progress given a new time takes 10 ms at least from there on.
+// progress given a shorter time takes 10 ms at least from there on.
 // Audio thread only: the voice reads level and section from the same thread.
 class AdsrRC : public AdsrSection
 {
@@ -108,7 +108,7 @@ private:
     float         _sustain_time    = SUSTAIN_ENDLESS_TIME;
     float         _sustain_level   = 0.75f;
     float         _release_time    = 0.1f;
-    // The decay moves a held sustain to a new level, or goes on after its time changed.
+    // The decay moves a held sustain to a new level, or goes on after its time was shortened.
     bool          _follow_flag     = false;
     EnvRCSection* _sec_ptr_arr[Section_NBR_ELT] = {};
 };
