@@ -170,7 +170,7 @@ TEST_F(InstallTree, AReplaceStoppedAtItsRenamesPutsTheEarlierBack)
         {"before the move aside", "case $all in *.B.old.*) kill -TERM 0; sleep 5;; esac\n"},
         {"between the renames", "case $all in *.B.new.*) kill -TERM 0; sleep 5;; esac\n"},
         {"after the new one went in",
-         "case $all in *.B.new.??????/B\\ *) /bin/mv \"$@\"; kill -TERM 0; sleep 5;; esac\n"},
+         "case $all in *.B.new.*/B\\ *) /bin/mv \"$@\"; kill -TERM 0; sleep 5;; esac\n"},
     };
     for (const Row& r : rows)
     {
