@@ -92,7 +92,7 @@ public:
         char* p           = buf + sizeof(buf);
         *--p              = '\0';
         const bool    neg = n < 0;
-        unsigned long u   = neg ? 0UL - static_cast<unsigned long>(n) : static_cast<unsigned long>(n);
+        unsigned long u = neg ? 0UL - static_cast<unsigned long>(n) : static_cast<unsigned long>(n);
         do {
             *--p = char('0' + u % 10);
             u /= 10;
@@ -339,11 +339,11 @@ bool is_alive_pipe_hung_up(const Watch& w) noexcept
 }
 
 // The child's end ends the watch with its status, unless the child was killed: what it ran may run
-// on and its undo must be awaited, so the command is stopped. So it is when the parent dies, however
-// it dies. Stopping means SIGTERM to the group, every process of the command awaited, SIGKILL
-// after STOP_WAIT_S. The watcher left alone tells the installer's log the end nobody else saw and
-// removes the private folder. Only async-signal-safe calls: the installer may have had threads
-// when it forked.
+// on and its undo must be awaited, so the command is stopped. So it is when the parent dies,
+// however it dies. Stopping means SIGTERM to the group, every process of the command awaited,
+// SIGKILL after STOP_WAIT_S. The watcher left alone tells the installer's log the end nobody else
+// saw and removes the private folder. Only async-signal-safe calls: the installer may have had
+// threads when it forked.
 [[noreturn]] void watch(const Watch& w, const sigset_t& wait_mask) noexcept
 {
     bool           stopping = false;
@@ -353,7 +353,8 @@ bool is_alive_pipe_hung_up(const Watch& w) noexcept
     int            status   = Executer::STATUS_NOT_STARTED;
     long           kill_at  = 0;
     const timespec step{0, 10 * 1000 * 1000};
-    const auto     start_stop = [&]() noexcept {
+    const auto     start_stop = [&]() noexcept
+    {
         stopping = true;
         kill_at  = now_ms() + long(Executer::STOP_WAIT_S * 1000);
         // A stop already sent to the group is not sent twice: a second SIGTERM could cut short
@@ -376,8 +377,9 @@ bool is_alive_pipe_hung_up(const Watch& w) noexcept
         if (alone && !told)
         {
             told = true;
-            put_line(w.log_fd, w.who_0, w.gone_0, " without stopping the installation step that "
-                                                   "runs; stopping it");
+            put_line(w.log_fd, w.who_0, w.gone_0,
+                     " without stopping the installation step that "
+                     "runs; stopping it");
         }
         if (stopping && ret < 0 && errno == ECHILD)
         {
@@ -604,9 +606,10 @@ void Executer::stop()
     }
     LogManager::log("Executer::stop : command for pid=%d stopped", int(pid));
     // Its output so far, and what its own undoing said.
-    finish(_leader_gone  ? _leader_status
-           : !got_status ? STATUS_NOT_STARTED
-           : WIFEXITED(wstat) ? WEXITSTATUS(wstat) : 128 + WTERMSIG(wstat));
+    finish(_leader_gone       ? _leader_status
+           : !got_status      ? STATUS_NOT_STARTED
+           : WIFEXITED(wstat) ? WEXITSTATUS(wstat)
+                              : 128 + WTERMSIG(wstat));
 }
 
 void Executer::stop_all()
@@ -830,9 +833,10 @@ bool Executer::is_finished(int& status)
             // The supervisor was killed: the command it led may run on. It is stopped as stop()
             // does, without holding the window: the next polls wait for its group to end.
             status = 128 + WTERMSIG(wstat);
-            LogManager::log("Executer::is_finished : the supervising process pid=%d of the command was "
-                            "killed by %s; stopping the command",
-                            int(_pid), signal_name(WTERMSIG(wstat)));
+            LogManager::log(
+                "Executer::is_finished : the supervising process pid=%d of the command was "
+                "killed by %s; stopping the command",
+                int(_pid), signal_name(WTERMSIG(wstat)));
             _leader_gone   = true;
             _leader_status = status;
             _killed        = false;
@@ -860,9 +864,10 @@ bool Executer::is_group_stopped(int& status)
         if (now_ms() < _stop_until) { return false; }
         if (!_killed)
         {
-            LogManager::log("Executer::is_finished : command for pid=%d still running after %.0f s, "
-                            "killed",
-                            int(_pid), STOP_WAIT_S);
+            LogManager::log(
+                "Executer::is_finished : command for pid=%d still running after %.0f s, "
+                "killed",
+                int(_pid), STOP_WAIT_S);
             _killed     = true;
             _stop_until = now_ms() + KILL_WAIT_MS;
             ::kill(-_pid, SIGKILL);

@@ -100,11 +100,11 @@ private:
     bool is_group_stopped(int& status);
 
     pid_t       _pid = 0;
-    int         _alive_fd = -1;  // held while the command runs: see the guard in Executer.cpp
-    bool        _leader_gone = false;  // the supervisor killed, its group being stopped
+    int         _alive_fd      = -1;  // held while the command runs: see the guard in Executer.cpp
+    bool        _leader_gone   = false;  // the supervisor killed, its group being stopped
     int         _leader_status = 0;
-    bool        _killed = false;
-    long        _stop_until = 0;  // monotonic ms
+    bool        _killed        = false;
+    long        _stop_until    = 0;  // monotonic ms
     std::string _work_parent;
     std::string _work_dir;
     int         _lock_fd = -1;  // the folder, locked while it lives

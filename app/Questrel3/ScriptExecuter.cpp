@@ -220,40 +220,47 @@ void ScriptExecuter::skip_block()
 std::vector<std::string> ScriptExecuter::lines_after(int k0) const
 {
     std::vector<std::string> line_arr;
-    const int                n = int(_command_arr.size());
     // Conditions are read as they would have stood: the skipped assignments' values count.
     std::map<std::string, std::string> key_map = _key_map;
-    for (int k = k0 + 1; k < n; ++k)
+    try
     {
-        const std::string& line = _command_arr[size_t(k)];
-        // A line that cannot be read ends the list: nothing after it would run.
-        if (std::count(line.begin(), line.end(), '"') % 2 != 0) { break; }
-        const bool if_eq = does_start_with_symbol(line, "if") && line.find("==") != std::string::npos;
-        const bool if_ne =
-            !if_eq && does_start_with_symbol(line, "if") && line.find("!=") != std::string::npos;
-        if (if_eq || if_ne)
+        const int n = int(_command_arr.size());
+        for (int k = k0 + 1; k < n; ++k)
         {
-            std::vector<std::string> part_arr;
-            parse_cut(part_arr, {"if", "(", if_eq ? "==" : "!=", ")", "{"}, line);
-            const auto it    = key_map.find(part(part_arr, 2));
-            const bool equal = (it != key_map.end() ? it->second : std::string()) == part(part_arr, 3);
-            if (equal != if_eq)
+            const std::string& line = _command_arr[size_t(k)];
+            // A line that cannot be read ends the list: nothing after it would run.
+            if (std::count(line.begin(), line.end(), '"') % 2 != 0) { break; }
+            const bool if_eq = does_start_with_symbol(line, "if") && line.find("==") != std::string::npos;
+            const bool if_ne = !if_eq && does_start_with_symbol(line, "if") &&
+                               line.find("!=") != std::string::npos;
+            if (if_eq || if_ne)
             {
-                while (k < n - 1 && _command_arr[size_t(k + 1)].find('}') == std::string::npos) { ++k; }
-                ++k;
+                std::vector<std::string> part_arr;
+                parse_cut(part_arr, {"if", "(", if_eq ? "==" : "!=", ")", "{"}, line);
+                const auto it    = key_map.find(part(part_arr, 2));
+                const bool equal = (it != key_map.end() ? it->second : std::string()) == part(part_arr, 3);
+                if (equal != if_eq)
+                {
+                    while (k < n - 1 && _command_arr[size_t(k + 1)].find('}') == std::string::npos) { ++k; }
+                    ++k;
+                }
+                continue;
             }
-            continue;
+            if (does_start_with_symbol(line, "}")) { continue; }
+            if (line.find('=') != std::string::npos)
+            {
+                std::vector<std::string> part_arr;
+                parse_cut(part_arr, {"="}, line);
+                key_map[part(part_arr, 0)] = part(part_arr, 1);
+            }
+            // Every statement and shell line that would have run: a skipped write or alert is as
+            // much a missing step as a skipped command.
+            line_arr.push_back(line);
         }
-        if (does_start_with_symbol(line, "}")) { continue; }
-        if (line.find('=') != std::string::npos)
-        {
-            std::vector<std::string> part_arr;
-            parse_cut(part_arr, {"="}, line);
-            key_map[part(part_arr, 0)] = part(part_arr, 1);
-        }
-        // Every statement and shell line that would have run: a skipped write or alert is as
-        // much a missing step as a skipped command.
-        line_arr.push_back(line);
+    }
+    catch (const FatalException&)
+    {
+        // A line that cannot be read is not listed; nothing after it would run.
     }
     return line_arr;
 }
@@ -278,12 +285,11 @@ Executer::Note ScriptExecuter::make_note(int after, const std::vector<std::strin
     const std::vector<std::string> not_run_arr = lines_after(after);
     // Past the last step the installation is complete.
     if (not_run_arr.empty()) { return note; }
-    const auto count = [](size_t nbr, const char* what_0) {
-        return std::to_string(nbr) + " " + what_0 + (nbr == 1 ? "" : "s");
-    };
-    const std::string summary = "the installation is not complete: " +
-                                count(done_arr.size(), "installation command") + " done, " +
-                                count(not_run_arr.size(), "later step") + " not run";
+    const auto count = [](size_t nbr, const char* what_0)
+    { return std::to_string(nbr) + " " + what_0 + (nbr == 1 ? "" : "s"); };
+    const std::string summary =
+        "the installation is not complete: " + count(done_arr.size(), "installation command") +
+        " done, " + count(not_run_arr.size(), "later step") + " not run";
     for (const std::string& line : done_arr) { note.log_lines.push_back("done: " + line); }
     for (const std::string& line : not_run_arr) { note.log_lines.push_back("not run: " + line); }
     note.log_lines.push_back(summary);

@@ -306,25 +306,27 @@ TEST_F(ProgramFixture, ASignalBetweenTwoStepsTellsWhatWasNotInstalled)
     const std::string first  = "touch " + s + "/one";
     const std::string write  = "write(\"" + s + "/pipe\", resource_path)";
     const std::string second = "touch " + s + "/two";
-    _rig.resource("script.txt", "print_log(\"first step\")\n" + first + "\nprint_log(\"second step\")\n" +
-                                    write + "\n" + second + "\n");
+    _rig.resource("script.txt", "print_log(\"first step\")\n" + first +
+                                    "\nprint_log(\"second step\")\n" + write + "\n" + second +
+                                    "\n");
     const std::string events = s + "/events.txt";
     tvx::test::write_file(events, "pause_ms 2\nrepeat 3000\ntick\nend\n");
     std::vector<std::string> e = env("");
     e.back()                   = "TVX_INSTALLER_EVENTS=" + events;
     const std::string log_path = _state.get_path() + "/log/installer.log";
     const auto        res      = tvx::test::run_program_signalled(
-        {program()}, s, e, SIGTERM,
-        [&]
-        {
-            return tvx::test::read_file(log_path).find("\tScriptExecuter::parse_write_file : value :") !=
-                   std::string::npos;
+                    {program()}, s, e, SIGTERM,
+                    [&]
+                    {
+            return tvx::test::read_file(log_path).find(
+                                   "\tScriptExecuter::parse_write_file : value :") != std::string::npos;
         });
     EXPECT_EQ(128 + SIGTERM, res.code);
     const std::string summary =
         "the installation is not complete: 1 installation command done, 2 later steps not run";
     EXPECT_EQ("installer: interrupted by SIGTERM between two installation steps\n"
-              "installer: " + summary + "; the log " + log_path + " tells which\n",
+              "installer: " +
+                  summary + "; the log " + log_path + " tells which\n",
               res.err);
     const std::string who = "Executer::on_ending_signal : ";
     for (const std::string& line :

@@ -88,7 +88,7 @@ std::string said(const std::string& err)
     std::string out;
     for (size_t pos = 0; pos < err.size();)
     {
-        const size_t end  = std::min(err.find('\n', pos), err.size());
+        const size_t      end  = std::min(err.find('\n', pos), err.size());
         const std::string line = err.substr(pos, end - pos);
         if (line.rfind("install_tree.sh: ", 0) == 0) { out += line + "\n"; }
         pos = end + 1;
@@ -223,10 +223,10 @@ TEST_F(InstallTree, AStopRightAfterAFolderIsMadeLeavesNoFolder)
         const Tree before = tree_of(d() + "/dst");
         stand_in_mv("");
         // A slowed mktemp: the folder made, then the stop.
-        write_file(bin() + "/mktemp", std::string("#!/bin/sh\nd=$(/usr/bin/mktemp \"$@\") || exit 1\n") +
-                                          (r.told ? "echo \"$d\"\n" : "") + "case \"$*\" in *" +
-                                          r.kind_0 + "*) kill -TERM 0; sleep 5;; esac\n" +
-                                          (r.told ? "" : "echo \"$d\"\n"));
+        write_file(bin() + "/mktemp",
+                   std::string("#!/bin/sh\nd=$(/usr/bin/mktemp \"$@\") || exit 1\n") +
+                       (r.told ? "echo \"$d\"\n" : "") + "case \"$*\" in *" + r.kind_0 +
+                       "*) kill -TERM 0; sleep 5;; esac\n" + (r.told ? "" : "echo \"$d\"\n"));
         ::chmod((bin() + "/mktemp").c_str(), 0755);
         const auto res = replace ? run({"replace", d() + "/src/B", d() + "/dst", "B"})
                                  : run({"merge", d() + "/src", d() + "/dst/samples"});

@@ -16,9 +16,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <chrono>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -429,7 +429,7 @@ struct UpdateRig
     {
         std::tie(old_bundle, old_samples) = version_of("old");
         std::tie(new_bundle, new_samples) = version_of("new");
-        prog = make_app(d + "/installer.app", new_bundle, new_samples);
+        prog                              = make_app(d + "/installer.app", new_bundle, new_samples);
     }
 
     tvx::test::TempDir dir;
@@ -449,7 +449,7 @@ struct UpdateRig
 // still run to its end and be told.
 TEST(InstallerEndToEnd, AKilledInstallersCommandIsStoppedAndUndone)
 {
-    const UpdateRig    rig{"tvx_installer_killed"};
+    const UpdateRig rig{"tvx_installer_killed"};
     const auto& [dir, d, old_bundle, old_samples, new_bundle, new_samples, prog, plugins, library,
                  samples] = rig;
     plant(plugins + "/TessaronVX.bundle", old_bundle);
@@ -472,7 +472,8 @@ TEST(InstallerEndToEnd, AKilledInstallersCommandIsStoppedAndUndone)
                                        "TVX_LOCAL_PLUGINS=" + plugins, "TVX_LOCAL_LIBRARY=" + library,
                                        "TMPDIR=" + d + "/tmp", "PATH=" + d + "/bin:" + path};
     const pid_t pid = start_program(prog, env, d + "/out.txt");
-    ASSERT_TRUE(wait_for([&rig] { return fs::exists(rig.d + "/group"); }, 60)) << read_file(d + "/out.txt");
+    ASSERT_TRUE(wait_for([&rig] { return fs::exists(rig.d + "/group"); }, 60))
+        << read_file(d + "/out.txt");
     const int group = std::atoi(read_file(d + "/group").c_str());
     ASSERT_GT(group, 1);
     ::kill(pid, SIGKILL);
@@ -506,10 +507,11 @@ TEST(InstallerEndToEnd, AKilledInstallersCommandIsStoppedAndUndone)
 }
 
 // The step's supervising process killed (SIGKILL) alone, or with the installer as a kill of every
-// process of the installer's name would have done in the past, during the bundle's copy and during
-// the samples' merge, or the guard it runs the shell line under killed alone: the command does not run on alone but is stopped and undoes its work. What
-// the step would have replaced stays byte for byte, nothing is left beside the destinations nor in
-// the temporary folder, the log tells the end; the next run installs the whole.
+// process of the installer's name did before the supervisor had a name of its own, during the
+// bundle's copy and during the samples' merge; or the guard it runs the shell line under killed
+// alone. The command does not run on alone but is stopped and undoes its work: what the step would
+// have replaced stays byte for byte, nothing is left beside the destinations nor in the temporary
+// folder, the log tells the end; the next run installs the whole.
 TEST(InstallerEndToEnd, AKilledSupervisorsCommandIsStoppedAndUndone)
 {
     enum class Killed
@@ -518,11 +520,11 @@ TEST(InstallerEndToEnd, AKilledSupervisorsCommandIsStoppedAndUndone)
         BOTH,
         GUARD
     };
-    const UpdateRig    rig{"tvx_installer_supervisor"};
+    const UpdateRig rig{"tvx_installer_supervisor"};
     const auto& [dir, d, old_bundle, old_samples, new_bundle, new_samples, prog, plugins, library,
-                 samples] = rig;
-    const char*       path_0             = std::getenv("PATH");
-    const std::string path               = path_0 != nullptr ? path_0 : "/usr/bin:/bin";
+                 samples]    = rig;
+    const char*       path_0 = std::getenv("PATH");
+    const std::string path   = path_0 != nullptr ? path_0 : "/usr/bin:/bin";
     struct Row
     {
         const char* what_0;
@@ -562,10 +564,9 @@ TEST(InstallerEndToEnd, AKilledSupervisorsCommandIsStoppedAndUndone)
         fs::create_directories(d + "/logs");
         fs::create_directories(d + "/tmp");
         write_file(d + "/events.txt", click_through(d + "/logs"));
-        std::vector<std::string> env = {"TVX_INSTALLER_EVENTS=" + d + "/events.txt",
-                                        "TVX_LOCAL_PLUGINS=" + plugins,
-                                        "TVX_LOCAL_LIBRARY=" + library, "TMPDIR=" + d + "/tmp",
-                                        "PATH=" + d + "/bin:" + path};
+        std::vector<std::string> env = {
+            "TVX_INSTALLER_EVENTS=" + d + "/events.txt", "TVX_LOCAL_PLUGINS=" + plugins,
+            "TVX_LOCAL_LIBRARY=" + library, "TMPDIR=" + d + "/tmp", "PATH=" + d + "/bin:" + path};
         const pid_t pid = start_program(prog, env, d + "/out.txt");
         ASSERT_TRUE(wait_for([&rig] { return fs::exists(rig.d + "/group"); }, 60))
             << r.what_0 << read_file(d + "/out.txt");
@@ -579,8 +580,8 @@ TEST(InstallerEndToEnd, AKilledSupervisorsCommandIsStoppedAndUndone)
         EXPECT_EQ(std::string::npos, cmd_line.find("installer")) << r.what_0;
         const std::string guard = read_file("/proc/" + std::to_string(group) + "/task/" +
                                             std::to_string(group) + "/children");
-        ASSERT_EQ("tvx-step-guard\n", read_file("/proc/" + std::to_string(std::atoi(guard.c_str())) +
-                                                "/comm"))
+        ASSERT_EQ("tvx-step-guard\n",
+                  read_file("/proc/" + std::to_string(std::atoi(guard.c_str())) + "/comm"))
             << r.what_0;
         if (r.killed == Killed::BOTH) { ::kill(pid, SIGKILL); }
         ::kill(r.killed == Killed::GUARD ? std::atoi(guard.c_str()) : group, SIGKILL);
@@ -588,20 +589,22 @@ TEST(InstallerEndToEnd, AKilledSupervisorsCommandIsStoppedAndUndone)
             << r.what_0 << read_file(d + "/out.txt");
         EXPECT_TRUE(wait_for([&] { return ::kill(-group, 0) != 0 && errno == ESRCH; }, 60))
             << r.what_0 << ": the command runs on";
-        EXPECT_TRUE((bundle_step ? old_bundle : new_bundle) == tree_of(plugins + "/TessaronVX.bundle"))
+        EXPECT_TRUE((bundle_step ? old_bundle : new_bundle) ==
+                    tree_of(plugins + "/TessaronVX.bundle"))
             << r.what_0;
         EXPECT_TRUE(old_samples == tree_of(samples)) << r.what_0;
         EXPECT_EQ(std::vector<std::string>{"TessaronVX.bundle"}, names_in(plugins)) << r.what_0;
         EXPECT_EQ(std::vector<std::string>{"samples"}, names_in(library + "/Vantrel/TessaronVX"))
             << r.what_0;
         EXPECT_TRUE(fs::is_empty(d + "/tmp")) << r.what_0;
-        const std::string log = read_file(d + "/logs/TessaronVX_Installer.log");
+        const std::string        log  = read_file(d + "/logs/TessaronVX_Installer.log");
         std::vector<std::string> told = {"install_tree.sh: stopped; " + d + "/prefix" + r.dst_0 +
                                          " is left as it was"};
         if (r.killed == Killed::BOTH)
         {
-            told.push_back("\tExecuter::guard : the installer and the step's supervising process have "
-                           "ended without stopping the installation step that runs; stopping it\n");
+            told.push_back(
+                "\tExecuter::guard : the installer and the step's supervising process have "
+                "ended without stopping the installation step that runs; stopping it\n");
             told.push_back("\tExecuter::guard : the step has been stopped; the installation is not "
                            "complete\n");
         }
