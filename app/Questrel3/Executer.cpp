@@ -436,6 +436,19 @@ void set_wake_handlers(sigset_t& wait_mask) noexcept
     for (int sig : WAKE_SIGNALS) { sigdelset(&wait_mask, sig); }
 }
 
+// Ends a watcher whose parent died before the step began: the step is not run. Left alone, it
+// says so in the log and removes the private folder, which nobody else would.
+[[noreturn]] void end_unstarted(int log_fd, const char* who_0, bool alone) noexcept
+{
+    if (alone)
+    {
+        put_line(log_fd, who_0, "the installer has ended before the installation step began",
+                 "; it was not run");
+        remove_sig_dir();
+    }
+    ::_exit(Executer::STATUS_NOT_STARTED);
+}
+
 [[noreturn]] void fail_start(int report_fd) noexcept
 {
     const int err = errno;
@@ -450,7 +463,11 @@ void set_wake_handlers(sigset_t& wait_mask) noexcept
 {
     take_name(GUARD_NAME_0);
     ::prctl(PR_SET_PDEATHSIG, PARENT_GONE_SIGNAL);
-    if (::getppid() != supervisor) { ::_exit(Executer::STATUS_NOT_STARTED); }
+    if (::getppid() != supervisor)
+    {
+        const Watch w{nullptr, nullptr, supervisor, 0, nullptr, alive_rd, log_fd};
+        end_unstarted(log_fd, "Executer::guard", is_alive_pipe_hung_up(w));
+    }
     ::prctl(PR_SET_CHILD_SUBREAPER, 1);
     sigset_t wait_mask;
     ::sigprocmask(SIG_SETMASK, nullptr, &wait_mask);
@@ -488,7 +505,7 @@ void set_wake_handlers(sigset_t& wait_mask) noexcept
     sigset_t wait_mask;
     set_wake_handlers(wait_mask);
     ::prctl(PR_SET_PDEATHSIG, PARENT_GONE_SIGNAL);
-    if (::getppid() != installer) { ::_exit(Executer::STATUS_NOT_STARTED); }
+    if (::getppid() != installer) { end_unstarted(log_fd, "Executer::supervise", true); }
     ::prctl(PR_SET_CHILD_SUBREAPER, 1);
 
     const pid_t supervisor = ::getpid();
