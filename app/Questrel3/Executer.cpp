@@ -5,6 +5,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/prctl.h>
@@ -74,27 +75,46 @@ bool await_group_gone(pid_t pgid, int wait_ms) noexcept
     }
 }
 
-// Async-signal-safe writing of a few texts and numbers, for signal handlers and for the forked
-// supervisor.
-void put(int fd, const char* txt_0) noexcept
+// Async-signal-safe writing, for signal handlers and for the forked watchers. A line is built
+// whole and written by one call, so that the lines of the processes that write one log (the
+// installer and the watchers of its step) never mix.
+class Line
 {
-    if (fd < 0) { return; }
-    (void)!::write(fd, txt_0, std::strlen(txt_0));
-}
+public:
+    Line& add(const char* txt_0) noexcept
+    {
+        while (*txt_0 != '\0' && _len < sizeof(_buf)) { _buf[_len++] = *txt_0++; }
+        return *this;
+    }
+    Line& add_number(long n) noexcept
+    {
+        char  buf[24];
+        char* p           = buf + sizeof(buf);
+        *--p              = '\0';
+        const bool    neg = n < 0;
+        unsigned long u = neg ? 0UL - static_cast<unsigned long>(n) : static_cast<unsigned long>(n);
+        do {
+            *--p = char('0' + u % 10);
+            u /= 10;
+        } while (u != 0);
+        if (neg) { *--p = '-'; }
+        return add(p);
+    }
+    // The log's form of a line: a tab, who, " : ".
+    Line& start_log(const char* who_0) noexcept { return add("\t").add(who_0).add(" : "); }
+    void  write(int fd) const noexcept
+    {
+        if (fd >= 0) { (void)!::write(fd, _buf, _len); }
+    }
 
-void put_number(int fd, long n) noexcept
+private:
+    char   _buf[8192];
+    size_t _len = 0;
+};
+
+void put_line(int log_fd, const char* who_0, const char* a_0, const char* b_0) noexcept
 {
-    char  buf[24];
-    char* p           = buf + sizeof(buf);
-    *--p              = '\0';
-    const bool    neg = n < 0;
-    unsigned long u   = neg ? 0UL - static_cast<unsigned long>(n) : static_cast<unsigned long>(n);
-    do {
-        *--p = char('0' + u % 10);
-        u /= 10;
-    } while (u != 0);
-    if (neg) { *--p = '-'; }
-    put(fd, p);
+    Line().start_log(who_0).add(a_0).add(b_0).add("\n").write(log_fd);
 }
 
 const char* signal_name(int sig) noexcept
@@ -104,6 +124,7 @@ const char* signal_name(int sig) noexcept
     case SIGTERM: return "SIGTERM";
     case SIGINT: return "SIGINT";
     case SIGHUP: return "SIGHUP";
+    case SIGKILL: return "SIGKILL";
     default: return "a signal";
     }
 }
@@ -137,31 +158,22 @@ void tell_step_end(int log_fd, bool err_flag, const char* who_0, bool killed) no
     const int err_fd = err_flag ? 2 : -1;
     if (g_sig_dir[0] != '\0' && read_said(g_sig_err) > 0)
     {
-        put(log_fd, "\t");
-        put(log_fd, who_0);
-        put(log_fd, " : stderr = '");
-        put(log_fd, g_sig_said);
-        put(log_fd, "'\n");
-        put(err_fd, g_sig_said);
-        put(err_fd, "\n");
+        Line().start_log(who_0).add("stderr = '").add(g_sig_said).add("'\n").write(log_fd);
+        Line().add(g_sig_said).add("\n").write(err_fd);
     }
     for (int fd : {log_fd, err_fd})
     {
-        if (fd == err_fd) { put(fd, "installer: "); }
-        else
-        {
-            put(fd, "\t");
-            put(fd, who_0);
-            put(fd, " : ");
-        }
+        Line line;
+        if (fd == err_fd) { line.add("installer: "); }
+        else { line.start_log(who_0); }
         if (killed)
         {
-            put(fd, "the step did not end within ");
-            put_number(fd, long(Executer::STOP_WAIT_S));
-            put(fd, " s and was killed: what it had changed may not be put back");
+            line.add("the step did not end within ")
+                .add_number(long(Executer::STOP_WAIT_S))
+                .add(" s and was killed: what it had changed may not be put back");
         }
-        else { put(fd, "the step has been stopped"); }
-        put(fd, "; the installation is not complete\n");
+        else { line.add("the step has been stopped"); }
+        line.add("; the installation is not complete\n").write(fd);
     }
 }
 
@@ -173,21 +185,48 @@ void remove_sig_dir() noexcept
     ::rmdir(g_sig_dir);
 }
 
+// What a signal between two installation steps tells: what was done and what was not. Two
+// copies, so that the handler never reads one being written: g_note_cur names the one to read.
+struct Note
+{
+    char err[1024];
+    char log[32768];
+};
+Note                  g_note_arr[2];
+volatile sig_atomic_t g_note_cur = -1;
+
+void fill_note(Note& note, const std::string& err_text, const std::vector<std::string>& log_lines)
+{
+    const size_t err_len = std::min(err_text.size(), sizeof(note.err) - 1);
+    std::memcpy(note.err, err_text.data(), err_len);
+    note.err[err_len] = '\0';
+    std::string log;
+    for (const std::string& l : log_lines) { log += "\tExecuter::on_ending_signal : " + l + "\n"; }
+    const size_t log_len = std::min(log.size(), sizeof(note.log) - 1);
+    std::memcpy(note.log, log.data(), log_len);
+    note.log[log_len] = '\0';
+}
+
 // Async-signal-safe: SIGTERM to the command's group, its end awaited (at most STOP_WAIT_S), then
 // SIGKILL and its end awaited again; the folder removed; the process ended by the signal. The log
-// and standard error say that the run was interrupted and what became of the step that ran.
+// and standard error say that the run was interrupted and what became of the step that ran, or,
+// between two steps, what was installed and what was not.
 void on_ending_signal(int sig)
 {
     const char* const who_0  = "Executer::on_ending_signal";
     const int         log_fd = LogManager::get_fd_for_signal();
     const pid_t       pid    = pid_t(g_sig_pid);
+    const int         note   = int(g_note_cur);
     for (int fd : {log_fd, 2})
     {
-        put(fd, fd == 2 ? "installer: " : "\tExecuter::on_ending_signal : ");
-        put(fd, "interrupted by ");
-        put(fd, signal_name(sig));
-        put(fd, pid > 0 ? "; stopping the installation step that runs\n"
-                        : "; no installation step was running\n");
+        Line line;
+        if (fd == 2) { line.add("installer: "); }
+        else { line.start_log(who_0); }
+        line.add("interrupted by ").add(signal_name(sig));
+        line.add(pid > 0     ? "; stopping the installation step that runs\n"
+                 : note >= 0 ? " between two installation steps\n"
+                             : "; no installation step was running\n");
+        line.write(fd);
     }
     if (pid > 0)
     {
@@ -201,12 +240,30 @@ void on_ending_signal(int sig)
         }
         tell_step_end(log_fd, true, who_0, killed);
     }
+    else if (note >= 0)
+    {
+        if (log_fd >= 0)
+        {
+            (void)!::write(log_fd, g_note_arr[note].log, std::strlen(g_note_arr[note].log));
+        }
+        Line().add("installer: ").add(g_note_arr[note].err).add("\n").write(2);
+    }
     remove_sig_dir();
     ::signal(sig, SIG_DFL);
     ::raise(sig);
 }
 
-void on_wake(int) {}
+// A watcher's parent gone, by the kernel's word: not a stop of its own.
+constexpr int PARENT_GONE_SIGNAL = SIGUSR1;
+constexpr int WAKE_SIGNALS[]     = {SIGTERM, SIGINT, SIGHUP, SIGCHLD, PARENT_GONE_SIGNAL};
+
+// Whether a stop (SIGTERM, SIGINT, SIGHUP) reached a watcher: its group has been told to stop.
+volatile sig_atomic_t g_stop_seen = 0;
+
+void on_wake(int sig)
+{
+    if (sig == SIGTERM || sig == SIGINT || sig == SIGHUP) { g_stop_seen = 1; }
+}
 
 long now_ms() noexcept
 {
@@ -215,118 +272,255 @@ long now_ms() noexcept
     return long(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
-// The forked child, leader of the command's process group: runs the shell line in a child of its
-// own and ends with its status. Should the installer die without stopping it (SIGKILL, which no
-// handler sees), it does what the installer would have done: SIGTERM to the group, so that the
-// command undoes its work, SIGKILL after STOP_WAIT_S, the private folder removed. Only
-// async-signal-safe calls: the installer may have had threads when it forked.
-[[noreturn]] void supervise(const char* line_0, int report_fd, int lock_fd, int log_fd,
-                            pid_t installer) noexcept
+// The names the supervising processes go by, so that a kill by the installer's name (killall
+// installer) leaves them to stop the step.
+const char* const WATCH_NAME_0 = "tvx-step-watch";
+const char* const GUARD_NAME_0 = "tvx-step-guard";
+
+// The program's argument text, one block: the watchers write their names over it, so that a
+// search by command line (pkill -f installer) does not find them either.
+char*  g_args_start = nullptr;
+size_t g_args_len   = 0;
+
+void take_name(const char* name_0) noexcept
 {
-    // Everything of the installer's but the report pipe, the standard streams, the log (written
-    // only once the installer is gone) and the folder's lock, which keeps the folder from being
-    // taken for a killed run's while the command runs.
-    int keep_arr[3] = {report_fd, lock_fd, log_fd};
-    std::sort(keep_arr, keep_arr + 3);
+    ::prctl(PR_SET_NAME, name_0);
+    if (g_args_start == nullptr || g_args_len == 0) { return; }
+    std::memset(g_args_start, 0, g_args_len);
+    std::memcpy(g_args_start, name_0, std::min(std::strlen(name_0), g_args_len - 1));
+}
+
+int decode_status(int wstat) noexcept
+{
+    return WIFEXITED(wstat)     ? WEXITSTATUS(wstat)
+           : WIFSIGNALED(wstat) ? 128 + WTERMSIG(wstat)
+                                : Executer::STATUS_NOT_STARTED;
+}
+
+// Closes every descriptor of the installer's but those of keep_arr (sorted here).
+void close_all_but(int* keep_arr, int nbr_keep) noexcept
+{
+    std::sort(keep_arr, keep_arr + nbr_keep);
     int from = 3;
-    for (int keep : keep_arr)
+    for (int k = 0; k < nbr_keep; ++k)
     {
+        const int keep = keep_arr[k];
         if (keep < from) { continue; }
         if (keep > from) { ::syscall(SYS_close_range, unsigned(from), unsigned(keep - 1), 0U); }
         from = keep + 1;
     }
     ::syscall(SYS_close_range, unsigned(from), ~0U, 0U);
+}
 
+// One of the two processes that watch the command: the supervisor watches the installer and runs
+// the guard; the guard watches the supervisor and runs the shell. Each takes the command's
+// processes that lose their parent (a child subreaper), so that a stop can wait for the last of
+// them: a step's shell dies at once on SIGTERM while the script it started is still undoing its
+// work.
+struct Watch
+{
+    const char* who_0;
+    const char* gone_0;  // who has gone when this watcher is left alone with the step
+    pid_t       parent;
+    pid_t       child;
+    // Whether nobody above is left to stop the step and tell its end.
+    bool (*is_alone)(const Watch&) noexcept;
+    int alive_fd;  // the guard's: hung up once the installer and the supervisor are gone
+    int log_fd;
+};
+
+bool is_parent_gone(const Watch& w) noexcept { return ::getppid() != w.parent; }
+
+bool is_alive_pipe_hung_up(const Watch& w) noexcept
+{
+    if (w.alive_fd < 0) { return is_parent_gone(w); }
+    pollfd p{w.alive_fd, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR)) != 0;
+}
+
+// The child's end ends the watch with its status, unless the child was killed: what it ran may run
+// on and its undo must be awaited, so the command is stopped. So it is when the parent dies,
+// however it dies. Stopping means SIGTERM to the group, every process of the command awaited,
+// SIGKILL after STOP_WAIT_S. The watcher left alone tells the installer's log the end nobody else
+// saw and removes the private folder. Only async-signal-safe calls: the installer may have had
+// threads when it forked.
+[[noreturn]] void watch(const Watch& w, const sigset_t& wait_mask) noexcept
+{
+    bool           stopping = false;
+    bool           told     = false;
+    bool           killed   = false;
+    bool           done     = false;
+    int            status   = Executer::STATUS_NOT_STARTED;
+    long           kill_at  = 0;
+    const timespec step{0, 10 * 1000 * 1000};
+    const auto     start_stop = [&]() noexcept
+    {
+        stopping = true;
+        kill_at  = now_ms() + long(Executer::STOP_WAIT_S * 1000);
+        // A stop already sent to the group is not sent twice: a second SIGTERM could cut short
+        // the undo of a command that does not guard against it.
+        if (g_stop_seen == 0) { ::kill(0, SIGTERM); }
+    };
+    for (;;)
+    {
+        int         wstat = 0;
+        const pid_t ret   = ::waitpid(stopping ? -1 : w.child, &wstat, WNOHANG);
+        if (ret == w.child)
+        {
+            done   = true;
+            status = decode_status(wstat);
+            if (!stopping && !WIFSIGNALED(wstat)) { ::_exit(status); }
+            if (!stopping) { start_stop(); }
+        }
+        else if (ret < 0 && errno != EINTR && !stopping) { ::_exit(Executer::STATUS_NOT_STARTED); }
+        const bool alone = stopping && w.is_alone(w);
+        if (alone && !told)
+        {
+            told = true;
+            put_line(w.log_fd, w.who_0, w.gone_0,
+                     " without stopping the installation step that "
+                     "runs; stopping it");
+        }
+        if (stopping && ret < 0 && errno == ECHILD)
+        {
+            const pid_t group = ::getpgrp();
+            if (alone)
+            {
+                // What the step said of its undoing is all written.
+                tell_step_end(w.log_fd, false, w.who_0, killed);
+                remove_sig_dir();
+            }
+            // An orphan stays a member of the group until something reaps it, which may take a
+            // while: the guard leaves it, so that the group ends with the command.
+            if (is_parent_gone(w)) { ::setpgid(0, 0); }
+            // Nothing of the command runs on.
+            if (alone) { ::kill(-group, SIGKILL); }
+            ::_exit(done ? status : Executer::STATUS_NOT_STARTED);
+        }
+        if (ret > 0) { continue; }
+        if (!stopping && is_parent_gone(w)) { start_stop(); }
+        if (!stopping)
+        {
+            ::sigsuspend(&wait_mask);
+            continue;
+        }
+        if (!killed && now_ms() >= kill_at)
+        {
+            killed = true;
+            if (alone)
+            {
+                tell_step_end(w.log_fd, false, w.who_0, true);
+                remove_sig_dir();
+            }
+            ::kill(0, SIGKILL);
+        }
+        ::nanosleep(&step, nullptr);
+    }
+}
+
+// Handlers that only wake the watcher, and the mask it waits with: signals blocked but while it
+// waits, so that none is missed between a look and the wait.
+void set_wake_handlers(sigset_t& wait_mask) noexcept
+{
     struct sigaction sa{};
     sa.sa_handler = &on_wake;
     sigemptyset(&sa.sa_mask);
     sigset_t wake_set;
     sigemptyset(&wake_set);
-    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGCHLD})
+    for (int sig : WAKE_SIGNALS)
     {
         ::sigaction(sig, &sa, nullptr);
         sigaddset(&wake_set, sig);
     }
-    // Blocked but while waiting below, so that none is missed between a look and the wait.
-    sigset_t wait_mask;
     ::sigprocmask(SIG_BLOCK, &wake_set, &wait_mask);
-    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGCHLD}) { sigdelset(&wait_mask, sig); }
-    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (::getppid() != installer) { ::_exit(Executer::STATUS_NOT_STARTED); }
-    // The command's processes whose shell has ended come to us, so that once the installer is
-    // gone we can wait for the last of them: a step's shell dies at once on SIGTERM while the
-    // script it started is still undoing its work.
-    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+    for (int sig : WAKE_SIGNALS) { sigdelset(&wait_mask, sig); }
+}
 
+// Ends a watcher whose parent died before the step began: the step is not run. Left alone, it
+// says so in the log and removes the private folder, which nobody else would.
+[[noreturn]] void end_unstarted(int log_fd, const char* who_0, bool alone) noexcept
+{
+    if (alone)
+    {
+        put_line(log_fd, who_0, "the installer has ended before the installation step began",
+                 "; it was not run");
+        remove_sig_dir();
+    }
+    ::_exit(Executer::STATUS_NOT_STARTED);
+}
+
+[[noreturn]] void fail_start(int report_fd) noexcept
+{
+    const int err = errno;
+    if (report_fd >= 0) { (void)!::write(report_fd, &err, sizeof(err)); }
+    ::_exit(Executer::STATUS_NOT_STARTED);
+}
+
+// The guard, the supervisor's child: runs the shell line and watches the supervisor, so that the
+// step is stopped and undone also when the supervisor dies (killed alone, or with the installer).
+[[noreturn]] void guard(const char* line_0, int report_fd, int alive_rd, int log_fd,
+                        pid_t supervisor) noexcept
+{
+    take_name(GUARD_NAME_0);
+    ::prctl(PR_SET_PDEATHSIG, PARENT_GONE_SIGNAL);
+    if (::getppid() != supervisor)
+    {
+        const Watch w{nullptr, nullptr, supervisor, 0, nullptr, alive_rd, log_fd};
+        end_unstarted(log_fd, "Executer::guard", is_alive_pipe_hung_up(w));
+    }
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+    sigset_t wait_mask;
+    ::sigprocmask(SIG_SETMASK, nullptr, &wait_mask);
+    for (int sig : WAKE_SIGNALS) { sigdelset(&wait_mask, sig); }
     const pid_t sh = ::fork();
     if (sh == 0)
     {
-        for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGCHLD}) { ::signal(sig, SIG_DFL); }
+        for (int sig : WAKE_SIGNALS) { ::signal(sig, SIG_DFL); }
         sigset_t none;
         sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
         ::execl("/bin/sh", "sh", "-c", line_0, static_cast<char*>(nullptr));
-        const int err = errno;
-        if (report_fd >= 0) { (void)!::write(report_fd, &err, sizeof(err)); }
-        ::_exit(Executer::STATUS_NOT_STARTED);
+        fail_start(report_fd);
     }
-    if (sh < 0)
-    {
-        const int err = errno;
-        if (report_fd >= 0) { (void)!::write(report_fd, &err, sizeof(err)); }
-        ::_exit(Executer::STATUS_NOT_STARTED);
-    }
+    if (sh < 0) { fail_start(report_fd); }
     if (report_fd >= 0) { ::close(report_fd); }
+    watch({"Executer::guard", "the installer and the step's supervising process have ended",
+           supervisor, sh, &is_alive_pipe_hung_up, alive_rd, log_fd},
+          wait_mask);
+}
 
-    bool           orphan  = false;
-    bool           sh_done = false;
-    int            status  = Executer::STATUS_NOT_STARTED;
-    long           kill_at = 0;
-    const timespec step{0, 10 * 1000 * 1000};
-    for (;;)
+// The forked child, leader of the command's process group: runs the guard, which runs the shell
+// line, and ends with the line's status. Should the installer die without stopping it (SIGKILL,
+// which no handler sees), it does what the installer would have done.
+[[noreturn]] void supervise(const char* line_0, int report_fd, int lock_fd, int log_fd,
+                            int alive_rd, int alive_wr, pid_t installer) noexcept
+{
+    // Everything of the installer's but the report pipe, the standard streams, the log (written
+    // only once the installer is gone), the folder's lock, which keeps the folder from being
+    // taken for a killed run's while the command runs, and the pipe that tells the guard whether
+    // the installer or the supervisor is still there.
+    int keep_arr[5] = {report_fd, lock_fd, log_fd, alive_rd, alive_wr};
+    close_all_but(keep_arr, 5);
+    take_name(WATCH_NAME_0);
+    sigset_t wait_mask;
+    set_wake_handlers(wait_mask);
+    ::prctl(PR_SET_PDEATHSIG, PARENT_GONE_SIGNAL);
+    if (::getppid() != installer) { end_unstarted(log_fd, "Executer::supervise", true); }
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+
+    const pid_t supervisor = ::getpid();
+    const pid_t gd         = ::fork();
+    if (gd == 0)
     {
-        int wstat = 0;
-        // Once orphaned, every process of the command that is ours, until none is left.
-        const pid_t ret = ::waitpid(orphan ? -1 : sh, &wstat, WNOHANG);
-        if (ret == sh)
-        {
-            sh_done = true;
-            status  = WIFEXITED(wstat)     ? WEXITSTATUS(wstat)
-                      : WIFSIGNALED(wstat) ? 128 + WTERMSIG(wstat)
-                                           : Executer::STATUS_NOT_STARTED;
-            if (!orphan) { ::_exit(status); }
-        }
-        else if (ret < 0 && errno != EINTR && !orphan) { ::_exit(Executer::STATUS_NOT_STARTED); }
-        if (orphan && ret < 0 && errno == ECHILD)
-        {
-            // Only the installer's log is left to tell the end of its story, now that what the
-            // step said of its undoing is all written.
-            tell_step_end(log_fd, false, "Executer::supervise", false);
-            remove_sig_dir();
-            // Nothing of the command runs on.
-            ::kill(0, SIGKILL);
-            ::_exit(sh_done ? status : Executer::STATUS_NOT_STARTED);
-        }
-        if (ret > 0) { continue; }
-        if (!orphan && ::getppid() != installer)
-        {
-            orphan  = true;
-            kill_at = now_ms() + long(Executer::STOP_WAIT_S * 1000);
-            put(log_fd, "\tExecuter::supervise : the installer has ended without stopping the "
-                        "installation step that runs; stopping it\n");
-            ::kill(0, SIGTERM);
-        }
-        if (orphan)
-        {
-            if (now_ms() >= kill_at)
-            {
-                tell_step_end(log_fd, false, "Executer::supervise", true);
-                ::kill(0, SIGKILL);
-            }
-            ::nanosleep(&step, nullptr);
-        }
-        else { ::sigsuspend(&wait_mask); }
+        if (alive_wr >= 0) { ::close(alive_wr); }
+        guard(line_0, report_fd, alive_rd, log_fd, supervisor);
     }
+    if (gd < 0) { fail_start(report_fd); }
+    if (report_fd >= 0) { ::close(report_fd); }
+    if (alive_rd >= 0) { ::close(alive_rd); }
+    watch({"Executer::supervise", "the installer has ended", installer, gd, &is_parent_gone, -1,
+           log_fd},
+          wait_mask);
 }
 
 std::string default_work_parent()
@@ -349,6 +543,20 @@ std::string Executer::shell_quote(const std::string& s)
         else { q += c; }
     }
     return q + "'";
+}
+
+void Executer::set_program_args(int argc, char** argv) noexcept
+{
+    if (argc < 1 || argv == nullptr || argv[0] == nullptr) { return; }
+    // Only arguments that lie one after the other are one block.
+    char* end = argv[0];
+    for (int k = 0; k < argc; ++k)
+    {
+        if (argv[k] != end) { return; }
+        end += std::strlen(argv[k]) + 1;
+    }
+    g_args_start = argv[0];
+    g_args_len   = size_t(end - argv[0]);
 }
 
 void Executer::set_fork_function(pid_t (*fork_fnc)()) noexcept
@@ -381,7 +589,8 @@ void Executer::stop()
 {
     if (_pid <= 0) { return; }
     const pid_t pid = _pid;
-    ::kill(-pid, SIGTERM);
+    // A killed supervisor's group has been sent it already.
+    if (!_leader_gone) { ::kill(-pid, SIGTERM); }
     // Not the installer's clock, which tests hold still.
     const auto end    = std::chrono::steady_clock::now() +
                      std::chrono::duration_cast<std::chrono::steady_clock::duration>(
@@ -391,6 +600,8 @@ void Executer::stop()
     bool got_status = false;
     for (;;)
     {
+        // Members whose parent was a killed supervisor are no children of ours.
+        while (::waitpid(-pid, nullptr, WNOHANG) > 0) {}
         if (!reaped)
         {
             const pid_t ret = ::waitpid(pid, &wstat, WNOHANG);
@@ -412,8 +623,10 @@ void Executer::stop()
     }
     LogManager::log("Executer::stop : command for pid=%d stopped", int(pid));
     // Its output so far, and what its own undoing said.
-    finish(!got_status ? STATUS_NOT_STARTED
-                   : WIFEXITED(wstat) ? WEXITSTATUS(wstat) : 128 + WTERMSIG(wstat));
+    finish(_leader_gone       ? _leader_status
+           : !got_status      ? STATUS_NOT_STARTED
+           : WIFEXITED(wstat) ? WEXITSTATUS(wstat)
+                              : 128 + WTERMSIG(wstat));
 }
 
 void Executer::stop_all()
@@ -424,6 +637,20 @@ void Executer::stop_all()
         ex->remove_work_dir();
     }
 }
+
+void Executer::publish_note(const Note& note)
+{
+    if (note.log_lines.empty())
+    {
+        clear_note();
+        return;
+    }
+    const int next = g_note_cur == 0 ? 1 : 0;
+    fill_note(g_note_arr[next], note.err_text, note.log_lines);
+    g_note_cur = next;
+}
+
+void Executer::clear_note() noexcept { g_note_cur = -1; }
 
 void Executer::install_signal_handlers()
 {
@@ -549,6 +776,10 @@ void Executer::exec(const std::string& cmd)
     // The child tells through this pipe, closed by a successful exec, why the shell did not start.
     int report_arr[2] = {-1, -1};
     if (::pipe2(report_arr, O_CLOEXEC) != 0) { report_arr[0] = report_arr[1] = -1; }
+    // Its writing end is held by the installer and the supervisor only: the guard sees it hung up
+    // once both are gone.
+    int alive_arr[2] = {-1, -1};
+    if (::pipe2(alive_arr, O_CLOEXEC) != 0) { alive_arr[0] = alive_arr[1] = -1; }
     // Held off until the pid is recorded: a signal taken in between would leave the command
     // running. The command's shell clears the mask once its handlers are the defaults.
     sigset_t ending_set;
@@ -563,9 +794,13 @@ void Executer::exec(const std::string& cmd)
         // Child: a process group of its own, so that the whole command can be stopped; it runs
         // the shell line under its watch and ends with the line's status.
         ::setpgid(0, 0);
-        supervise(line.c_str(), report_arr[1], _lock_fd, LogManager::get_fd_for_signal(), installer);
+        supervise(line.c_str(), report_arr[1], _lock_fd, LogManager::get_fd_for_signal(),
+                  alive_arr[0], alive_arr[1], installer);
     }
     if (report_arr[1] >= 0) { ::close(report_arr[1]); }
+    if (alive_arr[0] >= 0) { ::close(alive_arr[0]); }
+    if (_alive_fd >= 0) { ::close(_alive_fd); }
+    _alive_fd = alive_arr[1];
     if (_pid > 0)
     {
         ::setpgid(_pid, _pid);  // either side may come first
@@ -602,14 +837,30 @@ bool Executer::is_finished(int& status)
         status = 0;
         return true;
     }
-    status     = -1;
+    status = -1;
+    if (_leader_gone) { return is_group_stopped(status); }
     int wstat  = 0;
     const pid_t ret = (_pid > 0) ? ::waitpid(_pid, &wstat, WNOHANG) : -1;
     if (ret == 0) { return false; }
     if (_pid > 0 && ret == _pid)
     {
         if (WIFEXITED(wstat)) { status = WEXITSTATUS(wstat); }
-        else if (WIFSIGNALED(wstat)) { status = 128 + WTERMSIG(wstat); }
+        else if (WIFSIGNALED(wstat))
+        {
+            // The supervisor was killed: the command it led may run on. It is stopped as stop()
+            // does, without holding the window: the next polls wait for its group to end.
+            status = 128 + WTERMSIG(wstat);
+            LogManager::log(
+                "Executer::is_finished : the supervising process pid=%d of the command was "
+                "killed by %s; stopping the command",
+                int(_pid), signal_name(WTERMSIG(wstat)));
+            _leader_gone   = true;
+            _leader_status = status;
+            _killed        = false;
+            _stop_until    = now_ms() + long(STOP_WAIT_S * 1000);
+            ::kill(-_pid, SIGTERM);
+            return is_group_stopped(status);
+        }
         else { status = STATUS_NOT_STARTED; }
     }
     else
@@ -617,6 +868,31 @@ bool Executer::is_finished(int& status)
         // No child to wait for (failed launch, or lost): the command ended as failed.
         status = STATUS_NOT_STARTED;
     }
+    finish(status);
+    return true;
+}
+
+bool Executer::is_group_stopped(int& status)
+{
+    // Members whose parent was the supervisor are no children of ours; any that are get reaped.
+    while (::waitpid(-_pid, nullptr, WNOHANG) > 0) {}
+    if (!is_group_gone(_pid))
+    {
+        if (now_ms() < _stop_until) { return false; }
+        if (!_killed)
+        {
+            LogManager::log(
+                "Executer::is_finished : command for pid=%d still running after %.0f s, "
+                "killed",
+                int(_pid), STOP_WAIT_S);
+            _killed     = true;
+            _stop_until = now_ms() + KILL_WAIT_MS;
+            ::kill(-_pid, SIGKILL);
+            return false;
+        }
+    }
+    LogManager::log("Executer::is_finished : command for pid=%d stopped", int(_pid));
+    status = _leader_status;
     finish(status);
     return true;
 }
@@ -638,11 +914,18 @@ void Executer::finish(int status)
         read_file(err, get_err_path());
         if (!err.empty()) { LogManager::log("Executer::is_finished : stderr = '%s'", err.c_str()); }
     }
+    // Told before the command counts as ended for a signal.
+    if (status == 0) { publish_note(_note_if_done); }
+    else { clear_note(); }
+    _note_if_done = Note();
     // The installer ends by leaving the process from its quit button, past every destructor: the
     // output is gone once logged, so nothing of it stays behind.
     g_sig_pid = 0;
     remove_work_dir();
-    _pid = 0;
+    if (_alive_fd >= 0) { ::close(_alive_fd); }
+    _alive_fd    = -1;
+    _leader_gone = false;
+    _pid         = 0;
 }
 
 void Executer::write_file(const std::string& content, const std::string& path)

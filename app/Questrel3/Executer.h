@@ -2,6 +2,8 @@
 
 #include <string>
 #include <sys/types.h>
+#include <utility>
+#include <vector>
 
 // Runs one shell command line of the installation script at a time in a child process, without
 // blocking the window: exec starts it, is_finished polls it. Its standard output and error go to
@@ -10,14 +12,18 @@
 // failing command is only logged and counted.
 //
 // The command runs in a process group of its own, led by a small supervising process (the
-// installer's child, whose pid get_pid gives) that runs the shell and ends with its status. A
+// installer's child, whose pid get_pid gives, named "tvx-step-watch") that runs a guard
+// ("tvx-step-guard"), which runs the shell; the supervisor ends with the line's status. A
 // command still running when the installer ends (its Executer destroyed, the process ended by its
 // window or by SIGTERM, SIGINT or SIGHUP) is stopped: SIGTERM to its group, whose steps undo what
 // they did (install_tree.sh), then SIGKILL to what is left after STOP_WAIT_S; its folder is
 // removed. A signal's stop is told on standard error and in the log, with what the step wrote on
-// its standard error. When the installer dies without a word (SIGKILL), its supervising process
-// does the same stop itself. The folder is locked (flock) while it lives, so a later run removes
-// the folders of killed runs and never a running one's.
+// its standard error; between two steps, what was done and what was not (the note). Whoever of
+// the three dies without a word (SIGKILL), the others stop the command the same way: the
+// supervisor when the installer dies, the guard when the supervisor dies, the installer (polling)
+// and the supervisor when the one below them is killed; the last one left tells the log. The
+// folder is locked (flock) while it lives, so a later run removes the folders of killed runs and
+// never a running one's.
 class Executer
 {
 public:
@@ -63,6 +69,22 @@ public:
     // holds, with the two output files in them; anything else inside keeps a folder.
     static void remove_leftovers(const std::string& parent);
 
+    // What a signal between two installation steps tells: that the installation is not complete,
+    // what was done and what was not (a text for standard error, lines for the log). Empty: none.
+    struct Note
+    {
+        std::string              err_text;
+        std::vector<std::string> log_lines;
+    };
+    // Told from now on (none when empty).
+    static void publish_note(const Note& note);
+    static void clear_note() noexcept;
+    // Told once the next command ends with status 0; a command that fails clears the note.
+    void set_note_if_done(Note note) { _note_if_done = std::move(note); }
+
+    // The program's arguments, which the supervising processes write their names over.
+    static void set_program_args(int argc, char** argv) noexcept;
+
     // Tests replace process creation to see a failed launch.
     static void set_fork_function(pid_t (*fork_fnc)()) noexcept;
 
@@ -74,9 +96,18 @@ private:
     static bool renew_file(const std::string& path);
     void remove_work_dir();
 
+    // After a killed supervisor, whether its group has ended; once it has, the command ends.
+    bool is_group_stopped(int& status);
+
     pid_t       _pid = 0;
+    int         _alive_fd      = -1;  // held while the command runs: see the guard in Executer.cpp
+    bool        _leader_gone   = false;  // the supervisor killed, its group being stopped
+    int         _leader_status = 0;
+    bool        _killed        = false;
+    long        _stop_until    = 0;  // monotonic ms
     std::string _work_parent;
     std::string _work_dir;
     int         _lock_fd = -1;  // the folder, locked while it lives
     int         _nbr_failed = 0;
+    Note        _note_if_done;
 };

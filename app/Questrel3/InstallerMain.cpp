@@ -35,6 +35,7 @@ int main(int argc, char** argv)
     }
     // A stop by signal stops the installation command too, and removes its folder.
     Executer::install_signal_handlers();
+    Executer::set_program_args(argc, argv);
     // Tests drive the whole program headless from a file of scripted events.
     int scripted_status = 0;
     if (installer::run_event_script_if_asked(scripted_status)) { return scripted_status; }

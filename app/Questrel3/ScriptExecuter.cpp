@@ -5,6 +5,7 @@
 #include "Questrel3/Platform.h"
 #include "Questrel3/ResourceManager.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -86,8 +87,17 @@ void ScriptExecuter::tick()
         stop_after_failure(status);
         return;
     }
+    if (_running_flag)
+    {
+        _running_flag = false;
+        _done_arr.push_back(_command_arr[size_t(_cur_line)]);
+    }
     ++_cur_line;
-    if (_cur_line == n) { return; }
+    if (_cur_line == n)
+    {
+        Executer::clear_note();
+        return;
+    }
     std::string line    = _command_arr[size_t(_cur_line)];
     bool        handled = false;
     try
@@ -98,9 +108,20 @@ void ScriptExecuter::tick()
     {
         // The installation ends with this exception: no later line runs.
         _failed_flag = true;
+        Executer::clear_note();
         throw;
     }
-    if (!handled) { _executer.exec(line); }
+    // A signal from here on tells what was installed and what was not.
+    if (handled)
+    {
+        Executer::publish_note(make_note(_cur_line, _done_arr));
+        return;
+    }
+    std::vector<std::string> done_arr = _done_arr;
+    done_arr.push_back(_command_arr[size_t(_cur_line)]);
+    _executer.set_note_if_done(make_note(_cur_line, done_arr));
+    _running_flag = true;
+    _executer.exec(line);
 }
 
 void ScriptExecuter::parse(std::string& line, bool& handled_flag)
@@ -196,19 +217,19 @@ void ScriptExecuter::skip_block()
     // No "}" before the end: the skip stops at the last line, which is not run either.
 }
 
-void ScriptExecuter::stop_after_failure(int status)
+std::vector<std::string> ScriptExecuter::lines_after(int k0) const
 {
-    LogManager::log("ScriptExecuter::tick : the step of line %d failed with status %d; the "
-                    "installation stops there",
-                    _cur_line + 1, status);
-    const int n = int(_command_arr.size());
+    std::vector<std::string> line_arr;
     // Conditions are read as they would have stood: the skipped assignments' values count.
     std::map<std::string, std::string> key_map = _key_map;
     try
     {
-        for (int k = _cur_line + 1; k < n; ++k)
+        const int n = int(_command_arr.size());
+        for (int k = k0 + 1; k < n; ++k)
         {
             const std::string& line = _command_arr[size_t(k)];
+            // A line that cannot be read ends the list: nothing after it would run.
+            if (std::count(line.begin(), line.end(), '"') % 2 != 0) { break; }
             const bool if_eq = does_start_with_symbol(line, "if") && line.find("==") != std::string::npos;
             const bool if_ne = !if_eq && does_start_with_symbol(line, "if") &&
                                line.find("!=") != std::string::npos;
@@ -234,15 +255,49 @@ void ScriptExecuter::stop_after_failure(int status)
             }
             // Every statement and shell line that would have run: a skipped write or alert is as
             // much a missing step as a skipped command.
-            ++_nbr_not_run;
-            LogManager::log("ScriptExecuter::tick : not run: %s", line.c_str());
+            line_arr.push_back(line);
         }
     }
     catch (const FatalException&)
     {
-        // A line that cannot be read is not listed; nothing runs anyway.
+        // A line that cannot be read is not listed; nothing after it would run.
     }
-    _cur_line = n;
+    return line_arr;
+}
+
+void ScriptExecuter::stop_after_failure(int status)
+{
+    LogManager::log("ScriptExecuter::tick : the step of line %d failed with status %d; the "
+                    "installation stops there",
+                    _cur_line + 1, status);
+    Executer::clear_note();
+    for (const std::string& line : lines_after(_cur_line))
+    {
+        ++_nbr_not_run;
+        LogManager::log("ScriptExecuter::tick : not run: %s", line.c_str());
+    }
+    _cur_line = int(_command_arr.size());
+}
+
+Executer::Note ScriptExecuter::make_note(int after, const std::vector<std::string>& done_arr) const
+{
+    Executer::Note                 note;
+    const std::vector<std::string> not_run_arr = lines_after(after);
+    // Past the last step the installation is complete.
+    if (not_run_arr.empty()) { return note; }
+    const auto count = [](size_t nbr, const char* what_0)
+    { return std::to_string(nbr) + " " + what_0 + (nbr == 1 ? "" : "s"); };
+    const std::string summary =
+        "the installation is not complete: " + count(done_arr.size(), "installation command") +
+        " done, " + count(not_run_arr.size(), "later step") + " not run";
+    for (const std::string& line : done_arr) { note.log_lines.push_back("done: " + line); }
+    for (const std::string& line : not_run_arr) { note.log_lines.push_back("not run: " + line); }
+    note.log_lines.push_back(summary);
+    note.err_text = summary;
+    // Only a log that is there is named.
+    const std::string log_path = LogManager::use_instance().get_path();
+    if (!log_path.empty()) { note.err_text += "; the log " + log_path + " tells which"; }
+    return note;
 }
 
 void ScriptExecuter::condition(const char* op_0, const std::string& line, const char* cmp_0,

@@ -66,6 +66,12 @@ private:
     // After a failed step: the script ends there, and every line it would still have run
     // (conditions read as they would have stood) is logged as not run and counted.
     void stop_after_failure(int status);
+    // The lines that would still run after the line of index k, conditions read as they would
+    // have stood; up to a line that cannot be read.
+    std::vector<std::string> lines_after(int k) const;
+    // What a signal after the line of index `after` tells, done_arr being the shell lines done;
+    // none past the last line.
+    Executer::Note make_note(int after, const std::vector<std::string>& done_arr) const;
     std::string& use_key(const std::string& key) { return _key_map[key]; }
 
     std::map<std::string, std::string> _key_map;
@@ -74,4 +80,6 @@ private:
     Executer                           _executer;
     bool                               _failed_flag = false;
     int                                _nbr_not_run = 0;
+    std::vector<std::string>           _done_arr;  // the shell lines done, as the script has them
+    bool                               _running_flag = false;  // the current line's command runs
 };

@@ -48,9 +48,13 @@ if command -v flock >/dev/null 2>&1; then have_flock=1; fi
 
 # Makes the folder .NAME.KIND.XXXXXX beside the path $1, KIND being $2 (new or old), locked on the
 # file descriptor $3 for the rest of the run; its path is left in made. A folder that a concurrent
-# run's clean-up removed between its making and its locking is made anew.
+# run's clean-up removed between its making and its locking is made anew. making names the kind
+# until the caller has recorded the folder: a stop before that removes it (remove_unrecorded).
 made=""
+making=""
 make_own() {
+    making=$2
+    made=""
     tries=0
     while [ $tries -lt 5 ]; do
         tries=$((tries + 1))
@@ -173,14 +177,37 @@ undo_merge() {
     return $ok
 }
 
-# The earlier NAME back in place of a missing new one; false when it could not be.
+# The earlier NAME back in place; false when it could not be. A stop before its rename aside finds
+# it still in place. On a stop just after the new NAME was renamed in (its copy gone from the
+# staging folder), the new one goes back there first.
 put_back_aside() {
+    if ! exists "$old/$name" && exists "$dst"; then
+        aside=0
+        return 0
+    fi
+    if [ $stopped -eq 1 ] && exists "$dst" && ! exists "$staging/$name"; then
+        mv -T -- "$dst" "$staging/$name" || :
+    fi
     if ! exists "$dst" && mv -T -- "$old/$name" "$dst"; then
         aside=0
         return 0
     fi
     keep_undo=1
     return 1
+}
+
+# A folder make_own made before its caller recorded it (even one whose mktemp was stopped before
+# it told the name): the empty ones of its kind beside the destination that nobody holds. Runs into
+# the folder that holds them take turns, so no other run is making one meanwhile.
+remove_unrecorded() {
+    [ -n "$making" ] || return 0
+    [ -z "$made" ] || rmdir -- "$made" 2>/dev/null || :
+    [ $have_flock -eq 1 ] || return 0
+    exec 8<&- 9<&-
+    for d in "$(dirname -- "$dst")/.$(basename -- "$dst").$making."??????; do
+        is_folder "$d" || continue
+        flock -n "$d" rmdir -- "$d" 2>/dev/null || :
+    done
 }
 
 staging=""
@@ -201,6 +228,7 @@ on_exit() {
         [ -z "$undo" ] || rm -rf -- "$undo"
         [ -z "$old" ] || rm -rf -- "$old"
     fi
+    remove_unrecorded
     [ $stopped -eq 1 ] || return 0
     if [ $keep_undo -eq 1 ] && [ -n "$undo" ]; then
         printf 'install_tree.sh: stopped; putting back what was in %s failed: the replaced files are kept in %s\n' \
@@ -214,7 +242,8 @@ on_exit() {
     fi
 }
 trap on_exit EXIT
-trap 'stopped=1; exit 1' HUP INT TERM
+# A second stop (the installer's and its supervisor's both) must not cut the first one's undo short.
+trap 'trap "" HUP INT TERM; stopped=1; exit 1' HUP INT TERM
 
 case "${1-}" in
 replace)
@@ -228,10 +257,12 @@ replace)
     clean_leftovers "$dst"
     make_own "$dst" new 8 || fail "cannot make a temporary folder beside $dst; nothing was changed"
     staging=$made
+    making=""
     cp -R -- "$src" "$staging/$name" || fail "copying $src failed; $dst is left as it was"
     if exists "$dst"; then
         make_own "$dst" old 9 || fail "cannot make a temporary folder in $3; $dst is left as it was"
         old=$made
+        making=""
         aside=1
         mv -T -- "$dst" "$old/$name" || {
             aside=0
@@ -256,10 +287,12 @@ merge)
     clean_leftovers "$dst"
     make_own "$dst" new 8 || fail "cannot make a temporary folder beside $dst; nothing was changed"
     staging=$made
+    making=""
     cp -R -- "$src/." "$staging/" || fail "copying $src failed; $dst is left as it was"
     for_entries "$staging" check_entry "$dst" || fail "$dst is left as it was"
     make_own "$dst" old 9 || fail "cannot make a temporary folder beside $dst; $dst is left as it was"
     undo=$made
+    making=""
     mkdir -- "$undo/old" "$undo/added" || fail "cannot prepare $undo; $dst is left as it was"
     moving=1
     if ! for_entries "$staging" move_entry "$dst" ""; then

@@ -128,6 +128,39 @@ TEST_F(ExecuterFixture, FailedLaunchEndsAtTheNextPoll)
     EXPECT_EQ(0, status);
 }
 
+// A fork whose child runs on only once its parent has gone: as if the installer died right after
+// forking, before its supervising process began the step.
+pid_t orphaning_fork()
+{
+    const pid_t mid = ::fork();
+    if (mid != 0) { return mid; }
+    const pid_t self = ::getpid();
+    if (::fork() != 0) { ::_exit(0); }
+    while (::getppid() == self) { ::usleep(1000); }
+    return 0;
+}
+
+// The installer gone before the step began: the step is not run, the log says so and the private
+// folder goes, since nobody else is left to remove it.
+TEST_F(ExecuterFixture, ASupervisorOrphanedBeforeTheStepRunsNothingAndLeavesNothing)
+{
+    Executer::set_fork_function(&orphaning_fork);
+    Executer          ex(_work.get_path());
+    const std::string marker = _work.get_path() + "/ran";
+    // Returns once the supervising process has ended: the report pipe is closed.
+    ex.exec("touch " + marker);
+    Executer::set_fork_function(nullptr);
+    const std::string dir = ex.get_work_dir();
+    ASSERT_FALSE(dir.empty());
+    EXPECT_FALSE(std::filesystem::exists(dir));
+    EXPECT_FALSE(std::filesystem::exists(marker));
+    const std::vector<std::string> lines = log_lines();
+    EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(),
+                                     "Executer::supervise : the installer has ended before the "
+                                     "installation step began; it was not run"));
+    wait(ex);
+}
+
 TEST_F(ExecuterFixture, PrivateFolderWithFixedNamesGoneOnceTheOutputIsLogged)
 {
     Executer ex(_work.get_path());

@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -292,6 +293,51 @@ TEST_F(ProgramFixture, ASignalIsToldWithWhatTheStepPutBack)
         }
         EXPECT_TRUE(std::filesystem::is_empty(tmp())) << r.name_0;
     }
+}
+
+// Stopped by a signal between two installation steps, the installer says that the installation
+// is not complete, with the steps done and those not run, as after a failed step. The script's
+// write into a pipe nobody reads holds it between its steps until the signal.
+TEST_F(ProgramFixture, ASignalBetweenTwoStepsTellsWhatWasNotInstalled)
+{
+    _rig.resource("activate.install_window.txt", "true");
+    const std::string s = _scratch.get_path();
+    ASSERT_EQ(0, ::mkfifo((s + "/pipe").c_str(), 0600));
+    const std::string first  = "touch " + s + "/one";
+    const std::string write  = "write(\"" + s + "/pipe\", resource_path)";
+    const std::string second = "touch " + s + "/two";
+    _rig.resource("script.txt", "print_log(\"first step\")\n" + first +
+                                    "\nprint_log(\"second step\")\n" + write + "\n" + second +
+                                    "\n");
+    const std::string events = s + "/events.txt";
+    tvx::test::write_file(events, "pause_ms 2\nrepeat 3000\ntick\nend\n");
+    std::vector<std::string> e = env("");
+    e.back()                   = "TVX_INSTALLER_EVENTS=" + events;
+    const std::string log_path = _state.get_path() + "/log/installer.log";
+    const auto        res      = tvx::test::run_program_signalled(
+                    {program()}, s, e, SIGTERM,
+                    [&]
+                    {
+            return tvx::test::read_file(log_path).find(
+                                   "\tScriptExecuter::parse_write_file : value :") != std::string::npos;
+        });
+    EXPECT_EQ(128 + SIGTERM, res.code);
+    const std::string summary =
+        "the installation is not complete: 1 installation command done, 2 later steps not run";
+    EXPECT_EQ("installer: interrupted by SIGTERM between two installation steps\n"
+              "installer: " +
+                  summary + "; the log " + log_path + " tells which\n",
+              res.err);
+    const std::string who = "Executer::on_ending_signal : ";
+    for (const std::string& line :
+         {who + "interrupted by SIGTERM between two installation steps", who + "done: " + first,
+          who + "not run: " + write, who + "not run: " + second, who + summary})
+    {
+        EXPECT_TRUE(logged(line)) << line;
+    }
+    EXPECT_TRUE(std::filesystem::exists(s + "/one"));
+    EXPECT_FALSE(std::filesystem::exists(s + "/two"));
+    EXPECT_TRUE(std::filesystem::is_empty(tmp()));
 }
 
 // Without a log the cause of an error is on standard error, since the alert holds only the

@@ -82,6 +82,20 @@ protected:
     tvx::test::TempDir _dir{"tvx_install_tree"};
 };
 
+// The script's own lines of its error output, without what the shell says of a killed command.
+std::string said(const std::string& err)
+{
+    std::string out;
+    for (size_t pos = 0; pos < err.size();)
+    {
+        const size_t      end  = std::min(err.find('\n', pos), err.size());
+        const std::string line = err.substr(pos, end - pos);
+        if (line.rfind("install_tree.sh: ", 0) == 0) { out += line + "\n"; }
+        pos = end + 1;
+    }
+    return out;
+}
+
 const Tree OLD_SAMPLES = {{"a.wav", "old a"}, {"sub/b.wav", "old b"}, {"mine.wav", "the user's"}};
 const Tree NEW_SAMPLES = {{"a.wav", "new a"}, {"sub/b.wav", "new b"}, {"new.wav", "new"},
                           {"newdir/c.wav", "new c"}};
@@ -141,20 +155,89 @@ TEST_F(InstallTree, AMergeThatFailsHalfwayPutsEverythingBack)
     }
 }
 
-// The new bundle is renamed in after the old one went aside: a stop right then puts the old one
-// back.
-TEST_F(InstallTree, AReplaceStoppedBetweenItsRenamesPutsTheEarlierBack)
+// A replace stopped at each of its renames: before the earlier bundle goes aside, between the
+// renames, just after the new one went in. The earlier one is back in place, nothing is left
+// beside it, and the script says only that.
+TEST_F(InstallTree, AReplaceStoppedAtItsRenamesPutsTheEarlierBack)
 {
     const Tree old_bundle = {{"Contents/Info.txt", "old"}, {"Contents/old_only.txt", "old"}};
-    plant(d() + "/src/B", {{"Contents/Info.txt", "new"}});
-    plant(d() + "/dst/B", old_bundle);
-    const Tree before = tree_of(d() + "/dst");
-    stand_in_mv("case $all in *.B.new.*) kill -TERM 0; sleep 5;; esac\n");
-    const auto res = run({"replace", d() + "/src/B", d() + "/dst", "B"});
-    EXPECT_EQ(1, res.code) << res.err;
-    EXPECT_EQ(before, tree_of(d() + "/dst"));
-    EXPECT_NE(std::string::npos, res.err.find("install_tree.sh: stopped; " + d() + "/dst/B is left as it was\n"))
-        << res.err;
+    struct Row
+    {
+        const char* what_0;
+        const char* mv_0;
+    };
+    const Row rows[] = {
+        {"before the move aside", "case $all in *.B.old.*) kill -TERM 0; sleep 5;; esac\n"},
+        {"between the renames", "case $all in *.B.new.*) kill -TERM 0; sleep 5;; esac\n"},
+        {"after the new one went in",
+         "case $all in *.B.new.*/B\\ *) /bin/mv \"$@\"; kill -TERM 0; sleep 5;; esac\n"},
+    };
+    for (const Row& r : rows)
+    {
+        fs::remove_all(d() + "/dst");
+        plant(d() + "/src/B", {{"Contents/Info.txt", "new"}});
+        plant(d() + "/dst/B", old_bundle);
+        const Tree before = tree_of(d() + "/dst");
+        stand_in_mv(r.mv_0);
+        const auto res = run({"replace", d() + "/src/B", d() + "/dst", "B"});
+        EXPECT_EQ(1, res.code) << r.what_0 << ": " << res.err;
+        EXPECT_EQ(before, tree_of(d() + "/dst")) << r.what_0;
+        EXPECT_EQ("install_tree.sh: stopped; " + d() + "/dst/B is left as it was\n", said(res.err))
+            << r.what_0 << ": " << res.err;
+    }
+}
+
+// A stop just after make_own's mktemp made a folder, before the run recorded it (the name
+// printed or not yet): the folder goes with the rest.
+TEST_F(InstallTree, AStopRightAfterAFolderIsMadeLeavesNoFolder)
+{
+    struct Row
+    {
+        const char* what_0;
+        const char* mode_0;
+        const char* kind_0;
+        bool        told;  // the name printed before the stop
+    };
+    const Row rows[] = {
+        {"replace, its new folder", "replace", ".new.", true},
+        {"replace, its old folder", "replace", ".old.", true},
+        {"merge, its new folder, name untold", "merge", ".new.", false},
+        {"merge, its old folder", "merge", ".old.", true},
+        {"replace, its old folder, name untold", "replace", ".old.", false},
+    };
+    for (const Row& r : rows)
+    {
+        fs::remove_all(d() + "/dst");
+        fs::remove_all(d() + "/src");
+        const bool replace = std::string(r.mode_0) == "replace";
+        if (replace)
+        {
+            plant(d() + "/src/B", {{"Contents/Info.txt", "new"}});
+            plant(d() + "/dst/B", {{"Contents/Info.txt", "old"}});
+        }
+        else
+        {
+            plant(d() + "/src", NEW_SAMPLES);
+            plant(d() + "/dst/samples", OLD_SAMPLES);
+        }
+        const Tree before = tree_of(d() + "/dst");
+        stand_in_mv("");
+        // A slowed mktemp: the folder made, then the stop.
+        write_file(bin() + "/mktemp",
+                   std::string("#!/bin/sh\nd=$(/usr/bin/mktemp \"$@\") || exit 1\n") +
+                       (r.told ? "echo \"$d\"\n" : "") + "case \"$*\" in *" + r.kind_0 +
+                       "*) kill -TERM 0; sleep 5;; esac\n" + (r.told ? "" : "echo \"$d\"\n"));
+        ::chmod((bin() + "/mktemp").c_str(), 0755);
+        const auto res = replace ? run({"replace", d() + "/src/B", d() + "/dst", "B"})
+                                 : run({"merge", d() + "/src", d() + "/dst/samples"});
+        fs::remove(bin() + "/mktemp");
+        EXPECT_EQ(1, res.code) << r.what_0 << ": " << res.err;
+        EXPECT_EQ(before, tree_of(d() + "/dst")) << r.what_0;
+        EXPECT_EQ("install_tree.sh: stopped; " + d() + (replace ? "/dst/B" : "/dst/samples") +
+                      " is left as it was\n",
+                  said(res.err))
+            << r.what_0 << ": " << res.err;
+    }
 }
 
 // Folders of the script's naming beside the destination that no run holds are an interrupted

@@ -16,9 +16,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <chrono>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -26,6 +26,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 extern char** environ;
@@ -420,6 +421,26 @@ TEST(InstallerEndToEnd, TwoRunsTogetherIntoOnePrefixNeverInterleave)
     RecordProperty("waits", waits);
 }
 
+// An installer of a new version in a folder of its own, with the old version's files to be
+// planted in the prefix below it.
+struct UpdateRig
+{
+    explicit UpdateRig(const char* name_0) : dir{name_0}, d{dir.get_path()}
+    {
+        std::tie(old_bundle, old_samples) = version_of("old");
+        std::tie(new_bundle, new_samples) = version_of("new");
+        prog                              = make_app(d + "/installer.app", new_bundle, new_samples);
+    }
+
+    tvx::test::TempDir dir;
+    std::string        d;
+    Tree               old_bundle, old_samples, new_bundle, new_samples;
+    std::string        prog;
+    std::string        plugins = d + "/prefix/lib/rtas";
+    std::string        library = d + "/prefix/share";
+    std::string        samples = library + "/Vantrel/TessaronVX/samples";
+};
+
 // The installer killed outright (SIGKILL, as the out-of-memory killer does) while it copies the
 // bundle: its command does not run on alone but is stopped and undoes its work as on SIGTERM.
 // The earlier bundle stays, the samples step never runs, nothing is left beside the destinations
@@ -428,14 +449,9 @@ TEST(InstallerEndToEnd, TwoRunsTogetherIntoOnePrefixNeverInterleave)
 // still run to its end and be told.
 TEST(InstallerEndToEnd, AKilledInstallersCommandIsStoppedAndUndone)
 {
-    tvx::test::TempDir dir{"tvx_installer_killed"};
-    const std::string  d                   = dir.get_path();
-    const auto [old_bundle, old_samples]   = version_of("old");
-    const auto [new_bundle, new_samples]   = version_of("new");
-    const std::string prog                 = make_app(d + "/installer.app", new_bundle, new_samples);
-    const std::string plugins              = d + "/prefix/lib/rtas";
-    const std::string library              = d + "/prefix/share";
-    const std::string samples              = library + "/Vantrel/TessaronVX/samples";
+    const UpdateRig rig{"tvx_installer_killed"};
+    const auto& [dir, d, old_bundle, old_samples, new_bundle, new_samples, prog, plugins, library,
+                 samples] = rig;
     plant(plugins + "/TessaronVX.bundle", old_bundle);
     plant(samples, old_samples);
     // A slow copy of the bundle, which notes its process group (written, then renamed) first.
@@ -456,7 +472,8 @@ TEST(InstallerEndToEnd, AKilledInstallersCommandIsStoppedAndUndone)
                                        "TVX_LOCAL_PLUGINS=" + plugins, "TVX_LOCAL_LIBRARY=" + library,
                                        "TMPDIR=" + d + "/tmp", "PATH=" + d + "/bin:" + path};
     const pid_t pid = start_program(prog, env, d + "/out.txt");
-    ASSERT_TRUE(wait_for([&] { return fs::exists(d + "/group"); }, 60)) << read_file(d + "/out.txt");
+    ASSERT_TRUE(wait_for([&rig] { return fs::exists(rig.d + "/group"); }, 60))
+        << read_file(d + "/out.txt");
     const int group = std::atoi(read_file(d + "/group").c_str());
     ASSERT_GT(group, 1);
     ::kill(pid, SIGKILL);
@@ -487,6 +504,144 @@ TEST(InstallerEndToEnd, AKilledInstallersCommandIsStoppedAndUndone)
     EXPECT_EQ(std::vector<std::string>{"TessaronVX.bundle"}, names_in(plugins));
     EXPECT_EQ(std::vector<std::string>{"samples"}, names_in(library + "/Vantrel/TessaronVX"));
     EXPECT_TRUE(fs::is_empty(d + "/tmp"));
+}
+
+// The step's supervising process killed (SIGKILL) alone, or with the installer as a kill of every
+// process of the installer's name did before the supervisor had a name of its own, during the
+// bundle's copy and during the samples' merge; or the guard it runs the shell line under killed
+// alone. The command does not run on alone but is stopped and undoes its work: what the step would
+// have replaced stays byte for byte, nothing is left beside the destinations nor in the temporary
+// folder, the log tells the end; the next run installs the whole.
+TEST(InstallerEndToEnd, AKilledSupervisorsCommandIsStoppedAndUndone)
+{
+    enum class Killed
+    {
+        SUPERVISOR,
+        BOTH,
+        GUARD
+    };
+    const UpdateRig rig{"tvx_installer_supervisor"};
+    const auto& [dir, d, old_bundle, old_samples, new_bundle, new_samples, prog, plugins, library,
+                 samples]    = rig;
+    const char*       path_0 = std::getenv("PATH");
+    const std::string path   = path_0 != nullptr ? path_0 : "/usr/bin:/bin";
+    struct Row
+    {
+        const char* what_0;
+        const char* copy_0;  // what the slow copy's arguments hold
+        Killed      killed;
+        const char* dst_0;  // the step's destination, below the prefix
+    };
+    const Row rows[] = {
+        {"the supervisor alone, copying the bundle", ".TessaronVX.bundle.new.", Killed::SUPERVISOR,
+         "/lib/rtas/TessaronVX.bundle"},
+        {"the supervisor alone, merging the samples", ".samples.new.", Killed::SUPERVISOR,
+         "/share/Vantrel/TessaronVX/samples"},
+        {"the installer and its supervisor, copying the bundle", ".TessaronVX.bundle.new.",
+         Killed::BOTH, "/lib/rtas/TessaronVX.bundle"},
+        {"the installer and its supervisor, merging the samples", ".samples.new.", Killed::BOTH,
+         "/share/Vantrel/TessaronVX/samples"},
+        // The supervisor's child, which runs the shell line.
+        {"the guard alone, copying the bundle", ".TessaronVX.bundle.new.", Killed::GUARD,
+         "/lib/rtas/TessaronVX.bundle"},
+    };
+    for (const Row& r : rows)
+    {
+        const bool bundle_step = std::string(r.copy_0).find("bundle") != std::string::npos;
+        fs::remove_all(d + "/prefix");
+        fs::remove_all(d + "/bin");
+        fs::remove_all(d + "/logs");
+        fs::remove(d + "/group");
+        plant(plugins + "/TessaronVX.bundle", old_bundle);
+        plant(samples, old_samples);
+        // A slow copy, which notes its process group (written, then renamed) first.
+        fs::create_directories(d + "/bin");
+        write_file(d + "/bin/cp", "#!/bin/sh\ncase \"$*\" in *" + std::string(r.copy_0) +
+                                      "*)\nread -r _ _ _ _ g _ < /proc/$$/stat\necho $g > " + d +
+                                      "/group.tmp\n/bin/mv " + d + "/group.tmp " + d +
+                                      "/group\nsleep 20;;\nesac\nexec /bin/cp \"$@\"\n");
+        ::chmod((d + "/bin/cp").c_str(), 0755);
+        fs::create_directories(d + "/logs");
+        fs::create_directories(d + "/tmp");
+        write_file(d + "/events.txt", click_through(d + "/logs"));
+        std::vector<std::string> env = {
+            "TVX_INSTALLER_EVENTS=" + d + "/events.txt", "TVX_LOCAL_PLUGINS=" + plugins,
+            "TVX_LOCAL_LIBRARY=" + library, "TMPDIR=" + d + "/tmp", "PATH=" + d + "/bin:" + path};
+        const pid_t pid = start_program(prog, env, d + "/out.txt");
+        ASSERT_TRUE(wait_for([&rig] { return fs::exists(rig.d + "/group"); }, 60))
+            << r.what_0 << read_file(d + "/out.txt");
+        // The group's leader is the supervisor, with a name of its own.
+        const int group = std::atoi(read_file(d + "/group").c_str());
+        ASSERT_GT(group, 1) << r.what_0;
+        EXPECT_EQ("tvx-step-watch\n", read_file("/proc/" + std::to_string(group) + "/comm"))
+            << r.what_0;
+        const std::string cmd_line = read_file("/proc/" + std::to_string(group) + "/cmdline");
+        EXPECT_EQ("tvx-step-watch", cmd_line.substr(0, cmd_line.find('\0'))) << r.what_0;
+        EXPECT_EQ(std::string::npos, cmd_line.find("installer")) << r.what_0;
+        const std::string guard = read_file("/proc/" + std::to_string(group) + "/task/" +
+                                            std::to_string(group) + "/children");
+        ASSERT_EQ("tvx-step-guard\n",
+                  read_file("/proc/" + std::to_string(std::atoi(guard.c_str())) + "/comm"))
+            << r.what_0;
+        if (r.killed == Killed::BOTH) { ::kill(pid, SIGKILL); }
+        ::kill(r.killed == Killed::GUARD ? std::atoi(guard.c_str()) : group, SIGKILL);
+        EXPECT_EQ(r.killed == Killed::BOTH ? 128 + SIGKILL : 1, wait_status(pid))
+            << r.what_0 << read_file(d + "/out.txt");
+        EXPECT_TRUE(wait_for([&] { return ::kill(-group, 0) != 0 && errno == ESRCH; }, 60))
+            << r.what_0 << ": the command runs on";
+        EXPECT_TRUE((bundle_step ? old_bundle : new_bundle) ==
+                    tree_of(plugins + "/TessaronVX.bundle"))
+            << r.what_0;
+        EXPECT_TRUE(old_samples == tree_of(samples)) << r.what_0;
+        EXPECT_EQ(std::vector<std::string>{"TessaronVX.bundle"}, names_in(plugins)) << r.what_0;
+        EXPECT_EQ(std::vector<std::string>{"samples"}, names_in(library + "/Vantrel/TessaronVX"))
+            << r.what_0;
+        EXPECT_TRUE(fs::is_empty(d + "/tmp")) << r.what_0;
+        const std::string        log  = read_file(d + "/logs/TessaronVX_Installer.log");
+        std::vector<std::string> told = {"install_tree.sh: stopped; " + d + "/prefix" + r.dst_0 +
+                                         " is left as it was"};
+        if (r.killed == Killed::BOTH)
+        {
+            told.push_back(
+                "\tExecuter::guard : the installer and the step's supervising process have "
+                "ended without stopping the installation step that runs; stopping it\n");
+            told.push_back("\tExecuter::guard : the step has been stopped; the installation is not "
+                           "complete\n");
+        }
+        else
+        {
+            if (r.killed == Killed::SUPERVISOR)
+            {
+                told.push_back("\tExecuter::is_finished : the supervising process pid=" +
+                               std::to_string(group) +
+                               " of the command was killed by SIGKILL; stopping the command\n");
+            }
+            told.push_back("failed with status 137; the installation stops there\n");
+            told.push_back("\tInstallation incomplete: 1 installation command failed\n");
+        }
+        for (const std::string& line : told)
+        {
+            EXPECT_NE(std::string::npos, log.find(line)) << r.what_0 << ": " << line << log;
+        }
+        // The samples step runs only after the bundle step is done.
+        size_t nbr_steps = 0;
+        for (size_t pos = 0; (pos = log.find("\tExecuter::exec[", pos)) != std::string::npos; ++pos)
+        {
+            ++nbr_steps;
+        }
+        EXPECT_EQ(bundle_step ? 1U : 2U, nbr_steps) << r.what_0;
+        EXPECT_EQ(std::string::npos, log.find("\tInstallation done\n")) << r.what_0;
+
+        env.back() = "PATH=" + path;
+        EXPECT_EQ(0, wait_status(start_program(prog, env, d + "/out.txt")))
+            << r.what_0 << read_file(d + "/out.txt");
+        EXPECT_TRUE(new_bundle == tree_of(plugins + "/TessaronVX.bundle")) << r.what_0;
+        EXPECT_TRUE(new_samples == tree_of(samples)) << r.what_0;
+        EXPECT_EQ(std::vector<std::string>{"TessaronVX.bundle"}, names_in(plugins)) << r.what_0;
+        EXPECT_EQ(std::vector<std::string>{"samples"}, names_in(library + "/Vantrel/TessaronVX"))
+            << r.what_0;
+        EXPECT_TRUE(fs::is_empty(d + "/tmp")) << r.what_0;
+    }
 }
 
 TEST(InstallerEndToEnd, ClickedThroughInstallsThePlugInAndTheSamples)
