@@ -125,6 +125,55 @@ TEST_F(ToolCommand, HelpGoesToStdoutAndSucceeds)
     }
 }
 
+// tvx-host and tvx-midirender: --help or -h anywhere on the line, before or after other options,
+// wrong ones included, prints the usage and succeeds.
+TEST_F(ToolCommand, HelpAnywhereOnTheLine)
+{
+    const std::vector<std::vector<std::string>> lines = {
+        {"--type", "msRT", "--help"},
+        {"-h", "--type", "msRT"},
+        {"--loud", "--help"},
+        {"--in", "x.mid", "--help", "--out", "o.wav"},
+        {"--out", "o.wav", "-h"},
+    };
+    for (const Tool& t : TOOLS)
+    {
+        const std::string name = t.name;
+        if (name != "tvx-host" && name != "tvx-midirender") { continue; }
+        for (std::vector<std::string> args : lines)
+        {
+            if (name == "tvx-host") { args.insert(args.begin(), TVX_BUNDLE_DIR); }
+            const ProgramResult r = run(t.exe, args);
+            EXPECT_EQ(r.code, 0) << name << " " << args.back();
+            EXPECT_EQ(r.out.rfind("usage: " + name, 0), 0u) << name << ": " << r.out;
+            EXPECT_EQ(r.err, "") << name;
+        }
+    }
+    EXPECT_FALSE(fs::exists(path("o.wav")));
+}
+
+// A song whose note-off lies 0x0FFFFFFF ticks away (division 1, the slowest tempo): 44 bytes
+// that would make a render of thousands of years. Both tools refuse it in one line, exit code 1,
+// and write nothing; tvx-midirender before it starts the plug-in's DSP object.
+TEST_F(ToolCommand, SongsOfMoreThanAnHourAreRefused)
+{
+    const std::vector<uint8_t> track = {0x00, 0xFF, 0x51, 0x03, 0xFF, 0xFF, 0xFF, 0x00,
+                                        0x90, 0x3C, 0x64, 0xFF, 0xFF, 0xFF, 0x7F, 0x80,
+                                        0x3C, 0x40, 0x00, 0xFF, 0x2F, 0x00};
+    const std::vector<uint8_t> smf   = tvx::test::smf_bytes(0, 1, {track});
+    ASSERT_EQ(smf.size(), 44u);
+    tvx::test::write_file(path("long.mid"), std::string(smf.begin(), smf.end()));
+    // A bundle that is not there: the refusal comes before anything looks for it.
+    expect_failure(run(TVX_MIDIRENDER_EXE, {"--in", path("long.mid"), "--out", path("o.wav"),
+                                            "--bundle", path("no.bundle")}),
+                   "tvx-midirender: render of more than one hour refused");
+    const ProgramResult host = run_host({"--type", "msRT", "--rate", "44100", "--midi",
+                                         path("long.mid"), "--out", path("o.wav")});
+    EXPECT_EQ(host.code, 1);
+    EXPECT_EQ(host.err, "tvx-host: render of more than one hour refused\n");
+    EXPECT_FALSE(fs::exists(path("o.wav")));
+}
+
 #ifdef TVX_REPLAY_EXE
 TEST_F(ToolCommand, FuzzReplayRefusesAMissingInput)
 {
