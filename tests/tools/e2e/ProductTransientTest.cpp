@@ -7,6 +7,8 @@
 #include "StateEdit.h"
 #include "WavFile.h"
 
+#include "support/FactoryChords.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -811,10 +813,15 @@ INSTANTIATE_TEST_SUITE_P(Programs, ProductFirstNotes, ::testing::ValuesIn(first_
 // as the same chord a tick (64 frames) later in another fresh instance: one voice, its glide
 // from the first key to the last, not a burst of several voices cut short by the voice mode
 // coming after them. Over 300 ms the two renders differ by -30 dB or less.
-class ProductMonoChord : public ::testing::TestWithParam<int>
+// A table whose rows each play on fresh instances of their own rig.
+template <class Row> class RigTable : public ::testing::TestWithParam<Row>
 {
 protected:
     ProductRig _rig{};
+};
+
+class ProductMonoChord : public RigTable<int>
+{
 };
 
 TEST_P(ProductMonoChord, ChordAtTheFirstFrameGlidesAsOneLater)
@@ -843,3 +850,32 @@ TEST_P(ProductMonoChord, ChordAtTheFirstFrameGlidesAsOneLater)
 
 // Glide Lead, Sync Lead, Deep Sub Bass, Acid Bass: polyphony 1.
 INSTANTIATE_TEST_SUITE_P(MonoPrograms, ProductMonoChord, ::testing::Range(6, 10));
+
+// The factory check's twelve eight-key chords at velocity 100, each struck at the first frame
+// of a fresh instance that a host has just given the program: below -1 dBFS over the strike,
+// as the check finds them struck later. A chord struck into settings still gliding from the
+// instance's first program had burst (Silk Keys' low open chord reached -0.64 dBFS).
+class ProductFirstChords : public RigTable<ProgramCase>
+{
+};
+
+TEST_P(ProductFirstChords, FactoryChordsAtTheFirstFrameLeaveHeadroom)
+{
+    const ProgramCase c   = GetParam();
+    const int64_t     len = frames(0.25);
+    for (const tvx::test::FactoryChord& chord : tvx::test::FACTORY_CHORDS)
+    {
+        host::RenderLoop& loop = make_program_loop(_rig, c.bank_0, c.prog, -1, 0);
+        StereoTake        take{size_t(len)};
+        loop.set_client(&take);
+        for (const int key : chord._note_arr) { loop.add_midi(0, {0x90, uint8_t(key), 100}); }
+        loop.render_offline(len, host::BlockSchedule::fixed(E2E_BLOCK));
+        ASSERT_EQ(int64_t(take._l.size()), len);
+        EXPECT_LT(tvx::test::peak_of(take, 0, size_t(len)), 0.891f)
+            << c.bank_0 << " " << c.prog << ", " << chord._name_0 << ": above -1 dBFS";
+        _rig.close_loop(loop);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, ProductFirstChords, ::testing::ValuesIn(all_programs()),
+                         program_case_name);
