@@ -618,13 +618,15 @@ INSTANTIATE_TEST_SUITE_P(Seeds, ProductMorphRun, ::testing::Range(1, 13));
 // The first notes after a program is put in place, as a host does it: restored by program into a
 // fresh instance (as tvx-host --bank/--program), by a state saved from that program (a reopened
 // project), and by a restore in the middle of a song after another program played (its samples
-// loaded before the next block). A note and an
-// eight-key chord struck at the frame the program takes over sound as the same strike later:
-// the first millisecond's peak and the first 10 ms of the waveform differ from the nearest of
-// three later strikes no more than the later strikes differ among themselves (their LFOs and
-// noise run on), with a slack of 1.5 dB (peak) and 3 dB (waveform). A setting that glides there
-// from the program before, a voice mode taken after the notes or a gain that starts where silence
-// would not leave it shows as a burst, a click or a missing attack in the first milliseconds. The
+// loaded before the next block). A note and an eight-key chord struck at the frame the program
+// takes over sound as the same strike later: the first millisecond's peak and the first 10 ms of
+// the waveform differ from the nearest of three later strikes no more than the later strikes
+// differ among themselves (their LFOs and noise run on), with a slack of 1.5 dB (peak) and 4 dB
+// (waveform: three strikes show only part of what a slow LFO makes strikes differ by; two of
+// Hard Rain's strikes 6.5 s apart differ by -7 dB, three 2.5 s apart by -12 dB at most). A
+// setting that glides there from the program before, a voice mode taken after the notes or a
+// gain that starts where silence would not leave it shows as a burst, a click or a missing
+// attack in the first milliseconds (the first 10 ms of Harp Pluck's note were -9 dB off). The
 // chords stay below -1 dBFS.
 enum class PutInPlace
 {
@@ -794,7 +796,7 @@ TEST_P(ProductFirstNotes, StrikeAtTheFirstFrameSoundsAsLater)
         const double pk_tol = 1.5 + (pk_hi - pk_lo);
         EXPECT_GE(pk0, pk_lo - pk_tol) << what << ": later " << pk_lo << " to " << pk_hi;
         EXPECT_LE(pk0, pk_hi + pk_tol) << what << ": later " << pk_lo << " to " << pk_hi;
-        EXPECT_LE(err, std::max(-18.0, spread + 3.0))
+        EXPECT_LE(err, std::max(-18.0, spread + 4.0))
             << what << ": first 10 ms " << err
             << " dB off the nearest later strike; they differ by " << spread << " dB at most";
         if (keys.size() == 8)
