@@ -459,6 +459,7 @@ void ZDMalvarinDsp::apply_state_program(const mppi::ProgramSlot& prog)
 {
     _preset_st_ld.set_program(prog);
     _prog_set_flag.store(true, std::memory_order_release);
+    _prog_land_flag.store(true, std::memory_order_release);
 }
 
 void ZDMalvarinDsp::visit_state_bank(const std::function<void(const mppi::BankManager&)>& fnc)
@@ -781,8 +782,11 @@ void ZDMalvarinDsp::process_block(float** out_ptr_arr, long nbr_spl) noexcept
         all_notes_off_synth();
     }
     apply_tempo();
-    // Before the block's notes: a new polyphony stops every voice.
-    _synth_core_ptr->take_polyphony_change();
+    // Before the block's notes: a restored state plays whole from the first of them, and they
+    // play with the voice settings written since the last block (a new polyphony stops every
+    // voice).
+    if (zel::conc::take_flag(_prog_land_flag)) { land_program(); }
+    _synth_core_ptr->take_settings();
 
     // 1
     use_metapatch_loader_dsp()->post_load_check();
@@ -910,6 +914,16 @@ void ZDMalvarinDsp::process_frame_mono(float** out_ptr_arr, long pos, long nbr_s
     _mix_stage_ptr->process_block(nbr_spl);
     _effect_ptr->process_block_mono(nbr_spl);
     write_output(out_ptr_arr[0] + pos, _bus[AudioBusIdx_FINAL_L].data(), nbr_spl);
+}
+
+// The settings of a program put in place, at once rather than glided to from the program
+// before: the first notes after it must sound as the same notes later. Voices, LFOs, envelopes
+// and the delay memories keep what they hold.
+void ZDMalvarinDsp::land_program() noexcept
+{
+    for (const auto& [param_ptr, full_ptr] : _zdm_params) { full_ptr->land_on_param(); }
+    _mix_stage_ptr->land();
+    _effect_ptr->land();
 }
 
 void ZDMalvarinDsp::sync_clear_buffers() noexcept

@@ -277,6 +277,7 @@ private:
     void update_mix_stage(long nbr_spl) noexcept;
     void write_output(float* dst_ptr, const float* src_ptr, long nbr_spl) const noexcept;
     void sync_clear_buffers() noexcept;
+    void land_program() noexcept;
     void apply_tempo() noexcept;
     void refresh_host_tempo_flag();
     // The answer to MISSING_SAMPLES. [main]
@@ -338,6 +339,8 @@ private:
     std::atomic<bool> _bank_visit_flag{false};
     // A program was put in place: the morph guard ends at the next tick. [any -> audio]
     std::atomic<bool> _prog_set_flag{false};
+    // A state restored: the next block lands every setting before its notes. [any -> audio]
+    std::atomic<bool> _prog_land_flag{false};
     // The smoothed levels that a morph's switch lands at once, under the output's dip. [init]
     std::vector<FullZdmParamBase*> _level_full_arr;
     std::atomic<bool>              _bank_install_flag{false};

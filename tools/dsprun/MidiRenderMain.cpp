@@ -244,6 +244,20 @@ int run(const Options& opt)
     const std::vector<uint8_t> file = host::read_whole_file(opt._in, MAX_MIDI_SIZE);
     const host::MidiSong       song = host::SmfReader::read_song(file.data(), file.size());
 
+    // Up to the file's last event and the tail; a file without notes makes no sound and renders
+    // nothing, so that a run on it measures everything but the render. A song's length comes
+    // from the file: refused as tvx-host refuses it, before anything is made for it.
+    const std::vector<host::MidiEvent>& evt_arr = song.events;
+    const bool                          has_notes =
+        std::any_of(evt_arr.begin(), evt_arr.end(),
+                    [](const host::MidiEvent& e) {
+                        return e.bytes.size() >= 3 && (e.bytes[0] & 0xF0) == 0x90 && e.bytes[2] > 0;
+                    });
+    const double song_s =
+        evt_arr.empty() ? 0.0 : evt_arr.back().time_s + std::max(opt._tail_s, 0.0);
+    host::check_render_length(song_s);
+    const double end_s = has_notes ? song_s : 0.0;
+
     const std::string bundle_err = dsprun::DspSession::check_bundle(opt._bundle);
     if (!bundle_err.empty())
     {
@@ -283,18 +297,9 @@ int run(const Options& opt)
     loader.play_all_keys(opt._poly);
     const int poly = int(std::lround(dsp.use_hp_dsp_mgr().use_param_ref(0).get_val_nat()));
 
-    // Up to the file's last event and the tail; a file without notes makes no sound and renders
-    // nothing, so that a run on it measures everything but the render.
-    const std::vector<host::MidiEvent>& evt_arr = song.events;
-    const bool                          has_notes =
-        std::any_of(evt_arr.begin(), evt_arr.end(),
-                    [](const host::MidiEvent& e) {
-                        return e.bytes.size() >= 3 && (e.bytes[0] & 0xF0) == 0x90 && e.bytes[2] > 0;
-                    });
-    const bool    auto_tail_flag = has_notes && opt._tail_s < 0;
-    const double  end_s    = has_notes ? evt_arr.back().time_s + std::max(opt._tail_s, 0.0) : 0.0;
-    const int64_t main_len = std::llround(end_s * double(FS));
-    const std::vector<host::TimedPacket> packets = host::make_packets(evt_arr, int32_t(FS));
+    const bool                           auto_tail_flag = has_notes && opt._tail_s < 0;
+    const int64_t                        main_len       = std::llround(end_s * double(FS));
+    const std::vector<host::TimedPacket> packets        = host::make_packets(evt_arr, int32_t(FS));
     const std::vector<std::pair<int64_t, double>> tempo_map = make_tempo_map(song.tempos);
 
     // The destination is checked before the render, so a wrong path costs no render time, and
@@ -392,10 +397,14 @@ int run(const Options& opt)
 
 int main(int argc, char** argv)
 {
-    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0))
+    // Wherever it stands: a user adds it to the line that failed.
+    for (int i = 1; i < argc; ++i)
     {
-        std::fputs(USAGE, stdout);
-        return 0;
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
+        {
+            std::fputs(USAGE, stdout);
+            return 0;
+        }
     }
     if (argc < 2)
     {

@@ -6,6 +6,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -16,10 +17,17 @@
 int main(int argc, char* argv[])
 {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty() || args[0] == "--help" || args[0] == "-h")
+    if (args.empty())
     {
-        std::fputs(host::get_usage_text(), args.empty() ? stderr : stdout);
-        return args.empty() ? 2 : 0;
+        std::fputs(host::get_usage_text(), stderr);
+        return 2;
+    }
+    // Wherever it stands: a user adds it to the line that failed.
+    if (std::find_if(args.begin(), args.end(),
+                     [](const std::string& a) { return a == "--help" || a == "-h"; }) != args.end())
+    {
+        std::fputs(host::get_usage_text(), stdout);
+        return 0;
     }
     try
     {

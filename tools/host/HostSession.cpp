@@ -533,7 +533,7 @@ void Session::run()
     {
         length_s = (events.empty() ? 0.0 : events.back().time_s) + std::max(_opt.tail_s, 0.0);
     }
-    if (length_s > 3600) { throw HostError("render of more than one hour refused"); }
+    check_render_length(length_s);
     _total                      = frame_of(length_s, _opt.sample_rate);
     const BlockSchedule sched   = _opt.random_flag
                                       ? BlockSchedule::random(_opt.random_seed, _opt.random_max)

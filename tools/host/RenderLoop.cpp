@@ -57,6 +57,11 @@ private:
 
 }  // namespace
 
+void check_render_length(double length_s)
+{
+    if (!(length_s <= 3600)) { throw HostError("render of more than one hour refused"); }
+}
+
 std::vector<TimedPacket> make_packets(const std::vector<MidiEvent>& events, int32_t sample_rate)
 {
     std::vector<TimedPacket> packets;

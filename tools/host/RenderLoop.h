@@ -38,6 +38,10 @@ private:
 // Messages in time order as packets; a long system-exclusive message is cut into several.
 std::vector<TimedPacket> make_packets(const std::vector<MidiEvent>& events, int32_t sample_rate);
 
+// A render's length, which a file may make anything: more than an hour (or not a number) is
+// refused with HostError before anything is made for it.
+void check_render_length(double length_s);
+
 // What a host does with each block around the render: fill the inputs (they come zeroed) and
 // take the outputs. Called on the thread that renders.
 class BlockClient

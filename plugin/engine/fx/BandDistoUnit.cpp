@@ -302,7 +302,9 @@ void BandDistoUnit::clear_buffers() noexcept
     _level_param.clear_buffers();
     _density_param.clear_buffers();
     _post_filter.clear_buffers();
-    _post_gain = 1.f;
+    // The post gain of silence, which a reset leaves: the first notes fade in over their first
+    // tick as every note after silence does, rather than start at full gain.
+    _post_gain = 0.f;
     _changed_flag.store(false, std::memory_order_relaxed);
     save_old();
 }

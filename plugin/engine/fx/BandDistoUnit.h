@@ -132,7 +132,7 @@ private:
     float             _old_level = 0.f;
     CurveState        _od;
     CurveState        _pn;
-    float             _post_gain     = 1.f;
-    float             _old_post_gain = 1.f;
+    float             _post_gain     = 0.f;
+    float             _old_post_gain = 0.f;
     int               _block_offset  = 0;
 };

@@ -67,6 +67,14 @@ void BandDryWetUnit::init_fade() noexcept
     if (_wet != _old_wet) { _ramp_cnt = RAMP_LEN; }
 }
 
+void BandDryWetUnit::land() noexcept
+{
+    _changed_flag.store(false, std::memory_order_relaxed);
+    _ramp_cnt = 0;
+    _wet      = float(_wet_param.get_mod_val());
+    _old_wet  = _wet;
+}
+
 void BandDryWetUnit::process_block(long nbr_spl) noexcept
 {
     long rem = nbr_spl;

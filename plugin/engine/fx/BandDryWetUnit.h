@@ -56,6 +56,7 @@ public:
     void save_params() noexcept { _old_wet = _wet; }
     void init_fade() noexcept;
     void clear_buffers() noexcept;
+    void land() noexcept;  // [audio]
 
     void activate_rms_detection(bool active_flag) noexcept  // [any]
     {

@@ -128,6 +128,14 @@ void BandFilterUnit::tick(long nbr_spl) noexcept
     }
 }
 
+// A new type is heard at once rather than cross-faded from the program before's, which would
+// filter the first notes through both.
+void BandFilterUnit::land() noexcept
+{
+    update_params(true);
+    _filter.settle_type();
+}
+
 void BandFilterUnit::update_params(bool force_flag) noexcept
 {
     if (!force_flag && !_link_flag()) { return; }

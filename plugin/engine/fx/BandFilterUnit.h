@@ -61,6 +61,7 @@ public:
     void update_params(bool force_flag) noexcept;
     void process_block(long nbr_spl) noexcept;  // [audio]
     void clear_buffers() noexcept;
+    void land() noexcept;  // [audio]
 
     // The band's own cutoff in Hz, without linking.
     float get_cur_freq_val() const noexcept { return float(_cutoff.get_mod_val()); }

@@ -43,6 +43,16 @@ void BandStage::clear_buffers()
     _final.clear_buffers();
 }
 
+// The settings of a program put in place, at once: the delay memory keeps what it holds, and so
+// does the filter unless its type changes.
+void BandStage::land() noexcept
+{
+    _tap_delay.land();
+    _filter.land();
+    _dry_wet.land();
+    _stereo_level.land();
+}
+
 void BandStage::set_default_state()
 {
     _tap_delay.set_default_state();

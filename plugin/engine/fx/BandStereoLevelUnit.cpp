@@ -88,6 +88,14 @@ void BandStereoLevelUnit::init_fade() noexcept
     if (_gain._l != _old_gain._l || _gain._r != _old_gain._r) { _ramp_cnt = RAMP_LEN; }
 }
 
+void BandStereoLevelUnit::land() noexcept
+{
+    _ramp_cnt = 0;
+    update_params(true);
+    save_params();
+    _step = {};
+}
+
 void BandStereoLevelUnit::clear_buffers() noexcept
 {
     _vol_param.clear_buffers();

@@ -54,6 +54,7 @@ public:
     void save_params() noexcept;
     void init_fade() noexcept;
     void clear_buffers() noexcept;
+    void land() noexcept;  // [audio]
 
     void process_block_stereo(long nbr_spl) noexcept;  // [audio]
     void process_block_mono(long nbr_spl) noexcept;    // [audio]

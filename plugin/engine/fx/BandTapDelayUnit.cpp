@@ -164,6 +164,17 @@ void BandTapDelayUnit::update_params(bool force_flag) noexcept
     init_interpolation();
 }
 
+void BandTapDelayUnit::land() noexcept
+{
+    _link_flag.reset();
+    compute_delay_val();
+    _old_dly    = _dly;
+    _step       = 0;
+    _old_step   = 0;
+    _trans_flag = false;
+    _trans_pos  = 0;
+}
+
 float* BandTapDelayUnit::use_out_buf() const noexcept
 {
     const int out = _path_ptr->use_band_connection(_band)._out;

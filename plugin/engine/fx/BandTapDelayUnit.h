@@ -69,6 +69,7 @@ public:
     void process_input(long offset, long nbr_spl) noexcept;
     void process_input_only(long nbr_spl) noexcept;  // bypassed band: record only
     void clear_buffers() noexcept;
+    void land() noexcept;  // [audio]
 
     void update_params(bool force_flag) noexcept;
     void save_params() noexcept;

@@ -86,6 +86,16 @@ void Effect::clear_buffers()
     _step = 0.f;
 }
 
+void Effect::land() noexcept
+{
+    _link.update_params(true);
+    for (BandStage& band : _band_arr) { band.land(); }
+    _remaining = 0;
+    update_params(true);
+    save_params();
+    _step = 0.f;
+}
+
 void Effect::set_default_state()
 {
     _master_vol_ptr->set_val_nat(MASTER_VOL_DEFAULT);

@@ -51,6 +51,7 @@ public:
     void set_sample_freq(float fs);
     // Starts a fade-in from silence; limiter, peak followers and clip latch keep their state.
     void clear_buffers();
+    void land() noexcept;  // [audio]
     void set_default_state();
     void update_time();
 

@@ -67,6 +67,23 @@ void MixStage::clear_buffers()
     update_params(true);
 }
 
+void MixStage::land() noexcept
+{
+    update_params(true);
+    for (size_t src = 0; src < NBR_SRC; ++src)
+    {
+        for (size_t dst = 0; dst < NBR_DST; ++dst)
+        {
+            _prev_mat[src][dst] = _cur_mat[src][dst];
+            _step_mat[src][dst] = 0.f;
+        }
+    }
+    _pending_sub_chg = 0.f;
+    _ramp_pos        = 0;
+    _ramp_flag       = false;
+    _sub_in_use_flag = check_sub_activity();
+}
+
 void MixStage::set_default_state()
 {
     clear_buffers();

@@ -43,6 +43,7 @@ public:
     void restore() {}
     void set_sample_freq(float fs);
     void clear_buffers();
+    void land() noexcept;  // [audio]
     void set_default_state();
     void update_time();
 

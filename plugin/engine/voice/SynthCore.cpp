@@ -415,6 +415,14 @@ void SynthCore::tick_osc(int k, long nbr_spl) noexcept
     // Every flag is taken (read and lowered in one step) before its values are read: a write
     // that lands later keeps it raised for the next tick instead of being lost. A member's own
     // tick raises its flag again while it glides; the next tick then finds nothing to update.
+    take_osc_members(k);
+    OscParam& op = _osc_param_arr[k];
+    for (int i = 0; i < OscParam::NBR_MEMBERS; ++i) { op.use_member(i).tick(nbr_spl); }
+    take_osc_plain(k);
+}
+
+void SynthCore::take_osc_members(int k) noexcept
+{
     OscParam& op = _osc_param_arr[k];
     if (op._top_flag.take() && op._member_group_flag.take())
     {
@@ -423,7 +431,11 @@ void SynthCore::tick_osc(int k, long nbr_spl) noexcept
             if (op._member_flag_arr[i].take()) { reread_member(Voice::Category(k), i); }
         }
     }
-    for (int i = 0; i < OscParam::NBR_MEMBERS; ++i) { op.use_member(i).tick(nbr_spl); }
+}
+
+void SynthCore::take_osc_plain(int k) noexcept
+{
+    OscParam& op = _osc_param_arr[k];
     if (op._plain_group_flag.take())
     {
         auto take = [&op](int p) { return op._plain_flag_arr[p].take(); };
@@ -432,6 +444,17 @@ void SynthCore::tick_osc(int k, long nbr_spl) noexcept
         if (take(OscParam::Plain_PBK_MODE)) { update_pbk_mode(k); }
         if (take(OscParam::Plain_LOOP)) { update_loop(k); }
     }
+}
+
+void SynthCore::take_settings() noexcept
+{
+    for (int k = 0; k < NBR_OSC; ++k)
+    {
+        take_osc_members(k);
+        take_osc_plain(k);
+    }
+    tick_voice_section();
+    take_polyphony_change();
 }
 
 FullZdmParamBase& SynthCore::use_member(Voice::Category cat, int i) noexcept

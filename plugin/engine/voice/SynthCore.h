@@ -183,6 +183,11 @@ public:
     // A raised polyphony flag is lowered and the polyphony updated. tick() does this; the DSP
     // object also calls it before a block's first notes, which a change would stop.
     void take_polyphony_change() noexcept;
+    // Every setting written since the last tick that the voices copy, voice mode, glide time
+    // and polyphony included, taken without advancing time. The DSP object calls it before a
+    // block's first notes: a note at the block's first frame plays with them, as one a frame
+    // later does.
+    void take_settings() noexcept;
     void tick(long nbr_spl) noexcept;
     void set_all_notes_off() noexcept;
     void set_all_sounds_off() noexcept;
@@ -222,6 +227,8 @@ private:
 
     int  allocate_voice() noexcept;  // -1 when none
     void tick_osc(int osc, long nbr_spl) noexcept;
+    void take_osc_members(int osc) noexcept;
+    void take_osc_plain(int osc) noexcept;
     // Takes a member's LFO and envelope flags and updates the voices' copies of those raised.
     void reread_member(Voice::Category cat, int i) noexcept;
     FullZdmParamBase& use_member(Voice::Category cat, int i) noexcept;

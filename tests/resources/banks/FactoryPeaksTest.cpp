@@ -4,6 +4,7 @@
 #include "dsprun/BankSource.h"
 #include "dsprun/DspSession.h"
 #include "dsprun/ProgramRender.h"
+#include "support/FactoryChords.h"
 #include "support/TempDir.h"
 
 #include "presets/banks/BankConverter.h"
@@ -42,27 +43,9 @@ constexpr float TAIL_S  = 1.f;
 // Lets a program's levels settle after it is loaded, as they are before a player's first note.
 constexpr float SETTLE_S = 0.2f;
 
-// Eight keys as a hand or two may press them: close and spread, from the bottom of the bass
-// range to the top of the keyboard. The zone keys sound as notes here.
-struct Chord
-{
-    const char* _name_0;
-    int         _note_arr[8];
-};
-const Chord chord_arr[] = {
-    {"close", {48, 52, 55, 59, 60, 64, 67, 71}},
-    {"spread", {48, 55, 60, 64, 67, 72, 76, 79}},
-    {"held", {48, 52, 55, 59, 62, 65, 69, 72}},
-    {"cluster", {60, 61, 62, 63, 64, 65, 66, 67}},
-    {"four octaves down", {36, 43, 48, 55, 60, 67, 72, 84}},
-    {"four octaves up", {48, 60, 64, 67, 72, 79, 84, 96}},
-    {"low close", {36, 40, 43, 47, 48, 52, 55, 59}},
-    {"low spread", {24, 31, 36, 43, 48, 52, 55, 60}},
-    {"high", {72, 74, 76, 77, 79, 81, 83, 84}},
-    {"open high", {60, 67, 72, 76, 79, 84, 88, 91}},
-    {"low open", {36, 43, 48, 52, 55, 60, 64, 67}},
-    {"high cluster", {84, 86, 88, 89, 91, 93, 95, 96}},
-};
+// The zone keys sound as notes here.
+using Chord = tvx::test::FactoryChord;
+const auto& chord_arr = tvx::test::FACTORY_CHORDS;
 
 // A chord's peak depends on where it falls in modulation that runs on its own: the engine's
 // 64-frame ticks (they start again at each note and each host block) and the LFOs' phases. The

@@ -125,6 +125,55 @@ TEST_F(ToolCommand, HelpGoesToStdoutAndSucceeds)
     }
 }
 
+// tvx-host and tvx-midirender: --help or -h anywhere on the line, before or after other options,
+// wrong ones included, prints the usage and succeeds.
+TEST_F(ToolCommand, HelpAnywhereOnTheLine)
+{
+    const std::vector<std::vector<std::string>> lines = {
+        {"--type", "msRT", "--help"},
+        {"-h", "--type", "msRT"},
+        {"--loud", "--help"},
+        {"--in", "x.mid", "--help", "--out", "o.wav"},
+        {"--out", "o.wav", "-h"},
+    };
+    for (const Tool& t : TOOLS)
+    {
+        const std::string name = t.name;
+        if (name != "tvx-host" && name != "tvx-midirender") { continue; }
+        for (std::vector<std::string> args : lines)
+        {
+            if (name == "tvx-host") { args.insert(args.begin(), TVX_BUNDLE_DIR); }
+            const ProgramResult r = run(t.exe, args);
+            EXPECT_EQ(r.code, 0) << name << " " << args.back();
+            EXPECT_EQ(r.out.rfind("usage: " + name, 0), 0u) << name << ": " << r.out;
+            EXPECT_EQ(r.err, "") << name;
+        }
+    }
+    EXPECT_FALSE(fs::exists(path("o.wav")));
+}
+
+// A song whose note-off lies 0x0FFFFFFF ticks away (division 1, the slowest tempo): 44 bytes
+// that would make a render of thousands of years. Both tools refuse it in one line, exit code 1,
+// and write nothing; tvx-midirender before it starts the plug-in's DSP object.
+TEST_F(ToolCommand, SongsOfMoreThanAnHourAreRefused)
+{
+    const std::vector<uint8_t> track = {0x00, 0xFF, 0x51, 0x03, 0xFF, 0xFF, 0xFF, 0x00,
+                                        0x90, 0x3C, 0x64, 0xFF, 0xFF, 0xFF, 0x7F, 0x80,
+                                        0x3C, 0x40, 0x00, 0xFF, 0x2F, 0x00};
+    const std::vector<uint8_t> smf   = tvx::test::smf_bytes(0, 1, {track});
+    ASSERT_EQ(smf.size(), 44u);
+    tvx::test::write_file(path("long.mid"), std::string(smf.begin(), smf.end()));
+    // A bundle that is not there: the refusal comes before anything looks for it.
+    expect_failure(run(TVX_MIDIRENDER_EXE, {"--in", path("long.mid"), "--out", path("o.wav"),
+                                            "--bundle", path("no.bundle")}),
+                   "tvx-midirender: render of more than one hour refused");
+    const ProgramResult host = run_host({"--type", "msRT", "--rate", "44100", "--midi",
+                                         path("long.mid"), "--out", path("o.wav")});
+    EXPECT_EQ(host.code, 1);
+    EXPECT_EQ(host.err, "tvx-host: render of more than one hour refused\n");
+    EXPECT_FALSE(fs::exists(path("o.wav")));
+}
+
 #ifdef TVX_REPLAY_EXE
 TEST_F(ToolCommand, FuzzReplayRefusesAMissingInput)
 {
@@ -438,8 +487,9 @@ TEST_F(ToolCommand, MidiRenderAndTheHostPlayASongAlike)
         << t.end_1 << " against " << fast.end_1;
 }
 
-// A musician's song, 96 ticks per quarter: velocities from 1 to 127, fourteen notes held by the
-// pedal, a tempo change, two lines on two channels at once and a pitch bend.
+// A musician's song, 96 ticks per quarter: a pedalled chord at its very first tick, velocities
+// from 1 to 127, fourteen notes held by the pedal, a tempo change, two lines on two channels at
+// once and a pitch bend.
 std::vector<uint8_t> musician_song()
 {
     struct Ev
@@ -459,6 +509,9 @@ std::vector<uint8_t> musician_song()
         evs.push_back({t + len, {uint8_t(0x80 | chn), uint8_t(key), 0}});
     };
     tempo(0, 100);
+    evs.push_back({0, {0xB0, 64, 127}});
+    for (const int key : {36, 40, 43, 48}) { note(0, 96, key, 100, 0); }
+    evs.push_back({96, {0xB0, 64, 0}});
     for (int i = 0; i < 8; ++i) { note(uint32_t(i * 48), 40, 60 + 2 * i, 1 + 18 * i, 0); }
     uint32_t t = 8 * 48;
     evs.push_back({t, {0xB0, 64, 127}});
@@ -493,10 +546,12 @@ std::vector<uint8_t> musician_song()
     return tvx::test::smf_bytes(0, 96, {track});
 }
 
-// Each program plays with its own polyphony, as through the plug-in: the musician's song through
-// tvx-host (same blocks) and tvx-midirender, with a mono program and one of polyphony 10, comes
-// out alike in every 50 ms window that is not silent. --polyphony 32 still overrides, and is
-// heard. CPU: about 0.5 s for the nine renders.
+// Each program plays with its own polyphony, as through the plug-in, from the song's first tick:
+// the musician's song through tvx-host (same blocks) and tvx-midirender, with two mono programs
+// and ones of polyphony 10 and 12, comes out alike in every 50 ms window that is not silent. The
+// first chord, at tick 0, is where a polyphony or voice mode taken after the first notes showed.
+// --polyphony 32 still overrides, and is heard where the program has fewer voices than the
+// pedalled notes. CPU: about 1 s for the twelve renders.
 TEST_F(ToolCommand, MidiRenderPlaysEachProgramWithItsOwnPolyphony)
 {
     const auto smf = musician_song();
@@ -507,7 +562,10 @@ TEST_F(ToolCommand, MidiRenderPlaysEachProgramWithItsOwnPolyphony)
         const char* name;
         int         polyphony;
     };
-    const Row        rows[]   = {{"8", "Deep Sub Bass", 1}, {"3", "Tine Keys", 10}};
+    const Row        rows[]   = {{"8", "Deep Sub Bass", 1},
+                                 {"7", "Sync Lead", 1},
+                                 {"3", "Tine Keys", 10},
+                                 {"4", "Harp Pluck", 12}};
     constexpr double WIN_S    = 0.05;
     constexpr double FLOOR_DB = -60;
     // The largest difference over the windows where either render is above the floor.
@@ -555,8 +613,8 @@ TEST_F(ToolCommand, MidiRenderPlaysEachProgramWithItsOwnPolyphony)
             ProgramRender::envelope_db(interleave(host::read_audio_file(path("all.wav"))), WIN_S);
         EXPECT_GT(*std::max_element(h_env.begin(), h_env.end()), -30.0) << row.name;
         EXPECT_LT(largest_gap(h_env, o_env), 1.0) << row.name;
-        // 32 voices: the mono program plays both lines, the other keeps every pedalled note.
-        EXPECT_GT(largest_gap(h_env, a_env), 3.0) << row.name;
+        // 32 voices: a mono program plays both lines, the one of 10 keeps every pedalled note.
+        if (row.polyphony <= 10) { EXPECT_GT(largest_gap(h_env, a_env), 3.0) << row.name; }
     }
 }
 

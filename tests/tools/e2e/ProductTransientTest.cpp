@@ -7,12 +7,15 @@
 #include "StateEdit.h"
 #include "WavFile.h"
 
+#include "support/FactoryChords.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <tuple>
@@ -611,3 +614,270 @@ INSTANTIATE_TEST_SUITE_P(Starts, ProductMorphEnd, ::testing::ValuesIn(all_progra
 INSTANTIATE_TEST_SUITE_P(Seeds, ProductMorphRun, ::testing::Range(1, 13));
 
 }  // namespace
+
+// The first notes after a program is put in place, as a host does it: restored by program into a
+// fresh instance (as tvx-host --bank/--program), by a state saved from that program (a reopened
+// project), and by a restore in the middle of a song after another program played (its samples
+// loaded before the next block). A note and an eight-key chord struck at the frame the program
+// takes over sound as the same strike later: the first millisecond's peak and the first 10 ms of
+// the waveform differ from the nearest of three later strikes no more than the later strikes
+// differ among themselves (their LFOs and noise run on), with a slack of 1.5 dB (peak) and 4 dB
+// (waveform: three strikes show only part of what a slow LFO makes strikes differ by; two of
+// Hard Rain's strikes 6.5 s apart differ by -7 dB, three 2.5 s apart by -12 dB at most). A
+// setting that glides there from the program before, a voice mode taken after the notes or a
+// gain that starts where silence would not leave it shows as a burst, a click or a missing
+// attack in the first milliseconds (the first 10 ms of Harp Pluck's note were -9 dB off). The
+// chords stay below -1 dBFS.
+enum class PutInPlace
+{
+    PROGRAM,
+    CHUNK,
+    MID_SONG
+};
+
+struct FirstNotesCase
+{
+    ProgramCase prog;
+    PutInPlace  how;
+};
+
+std::vector<FirstNotesCase> first_notes_cases()
+{
+    std::vector<FirstNotesCase> arr;
+    for (const ProgramCase& p : all_programs())
+    {
+        for (PutInPlace how : {PutInPlace::PROGRAM, PutInPlace::CHUNK, PutInPlace::MID_SONG})
+        {
+            arr.push_back({p, how});
+        }
+    }
+    return arr;
+}
+
+std::string first_notes_name(const ::testing::TestParamInfo<FirstNotesCase>& info)
+{
+    static const char* const how_arr[] = {"program", "chunk", "mid_song"};
+    char                     txt_0[80] = {};
+    std::snprintf(txt_0, sizeof(txt_0), "%s_%02d_%s", info.param.prog.bank_0, info.param.prog.prog,
+                  how_arr[int(info.param.how)]);
+    return txt_0;
+}
+
+// Peak of the first millisecond in dBFS, -50 at least: a pad's first millisecond further down
+// is not heard, however its LFOs move it.
+double first_ms_peak_db(const StereoTake& t, int64_t at)
+{
+    const float p = tvx::test::peak_of(t, size_t(at), size_t(at + frames(0.001)));
+    return std::max(-50.0, 20.0 * std::log10(std::max(p, 1e-9f)));
+}
+
+// Energy of the difference of two strikes over their first `len` frames, against the second's,
+// in dB: strike `a` of take `x`, strike `b` of take `y`.
+double wave_error_db(const StereoTake& x, int64_t a, const StereoTake& y, int64_t b, int64_t len)
+{
+    double diff = 0;
+    double ref  = 0;
+    for (int64_t i = 0; i < len; ++i)
+    {
+        const size_t k  = size_t(a + i);
+        const size_t m  = size_t(b + i);
+        const double dl = double(x._l[k]) - y._l[m];
+        const double dr = double(x._r[k]) - y._r[m];
+        diff += dl * dl + dr * dr;
+        ref += double(y._l[m]) * y._l[m] + double(y._r[m]) * y._r[m];
+    }
+    return (ref <= 0) ? 0.0 : 10.0 * std::log10(std::max(diff, 1e-30) / ref);
+}
+
+double wave_error_db(const StereoTake& t, int64_t a, int64_t b, int64_t len)
+{
+    return wave_error_db(t, a, t, b, len);
+}
+
+class ProductFirstNotes : public ::testing::TestWithParam<FirstNotesCase>
+{
+protected:
+    // A loop whose next block takes the program: `start` frames on for MID_SONG, after another
+    // program has played a chord that is over by then.
+    host::RenderLoop& put_in_place(const FirstNotesCase& c, int64_t start, StereoTake& take);
+
+    ProductRig _rig;
+};
+
+host::RenderLoop& ProductFirstNotes::put_in_place(const FirstNotesCase& c, int64_t start,
+                                                  StereoTake& take)
+{
+    if (c.how == PutInPlace::PROGRAM)
+    {
+        host::RenderLoop& loop = make_program_loop(_rig, c.prog.bank_0, c.prog.prog, -1, 0);
+        loop.set_client(&take);
+        return loop;
+    }
+    // The program's state as a host saved it, from another instance.
+    host::RenderLoop&          saver = make_program_loop(_rig, c.prog.bank_0, c.prog.prog, -1, 0);
+    const std::vector<uint8_t> state = saver.save_chunk(STATE_CHUNK);
+    _rig.close_loop(saver);
+    if (c.how == PutInPlace::CHUNK)
+    {
+        host::RenderLoop& loop = _rig.make_loop(E2E_BLOCK, 0);
+        loop.restore_chunk(STATE_CHUNK, state);
+        EXPECT_TRUE(loop.pre_roll(ProductRig::PREROLL_TICKS, 30.0));
+        loop.set_client(&take);
+        return loop;
+    }
+    const int         other = (c.prog.prog + 1) % NBR_PROG;
+    host::RenderLoop& loop  = make_program_loop(_rig, c.prog.bank_0, other, -1, 0);
+    loop.set_client(&take);
+    for (const int key : {48, 55, 60, 64})
+    {
+        loop.add_midi(0, {0x90, uint8_t(key), 100});
+        loop.add_midi(frames(0.3), {0x80, uint8_t(key), 64});
+    }
+    loop.render_offline(start, host::BlockSchedule::fixed(E2E_BLOCK));
+    loop.restore_chunk(STATE_CHUNK, state);
+    // A block of no frames sends the program's sample requests and the host's idle passes
+    // load them before the next block: a sample that comes late is not what is measured here.
+    loop.process(0);
+    EXPECT_TRUE(loop.pre_roll(ProductRig::PREROLL_TICKS, 30.0));
+    return loop;
+}
+
+TEST_P(ProductFirstNotes, StrikeAtTheFirstFrameSoundsAsLater)
+{
+    const FirstNotesCase c = GetParam();
+    const bool           bass_flag =
+        std::string(c.prog.bank_0) == "static_presets" && c.prog.prog >= 8 && c.prog.prog <= 9;
+    const int     root      = bass_flag ? 36 : 60;
+    const int     nbr_later = 3;
+    const int64_t gap       = frames(2.5);  // releases are over by then, nearly all echoes
+    // A whole number of blocks: the host's restore comes between two.
+    const int64_t start = (c.how == PutInPlace::MID_SONG) ? gap / E2E_BLOCK * E2E_BLOCK : 0;
+    const int64_t end   = start + (nbr_later + 1) * gap;
+    const int64_t win   = frames(0.01);
+    for (const std::vector<int>& keys :
+         {std::vector<int>{root}, std::vector<int>{29, 33, 36, 40, 41, 45, 48, 52}})
+    {
+        StereoTake        take{size_t(end)};
+        host::RenderLoop& loop = put_in_place(c, start, take);
+        for (int64_t at = start; at < end; at += gap)
+        {
+            for (const int key : keys)
+            {
+                loop.add_midi(at, {0x90, uint8_t(key), 100});
+                loop.add_midi(at + frames(0.2), {0x80, uint8_t(key), 64});
+            }
+        }
+        loop.render_offline(end - start, host::BlockSchedule::fixed(E2E_BLOCK));
+        ASSERT_EQ(int64_t(take._l.size()), end);
+
+        const std::string what = std::string(c.prog.bank_0) + " " + std::to_string(c.prog.prog) +
+                                 ", " + std::to_string(keys.size()) + " key(s)";
+        double pk_lo = 1e9, pk_hi = -1e9, spread = -1e9, err = 1e9;
+        for (int i = 1; i <= nbr_later; ++i)
+        {
+            const int64_t at = start + i * gap;
+            const double  pk = first_ms_peak_db(take, at);
+            pk_lo            = std::min(pk_lo, pk);
+            pk_hi            = std::max(pk_hi, pk);
+            err              = std::min(err, wave_error_db(take, start, at, win));
+            for (int k = 1; k <= nbr_later; ++k)
+            {
+                if (k != i)
+                {
+                    spread = std::max(spread, wave_error_db(take, start + k * gap, at, win));
+                }
+            }
+        }
+        const double pk0 = first_ms_peak_db(take, start);
+        EXPECT_GT(tvx::test::peak_of(take, size_t(start + gap), size_t(start + gap + frames(0.2))),
+                  1e-3f)
+            << what;
+        // Three strikes see only part of the range an LFO sweeps: as much again on either side.
+        const double pk_tol = 1.5 + (pk_hi - pk_lo);
+        EXPECT_GE(pk0, pk_lo - pk_tol) << what << ": later " << pk_lo << " to " << pk_hi;
+        EXPECT_LE(pk0, pk_hi + pk_tol) << what << ": later " << pk_lo << " to " << pk_hi;
+        EXPECT_LE(err, std::max(-18.0, spread + 4.0))
+            << what << ": first 10 ms " << err
+            << " dB off the nearest later strike; they differ by " << spread << " dB at most";
+        if (keys.size() == 8)
+        {
+            EXPECT_LT(tvx::test::peak_of(take, size_t(start), size_t(start + frames(0.2))), 0.891f)
+                << what << ": above -1 dBFS";
+        }
+        _rig.close_loop(loop);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, ProductFirstNotes, ::testing::ValuesIn(first_notes_cases()),
+                         first_notes_name);
+
+// The mono programs: a chord struck at the first frame after the program is put in place plays
+// as the same chord a tick (64 frames) later in another fresh instance: one voice, its glide
+// from the first key to the last, not a burst of several voices cut short by the voice mode
+// coming after them. Over 300 ms the two renders differ by -30 dB or less.
+// A table whose rows each play on fresh instances of their own rig.
+template <class Row> class RigTable : public ::testing::TestWithParam<Row>
+{
+protected:
+    ProductRig _rig{};
+};
+
+class ProductMonoChord : public RigTable<int>
+{
+};
+
+TEST_P(ProductMonoChord, ChordAtTheFirstFrameGlidesAsOneLater)
+{
+    const int                                prog  = GetParam();
+    const int64_t                            len   = frames(0.3);
+    const int64_t                            later = 64;
+    std::vector<std::unique_ptr<StereoTake>> takes;
+    for (const int64_t at : {int64_t(0), later})
+    {
+        host::RenderLoop& loop = make_program_loop(_rig, "static_presets", prog, -1, 0);
+        takes.push_back(std::make_unique<StereoTake>(size_t(at + len)));
+        loop.set_client(takes.back().get());
+        for (const int key : {36, 43, 48, 52})
+        {
+            loop.add_midi(at, {0x90, uint8_t(key), 100});
+            loop.add_midi(at + frames(0.2), {0x80, uint8_t(key), 64});
+        }
+        loop.render_offline(at + len, host::BlockSchedule::fixed(E2E_BLOCK));
+        ASSERT_EQ(int64_t(takes.back()->_l.size()), at + len);
+        _rig.close_loop(loop);
+    }
+    const double err = wave_error_db(*takes[0], 0, *takes[1], later, len);
+    EXPECT_LT(err, -30.0) << "static_presets " << prog;
+}
+
+// Glide Lead, Sync Lead, Deep Sub Bass, Acid Bass: polyphony 1.
+INSTANTIATE_TEST_SUITE_P(MonoPrograms, ProductMonoChord, ::testing::Range(6, 10));
+
+// The factory check's twelve eight-key chords at velocity 100, each struck at the first frame
+// of a fresh instance that a host has just given the program: below -1 dBFS over the strike,
+// as the check finds them struck later. A chord struck into settings still gliding from the
+// instance's first program had burst (Silk Keys' low open chord reached -0.64 dBFS).
+class ProductFirstChords : public RigTable<ProgramCase>
+{
+};
+
+TEST_P(ProductFirstChords, FactoryChordsAtTheFirstFrameLeaveHeadroom)
+{
+    const ProgramCase c   = GetParam();
+    const int64_t     len = frames(0.25);
+    for (const tvx::test::FactoryChord& chord : tvx::test::FACTORY_CHORDS)
+    {
+        host::RenderLoop& loop = make_program_loop(_rig, c.bank_0, c.prog, -1, 0);
+        StereoTake        take{size_t(len)};
+        loop.set_client(&take);
+        for (const int key : chord._note_arr) { loop.add_midi(0, {0x90, uint8_t(key), 100}); }
+        loop.render_offline(len, host::BlockSchedule::fixed(E2E_BLOCK));
+        ASSERT_EQ(int64_t(take._l.size()), len);
+        EXPECT_LT(tvx::test::peak_of(take, 0, size_t(len)), 0.891f)
+            << c.bank_0 << " " << c.prog << ", " << chord._name_0 << ": above -1 dBFS";
+        _rig.close_loop(loop);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, ProductFirstChords, ::testing::ValuesIn(all_programs()),
+                         program_case_name);

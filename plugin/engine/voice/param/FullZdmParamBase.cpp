@@ -310,6 +310,19 @@ void FullZdmParamBase::land() noexcept
     notify_listener();
 }
 
+// A program put in place: the smoothed value jumps to the parameter's, a write not yet ticked
+// included. Unlike a reset, the LFO and envelope keep running.
+void FullZdmParamBase::land_on_param() noexcept
+{
+    if (!_param_sptr) { return; }
+    zel::conc::take_flag(_param_changed_flag, std::memory_order_acq_rel);
+    jump_inertia(_param_sptr->get_val());
+    _dirty_flag.store(true, std::memory_order_release);
+    wake();
+    update_val();
+    notify_listener();
+}
+
 void FullZdmParamBase::jump_inertia(float val) noexcept
 {
     // A zero inertia time makes set_val jump; the configured time stays for later changes.

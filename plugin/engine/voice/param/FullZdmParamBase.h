@@ -78,6 +78,8 @@ public:
     void set_inertia_time(float t) noexcept;  // s, 0: changes jump
     // Ends a glide at its target and takes the value from there. [audio]
     void land() noexcept;
+    // Jumps to the parameter's value, a write not yet ticked included. [audio]
+    void land_on_param() noexcept;
 
     void set_main_probe(mppi::ModProbeInterface& probe) noexcept;  // [gui]
     void remove_main_probe() noexcept;                             // [gui]
