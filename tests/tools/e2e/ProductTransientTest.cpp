@@ -586,9 +586,11 @@ TEST_P(ProductMorphRun, KeysInQuickSuccessionStayBelowFullScaleWithoutBursts)
 
 // A morph's end state: the running program's samples under the target's settings. Each pair of
 // programs of a bank: the zone key held until its morph is over, then one of the factory check's
-// eight-key chords at velocity 100, below full scale. The state saved there is reopened with the
-// zone off, as a host reopens the project; it and the program itself, fed a loud chord held for
-// seconds, do not grow: no setting makes the voices and effects feed on their own level.
+// eight-key chords at velocity 100, below full scale. The state saved there and reopened with the
+// zone off, as a host reopens the project, plays the same chord below full scale too (nothing
+// holds a reopened state back), so live the guard takes at most 3 dB off it. It and the program
+// itself, fed a loud chord held for seconds, do not grow: no setting makes the voices and effects
+// feed on their own level.
 const int END_CHORDS[][8] = {{48, 52, 55, 59, 62, 65, 69, 72},
                              {60, 61, 62, 63, 64, 65, 66, 67},
                              {72, 74, 76, 77, 79, 81, 83, 84}};
@@ -598,6 +600,41 @@ const int64_t LOUD_AT       = frames(1.0);
 const int64_t LOUD_WIN      = frames(0.25);
 constexpr int NBR_LOUD_WIN  = 12;
 const int64_t LOUD_END      = LOUD_AT + NBR_LOUD_WIN * LOUD_WIN;
+
+// End states of "static_presets" that still reopen over full scale, with their peaks as measured:
+// the start's samples play far louder under the target's settings than the target's own (Silk
+// Keys' velocity modulation of the VCA goes with its samples into every end state; Velvet Pad
+// and Surf Drift raise quiet samples, which louder ones replace). Live the guard takes their
+// excess off. No balance of the programs' and samples' levels puts every pair below full scale:
+// whatever it gives Silk Keys to Velvet Pad it takes from Velvet Pad to Silk Keys, and the two
+// peaks add up to -1.4 dBFS, so at best both stay 0.7 dB below it. A mend lowers these; none may
+// rise.
+struct LoudEnd
+{
+    int   prog;
+    int   key;  // 0..11
+    float peak;
+};
+constexpr LoudEnd LOUD_END_ARR[] = {
+    {1, 0, 1.162f}, {2, 0, 3.265f},  {2, 1, 2.011f},  {2, 3, 1.757f}, {2, 4, 1.043f},
+    {2, 6, 1.282f}, {2, 10, 1.176f}, {2, 11, 3.265f}, {3, 0, 1.354f}, {3, 11, 1.336f},
+    {4, 0, 1.225f}, {4, 1, 1.037f},  {4, 11, 1.007f}, {5, 0, 1.377f}, {5, 11, 1.150f},
+    {8, 6, 1.052f}, {10, 11, 1.193f}};
+constexpr float LOUD_END_SLACK = 1.06f;  // 0.5 dB
+constexpr float GUARD_MAX_DB   = 3.f;
+
+// The bound of a reopened end state's peak, and whether it is one of those above.
+std::pair<float, bool> reopened_bound(const ProgramCase& c, int key)
+{
+    if (std::string(c.bank_0) == "static_presets")
+    {
+        for (const LoudEnd& e : LOUD_END_ARR)
+        {
+            if (e.prog == c.prog && e.key == key) { return {e.peak * LOUD_END_SLACK, true}; }
+        }
+    }
+    return {1.f, false};
+}
 
 class ProductMorphEnd : public ::testing::TestWithParam<ProgramCase>
 {
@@ -671,6 +708,15 @@ TEST_P(ProductMorphEnd, EveryMorphEndsBelowFullScaleAndNoStateRunsAway)
         const std::vector<Heard> h = player.play(ev, LOUD_END, windows);
         player.reopen({});
         EXPECT_LT(live.peak, 1.f) << "key " << 36 + k;
+        const auto [bound, loud_flag] = reopened_bound(c, k);
+        EXPECT_LT(h[0].peak, bound) << "key " << 36 + k << " reopened";
+        if (!loud_flag)
+        {
+            // What the guard took off live: the reopened state plays the end state unguarded.
+            const float taken_db = 20.f * std::log10(h[0].peak / std::max(live.peak, 1e-6f));
+            EXPECT_LE(taken_db, GUARD_MAX_DB)
+                << "key " << 36 + k << ": live " << live.peak << ", reopened " << h[0].peak;
+        }
         check_loud_chord(h, 1, "reopened after key " + std::to_string(36 + k));
     }
 }
