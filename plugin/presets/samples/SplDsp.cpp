@@ -122,6 +122,16 @@ const SplDsp::SplEntry* SplDsp::find_entry(long id) const noexcept
     return const_cast<SplDsp*>(this)->find_entry(id);
 }
 
+float SplDsp::get_sample_rms(long id) const noexcept
+{
+    const SplEntry* e_ptr = find_entry(id);
+    if (e_ptr == nullptr || e_ptr->_status != SplStatus_AVAILABLE || e_ptr->_obj_ptr == nullptr)
+    {
+        return -1.f;
+    }
+    return e_ptr->_obj_ptr->get_rms();
+}
+
 void SplDsp::do_report_sample_status(long id, SplStatus status, SampleLoadObj* obj_ptr)
 {
     store_sample_status(id, status, obj_ptr);

@@ -78,7 +78,9 @@ public:
     int       get_nbr_samples() const noexcept;           // entries in use
     bool      is_osc_set(int osc) const noexcept;
     long      get_osc_id(int osc) const noexcept;
-    bool      is_rescan_all_pending() const noexcept
+    // RMS of a loaded sample (SampleLoadObj::get_rms); negative while the id is not AVAILABLE.
+    float get_sample_rms(long id) const noexcept;
+    bool  is_rescan_all_pending() const noexcept
     {
         return _rescan_all_flag.load(std::memory_order_relaxed);
     }

@@ -590,7 +590,8 @@ TEST_P(ProductMorphRun, KeysInQuickSuccessionStayBelowFullScaleWithoutBursts)
 // zone off, as a host reopens the project, plays the same chord below full scale too (nothing
 // holds a reopened state back), so live the guard takes at most 3 dB off it. It and the program
 // itself, fed a loud chord held for seconds, do not grow: no setting makes the voices and effects
-// feed on their own level.
+// feed on their own level. A morph there and back to the start's own key plays the start as
+// stored: what an end state's level takes off, the return gives back.
 const int END_CHORDS[][8] = {{48, 52, 55, 59, 62, 65, 69, 72},
                              {60, 61, 62, 63, 64, 65, 66, 67},
                              {72, 74, 76, 77, 79, 81, 83, 84}};
@@ -601,40 +602,12 @@ const int64_t LOUD_WIN      = frames(0.25);
 constexpr int NBR_LOUD_WIN  = 12;
 const int64_t LOUD_END      = LOUD_AT + NBR_LOUD_WIN * LOUD_WIN;
 
-// End states of "static_presets" that still reopen over full scale, with their peaks as measured:
-// the start's samples play far louder under the target's settings than the target's own (Silk
-// Keys' velocity modulation of the VCA goes with its samples into every end state; Velvet Pad
-// and Surf Drift raise quiet samples, which louder ones replace). Live the guard takes their
-// excess off. No balance of the programs' and samples' levels puts every pair below full scale:
-// whatever it gives Silk Keys to Velvet Pad it takes from Velvet Pad to Silk Keys, and the two
-// peaks add up to -1.4 dBFS, so at best both stay 0.7 dB below it. A mend lowers these; none may
-// rise.
-struct LoudEnd
-{
-    int   prog;
-    int   key;  // 0..11
-    float peak;
-};
-constexpr LoudEnd LOUD_END_ARR[] = {
-    {1, 0, 1.162f}, {2, 0, 3.265f},  {2, 1, 2.011f},  {2, 3, 1.757f}, {2, 4, 1.043f},
-    {2, 6, 1.282f}, {2, 10, 1.176f}, {2, 11, 3.265f}, {3, 0, 1.354f}, {3, 11, 1.336f},
-    {4, 0, 1.225f}, {4, 1, 1.037f},  {4, 11, 1.007f}, {5, 0, 1.377f}, {5, 11, 1.150f},
-    {8, 6, 1.052f}, {10, 11, 1.193f}};
-constexpr float LOUD_END_SLACK = 1.06f;  // 0.5 dB
-constexpr float GUARD_MAX_DB   = 3.f;
-
-// The bound of a reopened end state's peak, and whether it is one of those above.
-std::pair<float, bool> reopened_bound(const ProgramCase& c, int key)
-{
-    if (std::string(c.bank_0) == "static_presets")
-    {
-        for (const LoudEnd& e : LOUD_END_ARR)
-        {
-            if (e.prog == c.prog && e.key == key) { return {e.peak * LOUD_END_SLACK, true}; }
-        }
-    }
-    return {1.f, false};
-}
+// What the guard may take off an end state live: its own values hold its level.
+constexpr float GUARD_MAX_DB = 3.f;
+// A return plays the program's own values; the LFOs and the noise run on from where the morph
+// left them (Wind Texture's peak moves 1 dB), where a level kept from the end state takes 3 dB
+// or more.
+constexpr float RETURN_TOL_DB = 1.5f;
 
 class ProductMorphEnd : public ::testing::TestWithParam<ProgramCase>
 {
@@ -708,17 +681,25 @@ TEST_P(ProductMorphEnd, EveryMorphEndsBelowFullScaleAndNoStateRunsAway)
         const std::vector<Heard> h = player.play(ev, LOUD_END, windows);
         player.reopen({});
         EXPECT_LT(live.peak, 1.f) << "key " << 36 + k;
-        const auto [bound, loud_flag] = reopened_bound(c, k);
-        EXPECT_LT(h[0].peak, bound) << "key " << 36 + k << " reopened";
-        if (!loud_flag)
-        {
-            // What the guard took off live: the reopened state plays the end state unguarded.
-            const float taken_db = 20.f * std::log10(h[0].peak / std::max(live.peak, 1e-6f));
-            EXPECT_LE(taken_db, GUARD_MAX_DB)
-                << "key " << 36 + k << ": live " << live.peak << ", reopened " << h[0].peak;
-        }
+        EXPECT_LT(h[0].peak, 1.f) << "key " << 36 + k << " reopened";
+        // What the guard took off live: the reopened state plays the end state unguarded.
+        const float taken_db = 20.f * std::log10(h[0].peak / std::max(live.peak, 1e-6f));
+        EXPECT_LE(taken_db, GUARD_MAX_DB)
+            << "key " << 36 + k << ": live " << live.peak << ", reopened " << h[0].peak;
         check_loud_chord(h, 1, "reopened after key " + std::to_string(36 + k));
     }
+    // There and back, through the program with the quietest samples of static_presets (Velvet
+    // Pad's end states are lowered the most), against the chord alone.
+    const int(&chord)[8] = END_CHORDS[0];
+    std::vector<NoteEvent> ev;
+    add_chord(ev, chord, 0, frames(0.6), 100);
+    const Heard own = player.play(ev, frames(0.65), {{0, frames(0.65)}})[0];
+    const int   via = (c.prog == 0) ? 11 : 0;
+    ev = {{0, 36 + via, frames(0.5), 100}, {frames(0.5), 36 + c.prog, frames(0.5), 100}};
+    add_chord(ev, chord, frames(1.0), frames(0.6), 100);
+    const Heard back = player.play(ev, frames(1.65), {{frames(1.0), frames(1.65)}})[0];
+    EXPECT_NEAR(20.f * std::log10(back.peak / own.peak), 0.f, RETURN_TOL_DB)
+        << "back from key " << 36 + via << ": " << back.peak << ", the program alone " << own.peak;
 }
 
 INSTANTIATE_TEST_SUITE_P(Starts, ProductMorphEnd, ::testing::ValuesIn(all_programs()),
