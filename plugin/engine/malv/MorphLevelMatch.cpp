@@ -1,5 +1,6 @@
 #include "engine/malv/MorphLevelMatch.h"
 
+#include "engine/voice/param/ParamOsc.h"
 #include "presets/codec/PresetChunk.h"
 #include "presets/codec/PresetChunkPreformated.h"
 #include "presets/samples/SplDsp.h"
@@ -22,6 +23,18 @@ MorphLevelMatch::MorphLevelMatch(mppi::DspInterface& dsp, const mppi::MPCMgrInte
                                  const SplDsp& spl, int vca_index, int master_index) noexcept
     : _dsp(dsp), _mpc(mpc), _spl(spl), _vca_index(vca_index), _master_index(master_index)
 {
+    for (int i = 0; i < dsp.get_nbr_param(); ++i)
+    {
+        const mppi::NormalizedParamInterface* p = &dsp.get_param_ref(i);
+        if (const auto* ag_ptr = dynamic_cast<const ParamOscAutoGain*>(p))
+        {
+            const int osc = ag_ptr->get_osc_index();
+            if (osc >= 0 && osc < NBR_OSC && _auto_gain_index_arr[osc] < 0)
+            {
+                _auto_gain_index_arr[osc] = i;
+            }
+        }
+    }
 }
 
 void MorphLevelMatch::adjust_morph_target(mppi::ProgramSlot&       target,
@@ -33,7 +46,8 @@ void MorphLevelMatch::adjust_morph_target(mppi::ProgramSlot&       target,
     {
         return;
     }
-    const float gain = std::min(sample_gain(named), 1.f) * std::min(vca_gain(target, named), 1.f);
+    const float gain =
+        std::min(sample_gain(target, named), 1.f) * std::min(vca_gain(target, named), 1.f);
     if (!(gain < 1.f)) { return; }
     const mppi::NormalizedParamInterface& p   = _dsp.get_param_ref(_master_index);
     const double                          vol = p.denormalize_val(target[_master_index]);
@@ -78,18 +92,42 @@ bool MorphLevelMatch::read_named(const unsigned char* data_ptr, long len, int vc
     return true;
 }
 
-// Each oscillator's running sample against the target's own, both as loaded: the target's
-// settings may give either oscillator the whole mix, so the one that gains most counts.
-float MorphLevelMatch::sample_gain(const Named& named) const noexcept
+float MorphLevelMatch::osc_level(float rms, float env, float amount) noexcept
+{
+    // OscCompressor: strength 1 - (1 - amount)^2, gain 1 / (1 + strength (2 env - 1)).
+    if (!(amount >= 0.001f) || !(2.f * env > 0.001f)) { return rms; }
+    const float inv_amt  = 1.f - std::min(amount, 1.f);
+    const float strength = 1.f - inv_amt * inv_amt;
+    return rms / (1.f + strength * (2.f * env - 1.f));
+}
+
+float MorphLevelMatch::param_val(const mppi::ProgramSlot& target, int index,
+                                 float def) const noexcept
+{
+    if (index < 0 || index >= target.get_nbr_param()) { return def; }
+    return float(_dsp.get_param_ref(index).denormalize_val(target[index]));
+}
+
+// Each oscillator's running sample against the target's own, both at the level the oscillator
+// passes under the target's auto-gain: the target's settings may give either oscillator the whole
+// mix, so the one that gains most counts.
+float MorphLevelMatch::sample_gain(const mppi::ProgramSlot& target,
+                                   const Named&             named) const noexcept
 {
     float gain = 1.f;
     for (int osc = 0; named._sample_flag && osc < NBR_OSC; ++osc)
     {
         if (!named._on_arr[osc] || !_spl.is_osc_set(osc)) { continue; }
-        const float run = _spl.get_sample_rms(_spl.get_osc_id(osc));
-        const float tgt = _spl.get_sample_rms(named._id_arr[osc]);
+        const long  run_id = _spl.get_osc_id(osc);
+        const long  tgt_id = named._id_arr[osc];
+        const float run    = _spl.get_sample_rms(run_id);
+        const float tgt    = _spl.get_sample_rms(tgt_id);
         // A sample not loaded (or silent) tells nothing.
-        if (run > 0.f && tgt > 0.f) { gain = std::min(gain, tgt / run); }
+        if (!(run > 0.f) || !(tgt > 0.f)) { continue; }
+        const float amount  = param_val(target, _auto_gain_index_arr[osc], 0.f);
+        const float run_lvl = osc_level(run, _spl.get_sample_env(run_id), amount);
+        const float tgt_lvl = osc_level(tgt, _spl.get_sample_env(tgt_id), amount);
+        if (run_lvl > 0.f && tgt_lvl > 0.f) { gain = std::min(gain, tgt_lvl / run_lvl); }
     }
     return gain;
 }

@@ -41,8 +41,14 @@ public:
     static bool read_named(const unsigned char* data_ptr, long len, int vca_index,
                            Named& named) noexcept;
 
+    // An oscillator's level from a sample of RMS `rms` whose auto-gain follows `env` (both full
+    // scale 1), at auto-gain `amount`: the compressor's own gain law, so a sample's level counts
+    // only as far as the auto-gain leaves it. [any]
+    static float osc_level(float rms, float env, float amount) noexcept;
+
 private:
-    float sample_gain(const Named& named) const noexcept;
+    float sample_gain(const mppi::ProgramSlot& target, const Named& named) const noexcept;
+    float param_val(const mppi::ProgramSlot& target, int index, float def) const noexcept;
     float vca_gain(const mppi::ProgramSlot& target, const Named& named) const noexcept;
 
     mppi::DspInterface&          _dsp;
@@ -50,4 +56,5 @@ private:
     const SplDsp&                _spl;
     int                          _vca_index;
     int                          _master_index;
+    int                          _auto_gain_index_arr[NBR_OSC] = {-1, -1};
 };

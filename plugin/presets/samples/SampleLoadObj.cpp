@@ -86,6 +86,7 @@ void SampleLoadObj::measure_rms() noexcept
     const short* const        tab  = data.use_table(0);
     const long                len  = data.get_len(0);
     _rms                           = 0.f;
+    _env                           = 0.f;
     if (tab == nullptr || len <= 0) { return; }
     double sum  = 0;
     double sum2 = 0;
@@ -97,4 +98,15 @@ void SampleLoadObj::measure_rms() noexcept
     }
     const double mean = sum / double(len);
     _rms              = float(std::sqrt(std::max(sum2 / double(len) - mean * mean, 0.0)) / 32768);
+    double peak_sum   = 0;
+    long   nbr_blocks = 0;
+    for (long pos = 0; pos < len; pos += ENV_BLOCK)
+    {
+        const long end  = std::min(pos + ENV_BLOCK, len);
+        double     peak = 0;
+        for (long i = pos; i < end; ++i) { peak = std::max(peak, std::fabs(tab[i] - mean)); }
+        peak_sum += peak;
+        ++nbr_blocks;
+    }
+    _env = float(peak_sum / double(nbr_blocks) / 32768);
 }

@@ -1,11 +1,13 @@
 #include "engine/malv/MorphLevelMatch.h"
 
+#include "engine/voice/osc/OscCompressor.h"
 #include "mppi/core/prog/ProgramSlot.h"
 #include "presets/codec/ZdmPresetCodec.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace
@@ -74,6 +76,56 @@ TEST(MorphLevelMatch, NamesNothingWithoutAProgramsChunks)
         MorphLevelMatch::read_named(cut.data(), len, VCA, named);
         EXPECT_TRUE(named._vca_lvl == 0.f || named._vca_lvl == 0.5f) << len;
     }
+}
+
+// What a sine of amplitude `amp` (full scale 1) comes out of an oscillator's compressor at, RMS
+// over its second half second.
+double compressed_rms(float amp, float amount)
+{
+    constexpr float FS  = 44100.f;
+    constexpr long  BLK = 64;
+    OscCompressor   comp;
+    comp.set_sample_freq(FS);
+    comp.set_autogain(amount);
+    alignas(16) int   src[BLK];
+    alignas(16) float dst[BLK];
+    double            sum2 = 0;
+    long              nbr  = 0;
+    for (long pos = 0; pos < long(FS); pos += BLK)
+    {
+        for (long i = 0; i < BLK; ++i)
+        {
+            src[i] =
+                int(std::lround(32767 * amp * std::sin(2 * M_PI * 220 * double(pos + i) / FS)));
+        }
+        comp.process_block(dst, src, BLK);
+        for (long i = 0; pos >= long(FS) / 2 && i < BLK; ++i, ++nbr)
+        {
+            sum2 += double(dst[i]) * dst[i];
+        }
+    }
+    return std::sqrt(sum2 / double(nbr));
+}
+
+// Two samples 11 dB apart, through an oscillator's compressor: the estimate of the level ratio it
+// passes follows the compressor, from the raw ratio without auto-gain to none at full auto-gain.
+TEST(MorphLevelMatch, SamplesCountAsFarAsTheAutoGainPassesThem)
+{
+    constexpr float LOUD  = 0.9f;
+    constexpr float QUIET = 0.25f;
+    const auto      db    = [](double r) { return 20 * std::log10(r); };
+    for (const float amount : {0.f, 0.25f, 0.5f, 0.75f, 1.f})
+    {
+        const double heard = db(compressed_rms(LOUD, amount) / compressed_rms(QUIET, amount));
+        // A sine's RMS and peak.
+        const double est = db(MorphLevelMatch::osc_level(LOUD * float(M_SQRT1_2), LOUD, amount) /
+                              MorphLevelMatch::osc_level(QUIET * float(M_SQRT1_2), QUIET, amount));
+        EXPECT_NEAR(est, heard, 0.5) << amount;
+    }
+    EXPECT_NEAR(db(MorphLevelMatch::osc_level(0.5f, 0.7f, 0.f) / 0.5f), 0.0, 1e-6);
+    EXPECT_NEAR(db(MorphLevelMatch::osc_level(LOUD, LOUD, 1.f) /
+                   MorphLevelMatch::osc_level(QUIET, QUIET, 1.f)),
+                0.0, 1e-4);
 }
 
 }  // namespace

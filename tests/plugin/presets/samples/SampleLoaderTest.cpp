@@ -160,6 +160,26 @@ TEST_F(SampleLoaderTest, RmsOfTheChosenChannelAboutItsMean)
     }
 }
 
+// The level an oscillator's auto-gain follows: the mean of the blocks' peaks, a short last block
+// counting as one.
+TEST_F(SampleLoaderTest, EnvIsTheMeanOfTheBlocksPeaks)
+{
+    std::vector<float> arr;
+    for (const auto& [len, amp] :
+         {std::pair{SampleLoadObj::ENV_BLOCK, 0.5f}, std::pair{SampleLoadObj::ENV_BLOCK, 0.125f},
+          std::pair{100L, 0.25f}})
+    {
+        for (long i = 0; i < len; ++i) { arr.push_back((i % 2 == 0) ? amp : -amp); }
+    }
+    ASSERT_TRUE(
+        write_sound_file(sys_path("env.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, arr));
+    auto obj = make_obj(port_path("env.wav"), 0);
+    EXPECT_EQ(0.f, obj->get_env());
+    load(*obj);
+    ASSERT_EQ(State::AVAILABLE, state(*obj));
+    EXPECT_NEAR((0.5f + 0.125f + 0.25f) / 3, obj->get_env(), 1e-4f);
+}
+
 TEST_F(SampleLoaderTest, RestartCountsNegativePositionsFromTheEnd)
 {
     ASSERT_TRUE(write_sound_file(sys_path("a.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1,
