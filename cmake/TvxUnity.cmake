@@ -40,6 +40,7 @@ set(tvx_unity_alone
     plugin/engine/fx/BandTapDelayUnit.cpp
     plugin/engine/fx/BandsPathStage.cpp
     plugin/presets/codec/ZdmPresetCodec.cpp
+    tests/plugin/presets/banks/BankFileStLdTest.cpp
     tests/support/LockCount.cpp
     tools/host/RenderLoop.cpp
 )

@@ -1,6 +1,8 @@
 // A program's chunk data comes from bank files and host state: parsing, decoding, merging and
-// stamping an author must stay inside the block whatever its chunks say.
+// stamping an author, and what a morph reads of its target's samples and modulations, must stay
+// inside the block whatever its chunks say.
 #include "basic/IffChunk.h"
+#include "engine/malv/MorphLevelMatch.h"
 #include "mppi/core/prog/ProgramSlot.h"
 #include "presets/codec/PresetChunkPreformated.h"
 #include "presets/codec/ZdmPresetCodec.h"
@@ -17,10 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const unsigned char* const ptr_arr[] = {view.use_sample_set(), view.use_misc(),
                                             view.use_midi_mod_set(), view.use_lfo_phase_set(),
                                             view.use_author_name()};
-    const long len_arr[] = {view.get_sample_set_len(), view.get_misc_len(),
-                            view.get_midi_mod_set_len(), view.get_lfo_phase_set_len(),
-                            view.get_author_name_len()};
-    volatile unsigned sink = 0;
+    const long                 len_arr[] = {view.get_sample_set_len(), view.get_misc_len(),
+                                            view.get_midi_mod_set_len(), view.get_lfo_phase_set_len(),
+                                            view.get_author_name_len()};
+    volatile unsigned          sink      = 0;
     for (int k = 0; k < 5; ++k)
     {
         for (long pos = 0; ptr_arr[k] != nullptr && pos < len_arr[k]; ++pos)
@@ -39,6 +41,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     mppi::ProgramSlot dst;
     codec.merge_program_slot(dst, slot, filter);
     codec.set_author_name(slot, "fuzz author", 12);
+    MorphLevelMatch::Named named;
+    if (MorphLevelMatch::read_named(data, long(size), (size > 1) ? int(data[1]) * 5 : 0, named))
+    {
+        sink = sink + unsigned(named._on_arr[0]) + unsigned(named._vca_lvl > 0.f);
+    }
     sink = sink + unsigned(preset.get_nbr_midi_mod() + preset.get_nbr_lfo());
     (void)sink;
     return 0;

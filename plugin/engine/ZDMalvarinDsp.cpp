@@ -134,10 +134,17 @@ mppi::BkgInterface* ZDMalvarinDsp::do_get_bkg() const { return _bkg_ptr; }
 
 void ZDMalvarinDsp::mark_morph_levels()
 {
-    const int nbr = std::min(get_nbr_param(), int(NBR_PARAM));
+    const int nbr        = std::min(get_nbr_param(), int(NBR_PARAM));
+    int       vca_index  = -1;
+    int       master_idx = -1;
     for (int i = 0; i < nbr; ++i)
     {
         const mppi::NormalizedParamInterface* p = &get_param_ref(i);
+        if (vca_index < 0 && dynamic_cast<const ParamVoiceVol*>(p) != nullptr) { vca_index = i; }
+        if (master_idx < 0 && dynamic_cast<const zd_lib::ParamMasterVol*>(p) != nullptr)
+        {
+            master_idx = i;
+        }
         // Gains, drives and resonances: higher is louder. A band's wet share too: a morph that
         // switches the band's filter must not run the new one with more of the band than the
         // target gives it. A limiter's amount: higher is quieter.
@@ -167,6 +174,9 @@ void ZDMalvarinDsp::mark_morph_levels()
             }
         }
     }
+    _level_match_uptr =
+        std::make_unique<MorphLevelMatch>(*this, use_mpc_mgr(), _spl_dsp, vca_index, master_idx);
+    set_morph_target_hook(_level_match_uptr.get());
 }
 
 int ZDMalvarinDsp::init()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/AudioBus.h"
+#include "engine/malv/MorphLevelMatch.h"
 #include "engine/voice/param/ZdmParamDspInterface.h"
 #include "presets/banks/BankConverter.h"
 #include "presets/codec/StateChunkOwnerInterface.h"
@@ -36,6 +37,7 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace mppi
@@ -342,6 +344,7 @@ private:
     // A state restored: the next block lands every setting before its notes. [any -> audio]
     std::atomic<bool> _prog_land_flag{false};
     // The smoothed levels that a morph's switch lands at once, under the output's dip. [init]
-    std::vector<FullZdmParamBase*> _level_full_arr;
-    std::atomic<bool>              _bank_install_flag{false};
+    std::vector<FullZdmParamBase*>   _level_full_arr;
+    std::unique_ptr<MorphLevelMatch> _level_match_uptr;  // lowers a morph's target, see there
+    std::atomic<bool>                _bank_install_flag{false};
 };

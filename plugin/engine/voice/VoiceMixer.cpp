@@ -2,6 +2,9 @@
 
 #include "engine/CpuOpt.h"
 
+#include <algorithm>
+#include <cmath>
+
 void VoiceMixer::process_block_start(long nbr_spl) noexcept
 {
     _block_len  = int((nbr_spl < 0)                     ? 0
@@ -30,6 +33,7 @@ void VoiceMixer::process_block_end() noexcept
     {
         CpuOpt::mix_1_1(prod, _bus[AudioBusIdx_SUB_SUM].data(), n);
         CpuOpt::add_cst_1_1(prod, n, 1.f);
+        bound_sub_product(prod, n);
         for (int b = AudioBusIdx_SUM_L; b <= AudioBusIdx_SUB_PROD; ++b)
         {
             _bus[b][0] += OFFSET_START;
@@ -46,4 +50,21 @@ void VoiceMixer::process_block_end() noexcept
         }
     }
     _block_len = 0;
+}
+
+void VoiceMixer::bound_sub_product(float buf_ptr[], int nbr_spl) noexcept
+{
+    float peak = 0.f;
+    for (int i = 0; i < nbr_spl; ++i) { peak = std::max(peak, std::fabs(buf_ptr[i])); }
+    if (!(peak > SUB_PROD_KNEE)) { return; }
+    constexpr float room = SUB_PROD_CEIL - SUB_PROD_KNEE;
+    for (int i = 0; i < nbr_spl; ++i)
+    {
+        const float a = std::fabs(buf_ptr[i]);
+        if (a > SUB_PROD_KNEE)
+        {
+            const float y = SUB_PROD_KNEE + room * std::tanh((a - SUB_PROD_KNEE) / room);
+            buf_ptr[i]    = std::copysign(y, buf_ptr[i]);
+        }
+    }
 }

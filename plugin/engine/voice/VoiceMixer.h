@@ -11,14 +11,19 @@ class PluginInternal;
 // Prepares the voice-sum buffers 3 to 6 of the bus before the voices of a sub-block add into
 // them, and finishes them afterwards: buffer 6 ends as 1 + sum(s) - prod(1 + s) over the
 // voices' subs s, and every buffer gets tiny offsets at its first and middle sample that keep
-// the recursive filters downstream out of denormals. Buffers 3 to 5 are cleared only as far as
+// the recursive filters downstream out of denormals. Buffer 6 grows as the voices' level to the
+// power of their number (eight loud voices reach thousands): above a knee well over what the
+// factory programs make it bends smoothly towards a ceiling, so that no level or polyphony makes
+// it run away. Buffers 3 to 5 are cleared only as far as
 // a voice may have written since, in multiples of 4 samples for the vector kernels.
 // Audio thread only, through the synth core.
 class VoiceMixer
 {
 public:
-    static constexpr float OFFSET_START = 5e-10f;   // added at sample 0
-    static constexpr float OFFSET_MID   = -1e-10f;  // added at sample n / 2
+    static constexpr float OFFSET_START  = 5e-10f;   // added at sample 0
+    static constexpr float OFFSET_MID    = -1e-10f;  // added at sample n / 2
+    static constexpr float SUB_PROD_KNEE = 48.f;     // buffer 6: unchanged up to here
+    static constexpr float SUB_PROD_CEIL = 96.f;     // and never beyond
 
     VoiceMixer(mppi::PluginInternal& pi, AudioBus& bus) noexcept : _pi(pi), _bus(bus) {}
     virtual ~VoiceMixer()                    = default;
@@ -39,6 +44,8 @@ public:
         _clean_len = 0;
     }
     void process_block_end() noexcept;
+    // Buffer 6's bend above SUB_PROD_KNEE, in place.
+    static void bound_sub_product(float buf_ptr[], int nbr_spl) noexcept;
 
     // Buffers 3 to 5 may hold data again over their whole length: the down-samplers work in
     // place and leave decimated data behind, which the next silent sub-block must clear.

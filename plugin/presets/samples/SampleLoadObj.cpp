@@ -5,6 +5,8 @@
 #include "presets/samples/SampleLoader.h"
 #include "presets/samples/SplPathTweakerInterface.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <typeinfo>
 
@@ -55,7 +57,11 @@ void SampleLoadObj::do_load()
             {
                 // A file that opens but cannot be read fails at once: the whole file was read,
                 // and reading it again would only cost the same time.
-                if (ret == 0) { _state = AVAILABLE; }
+                if (ret == 0)
+                {
+                    measure_rms();
+                    _state = AVAILABLE;
+                }
                 break;
             }
             else
@@ -72,4 +78,35 @@ void SampleLoadObj::do_load()
     }
     if (_state != AVAILABLE) { _state = FAILED; }
     _load_result = ret;
+}
+
+void SampleLoadObj::measure_rms() noexcept
+{
+    const dsp::SampleDataMip& data = _sample_data.data();
+    const short* const        tab  = data.use_table(0);
+    const long                len  = data.get_len(0);
+    _rms                           = 0.f;
+    _env                           = 0.f;
+    if (tab == nullptr || len <= 0) { return; }
+    double sum  = 0;
+    double sum2 = 0;
+    for (long i = 0; i < len; ++i)
+    {
+        const double v = tab[i];
+        sum += v;
+        sum2 += v * v;
+    }
+    const double mean = sum / double(len);
+    _rms              = float(std::sqrt(std::max(sum2 / double(len) - mean * mean, 0.0)) / 32768);
+    double peak_sum   = 0;
+    long   nbr_blocks = 0;
+    for (long pos = 0; pos < len; pos += ENV_BLOCK)
+    {
+        const long end  = std::min(pos + ENV_BLOCK, len);
+        double     peak = 0;
+        for (long i = pos; i < end; ++i) { peak = std::max(peak, std::fabs(tab[i] - mean)); }
+        peak_sum += peak;
+        ++nbr_blocks;
+    }
+    _env = float(peak_sum / double(nbr_blocks) / 32768);
 }

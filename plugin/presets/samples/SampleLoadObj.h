@@ -33,6 +33,12 @@ public:
     const char* get_pathname() const noexcept { return _pathname.c_str(); }
     int         get_chn_info() const noexcept { return _chn; }
     float       get_sample_freq() const noexcept { return _sample_freq; }
+    // RMS of the loaded data about its mean, full scale 1; 0 until loaded.
+    float get_rms() const noexcept { return _rms; }
+    // Mean of the data's peaks about its mean over blocks of ENV_BLOCK frames, full scale 1: the
+    // level an oscillator's auto-gain follows. 0 until loaded.
+    float                 get_env() const noexcept { return _env; }
+    static constexpr long ENV_BLOCK = 2048;
     // The result of the last load: 0, or the last error code (-1: no candidate opened).
     int get_load_result() const noexcept { return _load_result; }
     // Files opened and read during the last load: one at most, a read error is not retried.
@@ -59,9 +65,12 @@ protected:
     State                                    _state = MISSING;
     dsp::SplLoadMonoData<dsp::SampleDataMip> _sample_data{MARGIN_BEFORE, MARGIN_AFTER};
     float                                    _sample_freq = 0.f;  // Hz, 0 until loaded
+    float                                    _rms         = 0.f;
+    float                                    _env         = 0.f;
     int                                      _load_result = 0;
     int                                      _nbr_reads   = 0;
 
 private:
-    int try_load_file(bool& opened_flag);
+    int  try_load_file(bool& opened_flag);
+    void measure_rms() noexcept;
 };

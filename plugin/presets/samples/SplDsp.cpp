@@ -122,6 +122,25 @@ const SplDsp::SplEntry* SplDsp::find_entry(long id) const noexcept
     return const_cast<SplDsp*>(this)->find_entry(id);
 }
 
+const SampleLoadObj* SplDsp::find_available(long id) const noexcept
+{
+    const SplEntry* e_ptr = find_entry(id);
+    if (e_ptr == nullptr || e_ptr->_status != SplStatus_AVAILABLE) { return nullptr; }
+    return e_ptr->_obj_ptr;
+}
+
+float SplDsp::get_sample_rms(long id) const noexcept
+{
+    const SampleLoadObj* obj_ptr = find_available(id);
+    return (obj_ptr == nullptr) ? -1.f : obj_ptr->get_rms();
+}
+
+float SplDsp::get_sample_env(long id) const noexcept
+{
+    const SampleLoadObj* obj_ptr = find_available(id);
+    return (obj_ptr == nullptr) ? -1.f : obj_ptr->get_env();
+}
+
 void SplDsp::do_report_sample_status(long id, SplStatus status, SampleLoadObj* obj_ptr)
 {
     store_sample_status(id, status, obj_ptr);

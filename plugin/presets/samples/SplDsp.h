@@ -78,7 +78,11 @@ public:
     int       get_nbr_samples() const noexcept;           // entries in use
     bool      is_osc_set(int osc) const noexcept;
     long      get_osc_id(int osc) const noexcept;
-    bool      is_rescan_all_pending() const noexcept
+    // RMS of a loaded sample (SampleLoadObj::get_rms); negative while the id is not AVAILABLE.
+    float get_sample_rms(long id) const noexcept;
+    // The level its auto-gain follows (SampleLoadObj::get_env); negative while not AVAILABLE.
+    float get_sample_env(long id) const noexcept;
+    bool  is_rescan_all_pending() const noexcept
     {
         return _rescan_all_flag.load(std::memory_order_relaxed);
     }
@@ -123,10 +127,11 @@ private:
 
     static bool is_osc(int osc) noexcept { return osc >= 0 && osc < NBR_OSC; }
 
-    SplEntry*       find_entry(long id) noexcept;
-    const SplEntry* find_entry(long id) const noexcept;
-    void            store_sample_status(long id, SplStatus status, SampleLoadObj* obj_ptr) noexcept;
-    SplEntry*       allocate_if_missing(const dsp::SplLoadObjInfo& info) noexcept;
+    SplEntry*            find_entry(long id) noexcept;
+    const SplEntry*      find_entry(long id) const noexcept;
+    const SampleLoadObj* find_available(long id) const noexcept;  // nullptr unless AVAILABLE
+    void      store_sample_status(long id, SplStatus status, SampleLoadObj* obj_ptr) noexcept;
+    SplEntry* allocate_if_missing(const dsp::SplLoadObjInfo& info) noexcept;
     void report_sample_status_to_osc(long id, SplStatus status, SampleLoadObj* obj_ptr) noexcept;
     void report_global_sample_status_to_gui(bool refused_flag) noexcept;
     void dsp_rescan_sample(long id) noexcept;

@@ -46,6 +46,15 @@ float max_step(const StereoTake& t, size_t from, size_t to)
     return m;
 }
 
+// A saved state restored as a host does it, the zone set as given.
+void restore_state(host::RenderLoop& loop, host::StateRecord& state, int zone)
+{
+    state.set_zone(zone);
+    loop.restore_chunk(STATE_CHUNK, state.make_record());
+    loop.process(0);
+    for (int i = 0; i < LOAD_TICKS; ++i) { loop.tick(); }
+}
+
 // Program `prog` of the factory bank `bank_0` (the instance's own bank when null) restored into
 // the loop's instance as a host does it; zone: -1 off, else the octave of the Malvarin keys. The
 // first block (of no frames) takes the state and asks for the samples of a new bank, idle ticks
@@ -65,10 +74,7 @@ void restore_program(host::RenderLoop& loop, const char* bank_0, int prog, int z
     }
     else if (own_ptr != nullptr) { bank = *own_ptr; }
     state.replace("Sett", host::get_bank_program(bank, prog, "bank").image);
-    state.set_zone(zone);
-    loop.restore_chunk(STATE_CHUNK, state.make_record());
-    loop.process(0);
-    for (int i = 0; i < LOAD_TICKS; ++i) { loop.tick(); }
+    restore_state(loop, state, zone);
 }
 
 // A fresh instance playing a restored program. With no pre-roll ticks the state comes at once,
@@ -333,13 +339,24 @@ public:
         return arr;
     }
 
+    // The state a host saves with the project where the last render ended.
+    std::vector<uint8_t> save_state() const { return _loop_ptr->save_chunk(STATE_CHUNK); }
+    // The next renders start from `state` with the zone off, as a host reopening that project
+    // does; an empty one goes back to the player's program.
+    void reopen(std::vector<uint8_t> state) { _state = std::move(state); }
+
 private:
     void settle()
     {
         host::RenderLoop& loop = *_loop_ptr;
         loop.add_midi(loop.get_pos(), {0xB0, 120, 0});  // all sound off
         loop.render_offline(E2E_BLOCK, host::BlockSchedule::fixed(E2E_BLOCK));
-        restore_program(loop, _bank_0, _prog, _zone);
+        if (_state.empty()) { restore_program(loop, _bank_0, _prog, _zone); }
+        else
+        {
+            host::StateRecord state(_state, "state");
+            restore_state(loop, state, -1);
+        }
         QuietWatch watch;
         loop.set_client(&watch);
         int64_t n = 0;
@@ -355,11 +372,12 @@ private:
     static inline const int64_t QUIET_LEN  = frames(1.0);
     static inline const int64_t SETTLE_MAX = frames(10.0);
 
-    ProductRig&       _rig;
-    const char*       _bank_0;
-    int               _prog;
-    int               _zone;
-    host::RenderLoop* _loop_ptr = nullptr;
+    ProductRig&          _rig;
+    const char*          _bank_0;
+    int                  _prog;
+    int                  _zone;
+    std::vector<uint8_t> _state;
+    host::RenderLoop*    _loop_ptr = nullptr;
 };
 
 // One fresh instance: the first render of a player of its own.
@@ -570,11 +588,29 @@ TEST_P(ProductMorphRun, KeysInQuickSuccessionStayBelowFullScaleWithoutBursts)
 }
 
 // A morph's end state: the running program's samples under the target's settings. Each pair of
-// programs of a bank, the zone key held so the morph stays there, then one of the factory
-// check's eight-key chords at velocity 100: below full scale.
+// programs of a bank: the zone key held until its morph is over, then one of the factory check's
+// eight-key chords at velocity 100, below full scale. The state saved there and reopened with the
+// zone off, as a host reopens the project, plays the same chord below full scale too (nothing
+// holds a reopened state back), so live the guard takes at most 3 dB off it. It and the program
+// itself, fed a loud chord held for seconds, do not grow: no setting makes the voices and effects
+// feed on their own level. A morph there and back to the start's own key plays the start as
+// stored: what an end state's level takes off, the return gives back.
 const int END_CHORDS[][8] = {{48, 52, 55, 59, 62, 65, 69, 72},
                              {60, 61, 62, 63, 64, 65, 66, 67},
                              {72, 74, 76, 77, 79, 81, 83, 84}};
+
+constexpr int LOUD_CHORD[8] = {48, 52, 55, 59, 60, 64, 67, 71};
+const int64_t LOUD_AT       = frames(1.0);
+const int64_t LOUD_WIN      = frames(0.25);
+constexpr int NBR_LOUD_WIN  = 12;
+const int64_t LOUD_END      = LOUD_AT + NBR_LOUD_WIN * LOUD_WIN;
+
+// What the guard may take off an end state live: its own values hold its level.
+constexpr float GUARD_MAX_DB = 3.f;
+// A return plays the program's own values; the LFOs and the noise run on from where the morph
+// left them (Wind Texture's peak moves 1 dB), where a level kept from the end state takes 3 dB
+// or more.
+constexpr float RETURN_TOL_DB = 1.5f;
 
 class ProductMorphEnd : public ::testing::TestWithParam<ProgramCase>
 {
@@ -582,30 +618,91 @@ protected:
     ProductRig _rig;
 };
 
-TEST_P(ProductMorphEnd, EveryMorphEndsBelowFullScale)
+// The chord's events at velocity `vel`, from `at`, held `len`.
+void add_chord(std::vector<NoteEvent>& ev, const int (&chord)[8], int64_t at, int64_t len, int vel)
 {
-    // One key after another, each held through its chord until its morph is over; the next key
-    // morphs from there (a release stops a morph, it does not go back).
-    const ProgramCase      c   = GetParam();
-    const int64_t          seg = frames(1.6);
-    std::vector<NoteEvent> ev;
-    std::vector<Window>    windows;
-    std::vector<int>       keys;
+    for (const int note : chord) { ev.push_back({at, note, len, vel}); }
+}
+
+// The loud chord held from LOUD_AT, its peak per quarter second: an attack at most doubles from
+// one window to the next, a sound that feeds on its own level multiplies (the voices' cross
+// products went up 23 dB in one); once the factory programs' attacks are over (0.5 to 1 s) no
+// window is louder than those by more than a few dB.
+constexpr float LOUD_RISE_DB   = 12.f;
+constexpr float LOUD_STEADY_DB = 6.f;
+void            check_loud_chord(const std::vector<Heard>& h, size_t first, const std::string& what)
+{
+    std::string txt;
+    for (size_t i = first; i < h.size(); ++i) { txt += " " + std::to_string(h[i].peak); }
+    const auto db = [](float a, float b)
+    { return 20.f * std::log10(std::max(a, 1e-9f) / std::max(b, 1e-9f)); };
+    for (size_t i = first + 1; i < h.size(); ++i)
+    {
+        EXPECT_LE(db(h[i].peak, h[i - 1].peak), LOUD_RISE_DB)
+            << what << ", window " << i - first << ":" << txt;
+    }
+    const float settled = std::max(h[first + 2].peak, h[first + 3].peak);
+    for (size_t i = first + 4; i < h.size(); ++i)
+    {
+        EXPECT_LE(db(h[i].peak, settled), LOUD_STEADY_DB)
+            << what << ", window " << i - first << ":" << txt;
+    }
+}
+
+std::vector<Window> loud_windows()
+{
+    std::vector<Window> arr;
+    for (int i = 0; i < NBR_LOUD_WIN; ++i)
+    {
+        arr.push_back({LOUD_AT + i * LOUD_WIN, LOUD_AT + (i + 1) * LOUD_WIN});
+    }
+    return arr;
+}
+
+TEST_P(ProductMorphEnd, EveryMorphEndsBelowFullScaleAndNoStateRunsAway)
+{
+    const ProgramCase c = GetParam();
+    ProgramPlayer     player(_rig, c.bank_0, c.prog, 3);
+    {
+        std::vector<NoteEvent> ev;
+        add_chord(ev, LOUD_CHORD, LOUD_AT, LOUD_END - LOUD_AT, 127);
+        check_loud_chord(player.play(ev, LOUD_END, loud_windows()), 0, "the program itself");
+    }
     for (int k = 0; k < NBR_PROG; ++k)
     {
         if (k == c.prog) { continue; }  // the program itself: the factory check's
-        const int64_t at = int64_t(keys.size()) * seg;
-        ev.push_back({at, 36 + k, frames(1.0), 100});
-        for (const int note : END_CHORDS[(c.prog + k) % 3])
-        {
-            ev.push_back({at + frames(0.35), note, frames(0.6), 100});
-        }
-        windows.push_back({at + frames(0.35), at + frames(1.0)});
-        keys.push_back(k);
+        const int(&chord)[8] = END_CHORDS[(c.prog + k) % 3];
+        std::vector<NoteEvent> ev{{0, 36 + k, frames(1.0), 100}};
+        add_chord(ev, chord, frames(0.35), frames(0.6), 100);
+        const Heard live = player.play(ev, frames(1.0), {{frames(0.35), frames(1.0)}})[0];
+        player.reopen(player.save_state());
+        ev.clear();
+        add_chord(ev, chord, 0, frames(0.6), 100);
+        add_chord(ev, LOUD_CHORD, LOUD_AT, LOUD_END - LOUD_AT, 127);
+        std::vector<Window> windows = loud_windows();
+        windows.insert(windows.begin(), {0, frames(0.65)});
+        const std::vector<Heard> h = player.play(ev, LOUD_END, windows);
+        player.reopen({});
+        EXPECT_LT(live.peak, 1.f) << "key " << 36 + k;
+        EXPECT_LT(h[0].peak, 1.f) << "key " << 36 + k << " reopened";
+        // What the guard took off live: the reopened state plays the end state unguarded.
+        const float taken_db = 20.f * std::log10(h[0].peak / std::max(live.peak, 1e-6f));
+        EXPECT_LE(taken_db, GUARD_MAX_DB)
+            << "key " << 36 + k << ": live " << live.peak << ", reopened " << h[0].peak;
+        check_loud_chord(h, 1, "reopened after key " + std::to_string(36 + k));
     }
-    const std::vector<Heard> h =
-        play_events(_rig, c.bank_0, c.prog, 3, ev, int64_t(keys.size()) * seg, windows);
-    for (size_t i = 0; i < h.size(); ++i) { EXPECT_LT(h[i].peak, 1.f) << "key " << 36 + keys[i]; }
+    // There and back, through the program with the quietest samples of static_presets (Velvet
+    // Pad's end states are lowered the most), against the chord alone.
+    const int(&chord)[8] = END_CHORDS[0];
+    std::vector<NoteEvent> ev;
+    add_chord(ev, chord, 0, frames(0.6), 100);
+    const Heard own = player.play(ev, frames(0.65), {{0, frames(0.65)}})[0];
+    const int   via = (c.prog == 0) ? 11 : 0;
+    ev = {{0, 36 + via, frames(0.5), 100}, {frames(0.5), 36 + c.prog, frames(0.5), 100}};
+    add_chord(ev, chord, frames(1.0), frames(0.6), 100);
+    const Heard back = player.play(ev, frames(1.65), {{frames(1.0), frames(1.65)}})[0];
+    EXPECT_NEAR(20.f * std::log10(back.peak / own.peak), 0.f, RETURN_TOL_DB)
+        << "back from key " << 36 + via << ": " << back.peak << ", the program alone " << own.peak;
 }
 
 INSTANTIATE_TEST_SUITE_P(Starts, ProductMorphEnd, ::testing::ValuesIn(all_programs()),

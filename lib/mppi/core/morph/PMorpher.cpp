@@ -109,6 +109,7 @@ void PMorpher::do_start(const ProgramSlot& prog, float sec)
     else { _length = int(length_spl); }
     if (_dsp_ptr != nullptr) { _dsp_ptr->get_program_parameters(_start); }
     copy_preset_params(_target, prog);
+    if (_hook_ptr != nullptr) { _hook_ptr->adjust_morph_target(_target, prog); }
     _switch_flag  = false;
     const int nbr = std::min(_start.get_nbr_param(), _target.get_nbr_param());
     for (const int index : _discrete_arr)

@@ -15,6 +15,16 @@ namespace mppi
 class DspInterface;
 class PMorpherBkg;
 
+// Lets the DSP object change a morph's target values as the morph starts, from what the
+// program's values do not hold (its samples, its MIDI modulations). [audio]
+class PMorpherTargetHook
+{
+public:
+    virtual ~PMorpherTargetHook() = default;
+    // target: the values the morph goes to, copied from prog; prog: the program asked for.
+    virtual void adjust_morph_target(ProgramSlot& target, const ProgramSlot& prog) noexcept = 0;
+};
+
 // Moves the running parameters to the values of a target program over a given time, on the audio
 // thread. Each tick writes a bounded number of continuous parameters (the parameter-change
 // frequency), walking a circular cursor over them, so the cost per block does not grow with the
@@ -47,6 +57,8 @@ public:
     // a louder one is glided to. The stepped settings take the target's structure at that tick,
     // and the start's levels on that structure could be far louder than either program.
     void mark_level(int cont_index, bool louder_high);
+    // [main, after init] Null for none.
+    void set_target_hook(PMorpherTargetHook* hook_ptr) noexcept { _hook_ptr = hook_ptr; }
     // In a morph that changes a stepped setting, however short, a level that gets louder glides
     // over this time at least (unless tied to a stepped setting that changes), and the morph
     // lasts as long: a sound brought up at once into the filters and combs the switch has just
@@ -84,23 +96,24 @@ private:
     void send(PMorpherBkgMsg msg) noexcept;
     void write_param(int index, float val) noexcept;
 
-    PMorpherBkg*       _bkg_ptr = nullptr;
-    DspInterface*      _dsp_ptr = nullptr;
-    ProgramSlot        _start;
-    ProgramSlot        _target;
-    std::atomic<float> _freq{0.f};  // writes per second; the editor sets it while audio runs
-    int                _cursor        = 0;
-    int                _elapsed       = 1;
-    int                _length        = 0;  // samples to the end, the rising levels' glide included
-    int                _span          = 0;  // samples, the rising levels' glide
-    int                _cont_length   = 0;  // samples, the morph's own time
-    float              _stop_fraction = 1.f;  // how far a stopped morph goes
-    int                _final_count   = 0;
-    bool               _final_flag    = false;
-    bool               _switch_flag   = false;  // the running morph changes a stepped setting
-    int                _nbr_param     = 0;      // registry size at init: bounds every program read
-    std::vector<int>   _discrete_arr;
-    std::vector<int>   _continuous_arr;
+    PMorpherBkg*        _bkg_ptr  = nullptr;
+    DspInterface*       _dsp_ptr  = nullptr;
+    PMorpherTargetHook* _hook_ptr = nullptr;
+    ProgramSlot         _start;
+    ProgramSlot         _target;
+    std::atomic<float>  _freq{0.f};  // writes per second; the editor sets it while audio runs
+    int                 _cursor      = 0;
+    int                 _elapsed     = 1;
+    int                 _length      = 0;  // samples to the end, the rising levels' glide included
+    int                 _span        = 0;  // samples, the rising levels' glide
+    int                 _cont_length = 0;  // samples, the morph's own time
+    float               _stop_fraction = 1.f;  // how far a stopped morph goes
+    int                 _final_count   = 0;
+    bool                _final_flag    = false;
+    bool                _switch_flag   = false;  // the running morph changes a stepped setting
+    int                 _nbr_param     = 0;      // registry size at init: bounds every program read
+    std::vector<int>    _discrete_arr;
+    std::vector<int>    _continuous_arr;
     struct Tie
     {
         int _discrete;

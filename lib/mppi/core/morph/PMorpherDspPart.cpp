@@ -40,6 +40,11 @@ void PMorpherDspPart::restore_morpher()
     _pref_path.clear();
 }
 
+void PMorpherDspPart::set_morph_target_hook(PMorpherTargetHook* hook_ptr) noexcept
+{
+    _morpher_uptr->set_target_hook(hook_ptr);
+}
+
 void PMorpherDspPart::tick_morpher(int nbr_spl) { _morpher_uptr->tick(nbr_spl); }
 
 void PMorpherDspPart::tie_morph_params(int discrete_index, int cont_index)

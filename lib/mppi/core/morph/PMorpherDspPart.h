@@ -11,6 +11,7 @@ namespace mppi
 {
 
 class PMorpher;
+class PMorpherTargetHook;
 class PMorpherBkg;
 class PMorpherCmdInterface;
 class PMorpherDspInterface;
@@ -41,6 +42,8 @@ public:
     void tie_morph_params(int discrete_index, int cont_index);
     // [main] After init_morpher; see PMorpher::mark_level.
     void mark_morph_level(int cont_index, bool louder_high);
+    // [main] After init_morpher; see PMorpher::set_target_hook.
+    void set_morph_target_hook(PMorpherTargetHook* hook_ptr) noexcept;
 
     PMorpherCmdInterface*       use_preset_morpher_cmd() noexcept;
     const PMorpherCmdInterface* use_preset_morpher_cmd() const noexcept;

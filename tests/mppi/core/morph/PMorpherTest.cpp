@@ -5,6 +5,8 @@
 #include "mppi/core/prog/ProgramSlot.h"
 #include "sys/PersistentKeyList.h"
 
+#include <algorithm>
+
 #include "mppi/support/PluginInternalDouble.h"
 #include "mppi/support/TestHost.h"
 #include "support/AllocGuard.h"
@@ -261,6 +263,43 @@ TEST_F(MorphFixture, LevelsTakeAQuieterTargetAtOnceAndGlideToALouderOne)
     EXPECT_GT(values()[7], TARGET_VAL[7]);
     EXPECT_EQ(values()[4], TARGET_VAL[4]);
     EXPECT_EQ(values()[5], TARGET_VAL[5]);
+}
+
+// The DSP object's hook sees the program asked for and may change the values the morph goes to
+// before anything is written: a level it lowers below the start lands at once and stays.
+class LowerFirst : public mppi::PMorpherTargetHook
+{
+public:
+    void adjust_morph_target(mppi::ProgramSlot&       target,
+                             const mppi::ProgramSlot& prog) noexcept override
+    {
+        _nbr_extra = prog.get_extra_byte_size();
+        target[0]  = 0.05f;
+    }
+    long _nbr_extra = -1;
+};
+
+TEST_F(MorphFixture, TargetHookChangesWhereTheMorphGoes)
+{
+    LowerFirst hook;
+    _dsp.set_morph_target_hook(&hook);
+    _dsp.mark_morph_level(0, true);
+    set_values(START_VAL);
+    mppi::ProgramSlot prog = make_prog(TARGET_VAL);
+    prog.set_extra_byte_size(3);
+    _dsp.use_preset_morpher_cmd()->start(prog, 0.1f);
+    EXPECT_EQ(hook._nbr_extra, 3);
+    const std::vector<ParamCall> first = tick(1);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(std::count_if(first.begin(), first.end(),
+                            [](const ParamCall& c) { return c._index == 0 && c._val == 0.05f; }),
+              1);
+    for (int k = 0; k < 200 && _dsp.dsp_side().is_morphing(); ++k) { tick(1); }
+    EXPECT_FALSE(_dsp.dsp_side().is_morphing());
+    EXPECT_EQ(values()[0], 0.05f);
+    EXPECT_EQ(values()[2], TARGET_VAL[2]);
+    EXPECT_EQ(prog[0], TARGET_VAL[0]);  // the program itself is left as it was
+    _dsp.set_morph_target_hook(nullptr);
 }
 
 // However short a morph that changes a stepped setting, a louder level glides over the shortest

@@ -191,6 +191,54 @@ TEST_F(VoiceMixerTest, SubProductIsTheCrossTerm)
     }
 }
 
+// The cross products grow as the subs' level to the power of the voices' number: above the knee
+// buffer 6 bends towards its ceiling, continuously, and never passes it, whatever the level and
+// the number of voices; below the knee it is exact (the test above).
+TEST_F(VoiceMixerTest, SubProductStaysBelowItsCeiling)
+{
+    constexpr float KNEE = VoiceMixer::SUB_PROD_KNEE;
+    constexpr float CEIL = VoiceMixer::SUB_PROD_CEIL;
+    struct Row
+    {
+        int   nbr_voices;
+        float level;
+    };
+    for (const Row r : {Row{8, 4.f}, Row{32, 1.f}, Row{32, 50.f}, Row{3, 1e20f}})
+    {
+        std::vector<float> s(64);
+        _mixer.process_block_start(64);
+        for (int v = 0; v < r.nbr_voices; ++v)
+        {
+            for (int i = 0; i < 64; ++i) { s[i] = r.level * float(std::sin(0.05 * i * (v + 1))); }
+            add_voice(s, 0.f);
+        }
+        _mixer.process_block_end();
+        float peak = 0.f;
+        for (int i = 1; i < 64; ++i)
+        {
+            const float y = bus()[AudioBusIdx_SUB_PROD][i];
+            ASSERT_TRUE(std::isfinite(y)) << r.nbr_voices << " voices at " << r.level;
+            peak = std::max(peak, std::fabs(y));
+        }
+        EXPECT_LE(peak, CEIL) << r.nbr_voices << " voices at " << r.level;
+        EXPECT_GT(peak, KNEE) << r.nbr_voices << " voices at " << r.level;
+    }
+    // The bend: continuous and rising from the knee on, below the ceiling.
+    std::vector<float> x{KNEE * 0.5f, KNEE,      KNEE * 1.001f, KNEE * 1.5f,
+                         CEIL,        CEIL * 10, -CEIL * 10};
+    std::vector<float> y = x;
+    VoiceMixer::bound_sub_product(y.data(), int(y.size()));
+    EXPECT_EQ(y[0], x[0]);
+    EXPECT_EQ(y[1], x[1]);
+    EXPECT_NEAR(y[2], x[2], 1e-3f);
+    EXPECT_GT(y[3], y[2]);
+    EXPECT_LT(y[3], x[3]);
+    EXPECT_GT(y[4], y[3]);
+    EXPECT_GT(y[5], y[4]);
+    EXPECT_LE(y[5], CEIL);
+    EXPECT_EQ(y[6], -y[5]);
+}
+
 TEST_F(VoiceMixerTest, OffsetsAddToVoiceOutput)
 {
     _mixer.process_block_start(16);

@@ -136,6 +136,50 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"AiffStereo16Chn5", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 8000, 2, 5, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A loaded sample's RMS is about its mean, of the chosen channel: morphs compare samples by it.
+TEST_F(SampleLoaderTest, RmsOfTheChosenChannelAboutItsMean)
+{
+    std::vector<float> arr;
+    for (long i = 0; i < 400; ++i)
+    {
+        arr.push_back((i % 2 == 0) ? 0.75f : -0.25f);  // left: 0.25 + 0.5 square
+        arr.push_back((i % 4 < 2) ? 0.125f : -0.125f);
+    }
+    ASSERT_TRUE(
+        write_sound_file(sys_path("sq.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, arr));
+    auto missing = make_obj(port_path("none.wav"), 0);
+    EXPECT_EQ(0.f, missing->get_rms());
+    load(*missing);
+    EXPECT_EQ(0.f, missing->get_rms());
+    for (const auto& [chn, rms] : {std::pair{0, 0.5f}, std::pair{1, 0.125f}})
+    {
+        auto obj = make_obj(port_path("sq.wav"), chn);
+        load(*obj);
+        ASSERT_EQ(State::AVAILABLE, state(*obj));
+        EXPECT_NEAR(rms, obj->get_rms(), 1e-6f) << chn;
+    }
+}
+
+// The level an oscillator's auto-gain follows: the mean of the blocks' peaks, a short last block
+// counting as one.
+TEST_F(SampleLoaderTest, EnvIsTheMeanOfTheBlocksPeaks)
+{
+    std::vector<float> arr;
+    for (const auto& [len, amp] :
+         {std::pair{SampleLoadObj::ENV_BLOCK, 0.5f}, std::pair{SampleLoadObj::ENV_BLOCK, 0.125f},
+          std::pair{100L, 0.25f}})
+    {
+        for (long i = 0; i < len; ++i) { arr.push_back((i % 2 == 0) ? amp : -amp); }
+    }
+    ASSERT_TRUE(
+        write_sound_file(sys_path("env.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, arr));
+    auto obj = make_obj(port_path("env.wav"), 0);
+    EXPECT_EQ(0.f, obj->get_env());
+    load(*obj);
+    ASSERT_EQ(State::AVAILABLE, state(*obj));
+    EXPECT_NEAR((0.5f + 0.125f + 0.25f) / 3, obj->get_env(), 1e-4f);
+}
+
 TEST_F(SampleLoaderTest, RestartCountsNegativePositionsFromTheEnd)
 {
     ASSERT_TRUE(write_sound_file(sys_path("a.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1,
