@@ -439,6 +439,32 @@ struct UpdateRig
     std::string        plugins = d + "/prefix/lib/rtas";
     std::string        library = d + "/prefix/share";
     std::string        samples = library + "/Vantrel/TessaronVX/samples";
+
+    // The PATH of this process.
+    static std::string path()
+    {
+        const char* path_0 = std::getenv("PATH");
+        return path_0 != nullptr ? path_0 : "/usr/bin:/bin";
+    }
+
+    // A run's folders, and a stand-in cp on its PATH: a copy whose arguments hold copy notes its
+    // process group in d/group (written, then renamed) and runs then instead. The environment
+    // that installs into the prefix; its last entry is the PATH with the stand-ins first.
+    std::vector<std::string> prepare_run(const std::string& copy, const std::string& then) const
+    {
+        fs::create_directories(d + "/bin");
+        write_file(d + "/bin/cp", "#!/bin/sh\ncase \"$*\" in *" + copy +
+                                      "*)\nread -r _ _ _ _ g _ < /proc/$$/stat\necho $g > " + d +
+                                      "/group.tmp\n/bin/mv " + d + "/group.tmp " + d + "/group\n" +
+                                      then + ";;\nesac\nexec /bin/cp \"$@\"\n");
+        ::chmod((d + "/bin/cp").c_str(), 0755);
+        fs::create_directories(d + "/logs");
+        fs::create_directories(d + "/tmp");
+        write_file(d + "/events.txt", click_through(d + "/logs"));
+        return {"TVX_INSTALLER_EVENTS=" + d + "/events.txt", "TVX_LOCAL_PLUGINS=" + plugins,
+                "TVX_LOCAL_LIBRARY=" + library, "TMPDIR=" + d + "/tmp",
+                "PATH=" + d + "/bin:" + path()};
+    }
 };
 
 // The installer killed outright (SIGKILL, as the out-of-memory killer does) while it copies the
@@ -454,23 +480,10 @@ TEST(InstallerEndToEnd, AKilledInstallersCommandIsStoppedAndUndone)
                  samples] = rig;
     plant(plugins + "/TessaronVX.bundle", old_bundle);
     plant(samples, old_samples);
-    // A slow copy of the bundle, which notes its process group (written, then renamed) first.
-    fs::create_directories(d + "/bin");
-    write_file(d + "/bin/cp", "#!/bin/sh\ncase \"$*\" in *TessaronVX.bundle*)\n"
-                              "read -r _ _ _ _ g _ < /proc/$$/stat\necho $g > " + d + "/group.tmp\n"
-                              "/bin/mv " + d + "/group.tmp " + d + "/group\nsleep 20;;\nesac\n"
-                              "exec /bin/cp \"$@\"\n");
-    ::chmod((d + "/bin/cp").c_str(), 0755);
+    // A slow copy of the bundle; the undo slow too.
+    std::vector<std::string> env = rig.prepare_run("TessaronVX.bundle", "sleep 20");
     write_file(d + "/bin/rm", "#!/bin/sh\nsleep 1\nexec /bin/rm \"$@\"\n");
     ::chmod((d + "/bin/rm").c_str(), 0755);
-    fs::create_directories(d + "/logs");
-    fs::create_directories(d + "/tmp");
-    write_file(d + "/events.txt", click_through(d + "/logs"));
-    const char*              path_0 = std::getenv("PATH");
-    const std::string        path   = path_0 != nullptr ? path_0 : "/usr/bin:/bin";
-    std::vector<std::string> env    = {"TVX_INSTALLER_EVENTS=" + d + "/events.txt",
-                                       "TVX_LOCAL_PLUGINS=" + plugins, "TVX_LOCAL_LIBRARY=" + library,
-                                       "TMPDIR=" + d + "/tmp", "PATH=" + d + "/bin:" + path};
     const pid_t pid = start_program(prog, env, d + "/out.txt");
     ASSERT_TRUE(wait_for([&rig] { return fs::exists(rig.d + "/group"); }, 60))
         << read_file(d + "/out.txt");
@@ -497,7 +510,7 @@ TEST(InstallerEndToEnd, AKilledInstallersCommandIsStoppedAndUndone)
     }
     EXPECT_EQ(std::string::npos, log.find("install_tree.sh\" merge")) << "the samples step ran";
 
-    env.back() = "PATH=" + path;
+    env.back() = "PATH=" + UpdateRig::path();
     EXPECT_EQ(0, wait_status(start_program(prog, env, d + "/out.txt"))) << read_file(d + "/out.txt");
     EXPECT_TRUE(new_bundle == tree_of(plugins + "/TessaronVX.bundle"));
     EXPECT_TRUE(new_samples == tree_of(samples));
@@ -522,9 +535,7 @@ TEST(InstallerEndToEnd, AKilledSupervisorsCommandIsStoppedAndUndone)
     };
     const UpdateRig rig{"tvx_installer_supervisor"};
     const auto& [dir, d, old_bundle, old_samples, new_bundle, new_samples, prog, plugins, library,
-                 samples]    = rig;
-    const char*       path_0 = std::getenv("PATH");
-    const std::string path   = path_0 != nullptr ? path_0 : "/usr/bin:/bin";
+                 samples] = rig;
     struct Row
     {
         const char* what_0;
@@ -554,19 +565,8 @@ TEST(InstallerEndToEnd, AKilledSupervisorsCommandIsStoppedAndUndone)
         fs::remove(d + "/group");
         plant(plugins + "/TessaronVX.bundle", old_bundle);
         plant(samples, old_samples);
-        // A slow copy, which notes its process group (written, then renamed) first.
-        fs::create_directories(d + "/bin");
-        write_file(d + "/bin/cp", "#!/bin/sh\ncase \"$*\" in *" + std::string(r.copy_0) +
-                                      "*)\nread -r _ _ _ _ g _ < /proc/$$/stat\necho $g > " + d +
-                                      "/group.tmp\n/bin/mv " + d + "/group.tmp " + d +
-                                      "/group\nsleep 20;;\nesac\nexec /bin/cp \"$@\"\n");
-        ::chmod((d + "/bin/cp").c_str(), 0755);
-        fs::create_directories(d + "/logs");
-        fs::create_directories(d + "/tmp");
-        write_file(d + "/events.txt", click_through(d + "/logs"));
-        std::vector<std::string> env = {
-            "TVX_INSTALLER_EVENTS=" + d + "/events.txt", "TVX_LOCAL_PLUGINS=" + plugins,
-            "TVX_LOCAL_LIBRARY=" + library, "TMPDIR=" + d + "/tmp", "PATH=" + d + "/bin:" + path};
+        // A slow copy.
+        std::vector<std::string> env = rig.prepare_run(r.copy_0, "sleep 20");
         const pid_t pid = start_program(prog, env, d + "/out.txt");
         ASSERT_TRUE(wait_for([&rig] { return fs::exists(rig.d + "/group"); }, 60))
             << r.what_0 << read_file(d + "/out.txt");
@@ -632,7 +632,7 @@ TEST(InstallerEndToEnd, AKilledSupervisorsCommandIsStoppedAndUndone)
         EXPECT_EQ(bundle_step ? 1U : 2U, nbr_steps) << r.what_0;
         EXPECT_EQ(std::string::npos, log.find("\tInstallation done\n")) << r.what_0;
 
-        env.back() = "PATH=" + path;
+        env.back() = "PATH=" + UpdateRig::path();
         EXPECT_EQ(0, wait_status(start_program(prog, env, d + "/out.txt")))
             << r.what_0 << read_file(d + "/out.txt");
         EXPECT_TRUE(new_bundle == tree_of(plugins + "/TessaronVX.bundle")) << r.what_0;
@@ -642,6 +642,62 @@ TEST(InstallerEndToEnd, AKilledSupervisorsCommandIsStoppedAndUndone)
             << r.what_0;
         EXPECT_TRUE(fs::is_empty(d + "/tmp")) << r.what_0;
     }
+}
+
+// The installer killed as its step ends, before it could see that end (the supervisor held still
+// meanwhile, as a busy machine may): the supervisor, left alone with the ended step, tells the log
+// how it ended and removes its private folder, which nobody else would until the next run.
+TEST(InstallerEndToEnd, AStepEndingAsTheInstallerIsKilledIsToldAndLeavesNothing)
+{
+    const UpdateRig rig{"tvx_installer_unseen_end"};
+    const auto& [dir, d, old_bundle, old_samples, new_bundle, new_samples, prog, plugins, library,
+                 samples] = rig;
+    plant(plugins + "/TessaronVX.bundle", old_bundle);
+    plant(samples, old_samples);
+    // The bundle's copy waits for a go.
+    std::vector<std::string> env =
+        rig.prepare_run("TessaronVX.bundle", "while [ ! -e " + d + "/go ]; do sleep 0.01; done");
+    const pid_t pid = start_program(prog, env, d + "/out.txt");
+    ASSERT_TRUE(wait_for([&rig] { return fs::exists(rig.d + "/group"); }, 60))
+        << read_file(d + "/out.txt");
+    const int         group = std::atoi(read_file(d + "/group").c_str());
+    const std::string proc  = "/proc/" + std::to_string(group);
+    ASSERT_GT(group, 1);
+    const int guard =
+        std::atoi(read_file(proc + "/task/" + std::to_string(group) + "/children").c_str());
+    ASSERT_GT(guard, 1);
+    ::kill(group, SIGSTOP);
+    write_file(d + "/go", "");
+    // The step has ended: the guard waits to be reaped.
+    const auto state_of = [](int p)
+    {
+        const std::string stat = read_file("/proc/" + std::to_string(p) + "/stat");
+        const size_t      pos  = stat.rfind(") ");
+        return pos == std::string::npos ? '?' : stat[pos + 2];
+    };
+    ASSERT_TRUE(wait_for([&] { return state_of(guard) == 'Z'; }, 60)) << read_file(d + "/out.txt");
+    ::kill(pid, SIGKILL);
+    EXPECT_EQ(128 + SIGKILL, wait_status(pid));
+    ::kill(group, SIGCONT);
+    EXPECT_TRUE(wait_for([&] { return ::kill(-group, 0) != 0 && errno == ESRCH; }, 60));
+    EXPECT_TRUE(new_bundle == tree_of(plugins + "/TessaronVX.bundle"));
+    EXPECT_TRUE(old_samples == tree_of(samples));
+    EXPECT_EQ(std::vector<std::string>{"TessaronVX.bundle"}, names_in(plugins));
+    EXPECT_TRUE(fs::is_empty(d + "/tmp"));
+    const std::string log = read_file(d + "/logs/TessaronVX_Installer.log");
+    for (const char* line_0 :
+         {"\tExecuter::supervise : the installer has ended before the installation step ended\n",
+          "\tExecuter::supervise : the step ended with status 0; no later step was run\n"})
+    {
+        EXPECT_NE(std::string::npos, log.find(line_0)) << line_0 << log;
+    }
+
+    env.back() = "PATH=" + UpdateRig::path();
+    EXPECT_EQ(0, wait_status(start_program(prog, env, d + "/out.txt")))
+        << read_file(d + "/out.txt");
+    EXPECT_TRUE(new_bundle == tree_of(plugins + "/TessaronVX.bundle"));
+    EXPECT_TRUE(new_samples == tree_of(samples));
+    EXPECT_TRUE(fs::is_empty(d + "/tmp"));
 }
 
 TEST(InstallerEndToEnd, ClickedThroughInstallsThePlugInAndTheSamples)
