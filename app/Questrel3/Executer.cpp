@@ -238,18 +238,23 @@ void on_ending_signal(int sig)
     const int         log_fd = LogManager::get_fd_for_signal();
     const pid_t       pid    = pid_t(g_sig_pid);
     const int         note   = int(g_note_cur);
+    // A step that ended by itself before the installer looked: its end is told, not a stop.
+    int        wstat = 0;
+    const bool ended = pid > 0 && ::waitpid(pid, &wstat, WNOHANG) == pid && WIFEXITED(wstat);
     for (int fd : {log_fd, 2})
     {
         Line line;
         if (fd == 2) { line.add("installer: "); }
         else { line.start_log(who_0); }
         line.add("interrupted by ").add(signal_name(sig));
-        line.add(pid > 0     ? "; stopping the installation step that runs\n"
+        line.add(ended       ? " as the installation step ended\n"
+                 : pid > 0   ? "; stopping the installation step that runs\n"
                  : note >= 0 ? " between two installation steps\n"
                              : "; no installation step was running\n");
         line.write(fd);
     }
-    if (pid > 0)
+    if (ended) { tell_step_end(log_fd, true, who_0, StepEnd::ENDED, true, WEXITSTATUS(wstat)); }
+    else if (pid > 0)
     {
         bool killed = false;
         ::kill(-pid, SIGTERM);

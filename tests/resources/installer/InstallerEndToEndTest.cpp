@@ -447,11 +447,18 @@ struct UpdateRig
         return path_0 != nullptr ? path_0 : "/usr/bin:/bin";
     }
 
-    // A run's folders, and a stand-in cp on its PATH: a copy whose arguments hold copy notes its
-    // process group in d/group (written, then renamed) and runs then instead. The environment
-    // that installs into the prefix; its last entry is the PATH with the stand-ins first.
+    // A run over the old version, planted afresh, with its folders and a stand-in cp on its
+    // PATH: a copy whose arguments hold copy notes its process group in d/group (written, then
+    // renamed) and runs then instead. The environment that installs into the prefix; its last
+    // entry is the PATH with the stand-ins first.
     std::vector<std::string> prepare_run(const std::string& copy, const std::string& then) const
     {
+        for (const char* name_0 : {"/prefix", "/bin", "/logs", "/group", "/go"})
+        {
+            fs::remove_all(d + name_0);
+        }
+        plant(plugins + "/TessaronVX.bundle", old_bundle);
+        plant(samples, old_samples);
         fs::create_directories(d + "/bin");
         write_file(d + "/bin/cp", "#!/bin/sh\ncase \"$*\" in *" + copy +
                                       "*)\nread -r _ _ _ _ g _ < /proc/$$/stat\necho $g > " + d +
@@ -478,8 +485,6 @@ TEST(InstallerEndToEnd, AKilledInstallersCommandIsStoppedAndUndone)
     const UpdateRig rig{"tvx_installer_killed"};
     const auto& [dir, d, old_bundle, old_samples, new_bundle, new_samples, prog, plugins, library,
                  samples] = rig;
-    plant(plugins + "/TessaronVX.bundle", old_bundle);
-    plant(samples, old_samples);
     // A slow copy of the bundle; the undo slow too.
     std::vector<std::string> env = rig.prepare_run("TessaronVX.bundle", "sleep 20");
     write_file(d + "/bin/rm", "#!/bin/sh\nsleep 1\nexec /bin/rm \"$@\"\n");
@@ -559,12 +564,6 @@ TEST(InstallerEndToEnd, AKilledSupervisorsCommandIsStoppedAndUndone)
     for (const Row& r : rows)
     {
         const bool bundle_step = std::string(r.copy_0).find("bundle") != std::string::npos;
-        fs::remove_all(d + "/prefix");
-        fs::remove_all(d + "/bin");
-        fs::remove_all(d + "/logs");
-        fs::remove(d + "/group");
-        plant(plugins + "/TessaronVX.bundle", old_bundle);
-        plant(samples, old_samples);
         // A slow copy.
         std::vector<std::string> env = rig.prepare_run(r.copy_0, "sleep 20");
         const pid_t pid = start_program(prog, env, d + "/out.txt");
@@ -644,60 +643,79 @@ TEST(InstallerEndToEnd, AKilledSupervisorsCommandIsStoppedAndUndone)
     }
 }
 
-// The installer killed as its step ends, before it could see that end (the supervisor held still
-// meanwhile, as a busy machine may): the supervisor, left alone with the ended step, tells the log
-// how it ended and removes its private folder, which nobody else would until the next run.
-TEST(InstallerEndToEnd, AStepEndingAsTheInstallerIsKilledIsToldAndLeavesNothing)
+// The installer ended as its step ends, before it could see that end (the process that reaps the
+// step held still meanwhile, as on a busy machine): killed, the supervisor left alone with the
+// ended step tells the log how it ended and removes its private folder, which nobody else would
+// until the next run; stopped by SIGTERM, the installer tells that end, not a stop.
+TEST(InstallerEndToEnd, AStepEndingAsTheInstallerEndsIsToldAndLeavesNothing)
 {
     const UpdateRig rig{"tvx_installer_unseen_end"};
     const auto& [dir, d, old_bundle, old_samples, new_bundle, new_samples, prog, plugins, library,
                  samples] = rig;
-    plant(plugins + "/TessaronVX.bundle", old_bundle);
-    plant(samples, old_samples);
-    // The bundle's copy waits for a go.
-    std::vector<std::string> env =
-        rig.prepare_run("TessaronVX.bundle", "while [ ! -e " + d + "/go ]; do sleep 0.01; done");
-    const pid_t pid = start_program(prog, env, d + "/out.txt");
-    ASSERT_TRUE(wait_for([&rig] { return fs::exists(rig.d + "/group"); }, 60))
-        << read_file(d + "/out.txt");
-    const int         group = std::atoi(read_file(d + "/group").c_str());
-    const std::string proc  = "/proc/" + std::to_string(group);
-    ASSERT_GT(group, 1);
-    const int guard =
-        std::atoi(read_file(proc + "/task/" + std::to_string(group) + "/children").c_str());
-    ASSERT_GT(guard, 1);
-    ::kill(group, SIGSTOP);
-    write_file(d + "/go", "");
-    // The step has ended: the guard waits to be reaped.
+    struct Row
+    {
+        int                      sig;  // to the installer
+        std::vector<std::string> told;
+    };
+    const Row rows[] = {
+        {SIGKILL,
+         {"\tExecuter::supervise : the installer has ended before the installation step ended\n",
+          "\tExecuter::supervise : the step ended with status 0; no later step was run\n"}},
+        {SIGTERM,
+         {"\tExecuter::on_ending_signal : interrupted by SIGTERM as the installation step ended\n",
+          "\tExecuter::on_ending_signal : the step ended with status 0; no later step was run\n",
+          "installer: the step ended with status 0; no later step was run\n"}},
+    };
     const auto state_of = [](int p)
     {
         const std::string stat = read_file("/proc/" + std::to_string(p) + "/stat");
         const size_t      pos  = stat.rfind(") ");
         return pos == std::string::npos ? '?' : stat[pos + 2];
     };
-    ASSERT_TRUE(wait_for([&] { return state_of(guard) == 'Z'; }, 60)) << read_file(d + "/out.txt");
-    ::kill(pid, SIGKILL);
-    EXPECT_EQ(128 + SIGKILL, wait_status(pid));
-    ::kill(group, SIGCONT);
-    EXPECT_TRUE(wait_for([&] { return ::kill(-group, 0) != 0 && errno == ESRCH; }, 60));
-    EXPECT_TRUE(new_bundle == tree_of(plugins + "/TessaronVX.bundle"));
-    EXPECT_TRUE(old_samples == tree_of(samples));
-    EXPECT_EQ(std::vector<std::string>{"TessaronVX.bundle"}, names_in(plugins));
-    EXPECT_TRUE(fs::is_empty(d + "/tmp"));
-    const std::string log = read_file(d + "/logs/TessaronVX_Installer.log");
-    for (const char* line_0 :
-         {"\tExecuter::supervise : the installer has ended before the installation step ended\n",
-          "\tExecuter::supervise : the step ended with status 0; no later step was run\n"})
+    for (const Row& r : rows)
     {
-        EXPECT_NE(std::string::npos, log.find(line_0)) << line_0 << log;
-    }
+        // The bundle's copy waits for a go.
+        std::vector<std::string> env = rig.prepare_run(
+            "TessaronVX.bundle", "while [ ! -e " + d + "/go ]; do sleep 0.01; done");
+        const pid_t pid = start_program(prog, env, d + "/out.txt");
+        ASSERT_TRUE(wait_for([&rig] { return fs::exists(rig.d + "/group"); }, 60))
+            << read_file(d + "/out.txt");
+        const int group = std::atoi(read_file(d + "/group").c_str());
+        ASSERT_GT(group, 1);
+        const int guard = std::atoi(read_file("/proc/" + std::to_string(group) + "/task/" +
+                                              std::to_string(group) + "/children")
+                                        .c_str());
+        ASSERT_GT(guard, 1);
+        // The one who would reap the ended step held; the step ends.
+        const int held = r.sig == SIGKILL ? group : pid;
+        ::kill(held, SIGSTOP);
+        write_file(d + "/go", "");
+        const int ended = r.sig == SIGKILL ? guard : group;
+        ASSERT_TRUE(wait_for([&] { return state_of(ended) == 'Z'; }, 60)) << r.sig;
+        ::kill(pid, r.sig);
+        if (r.sig == SIGKILL) { EXPECT_EQ(128 + SIGKILL, wait_status(pid)); }
+        ::kill(held, SIGCONT);
+        if (r.sig != SIGKILL) { EXPECT_EQ(128 + r.sig, wait_status(pid)); }
+        EXPECT_TRUE(wait_for([&] { return ::kill(-group, 0) != 0 && errno == ESRCH; }, 60))
+            << r.sig;
+        EXPECT_TRUE(new_bundle == tree_of(plugins + "/TessaronVX.bundle")) << r.sig;
+        EXPECT_TRUE(old_samples == tree_of(samples)) << r.sig;
+        EXPECT_EQ(std::vector<std::string>{"TessaronVX.bundle"}, names_in(plugins)) << r.sig;
+        EXPECT_TRUE(fs::is_empty(d + "/tmp")) << r.sig;
+        const std::string told =
+            read_file(d + "/logs/TessaronVX_Installer.log") + read_file(d + "/out.txt");
+        for (const std::string& line : r.told)
+        {
+            EXPECT_NE(std::string::npos, told.find(line)) << r.sig << ": " << line << told;
+        }
 
-    env.back() = "PATH=" + UpdateRig::path();
-    EXPECT_EQ(0, wait_status(start_program(prog, env, d + "/out.txt")))
-        << read_file(d + "/out.txt");
-    EXPECT_TRUE(new_bundle == tree_of(plugins + "/TessaronVX.bundle"));
-    EXPECT_TRUE(new_samples == tree_of(samples));
-    EXPECT_TRUE(fs::is_empty(d + "/tmp"));
+        env.back() = "PATH=" + UpdateRig::path();
+        EXPECT_EQ(0, wait_status(start_program(prog, env, d + "/out.txt")))
+            << r.sig << read_file(d + "/out.txt");
+        EXPECT_TRUE(new_bundle == tree_of(plugins + "/TessaronVX.bundle")) << r.sig;
+        EXPECT_TRUE(new_samples == tree_of(samples)) << r.sig;
+        EXPECT_TRUE(fs::is_empty(d + "/tmp")) << r.sig;
+    }
 }
 
 TEST(InstallerEndToEnd, ClickedThroughInstallsThePlugInAndTheSamples)
