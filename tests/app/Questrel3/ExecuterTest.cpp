@@ -353,6 +353,8 @@ TEST_F(ExecuterFixture, EndsOnlyTheGuardSawAreToldInTheLog)
         const pid_t group = ex.get_pid();
         ::kill(sh, SIGKILL);
         EXPECT_EQ(128 + SIGKILL, await_end(ex));
+        // The killed are reaped by whoever took them, in its own time.
+        for (int k = 0; k < 6000 && ::kill(-group, 0) == 0; ++k) { ::usleep(10000); }
         EXPECT_EQ(-1, ::kill(-group, 0)) << "a member of its group runs on";
     }
     {
