@@ -527,16 +527,18 @@ TEST(InstallerEndToEnd, AKilledInstallersCommandIsStoppedAndUndone)
 // The step's supervising process killed (SIGKILL) alone, or with the installer as a kill of every
 // process of the installer's name did before the supervisor had a name of its own, during the
 // bundle's copy and during the samples' merge; or the guard it runs the shell line under killed
-// alone. The command does not run on alone but is stopped and undoes its work: what the step would
-// have replaced stays byte for byte, nothing is left beside the destinations nor in the temporary
-// folder, the log tells the end; the next run installs the whole.
+// alone; or every process whose command line holds the installer's path (pkill -9 -f installer),
+// the step's shell too. The command does not run on alone but is stopped and undoes its work:
+// what the step would have replaced stays byte for byte, nothing is left beside the destinations
+// nor in the temporary folder, the log tells the end; the next run installs the whole.
 TEST(InstallerEndToEnd, AKilledSupervisorsCommandIsStoppedAndUndone)
 {
     enum class Killed
     {
         SUPERVISOR,
         BOTH,
-        GUARD
+        GUARD,
+        BY_PATH
     };
     const UpdateRig rig{"tvx_installer_supervisor"};
     const auto& [dir, d, old_bundle, old_samples, new_bundle, new_samples, prog, plugins, library,
@@ -560,6 +562,8 @@ TEST(InstallerEndToEnd, AKilledSupervisorsCommandIsStoppedAndUndone)
         // The supervisor's child, which runs the shell line.
         {"the guard alone, copying the bundle", ".TessaronVX.bundle.new.", Killed::GUARD,
          "/lib/rtas/TessaronVX.bundle"},
+        {"by the installer's path, merging the samples", ".samples.new.", Killed::BY_PATH,
+         "/share/Vantrel/TessaronVX/samples"},
     };
     for (const Row& r : rows)
     {
@@ -582,9 +586,36 @@ TEST(InstallerEndToEnd, AKilledSupervisorsCommandIsStoppedAndUndone)
         ASSERT_EQ("tvx-step-guard\n",
                   read_file("/proc/" + std::to_string(std::atoi(guard.c_str())) + "/comm"))
             << r.what_0;
-        if (r.killed == Killed::BOTH) { ::kill(pid, SIGKILL); }
-        ::kill(r.killed == Killed::GUARD ? std::atoi(guard.c_str()) : group, SIGKILL);
-        EXPECT_EQ(r.killed == Killed::BOTH ? 128 + SIGKILL : 1, wait_status(pid))
+        if (r.killed == Killed::BY_PATH)
+        {
+            // The installer and the members of the step's group.
+            const std::string app = d + "/installer.app";
+            for (const auto& e : fs::directory_iterator("/proc"))
+            {
+                const std::string p = e.path().filename().string();
+                if (p.find_first_not_of("0123456789") != std::string::npos) { continue; }
+                const std::string stat = read_file(e.path().string() + "/stat");
+                const size_t      pos  = stat.rfind(") ");
+                if (pos == std::string::npos) { continue; }
+                std::istringstream in(stat.substr(pos + 2));
+                char               state = 0;
+                int                ppid = 0, pgid = 0;
+                in >> state >> ppid >> pgid;
+                const int q = std::atoi(p.c_str());
+                if ((q == pid || pgid == group) &&
+                    read_file(e.path().string() + "/cmdline").find(app) != std::string::npos)
+                {
+                    ::kill(q, SIGKILL);
+                }
+            }
+        }
+        else
+        {
+            if (r.killed == Killed::BOTH) { ::kill(pid, SIGKILL); }
+            ::kill(r.killed == Killed::GUARD ? std::atoi(guard.c_str()) : group, SIGKILL);
+        }
+        const bool installer_killed = r.killed == Killed::BOTH || r.killed == Killed::BY_PATH;
+        EXPECT_EQ(installer_killed ? 128 + SIGKILL : 1, wait_status(pid))
             << r.what_0 << read_file(d + "/out.txt");
         EXPECT_TRUE(wait_for([&] { return ::kill(-group, 0) != 0 && errno == ESRCH; }, 60))
             << r.what_0 << ": the command runs on";
@@ -606,6 +637,13 @@ TEST(InstallerEndToEnd, AKilledSupervisorsCommandIsStoppedAndUndone)
                 "ended without stopping the installation step that runs; stopping it\n");
             told.push_back("\tExecuter::guard : the step has been stopped; the installation is not "
                            "complete\n");
+        }
+        else if (r.killed == Killed::BY_PATH)
+        {
+            told.push_back("\tExecuter::supervise : the installer has ended without stopping the "
+                           "installation step that runs; stopping it\n");
+            told.push_back("\tExecuter::supervise : the step has been stopped; the installation "
+                           "is not complete\n");
         }
         else
         {
