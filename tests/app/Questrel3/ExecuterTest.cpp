@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -340,9 +341,15 @@ TEST_F(ExecuterFixture, EndsOnlyTheGuardSawAreToldInTheLog)
     const std::string w = _work.get_path();
     struct Restore
     {
-        ~Restore() { Executer::set_stop_wait_s(Executer::STOP_WAIT_S); }
+        ~Restore()
+        {
+            Executer::set_stop_wait_s(Executer::STOP_WAIT_S);
+            ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+        }
     } restore;
     Executer::set_stop_wait_s(1);
+    // The killed are reaped here at once, not whenever the machine's first process gets to them.
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
     {
         Executer ex(w);
         // The shell's pid, once what it runs ignores a stop.
