@@ -26,7 +26,8 @@
 # second run waits for it (at most PLACE_WAIT_S seconds, then it stops and changes nothing).
 # Without that, one run's undo could take out or put back files that the other had just put in.
 #
-# Stopped by a signal, it says on standard error what it put back.
+# Stopped by a signal, it says on standard error what it put back. A stop that comes once the last
+# rename is done is ignored: the run ends as done.
 #
 # Status 0 when done; 1, with the reason on standard error, when nothing was changed (or, when
 # even the undoing failed, where the earlier files are kept).
