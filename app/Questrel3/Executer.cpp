@@ -150,13 +150,24 @@ size_t read_said(const char* path_0) noexcept
     return len;
 }
 
+// How long a stopped command may take to undo its work before it is killed.
+double g_stop_wait_s = Executer::STOP_WAIT_S;
+
+enum class StepEnd
+{
+    STOPPED,
+    KILLED,  // after g_stop_wait_s
+    ENDED    // by itself, with a status
+};
+
 // Async-signal-safe: tells the log (as lines of who_0) and, when err_flag, standard error (as
-// "installer: " lines) what became of a stopped step: what it wrote on its standard error, then
-// whether it ended or had to be killed.
-void tell_step_end(int log_fd, bool err_flag, const char* who_0, bool killed) noexcept
+// "installer: " lines) what became of a step: when said_flag, what it wrote on its standard error
+// (its own account of what it put back), then how it ended.
+void tell_step_end(int log_fd, bool err_flag, const char* who_0, StepEnd end, bool said_flag = true,
+                   int status = 0) noexcept
 {
     const int err_fd = err_flag ? 2 : -1;
-    if (g_sig_dir[0] != '\0' && read_said(g_sig_err) > 0)
+    if (said_flag && g_sig_dir[0] != '\0' && read_said(g_sig_err) > 0)
     {
         Line().start_log(who_0).add("stderr = '").add(g_sig_said).add("'\n").write(log_fd);
         Line().add(g_sig_said).add("\n").write(err_fd);
@@ -166,14 +177,24 @@ void tell_step_end(int log_fd, bool err_flag, const char* who_0, bool killed) no
         Line line;
         if (fd == err_fd) { line.add("installer: "); }
         else { line.start_log(who_0); }
-        if (killed)
+        switch (end)
         {
+        case StepEnd::STOPPED:
+            line.add("the step has been stopped; the installation is not complete\n");
+            break;
+        case StepEnd::KILLED:
             line.add("the step did not end within ")
-                .add_number(long(Executer::STOP_WAIT_S))
-                .add(" s and was killed: what it had changed may not be put back");
+                .add_number(long(g_stop_wait_s))
+                .add(" s and was killed: what it had changed may not be put back; the "
+                     "installation is not complete\n");
+            break;
+        case StepEnd::ENDED:
+            line.add("the step ended with status ")
+                .add_number(status)
+                .add("; no later step was run\n");
+            break;
         }
-        else { line.add("the step has been stopped"); }
-        line.add("; the installation is not complete\n").write(fd);
+        line.write(fd);
     }
 }
 
@@ -217,28 +238,33 @@ void on_ending_signal(int sig)
     const int         log_fd = LogManager::get_fd_for_signal();
     const pid_t       pid    = pid_t(g_sig_pid);
     const int         note   = int(g_note_cur);
+    // A step that ended by itself before the installer looked: its end is told, not a stop.
+    int        wstat = 0;
+    const bool ended = pid > 0 && ::waitpid(pid, &wstat, WNOHANG) == pid && WIFEXITED(wstat);
     for (int fd : {log_fd, 2})
     {
         Line line;
         if (fd == 2) { line.add("installer: "); }
         else { line.start_log(who_0); }
         line.add("interrupted by ").add(signal_name(sig));
-        line.add(pid > 0     ? "; stopping the installation step that runs\n"
+        line.add(ended       ? " as the installation step ended\n"
+                 : pid > 0   ? "; stopping the installation step that runs\n"
                  : note >= 0 ? " between two installation steps\n"
                              : "; no installation step was running\n");
         line.write(fd);
     }
-    if (pid > 0)
+    if (ended) { tell_step_end(log_fd, true, who_0, StepEnd::ENDED, true, WEXITSTATUS(wstat)); }
+    else if (pid > 0)
     {
         bool killed = false;
         ::kill(-pid, SIGTERM);
-        if (!await_group_gone(pid, int(Executer::STOP_WAIT_S * 1000)))
+        if (!await_group_gone(pid, int(g_stop_wait_s * 1000)))
         {
             killed = true;
             ::kill(-pid, SIGKILL);
             await_group_gone(pid, KILL_WAIT_MS);
         }
-        tell_step_end(log_fd, true, who_0, killed);
+        tell_step_end(log_fd, true, who_0, killed ? StepEnd::KILLED : StepEnd::STOPPED);
     }
     else if (note >= 0)
     {
@@ -356,7 +382,7 @@ bool is_alive_pipe_hung_up(const Watch& w) noexcept
     const auto     start_stop = [&]() noexcept
     {
         stopping = true;
-        kill_at  = now_ms() + long(Executer::STOP_WAIT_S * 1000);
+        kill_at  = now_ms() + long(g_stop_wait_s * 1000);
         // A stop already sent to the group is not sent twice: a second SIGTERM could cut short
         // the undo of a command that does not guard against it.
         if (g_stop_seen == 0) { ::kill(0, SIGTERM); }
@@ -369,7 +395,22 @@ bool is_alive_pipe_hung_up(const Watch& w) noexcept
         {
             done   = true;
             status = decode_status(wstat);
-            if (!stopping && !WIFSIGNALED(wstat)) { ::_exit(status); }
+            if (!stopping && !WIFSIGNALED(wstat))
+            {
+                // Its end came as the one above died, which never saw it: the log tells it.
+                if (is_parent_gone(w))
+                {
+                    const bool alone = w.is_alone(w);
+                    if (alone)
+                    {
+                        put_line(w.log_fd, w.who_0, w.gone_0,
+                                 " before the installation step ended");
+                    }
+                    tell_step_end(w.log_fd, false, w.who_0, StepEnd::ENDED, alone, status);
+                    if (alone) { remove_sig_dir(); }
+                }
+                ::_exit(status);
+            }
             if (!stopping) { start_stop(); }
         }
         else if (ret < 0 && errno != EINTR && !stopping) { ::_exit(Executer::STATUS_NOT_STARTED); }
@@ -387,7 +428,8 @@ bool is_alive_pipe_hung_up(const Watch& w) noexcept
             if (alone)
             {
                 // What the step said of its undoing is all written.
-                tell_step_end(w.log_fd, false, w.who_0, killed);
+                tell_step_end(w.log_fd, false, w.who_0,
+                              killed ? StepEnd::KILLED : StepEnd::STOPPED);
                 remove_sig_dir();
             }
             // An orphan stays a member of the group until something reaps it, which may take a
@@ -407,11 +449,10 @@ bool is_alive_pipe_hung_up(const Watch& w) noexcept
         if (!killed && now_ms() >= kill_at)
         {
             killed = true;
-            if (alone)
-            {
-                tell_step_end(w.log_fd, false, w.who_0, true);
-                remove_sig_dir();
-            }
+            // Also when the one above lives: this kill takes it too, and with it the only one
+            // who knew why.
+            tell_step_end(w.log_fd, false, w.who_0, StepEnd::KILLED, alone);
+            if (alone) { remove_sig_dir(); }
             ::kill(0, SIGKILL);
         }
         ::nanosleep(&step, nullptr);
@@ -559,6 +600,8 @@ void Executer::set_program_args(int argc, char** argv) noexcept
     g_args_len   = size_t(end - argv[0]);
 }
 
+void Executer::set_stop_wait_s(double wait_s) noexcept { g_stop_wait_s = wait_s; }
+
 void Executer::set_fork_function(pid_t (*fork_fnc)()) noexcept
 {
     g_fork_fnc = (fork_fnc != nullptr) ? fork_fnc : &::fork;
@@ -592,9 +635,9 @@ void Executer::stop()
     // A killed supervisor's group has been sent it already.
     if (!_leader_gone) { ::kill(-pid, SIGTERM); }
     // Not the installer's clock, which tests hold still.
-    const auto end    = std::chrono::steady_clock::now() +
+    const auto end = std::chrono::steady_clock::now() +
                      std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                         std::chrono::duration<double>(STOP_WAIT_S));
+                         std::chrono::duration<double>(g_stop_wait_s));
     int  wstat      = 0;
     bool reaped     = false;
     bool got_status = false;
@@ -612,8 +655,9 @@ void Executer::stop()
         if (reaped && is_group_gone(pid)) { break; }
         if (std::chrono::steady_clock::now() >= end)
         {
-            LogManager::log("Executer::stop : command for pid=%d still running after %.0f s, killed",
-                            int(pid), STOP_WAIT_S);
+            LogManager::log(
+                "Executer::stop : command for pid=%d still running after %.0f s, killed", int(pid),
+                g_stop_wait_s);
             ::kill(-pid, SIGKILL);
             if (!reaped) { got_status = ::waitpid(pid, &wstat, 0) == pid; }
             await_group_gone(pid, KILL_WAIT_MS);
@@ -857,7 +901,7 @@ bool Executer::is_finished(int& status)
             _leader_gone   = true;
             _leader_status = status;
             _killed        = false;
-            _stop_until    = now_ms() + long(STOP_WAIT_S * 1000);
+            _stop_until    = now_ms() + long(g_stop_wait_s * 1000);
             ::kill(-_pid, SIGTERM);
             return is_group_stopped(status);
         }
@@ -884,7 +928,7 @@ bool Executer::is_group_stopped(int& status)
             LogManager::log(
                 "Executer::is_finished : command for pid=%d still running after %.0f s, "
                 "killed",
-                int(_pid), STOP_WAIT_S);
+                int(_pid), g_stop_wait_s);
             _killed     = true;
             _stop_until = now_ms() + KILL_WAIT_MS;
             ::kill(-_pid, SIGKILL);

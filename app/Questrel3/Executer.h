@@ -85,6 +85,9 @@ public:
     // The program's arguments, which the supervising processes write their names over.
     static void set_program_args(int argc, char** argv) noexcept;
 
+    // Tests shorten STOP_WAIT_S.
+    static void set_stop_wait_s(double wait_s) noexcept;
+
     // Tests replace process creation to see a failed launch.
     static void set_fork_function(pid_t (*fork_fnc)()) noexcept;
 

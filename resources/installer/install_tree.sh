@@ -26,7 +26,8 @@
 # second run waits for it (at most PLACE_WAIT_S seconds, then it stops and changes nothing).
 # Without that, one run's undo could take out or put back files that the other had just put in.
 #
-# Stopped by a signal, it says on standard error what it put back.
+# Stopped by a signal, it says on standard error what it put back. A stop that comes once the last
+# rename is done is ignored: the run ends as done.
 #
 # Status 0 when done; 1, with the reason on standard error, when nothing was changed (or, when
 # even the undoing failed, where the earlier files are kept).
@@ -216,12 +217,17 @@ old=""
 dst=""
 moving=0
 aside=0
+placing=0
 keep_undo=0
 stopped=0
 on_exit() {
     # A second stop must not cut the undo short.
     trap '' HUP INT TERM
     [ $moving -eq 0 ] || undo_merge || :
+    # A stop just after the new NAME went in where there was none takes it out again.
+    if [ $placing -eq 1 ] && [ $aside -eq 0 ] && exists "$dst" && ! exists "$staging/$name"; then
+        mv -T -- "$dst" "$staging/$name" || :
+    fi
     [ $aside -eq 0 ] || put_back_aside || :
     [ -z "$staging" ] || rm -rf -- "$staging"
     if [ $keep_undo -eq 0 ]; then
@@ -269,12 +275,17 @@ replace)
             fail "cannot move $dst aside; it is left as it was"
         }
     fi
+    placing=1
     if exists "$dst" || ! mv -T -- "$staging/$name" "$dst"; then
+        placing=0
         if [ $aside -eq 1 ] && ! put_back_aside; then
             fail "cannot put the new $name in place, nor the earlier one back: it is kept in $old"
         fi
         fail "cannot put the new $name in place; $dst is left as it was"
     fi
+    # In place: a stop from here on has nothing left to undo.
+    trap '' HUP INT TERM
+    placing=0
     aside=0
     ;;
 merge)
@@ -300,6 +311,7 @@ merge)
             "putting back what was there: the replaced files are kept in $undo/old"
         fail "putting the files of $src in place below $dst failed; $dst is left as it was"
     fi
+    trap '' HUP INT TERM
     moving=0
     ;;
 *)

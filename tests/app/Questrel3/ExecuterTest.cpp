@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -296,3 +297,99 @@ TEST_F(ExecuterFixture, LinesTheShellCannotTakeAreRefusedWithTheReason)
 }
 
 }  // namespace
+
+namespace
+{
+
+// Waits for a file another process writes (written, then renamed); its text.
+std::string await_file(const std::string& path)
+{
+    for (int k = 0; k < 3000 && !std::filesystem::exists(path); ++k) { ::usleep(10000); }
+    return read_file(path);
+}
+
+// The state letter of a process in /proc/PID/stat.
+char state_of(pid_t pid)
+{
+    const std::string stat = read_file("/proc/" + std::to_string(int(pid)) + "/stat");
+    const size_t      pos  = stat.rfind(") ");
+    return pos == std::string::npos ? '?' : stat[pos + 2];
+}
+
+// Polls until the command ended, however long the machine takes to reap the killed; its status.
+int await_end(Executer& ex)
+{
+    int status = -1;
+    for (int k = 0; k < 6000 && !ex.is_finished(status); ++k) { ::usleep(10000); }
+    return status;
+}
+
+pid_t parent_of(pid_t pid)
+{
+    const std::string stat = read_file("/proc/" + std::to_string(int(pid)) + "/stat");
+    const size_t      pos  = stat.rfind(") ");
+    return pos == std::string::npos ? 0 : pid_t(std::atoi(stat.c_str() + pos + 4));
+}
+
+}  // namespace
+
+// Two ends of a step the installer could not have seen, each told in the log by the guard, which
+// saw it: the step killed after the wait for its undo (the kill takes the supervisor too, so the
+// installer sees only that), and the step's own end as the supervisor died.
+TEST_F(ExecuterFixture, EndsOnlyTheGuardSawAreToldInTheLog)
+{
+    const std::string w = _work.get_path();
+    struct Restore
+    {
+        ~Restore()
+        {
+            Executer::set_stop_wait_s(Executer::STOP_WAIT_S);
+            ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+        }
+    } restore;
+    Executer::set_stop_wait_s(1);
+    // The killed are reaped here at once, not whenever the machine's first process gets to them.
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+    {
+        Executer ex(w);
+        // The shell's pid, once what it runs ignores a stop.
+        ex.exec("(trap '' TERM; echo $$ > " + w + "/a.tmp; mv " + w + "/a.tmp " + w +
+                "/a; sleep 60)");
+        const pid_t sh = pid_t(std::atoi(await_file(w + "/a").c_str()));
+        ASSERT_GT(sh, 1);
+        const pid_t group = ex.get_pid();
+        ::kill(sh, SIGKILL);
+        EXPECT_EQ(128 + SIGKILL, await_end(ex));
+        // The killed are reaped by whoever took them, in its own time.
+        for (int k = 0; k < 6000 && ::kill(-group, 0) == 0; ++k) { ::usleep(10000); }
+        EXPECT_EQ(-1, ::kill(-group, 0)) << "a member of its group runs on";
+    }
+    {
+        Executer ex(w);
+        ex.exec("echo $$ > " + w + "/b.tmp; mv " + w + "/b.tmp " + w + "/b; while [ ! -e " + w +
+                "/go ]; do sleep 0.01; done");
+        const pid_t sh = pid_t(std::atoi(await_file(w + "/b").c_str()));
+        ASSERT_GT(sh, 1);
+        const pid_t guard = parent_of(sh);
+        ASSERT_GT(guard, 1);
+        ::kill(guard, SIGSTOP);
+        tvx::test::write_file(w + "/go", "");
+        for (int k = 0; k < 3000 && state_of(sh) != 'Z'; ++k) { ::usleep(10000); }
+        ASSERT_EQ('Z', state_of(sh));
+        const pid_t supervisor = ex.get_pid();
+        ::kill(supervisor, SIGKILL);
+        for (int k = 0; k < 3000 && parent_of(guard) == supervisor; ++k) { ::usleep(10000); }
+        ::kill(guard, SIGCONT);
+        EXPECT_EQ(128 + SIGKILL, await_end(ex));
+    }
+    const std::vector<std::string> lines = log_lines();
+    for (const char* line_0 :
+         {"Executer::guard : the step did not end within 1 s and was killed: what it had changed "
+          "may not be put back; the installation is not complete",
+          "Executer::guard : the step ended with status 0; no later step was run"})
+    {
+        EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), line_0))
+            << line_0 << "\n"
+            << read_file(_rig.logs() + "/x.log");
+    }
+}

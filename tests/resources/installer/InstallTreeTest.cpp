@@ -156,27 +156,31 @@ TEST_F(InstallTree, AMergeThatFailsHalfwayPutsEverythingBack)
 }
 
 // A replace stopped at each of its renames: before the earlier bundle goes aside, between the
-// renames, just after the new one went in. The earlier one is back in place, nothing is left
-// beside it, and the script says only that.
+// renames, just after the new one went in (also where there was none). What was there is back in
+// place, nothing is left beside it, and the script says only that.
 TEST_F(InstallTree, AReplaceStoppedAtItsRenamesPutsTheEarlierBack)
 {
     const Tree old_bundle = {{"Contents/Info.txt", "old"}, {"Contents/old_only.txt", "old"}};
+    const char* const after_0 =
+        "case $all in *.B.new.*/B\\ *) /bin/mv \"$@\"; kill -TERM 0; sleep 5;; esac\n";
     struct Row
     {
         const char* what_0;
         const char* mv_0;
+        bool        earlier;  // a bundle there before
     };
     const Row rows[] = {
-        {"before the move aside", "case $all in *.B.old.*) kill -TERM 0; sleep 5;; esac\n"},
-        {"between the renames", "case $all in *.B.new.*) kill -TERM 0; sleep 5;; esac\n"},
-        {"after the new one went in",
-         "case $all in *.B.new.*/B\\ *) /bin/mv \"$@\"; kill -TERM 0; sleep 5;; esac\n"},
+        {"before the move aside", "case $all in *.B.old.*) kill -TERM 0; sleep 5;; esac\n", true},
+        {"between the renames", "case $all in *.B.new.*) kill -TERM 0; sleep 5;; esac\n", true},
+        {"after the new one went in", after_0, true},
+        {"after the new one went in, none there before", after_0, false},
     };
     for (const Row& r : rows)
     {
         fs::remove_all(d() + "/dst");
+        fs::create_directories(d() + "/dst");
         plant(d() + "/src/B", {{"Contents/Info.txt", "new"}});
-        plant(d() + "/dst/B", old_bundle);
+        if (r.earlier) { plant(d() + "/dst/B", old_bundle); }
         const Tree before = tree_of(d() + "/dst");
         stand_in_mv(r.mv_0);
         const auto res = run({"replace", d() + "/src/B", d() + "/dst", "B"});

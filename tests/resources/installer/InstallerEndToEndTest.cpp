@@ -439,6 +439,39 @@ struct UpdateRig
     std::string        plugins = d + "/prefix/lib/rtas";
     std::string        library = d + "/prefix/share";
     std::string        samples = library + "/Vantrel/TessaronVX/samples";
+
+    // The PATH of this process.
+    static std::string path()
+    {
+        const char* path_0 = std::getenv("PATH");
+        return path_0 != nullptr ? path_0 : "/usr/bin:/bin";
+    }
+
+    // A run over the old version, planted afresh, with its folders and a stand-in cp on its
+    // PATH: a copy whose arguments hold copy notes its process group in d/group (written, then
+    // renamed) and runs then instead. The environment that installs into the prefix; its last
+    // entry is the PATH with the stand-ins first.
+    std::vector<std::string> prepare_run(const std::string& copy, const std::string& then) const
+    {
+        for (const char* name_0 : {"/prefix", "/bin", "/logs", "/group", "/go"})
+        {
+            fs::remove_all(d + name_0);
+        }
+        plant(plugins + "/TessaronVX.bundle", old_bundle);
+        plant(samples, old_samples);
+        fs::create_directories(d + "/bin");
+        write_file(d + "/bin/cp", "#!/bin/sh\ncase \"$*\" in *" + copy +
+                                      "*)\nread -r _ _ _ _ g _ < /proc/$$/stat\necho $g > " + d +
+                                      "/group.tmp\n/bin/mv " + d + "/group.tmp " + d + "/group\n" +
+                                      then + ";;\nesac\nexec /bin/cp \"$@\"\n");
+        ::chmod((d + "/bin/cp").c_str(), 0755);
+        fs::create_directories(d + "/logs");
+        fs::create_directories(d + "/tmp");
+        write_file(d + "/events.txt", click_through(d + "/logs"));
+        return {"TVX_INSTALLER_EVENTS=" + d + "/events.txt", "TVX_LOCAL_PLUGINS=" + plugins,
+                "TVX_LOCAL_LIBRARY=" + library, "TMPDIR=" + d + "/tmp",
+                "PATH=" + d + "/bin:" + path()};
+    }
 };
 
 // The installer killed outright (SIGKILL, as the out-of-memory killer does) while it copies the
@@ -452,25 +485,10 @@ TEST(InstallerEndToEnd, AKilledInstallersCommandIsStoppedAndUndone)
     const UpdateRig rig{"tvx_installer_killed"};
     const auto& [dir, d, old_bundle, old_samples, new_bundle, new_samples, prog, plugins, library,
                  samples] = rig;
-    plant(plugins + "/TessaronVX.bundle", old_bundle);
-    plant(samples, old_samples);
-    // A slow copy of the bundle, which notes its process group (written, then renamed) first.
-    fs::create_directories(d + "/bin");
-    write_file(d + "/bin/cp", "#!/bin/sh\ncase \"$*\" in *TessaronVX.bundle*)\n"
-                              "read -r _ _ _ _ g _ < /proc/$$/stat\necho $g > " + d + "/group.tmp\n"
-                              "/bin/mv " + d + "/group.tmp " + d + "/group\nsleep 20;;\nesac\n"
-                              "exec /bin/cp \"$@\"\n");
-    ::chmod((d + "/bin/cp").c_str(), 0755);
+    // A slow copy of the bundle; the undo slow too.
+    std::vector<std::string> env = rig.prepare_run("TessaronVX.bundle", "sleep 20");
     write_file(d + "/bin/rm", "#!/bin/sh\nsleep 1\nexec /bin/rm \"$@\"\n");
     ::chmod((d + "/bin/rm").c_str(), 0755);
-    fs::create_directories(d + "/logs");
-    fs::create_directories(d + "/tmp");
-    write_file(d + "/events.txt", click_through(d + "/logs"));
-    const char*              path_0 = std::getenv("PATH");
-    const std::string        path   = path_0 != nullptr ? path_0 : "/usr/bin:/bin";
-    std::vector<std::string> env    = {"TVX_INSTALLER_EVENTS=" + d + "/events.txt",
-                                       "TVX_LOCAL_PLUGINS=" + plugins, "TVX_LOCAL_LIBRARY=" + library,
-                                       "TMPDIR=" + d + "/tmp", "PATH=" + d + "/bin:" + path};
     const pid_t pid = start_program(prog, env, d + "/out.txt");
     ASSERT_TRUE(wait_for([&rig] { return fs::exists(rig.d + "/group"); }, 60))
         << read_file(d + "/out.txt");
@@ -497,7 +515,7 @@ TEST(InstallerEndToEnd, AKilledInstallersCommandIsStoppedAndUndone)
     }
     EXPECT_EQ(std::string::npos, log.find("install_tree.sh\" merge")) << "the samples step ran";
 
-    env.back() = "PATH=" + path;
+    env.back() = "PATH=" + UpdateRig::path();
     EXPECT_EQ(0, wait_status(start_program(prog, env, d + "/out.txt"))) << read_file(d + "/out.txt");
     EXPECT_TRUE(new_bundle == tree_of(plugins + "/TessaronVX.bundle"));
     EXPECT_TRUE(new_samples == tree_of(samples));
@@ -509,22 +527,22 @@ TEST(InstallerEndToEnd, AKilledInstallersCommandIsStoppedAndUndone)
 // The step's supervising process killed (SIGKILL) alone, or with the installer as a kill of every
 // process of the installer's name did before the supervisor had a name of its own, during the
 // bundle's copy and during the samples' merge; or the guard it runs the shell line under killed
-// alone. The command does not run on alone but is stopped and undoes its work: what the step would
-// have replaced stays byte for byte, nothing is left beside the destinations nor in the temporary
-// folder, the log tells the end; the next run installs the whole.
+// alone; or every process whose command line holds the installer's path (pkill -9 -f installer),
+// the step's shell too. The command does not run on alone but is stopped and undoes its work:
+// what the step would have replaced stays byte for byte, nothing is left beside the destinations
+// nor in the temporary folder, the log tells the end; the next run installs the whole.
 TEST(InstallerEndToEnd, AKilledSupervisorsCommandIsStoppedAndUndone)
 {
     enum class Killed
     {
         SUPERVISOR,
         BOTH,
-        GUARD
+        GUARD,
+        BY_PATH
     };
     const UpdateRig rig{"tvx_installer_supervisor"};
     const auto& [dir, d, old_bundle, old_samples, new_bundle, new_samples, prog, plugins, library,
-                 samples]    = rig;
-    const char*       path_0 = std::getenv("PATH");
-    const std::string path   = path_0 != nullptr ? path_0 : "/usr/bin:/bin";
+                 samples] = rig;
     struct Row
     {
         const char* what_0;
@@ -544,29 +562,14 @@ TEST(InstallerEndToEnd, AKilledSupervisorsCommandIsStoppedAndUndone)
         // The supervisor's child, which runs the shell line.
         {"the guard alone, copying the bundle", ".TessaronVX.bundle.new.", Killed::GUARD,
          "/lib/rtas/TessaronVX.bundle"},
+        {"by the installer's path, merging the samples", ".samples.new.", Killed::BY_PATH,
+         "/share/Vantrel/TessaronVX/samples"},
     };
     for (const Row& r : rows)
     {
         const bool bundle_step = std::string(r.copy_0).find("bundle") != std::string::npos;
-        fs::remove_all(d + "/prefix");
-        fs::remove_all(d + "/bin");
-        fs::remove_all(d + "/logs");
-        fs::remove(d + "/group");
-        plant(plugins + "/TessaronVX.bundle", old_bundle);
-        plant(samples, old_samples);
-        // A slow copy, which notes its process group (written, then renamed) first.
-        fs::create_directories(d + "/bin");
-        write_file(d + "/bin/cp", "#!/bin/sh\ncase \"$*\" in *" + std::string(r.copy_0) +
-                                      "*)\nread -r _ _ _ _ g _ < /proc/$$/stat\necho $g > " + d +
-                                      "/group.tmp\n/bin/mv " + d + "/group.tmp " + d +
-                                      "/group\nsleep 20;;\nesac\nexec /bin/cp \"$@\"\n");
-        ::chmod((d + "/bin/cp").c_str(), 0755);
-        fs::create_directories(d + "/logs");
-        fs::create_directories(d + "/tmp");
-        write_file(d + "/events.txt", click_through(d + "/logs"));
-        std::vector<std::string> env = {
-            "TVX_INSTALLER_EVENTS=" + d + "/events.txt", "TVX_LOCAL_PLUGINS=" + plugins,
-            "TVX_LOCAL_LIBRARY=" + library, "TMPDIR=" + d + "/tmp", "PATH=" + d + "/bin:" + path};
+        // A slow copy.
+        std::vector<std::string> env = rig.prepare_run(r.copy_0, "sleep 20");
         const pid_t pid = start_program(prog, env, d + "/out.txt");
         ASSERT_TRUE(wait_for([&rig] { return fs::exists(rig.d + "/group"); }, 60))
             << r.what_0 << read_file(d + "/out.txt");
@@ -583,9 +586,36 @@ TEST(InstallerEndToEnd, AKilledSupervisorsCommandIsStoppedAndUndone)
         ASSERT_EQ("tvx-step-guard\n",
                   read_file("/proc/" + std::to_string(std::atoi(guard.c_str())) + "/comm"))
             << r.what_0;
-        if (r.killed == Killed::BOTH) { ::kill(pid, SIGKILL); }
-        ::kill(r.killed == Killed::GUARD ? std::atoi(guard.c_str()) : group, SIGKILL);
-        EXPECT_EQ(r.killed == Killed::BOTH ? 128 + SIGKILL : 1, wait_status(pid))
+        if (r.killed == Killed::BY_PATH)
+        {
+            // The installer and the members of the step's group.
+            const std::string app = d + "/installer.app";
+            for (const auto& e : fs::directory_iterator("/proc"))
+            {
+                const std::string p = e.path().filename().string();
+                if (p.find_first_not_of("0123456789") != std::string::npos) { continue; }
+                const std::string stat = read_file(e.path().string() + "/stat");
+                const size_t      pos  = stat.rfind(") ");
+                if (pos == std::string::npos) { continue; }
+                std::istringstream in(stat.substr(pos + 2));
+                char               state = 0;
+                int                ppid = 0, pgid = 0;
+                in >> state >> ppid >> pgid;
+                const int q = std::atoi(p.c_str());
+                if ((q == pid || pgid == group) &&
+                    read_file(e.path().string() + "/cmdline").find(app) != std::string::npos)
+                {
+                    ::kill(q, SIGKILL);
+                }
+            }
+        }
+        else
+        {
+            if (r.killed == Killed::BOTH) { ::kill(pid, SIGKILL); }
+            ::kill(r.killed == Killed::GUARD ? std::atoi(guard.c_str()) : group, SIGKILL);
+        }
+        const bool installer_killed = r.killed == Killed::BOTH || r.killed == Killed::BY_PATH;
+        EXPECT_EQ(installer_killed ? 128 + SIGKILL : 1, wait_status(pid))
             << r.what_0 << read_file(d + "/out.txt");
         EXPECT_TRUE(wait_for([&] { return ::kill(-group, 0) != 0 && errno == ESRCH; }, 60))
             << r.what_0 << ": the command runs on";
@@ -607,6 +637,13 @@ TEST(InstallerEndToEnd, AKilledSupervisorsCommandIsStoppedAndUndone)
                 "ended without stopping the installation step that runs; stopping it\n");
             told.push_back("\tExecuter::guard : the step has been stopped; the installation is not "
                            "complete\n");
+        }
+        else if (r.killed == Killed::BY_PATH)
+        {
+            told.push_back("\tExecuter::supervise : the installer has ended without stopping the "
+                           "installation step that runs; stopping it\n");
+            told.push_back("\tExecuter::supervise : the step has been stopped; the installation "
+                           "is not complete\n");
         }
         else
         {
@@ -632,7 +669,7 @@ TEST(InstallerEndToEnd, AKilledSupervisorsCommandIsStoppedAndUndone)
         EXPECT_EQ(bundle_step ? 1U : 2U, nbr_steps) << r.what_0;
         EXPECT_EQ(std::string::npos, log.find("\tInstallation done\n")) << r.what_0;
 
-        env.back() = "PATH=" + path;
+        env.back() = "PATH=" + UpdateRig::path();
         EXPECT_EQ(0, wait_status(start_program(prog, env, d + "/out.txt")))
             << r.what_0 << read_file(d + "/out.txt");
         EXPECT_TRUE(new_bundle == tree_of(plugins + "/TessaronVX.bundle")) << r.what_0;
@@ -641,6 +678,81 @@ TEST(InstallerEndToEnd, AKilledSupervisorsCommandIsStoppedAndUndone)
         EXPECT_EQ(std::vector<std::string>{"samples"}, names_in(library + "/Vantrel/TessaronVX"))
             << r.what_0;
         EXPECT_TRUE(fs::is_empty(d + "/tmp")) << r.what_0;
+    }
+}
+
+// The installer ended as its step ends, before it could see that end (the process that reaps the
+// step held still meanwhile, as on a busy machine): killed, the supervisor left alone with the
+// ended step tells the log how it ended and removes its private folder, which nobody else would
+// until the next run; stopped by SIGTERM, the installer tells that end, not a stop.
+TEST(InstallerEndToEnd, AStepEndingAsTheInstallerEndsIsToldAndLeavesNothing)
+{
+    const UpdateRig rig{"tvx_installer_unseen_end"};
+    const auto& [dir, d, old_bundle, old_samples, new_bundle, new_samples, prog, plugins, library,
+                 samples] = rig;
+    struct Row
+    {
+        int                      sig;  // to the installer
+        std::vector<std::string> told;
+    };
+    const Row rows[] = {
+        {SIGKILL,
+         {"\tExecuter::supervise : the installer has ended before the installation step ended\n",
+          "\tExecuter::supervise : the step ended with status 0; no later step was run\n"}},
+        {SIGTERM,
+         {"\tExecuter::on_ending_signal : interrupted by SIGTERM as the installation step ended\n",
+          "\tExecuter::on_ending_signal : the step ended with status 0; no later step was run\n",
+          "installer: the step ended with status 0; no later step was run\n"}},
+    };
+    const auto state_of = [](int p)
+    {
+        const std::string stat = read_file("/proc/" + std::to_string(p) + "/stat");
+        const size_t      pos  = stat.rfind(") ");
+        return pos == std::string::npos ? '?' : stat[pos + 2];
+    };
+    for (const Row& r : rows)
+    {
+        // The bundle's copy waits for a go.
+        std::vector<std::string> env = rig.prepare_run(
+            "TessaronVX.bundle", "while [ ! -e " + d + "/go ]; do sleep 0.01; done");
+        const pid_t pid = start_program(prog, env, d + "/out.txt");
+        ASSERT_TRUE(wait_for([&rig] { return fs::exists(rig.d + "/group"); }, 60))
+            << read_file(d + "/out.txt");
+        const int group = std::atoi(read_file(d + "/group").c_str());
+        ASSERT_GT(group, 1);
+        const int guard = std::atoi(read_file("/proc/" + std::to_string(group) + "/task/" +
+                                              std::to_string(group) + "/children")
+                                        .c_str());
+        ASSERT_GT(guard, 1);
+        // The one who would reap the ended step held; the step ends.
+        const int held = r.sig == SIGKILL ? group : pid;
+        ::kill(held, SIGSTOP);
+        write_file(d + "/go", "");
+        const int ended = r.sig == SIGKILL ? guard : group;
+        ASSERT_TRUE(wait_for([&] { return state_of(ended) == 'Z'; }, 60)) << r.sig;
+        ::kill(pid, r.sig);
+        if (r.sig == SIGKILL) { EXPECT_EQ(128 + SIGKILL, wait_status(pid)); }
+        ::kill(held, SIGCONT);
+        if (r.sig != SIGKILL) { EXPECT_EQ(128 + r.sig, wait_status(pid)); }
+        EXPECT_TRUE(wait_for([&] { return ::kill(-group, 0) != 0 && errno == ESRCH; }, 60))
+            << r.sig;
+        EXPECT_TRUE(new_bundle == tree_of(plugins + "/TessaronVX.bundle")) << r.sig;
+        EXPECT_TRUE(old_samples == tree_of(samples)) << r.sig;
+        EXPECT_EQ(std::vector<std::string>{"TessaronVX.bundle"}, names_in(plugins)) << r.sig;
+        EXPECT_TRUE(fs::is_empty(d + "/tmp")) << r.sig;
+        const std::string told =
+            read_file(d + "/logs/TessaronVX_Installer.log") + read_file(d + "/out.txt");
+        for (const std::string& line : r.told)
+        {
+            EXPECT_NE(std::string::npos, told.find(line)) << r.sig << ": " << line << told;
+        }
+
+        env.back() = "PATH=" + UpdateRig::path();
+        EXPECT_EQ(0, wait_status(start_program(prog, env, d + "/out.txt")))
+            << r.sig << read_file(d + "/out.txt");
+        EXPECT_TRUE(new_bundle == tree_of(plugins + "/TessaronVX.bundle")) << r.sig;
+        EXPECT_TRUE(new_samples == tree_of(samples)) << r.sig;
+        EXPECT_TRUE(fs::is_empty(d + "/tmp")) << r.sig;
     }
 }
 
