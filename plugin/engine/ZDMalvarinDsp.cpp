@@ -28,7 +28,7 @@
 #include "mppi/core/iface/HostDspInterface.h"
 #include "mppi/core/iface/PropertyName.h"
 #include "mppi/core/morph/PMorpherBkg.h"
-#include "mppi/core/morph/PMorpherDspInterface.h"
+#include "mppi/core/morph/PMorpherCmdInterface.h"
 #include "mppi/core/prog/MetaPFilterProgChange.h"
 #include "mppi/core/prog/MetaPLoaderDspInterface.h"
 #include "mppi/core/prog/VtpbFileOp.h"
@@ -455,10 +455,16 @@ mppi::BankConverterInterface* ZDMalvarinDsp::do_get_converter() const
     return const_cast<BankConverter*>(&_converter);
 }
 
-void ZDMalvarinDsp::apply_state_program(const mppi::ProgramSlot& prog)
+void ZDMalvarinDsp::apply_state_program(const mppi::ProgramSlot& prog) { put_program(prog); }
+
+void ZDMalvarinDsp::put_program(const mppi::ProgramSlot& prog)
 {
     _preset_st_ld.set_program(prog);
-    _prog_set_flag.store(true, std::memory_order_release);
+    // A morph still running would go on writing over the program: the next tick stops it.
+    PutProgram& put = _put_prog_buf.begin_write();
+    put._val_arr    = _preset_st_ld.use_put_values();
+    put._nbr        = _preset_st_ld.get_nbr_put_values();
+    _put_prog_buf.end_write();
 }
 
 void ZDMalvarinDsp::visit_state_bank(const std::function<void(const mppi::BankManager&)>& fnc)
@@ -677,11 +683,7 @@ const ZdmParamDspInterface::SharedMutators& ZDMalvarinDsp::use_shared_mutators()
     return _malv_algo_mgr_ptr->use_shared_mutators();
 }
 
-void ZDMalvarinDsp::do_set_program(const mppi::ProgramSlot& prog)
-{
-    _preset_st_ld.set_program(prog);
-    _prog_set_flag.store(true, std::memory_order_release);
-}
+void ZDMalvarinDsp::do_set_program(const mppi::ProgramSlot& prog) { put_program(prog); }
 
 void ZDMalvarinDsp::do_get_program(mppi::ProgramSlot& prog) { _preset_st_ld.get_program(prog); }
 
@@ -781,6 +783,11 @@ void ZDMalvarinDsp::process_block(float** out_ptr_arr, long nbr_spl) noexcept
         all_notes_off_synth();
     }
     apply_tempo();
+    // A program put in place is what plays, unguarded: a morph still running ends before the
+    // block's zone keys can start another, and what it wrote over the program meanwhile goes
+    // back.
+    _put_prog_buf.read_with([this](const PutProgram& put)
+                            { cancel_morph(put._val_arr.data(), put._nbr); });
     // Before the block's notes: a new polyphony stops every voice.
     _synth_core_ptr->take_polyphony_change();
 
@@ -860,16 +867,10 @@ void ZDMalvarinDsp::tick(long nbr_spl) noexcept
         }
         _effect_ptr->set_duck(false);
     }
-    // A morphed sound keeps its guard until a program is put in place again.
-    if (_prog_set_flag.exchange(false, std::memory_order_acq_rel))
-    {
-        _effect_ptr->set_morph_guard(false);
-    }
-    if (const mppi::PMorpherDspInterface* m_ptr = use_preset_morpher_dsp();
-        m_ptr != nullptr && m_ptr->is_morphing())
-    {
-        _effect_ptr->set_morph_guard(true);
-    }
+    // A morphed sound keeps its guard until a program is put in place again, or a Back&Forth
+    // return gives back a sound captured unmorphed.
+    const mppi::PMorpherCmdInterface* cmd_ptr = use_preset_morpher_cmd();
+    _effect_ptr->set_morph_guard(cmd_ptr != nullptr && cmd_ptr->is_morphed());
     _midi_queue.advance_cur_time(nbr_spl);
     update_param();
 }

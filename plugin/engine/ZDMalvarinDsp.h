@@ -272,6 +272,7 @@ private:
     void deallocate_objects() noexcept;
     void process_block(float** out_ptr_arr, long nbr_spl) noexcept;
     void tick(long nbr_spl) noexcept;
+    void put_program(const mppi::ProgramSlot& prog);  // [main]
     void process_frame_stereo(float** out_ptr_arr, long pos, long nbr_spl) noexcept;
     void process_frame_mono(float** out_ptr_arr, long pos, long nbr_spl) noexcept;
     void update_mix_stage(long nbr_spl) noexcept;
@@ -336,8 +337,14 @@ private:
     // Keep the state writer and the audio thread's bank install apart without the audio
     // thread waiting: it leaves a bank pending while the writer reads the bank.
     std::atomic<bool> _bank_visit_flag{false};
-    // A program was put in place: the morph guard ends at the next tick. [any -> audio]
-    std::atomic<bool> _prog_set_flag{false};
+    // The values of the program put in place last, for the audio thread to stop a morph that
+    // would go on writing over them and end the morph guard. [main -> audio]
+    struct PutProgram
+    {
+        ZdmDspPresetStLd::ValueArray _val_arr{};
+        int                          _nbr = 0;
+    };
+    basic::LockFreeBuffer<PutProgram> _put_prog_buf;
     // The smoothed levels that a morph's switch lands at once, under the output's dip. [init]
     std::vector<FullZdmParamBase*> _level_full_arr;
     std::atomic<bool>              _bank_install_flag{false};

@@ -81,6 +81,30 @@ void PMorpher::restore()
 
 bool PMorpher::is_morphing() const { return _elapsed <= _length || _final_flag; }
 
+void PMorpher::cancel(const float* val_arr, int nbr) noexcept
+{
+    const bool running_flag = is_morphing();
+    _morphed_flag           = false;
+    _final_flag             = false;
+    _elapsed                = _length + 1;
+    if (running_flag) { send(PMorpherBkgMsg_ENDED); }
+    if (!_written_flag || val_arr == nullptr) { return; }
+    _written_flag       = false;
+    nbr                 = std::min(nbr, _nbr_param);
+    const auto put_back = [this, val_arr, nbr](const std::vector<int>& index_arr)
+    {
+        for (const int index : index_arr)
+        {
+            if (index >= nbr || _dsp_ptr == nullptr) { continue; }
+            const float val = val_arr[index];
+            const float cur = _dsp_ptr->get_param_ref(index).get_val();
+            if (!(cur == val)) { write_param(index, val); }
+        }
+    };
+    put_back(_discrete_arr);
+    put_back(_continuous_arr);
+}
+
 void PMorpher::copy_preset_params(ProgramSlot& dst, const ProgramSlot& src) const noexcept
 {
     // A program of another size is cut to the registry, so the copy stays in reserved storage.
@@ -103,6 +127,9 @@ int PMorpher::compute_count(int nbr_spl) const noexcept
 void PMorpher::do_start(const ProgramSlot& prog, float sec)
 {
     _elapsed               = 0;
+    _written_flag          = true;
+    _morphed_flag          = true;
+    _end_morphed_flag      = true;
     const float length_spl = std::ceil(sec * _sample_freq);
     if (!(length_spl > 0.f)) { _length = 0; }  // NaN and negative times included
     else if (length_spl >= float(MAX_LENGTH)) { _length = MAX_LENGTH; }
@@ -148,8 +175,16 @@ void PMorpher::do_start(const ProgramSlot& prog, float sec)
     send(PMorpherBkgMsg_STARTED);
 }
 
+void PMorpher::do_start_back(const ProgramSlot& prog, float sec, bool morphed_flag)
+{
+    do_start(prog, sec);
+    _end_morphed_flag = morphed_flag;
+}
+
 void PMorpher::do_stop()
 {
+    // Stopped on the way, the sound is neither end's.
+    _end_morphed_flag = true;
     // Past the first tick, with levels rising over a longer time than the morph's own: the other
     // settings stay where they have got to, the levels glide on to the same point.
     if (_elapsed > 0 && _elapsed <= _length && _span > _cont_length)
@@ -191,7 +226,8 @@ void PMorpher::perform_final_stage_if_needed(int count) noexcept
     _final_count += count;
     if (_final_count >= _target.get_nbr_param())
     {
-        _final_flag = false;
+        _final_flag   = false;
+        _morphed_flag = _end_morphed_flag;
         send(PMorpherBkgMsg_ENDED);
     }
 }

@@ -32,6 +32,11 @@ public:
     void restore();  // [main]
 
     bool is_morphing() const override;  // [audio]
+    // [audio] A program put in place: a running morph ends at once, its rising levels with it,
+    // and the parameters a morph has written since it started take the program's values
+    // (val_arr, nbr of them) again where they differ, so a tick that ran while the program was
+    // written leaves nothing of the morph behind.
+    void cancel(const float* val_arr, int nbr) noexcept;
     // A morph has started that changes a stepped setting, which its next tick will apply. The
     // DSP object may hold that tick back until its output is faded out. [audio]
     bool is_switch_pending() const noexcept { return _elapsed == 0 && _switch_flag; }
@@ -76,9 +81,11 @@ public:
 protected:
     void  do_start(const ProgramSlot& prog, float sec) override;  // [audio]
     void  do_stop() override;                                     // [audio]
-    void  do_tick(int nbr_spl) override;                          // [audio]
-    void  do_set_param_change_freq(float freq) override;          // [any]
-    float do_get_param_change_freq() const override;              // [any]
+    void  do_start_back(const ProgramSlot& prog, float sec, bool morphed_flag) override;
+    bool  do_is_morphed() const override { return _morphed_flag; }
+    void  do_tick(int nbr_spl) override;                  // [audio]
+    void  do_set_param_change_freq(float freq) override;  // [any]
+    float do_get_param_change_freq() const override;      // [any]
 
 private:
     void send(PMorpherBkgMsg msg) noexcept;
@@ -97,8 +104,11 @@ private:
     float              _stop_fraction = 1.f;  // how far a stopped morph goes
     int                _final_count   = 0;
     bool               _final_flag    = false;
-    bool               _switch_flag   = false;  // the running morph changes a stepped setting
-    int                _nbr_param     = 0;      // registry size at init: bounds every program read
+    bool               _switch_flag   = false;    // the running morph changes a stepped setting
+    bool               _written_flag  = false;    // a morph has started since the last cancel
+    bool               _morphed_flag  = false;    // see is_morphed
+    bool               _end_morphed_flag = true;  // what is_morphed becomes at the morph's end
+    int                _nbr_param        = 0;  // registry size at init: bounds every program read
     std::vector<int>   _discrete_arr;
     std::vector<int>   _continuous_arr;
     struct Tie

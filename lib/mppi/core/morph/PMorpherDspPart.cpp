@@ -52,6 +52,11 @@ bool PMorpherDspPart::is_morph_switch_pending() const noexcept
     return _morpher_uptr != nullptr && _morpher_uptr->is_switch_pending();
 }
 
+void PMorpherDspPart::cancel_morph(const float* val_arr, int nbr) noexcept
+{
+    if (_morpher_uptr != nullptr) { _morpher_uptr->cancel(val_arr, nbr); }
+}
+
 void PMorpherDspPart::mark_morph_level(int cont_index, bool louder_high)
 {
     _morpher_uptr->mark_level(cont_index, louder_high);

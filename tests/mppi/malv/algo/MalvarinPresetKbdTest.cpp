@@ -139,6 +139,22 @@ TEST_F(PresetKbdFixture, BackAndForthCapturesOncePerGesture)
     EXPECT_FLOAT_EQ(_bf.use_captured()[0], 0.75f);
 }
 
+// The way back gives the sound back as it was captured: a program as stored (which the morph
+// guard leaves alone) or a sound a morph had made.
+TEST_F(PresetKbdFixture, BackAndForthReturnTellsWhetherTheCaptureWasMorphed)
+{
+    for (const bool morphed_flag : {false, true})
+    {
+        _rig._morph._morphed_flag = morphed_flag;
+        _bf.send_key_down(5, 1.f);
+        _rig._morph._morphed_flag = true;  // the key's morph
+        _bf.send_key_up(5, 0.f);
+        EXPECT_EQ(_rig._morph._call_arr.back(),
+                  RecordingMorphCmd::start_of(_bf.use_captured(), 1.f));
+    }
+    EXPECT_EQ(_rig._morph._back_arr, (std::vector<bool>{false, true}));
+}
+
 // A release never seen pressed, before any capture: nothing to go back to.
 TEST_F(PresetKbdFixture, BackAndForthReleaseBeforeAnyCaptureStartsNoMorph)
 {
