@@ -582,6 +582,62 @@ TEST_P(ProductFastMorph, StaysBelowFullScaleWithoutBursts)
 INSTANTIATE_TEST_SUITE_P(Pairs, ProductFastMorph, ::testing::ValuesIn(fast_morph_arr),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A host restoring a program while a zone key's morph runs, slow (key at velocity 40) or fast
+// (127: 8 ms, its louder levels rising over 0.2 s): the program it restored is what plays, as in
+// an instance where no morph ran. Silk Keys morphing to Wind Texture; Velvet Pad restored.
+struct RestoreCase
+{
+    const char* name;
+    int         key_vel;
+    double      at;  // s after the key
+};
+const RestoreCase restore_arr[] = {{"SlowMorph", 40, 0.3}, {"FastMorph", 127, 0.1}};
+
+class ProductRestoreDuringMorph : public ::testing::TestWithParam<RestoreCase>
+{
+protected:
+    ProductRig _rig;
+};
+
+TEST_P(ProductRestoreDuringMorph, RestoredProgramPlaysAsLoaded)
+{
+    const RestoreCase c   = GetParam();
+    const int64_t     len = frames(1.2);
+    // A chord struck after the restore, held and released.
+    const auto play = [&](host::RenderLoop& loop)
+    {
+        StereoTake    take{size_t(len)};
+        const int64_t t0 = loop.get_pos();
+        loop.set_client(&take);
+        for (const int note : {55, 62, 67})
+        {
+            loop.add_midi(t0 + frames(0.1), {0x90, uint8_t(note), 100});
+            loop.add_midi(t0 + frames(0.9), {0x80, uint8_t(note), 64});
+        }
+        loop.render_offline(len, host::BlockSchedule::fixed(E2E_BLOCK));
+        loop.set_client(nullptr);
+        return take;
+    };
+    host::RenderLoop& ref_loop = make_program_loop(_rig, "static_presets", 0, 3);
+    const StereoTake  ref      = play(ref_loop);
+
+    host::RenderLoop& loop = make_program_loop(_rig, "static_presets", 2, 3);
+    loop.add_midi(loop.get_pos(), {0x90, 36 + 10, uint8_t(c.key_vel)});
+    loop.render_offline(frames(c.at), host::BlockSchedule::fixed(E2E_BLOCK));
+    restore_program(loop, "static_presets", 0, 3);
+    loop.add_midi(loop.get_pos() + frames(0.05), {0x80, 36 + 10, 64});
+    const StereoTake take = play(loop);
+    for (const auto& [from, to] :
+         {Window{frames(0.15), frames(0.5)}, Window{frames(0.5), frames(0.9)}})
+    {
+        EXPECT_NEAR(rms_db(take, from, to - from), rms_db(ref, from, to - from), 1.0)
+            << "from " << double(from) / E2E_RATE << " s";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Morphs, ProductRestoreDuringMorph, ::testing::ValuesIn(restore_arr),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Zone keys struck in quick succession over a held note, from seeded starts: morphs started
 // during morphs, releases that morph on to a key still held. Steps are bounded by the
 // programs' own and by those of the end states the keys lead to.
