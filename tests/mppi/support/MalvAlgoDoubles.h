@@ -49,6 +49,7 @@ protected:
     void do_start(const mppi::ProgramSlot& prog, float sec) override
     {
         _call_arr.push_back(start_of(prog, sec));
+        _morphed_flag = true;
     }
     void do_stop() override { _call_arr.push_back(stop_call()); }
     // A start too; its flag is kept apart.
@@ -56,12 +57,13 @@ protected:
     {
         _call_arr.push_back(start_of(prog, sec));
         _back_arr.push_back(morphed_flag);
+        _morphed_flag = true;
     }
     bool do_is_morphed() const override { return _morphed_flag; }
 
 public:
     std::vector<bool> _back_arr;              // flags of the morphs back, in order
-    bool              _morphed_flag = false;  // what is_morphed answers
+    bool              _morphed_flag = false;  // what is_morphed answers; a start sets it
 };
 
 // LED commands as they arrive; the list form keeps its first entry and its length.

@@ -385,6 +385,7 @@ struct PutCase
     float       _velo;
     double      _at;  // s after the key
     bool        _state_flag;
+    int         _mode = 0;  // 1: "Morphing Back&Forth", whose release would go back
 };
 
 class ZDMalvarinDspPutProgram : public ::testing::TestWithParam<PutCase>
@@ -416,6 +417,7 @@ TEST_P(ZDMalvarinDspPutProgram, ProgramPutInPlaceDuringAMorphPlaysAsLoaded)
     DspRig         rig;
     ASSERT_EQ(rig._init_ret, 0);
     ZDMalvarinDsp& dsp = rig.dsp();
+    dsp.use_hp_dsp_mgr().use_param_ref(mppi::hp::MALV_MODE).set_val_nat(c._mode);
     rig.note_on(0, 60);
     rig.render(64);
     rig.note_on(0, 36 + 9, 0, c._velo);  // zone key: program 9
@@ -431,10 +433,10 @@ TEST_P(ZDMalvarinDspPutProgram, ProgramPutInPlaceDuringAMorphPlaysAsLoaded)
     rig.render(64);
     EXPECT_FALSE(is_morphing(dsp));
     EXPECT_FALSE(dsp.use_effect()->is_morph_guard_on());
-    // Past the morph's end and its levels' rise, the key released ("Morphing" stops there).
+    // Past the morph's end and its levels' rise, the key released.
     for (int b = 0; b < 700; ++b) { rig.render(64); }
     rig.note_off(0, 36 + 9);
-    rig.render(64);
+    for (int b = 0; b < 700; ++b) { rig.render(64); }
     EXPECT_EQ(first_difference(param_values(dsp), put), -1);
     EXPECT_FALSE(dsp.use_effect()->is_morph_guard_on());
     EXPECT_FLOAT_EQ(dsp.use_effect()->get_guard_gain(), 1.f);
@@ -445,6 +447,8 @@ const PutCase put_case_arr[] = {
     {"SlowMorphState", 19.f / 64, 0.3, true},
     {"FastMorphEditor", 127.f / 64, 0.1, false},
     {"FastMorphState", 127.f / 64, 0.1, true},
+    {"BackAndForthSlowMorphEditor", 19.f / 64, 0.3, false, 1},
+    {"BackAndForthFastMorphState", 127.f / 64, 0.1, true, 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Morphs, ZDMalvarinDspPutProgram, ::testing::ValuesIn(put_case_arr),
