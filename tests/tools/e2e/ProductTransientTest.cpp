@@ -399,9 +399,9 @@ protected:
 
 // How much larger a morph's steps may be than the programs' and its end state's own.
 constexpr float STEP_SLACK = 1.25f;
-// Pairs that still step more on the notes the table leaves out, as measured (start, zone key,
-// note): a mono program's held voice under the target's settings comes out louder than the end
-// state's own note.
+// Pairs from the mono programs that still step more on high or low notes, as measured (start,
+// zone key, note): the note under the target's settings comes out louder than in the end state
+// alone, struck with the key, held from before it or struck after it.
 struct StepException
 {
     const char* bank_0;
@@ -412,7 +412,10 @@ struct StepException
 };
 constexpr StepException STEP_EXCEPTIONS[] = {
     {"static_presets", 6, 45, 31, 1.30f},  // Glide Lead to Acid Bass: 1.28, key at velocity 127
+    {"static_presets", 6, 37, 84, 1.60f},  // Glide Lead to Glass Pad: 1.55
+    {"static_presets", 6, 37, 90, 1.40f},  // Glide Lead to Glass Pad: 1.37
     {"static_presets", 8, 39, 84, 1.80f},  // Deep Sub Bass to Tine Keys: 1.76
+    {"static_presets", 8, 40, 84, 1.65f},  // Deep Sub Bass to Harp Pluck: 1.61
 };
 
 float step_slack(const char* bank_0, int start, int key, int note)
@@ -553,9 +556,10 @@ INSTANTIATE_TEST_SUITE_P(Starts, ProductMorphNotes, ::testing::ValuesIn(table_ro
                          table_row_name);
 
 // A zone key at velocity 127 (a morph of about 8 ms) on the note where the fault showed (the
-// table plays this pair on another): Harp Pluck to Wind Texture cut a held note's decay short, a
-// click. (The bands' distortion turned on under a note by Comb Pluck to Glide Lead burst too; the
-// slower rise of the levels now hides that here, so its unit's test pins it.)
+// table plays these pairs on others): Harp Pluck to Wind Texture cut a held note's decay short, a
+// click; the mono programs to Glass Pad, Harp Pluck and Tine Keys on high notes. (The bands'
+// distortion turned on under a note by Comb Pluck to Glide Lead burst too; the slower rise of the
+// levels now hides that here, so its unit's test pins it.)
 struct FastMorphCase
 {
     const char* name;
@@ -563,7 +567,11 @@ struct FastMorphCase
     int         key;
     int         note;
 };
-const FastMorphCase fast_morph_arr[] = {{"HarpPluckToWindTexture", 4, 46, 48}};
+const FastMorphCase fast_morph_arr[] = {{"HarpPluckToWindTexture", 4, 46, 48},
+                                        {"GlideLeadToGlassPad", 6, 37, 84},
+                                        {"GlideLeadToGlassPad90", 6, 37, 90},
+                                        {"DeepSubBassToHarpPluck", 8, 40, 84},
+                                        {"GlideLeadToTineKeys", 6, 39, 84}};
 
 class ProductFastMorph : public ::testing::TestWithParam<FastMorphCase>
 {
