@@ -19,6 +19,7 @@
 #include "presets/samples/ZDMalvarinBkg.h"
 #include "zd_lib/param/ParamFxGlobal.h"
 #include "zd_lib/param/ParamVoiceDist.h"
+#include "zd_lib/param/ParamVoiceDlyTime.h"
 #include "zd_lib/param/ParamVoiceFilt.h"
 #include "zd_lib/param/ParamVoiceOut.h"
 
@@ -37,6 +38,7 @@
 #include "mppi/midi/MidiGuiKbdMgrInterface.h"
 #include "mppi/midi/MidiMgr.h"
 #include "mppi/mod/LfoParamBase.h"
+#include "mppi/mod/ParamAdsr.h"
 #include "mppi/units/TempoParamBase.h"
 #include "mppi/units/TimeUnit.h"
 #include "sys/FileOp.h"
@@ -165,6 +167,20 @@ void ZDMalvarinDsp::mark_morph_levels()
             {
                 _level_full_arr.push_back(full_ptr);
             }
+        }
+        // An envelope's shape (its depth moves another setting, and glides) and a band's delay.
+        else if (dynamic_cast<const mppi::ParamAdsrAtk*>(p) != nullptr ||
+                 dynamic_cast<const mppi::ParamAdsrDcy*>(p) != nullptr ||
+                 dynamic_cast<const mppi::ParamAdsrSusTime*>(p) != nullptr ||
+                 dynamic_cast<const mppi::ParamAdsrSusLvl*>(p) != nullptr ||
+                 dynamic_cast<const mppi::ParamAdsrRls*>(p) != nullptr ||
+                 dynamic_cast<const mppi::ParamAdsrVelo*>(p) != nullptr)
+        {
+            mark_morph_shape(i, false);
+        }
+        else if (dynamic_cast<const zd_lib::ParamVoiceDlyTime*>(p) != nullptr)
+        {
+            mark_morph_shape(i, true);
         }
     }
 }

@@ -266,7 +266,8 @@ protected:
     int  do_send_midi_chn_cmd(int chn, int cmd, int data1, int data2) override;
 
 private:
-    // Tells the morpher which parameters set how loud the sound is. [main, init]
+    // Tells the morpher which parameters set how loud the sound is, and which shape a note or
+    // a band. [main, init]
     void mark_morph_levels();
     void allocate_objects();
     void deallocate_objects() noexcept;

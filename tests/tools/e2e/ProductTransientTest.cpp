@@ -399,36 +399,7 @@ protected:
 
 // How much larger a morph's steps may be than the programs' and its end state's own.
 constexpr float STEP_SLACK = 1.25f;
-// Pairs from the mono programs that still step more on high or low notes, as measured (start,
-// zone key, note): the note under the target's settings comes out louder than in the end state
-// alone, struck with the key, held from before it or struck after it.
-struct StepException
-{
-    const char* bank_0;
-    int         start;
-    int         key;
-    int         note;
-    float       slack;
-};
-constexpr StepException STEP_EXCEPTIONS[] = {
-    {"static_presets", 6, 45, 31, 1.30f},  // Glide Lead to Acid Bass: 1.28, key at velocity 127
-    {"static_presets", 6, 37, 84, 1.60f},  // Glide Lead to Glass Pad: 1.55
-    {"static_presets", 6, 37, 90, 1.40f},  // Glide Lead to Glass Pad: 1.37
-    {"static_presets", 8, 39, 84, 1.80f},  // Deep Sub Bass to Tine Keys: 1.76
-    {"static_presets", 8, 40, 84, 1.65f},  // Deep Sub Bass to Harp Pluck: 1.61
-};
 
-float step_slack(const char* bank_0, int start, int key, int note)
-{
-    for (const StepException& e : STEP_EXCEPTIONS)
-    {
-        if (std::string(bank_0) == e.bank_0 && start == e.start && key == e.key && note == e.note)
-        {
-            return e.slack;
-        }
-    }
-    return STEP_SLACK;
-}
 // Each zone key of the start program's bank, struck with a note, then over a note held since
 // before the key: the default mode ("Morphing") stops a morph where it has got to when its key is
 // released, so the sound does not come back to the start. A row plays the starts whose keys take
@@ -498,8 +469,7 @@ float check_key(ProductRig& rig, ProgramPlayer& start, const ProgramCase& c, int
                                              {b0 + TABLE_LATE, note, frames(0.5), 96}};
         heard[2] = start.play(late_ev, TABLE_END, {{b0, TABLE_END}})[0];
     }
-    const float bound =
-        std::max(own, end_step) * step_slack(c.bank_0, c.prog, 36 + k, note) + 1e-3f;
+    const float       bound     = std::max(own, end_step) * STEP_SLACK + 1e-3f;
     const char* const how_arr[] = {"with the key", "held from before", "after the key"};
     for (const int how : {0, 1, 2})
     {
@@ -557,7 +527,9 @@ INSTANTIATE_TEST_SUITE_P(Starts, ProductMorphNotes, ::testing::ValuesIn(table_ro
 
 // A zone key at velocity 127 (a morph of about 8 ms) on the note where the fault showed (the
 // table plays these pairs on others): Harp Pluck to Wind Texture cut a held note's decay short, a
-// click; the mono programs to Glass Pad, Harp Pluck and Tine Keys on high notes. (The bands'
+// click; the mono programs to Glass Pad, Harp Pluck, Tine Keys and Acid Bass on high and low
+// notes came out louder than either end, a note playing the start's envelope under the target's
+// sound, a band's delay gliding up putting its copy onto the attack. (The bands'
 // distortion turned on under a note by Comb Pluck to Glide Lead burst too; the slower rise of the
 // levels now hides that here, so its unit's test pins it.)
 struct FastMorphCase
@@ -567,11 +539,10 @@ struct FastMorphCase
     int         key;
     int         note;
 };
-const FastMorphCase fast_morph_arr[] = {{"HarpPluckToWindTexture", 4, 46, 48},
-                                        {"GlideLeadToGlassPad", 6, 37, 84},
-                                        {"GlideLeadToGlassPad90", 6, 37, 90},
-                                        {"DeepSubBassToHarpPluck", 8, 40, 84},
-                                        {"GlideLeadToTineKeys", 6, 39, 84}};
+const FastMorphCase fast_morph_arr[] = {
+    {"HarpPluckToWindTexture", 4, 46, 48}, {"GlideLeadToGlassPad", 6, 37, 84},
+    {"GlideLeadToGlassPad90", 6, 37, 90},  {"DeepSubBassToHarpPluck", 8, 40, 84},
+    {"GlideLeadToTineKeys", 6, 39, 84},    {"DeepSubBassToTineKeys", 8, 39, 84}};
 
 class ProductFastMorph : public ::testing::TestWithParam<FastMorphCase>
 {

@@ -69,12 +69,19 @@ void PMorpher::mark_level(int cont_index, bool louder_high)
     _level_arr.push_back({cont_index, louder_high});
 }
 
+void PMorpher::mark_shape(int cont_index, bool longer_only)
+{
+    if (cont_index < 0 || cont_index >= _nbr_param) { return; }
+    _shape_arr.push_back({cont_index, longer_only});
+}
+
 void PMorpher::restore()
 {
     std::vector<int>().swap(_discrete_arr);
     std::vector<int>().swap(_continuous_arr);
     std::vector<Tie>().swap(_tie_arr);
     std::vector<Level>().swap(_level_arr);
+    std::vector<Shape>().swap(_shape_arr);
     std::vector<char>().swap(_rise_flag_arr);
     _dsp_ptr = nullptr;
 }
@@ -142,6 +149,8 @@ void PMorpher::do_start(const ProgramSlot& prog, float sec)
     {
         if (index < nbr && !(_start[index] == _target[index])) { _switch_flag = true; }
     }
+    // Each continuous parameter is written once a pass: a morph over sooner gives it no glide.
+    _land_shape_flag = _switch_flag || compute_count(_length) < int(_continuous_arr.size());
     // Only a morph that switches the chain's structure holds its louder levels back: the filters
     // and combs it puts in start from silence.
     _cont_length   = _length;
@@ -250,6 +259,17 @@ void PMorpher::apply_non_cont_params() noexcept
         }
         write_param(t._cont, _target[t._cont]);
         _start[t._cont] = _target[t._cont];
+    }
+    for (const Shape& sh : _shape_arr)
+    {
+        if (!_land_shape_flag || sh._index >= nbr || sh._index >= nbr_start) { continue; }
+        const float a = _start[sh._index];
+        const float b = _target[sh._index];
+        if (sh._longer_only ? (b > a) : !(a == b))
+        {
+            write_param(sh._index, b);
+            _start[sh._index] = b;
+        }
     }
     // A level whose target is quieter lands there now, so no moment of the morph is louder on
     // it than the target; the packets that follow leave it alone.

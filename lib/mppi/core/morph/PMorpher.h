@@ -52,6 +52,16 @@ public:
     // a louder one is glided to. The stepped settings take the target's structure at that tick,
     // and the start's levels on that structure could be far louder than either program.
     void mark_level(int cont_index, bool louder_high);
+    // [main, after init] A continuous parameter that a note or a band takes as a shape rather
+    // than as a level: an envelope's times, sustain level and velocity; with longer_only, a
+    // band's delay, whose shorter values put the delayed copy earlier onto the dry note. A morph
+    // whose packets cannot glide it (one that switches stepped settings, which then change in
+    // the output's dip, or one shorter than a pass of the cursor over the continuous parameters)
+    // writes its target at the first tick, a delay's only when it is longer than the start's.
+    // Otherwise a note struck then plays the start's envelope under the target's sound, and a
+    // copy delayed less than the target delays it lands on the note's attack: louder than either
+    // program.
+    void mark_shape(int cont_index, bool longer_only);
     // In a morph that changes a stepped setting, however short, a level that gets louder glides
     // over this time at least (unless tied to a stepped setting that changes), and the morph
     // lasts as long: a sound brought up at once into the filters and combs the switch has just
@@ -123,6 +133,13 @@ private:
         bool _louder_high;
     };
     std::vector<Level> _level_arr;
+    struct Shape
+    {
+        int  _index;
+        bool _longer_only;
+    };
+    std::vector<Shape> _shape_arr;
+    bool               _land_shape_flag = false;  // the running morph writes its shapes at once
     std::vector<char>  _rise_flag_arr;  // by index: a level the running morph makes louder
 };
 

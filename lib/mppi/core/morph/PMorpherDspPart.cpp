@@ -62,6 +62,11 @@ void PMorpherDspPart::mark_morph_level(int cont_index, bool louder_high)
     _morpher_uptr->mark_level(cont_index, louder_high);
 }
 
+void PMorpherDspPart::mark_morph_shape(int cont_index, bool longer_only)
+{
+    _morpher_uptr->mark_shape(cont_index, longer_only);
+}
+
 void PMorpherDspPart::set_sample_freq_morpher(float sample_freq)
 {
     _morpher_uptr->set_sample_freq(sample_freq);

@@ -42,6 +42,8 @@ public:
     void tie_morph_params(int discrete_index, int cont_index);
     // [main] After init_morpher; see PMorpher::mark_level.
     void mark_morph_level(int cont_index, bool louder_high);
+    // [main] After init_morpher; see PMorpher::mark_shape.
+    void mark_morph_shape(int cont_index, bool longer_only);
 
     PMorpherCmdInterface*       use_preset_morpher_cmd() noexcept;
     const PMorpherCmdInterface* use_preset_morpher_cmd() const noexcept;

@@ -321,6 +321,63 @@ TEST_F(MorphFixture, LouderLevelsRiseOverTheShortestRiseTimeInAShortMorph)
     }
 }
 
+// An envelope's shape and a band's delay take their targets at the first tick where the packets
+// cannot glide them: in a morph that switches a stepped setting (the change is in the output's
+// dip) and in one over before a pass of the cursor. A delay lands only when it gets longer; a
+// shorter one, and any shape in a long morph without a switch, glides.
+struct ShapeCase
+{
+    const char* name;
+    float       sec;
+    bool        step_flag;  // the stepped settings change
+    bool        land_flag;
+};
+
+class MorphShapes : public MorphFixture, public ::testing::WithParamInterface<ShapeCase>
+{
+};
+
+TEST_P(MorphShapes, LandAtTheFirstTickWhereTheMorphCannotGlideThem)
+{
+    const ShapeCase c = GetParam();
+    _dsp.morpher().set_param_change_freq(1000.f);  // one write per tick: a pass of five ticks
+    _dsp.mark_morph_shape(4, false);               // 0.4 -> 0.6
+    _dsp.mark_morph_shape(5, false);               // 0.5 -> 0.1
+    _dsp.mark_morph_shape(0, true);                // 0.1 -> 0.9: a longer delay
+    _dsp.mark_morph_shape(7, true);                // 0.6 -> 0.2: a shorter one
+    _dsp.mark_morph_shape(MorphDsp::NBR_PARAM, false);
+    _dsp.mark_morph_shape(-1, true);
+    std::vector<float> target = TARGET_VAL;
+    if (!c.step_flag)
+    {
+        target[1] = START_VAL[1];
+        target[6] = START_VAL[6];
+    }
+    set_values(START_VAL);
+    _dsp.use_preset_morpher_cmd()->start(make_prog(target), c.sec);
+    tick(1);
+    for (const int i : {0, 4, 5})
+    {
+        EXPECT_EQ(values()[size_t(i)], c.land_flag ? target[size_t(i)] : START_VAL[size_t(i)]) << i;
+    }
+    EXPECT_EQ(values()[7], START_VAL[7]);
+    for (int k = 0; k < 1100 && _dsp.dsp_side().is_morphing(); ++k) { tick(1); }
+    EXPECT_FALSE(_dsp.dsp_side().is_morphing());
+    for (const int i : {0, 4, 5, 7})
+    {
+        EXPECT_FLOAT_EQ(values()[size_t(i)], target[size_t(i)]) << i;
+    }
+}
+
+const ShapeCase shape_arr[] = {{"LongMorph", 1.f, false, false},
+                               {"LongMorphWithASwitch", 1.f, true, true},
+                               {"MorphShorterThanAPass", 0.004f, false, true},
+                               {"MorphOfAPass", 0.005f, false, false},
+                               {"TimeZero", 0.f, false, true}};
+
+INSTANTIATE_TEST_SUITE_P(Morphs, MorphShapes, ::testing::ValuesIn(shape_arr),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A key released halfway through a short morph: the other settings stay halfway, the rising
 // levels glide on to halfway too, then the morph ends.
 TEST_F(MorphFixture, StopLetsRisingLevelsGlideOnToWhereTheMorphGot)
