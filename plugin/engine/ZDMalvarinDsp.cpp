@@ -19,6 +19,7 @@
 #include "presets/samples/ZDMalvarinBkg.h"
 #include "zd_lib/param/ParamFxGlobal.h"
 #include "zd_lib/param/ParamVoiceDist.h"
+#include "zd_lib/param/ParamVoiceDlyTime.h"
 #include "zd_lib/param/ParamVoiceFilt.h"
 #include "zd_lib/param/ParamVoiceOut.h"
 
@@ -28,7 +29,7 @@
 #include "mppi/core/iface/HostDspInterface.h"
 #include "mppi/core/iface/PropertyName.h"
 #include "mppi/core/morph/PMorpherBkg.h"
-#include "mppi/core/morph/PMorpherDspInterface.h"
+#include "mppi/core/morph/PMorpherCmdInterface.h"
 #include "mppi/core/prog/MetaPFilterProgChange.h"
 #include "mppi/core/prog/MetaPLoaderDspInterface.h"
 #include "mppi/core/prog/VtpbFileOp.h"
@@ -37,6 +38,7 @@
 #include "mppi/midi/MidiGuiKbdMgrInterface.h"
 #include "mppi/midi/MidiMgr.h"
 #include "mppi/mod/LfoParamBase.h"
+#include "mppi/mod/ParamAdsr.h"
 #include "mppi/units/TempoParamBase.h"
 #include "mppi/units/TimeUnit.h"
 #include "sys/FileOp.h"
@@ -172,6 +174,20 @@ void ZDMalvarinDsp::mark_morph_levels()
             {
                 _level_full_arr.push_back(full_ptr);
             }
+        }
+        // An envelope's shape (its depth moves another setting, and glides) and a band's delay.
+        else if (dynamic_cast<const mppi::ParamAdsrAtk*>(p) != nullptr ||
+                 dynamic_cast<const mppi::ParamAdsrDcy*>(p) != nullptr ||
+                 dynamic_cast<const mppi::ParamAdsrSusTime*>(p) != nullptr ||
+                 dynamic_cast<const mppi::ParamAdsrSusLvl*>(p) != nullptr ||
+                 dynamic_cast<const mppi::ParamAdsrRls*>(p) != nullptr ||
+                 dynamic_cast<const mppi::ParamAdsrVelo*>(p) != nullptr)
+        {
+            mark_morph_shape(i, false);
+        }
+        else if (dynamic_cast<const zd_lib::ParamVoiceDlyTime*>(p) != nullptr)
+        {
+            mark_morph_shape(i, true);
         }
     }
     _level_match_uptr =
@@ -467,9 +483,19 @@ mppi::BankConverterInterface* ZDMalvarinDsp::do_get_converter() const
 
 void ZDMalvarinDsp::apply_state_program(const mppi::ProgramSlot& prog)
 {
-    _preset_st_ld.set_program(prog);
-    _prog_set_flag.store(true, std::memory_order_release);
+    put_program(prog);
+    // Only a restore lands: the editor's interpolation also puts programs, 30 times a second.
     _prog_land_flag.store(true, std::memory_order_release);
+}
+
+void ZDMalvarinDsp::put_program(const mppi::ProgramSlot& prog)
+{
+    _preset_st_ld.set_program(prog);
+    // A morph still running would go on writing over the program: the next tick stops it.
+    PutProgram& put = _put_prog_buf.begin_write();
+    put._val_arr    = _preset_st_ld.use_put_values();
+    put._nbr        = _preset_st_ld.get_nbr_put_values();
+    _put_prog_buf.end_write();
 }
 
 void ZDMalvarinDsp::visit_state_bank(const std::function<void(const mppi::BankManager&)>& fnc)
@@ -688,11 +714,7 @@ const ZdmParamDspInterface::SharedMutators& ZDMalvarinDsp::use_shared_mutators()
     return _malv_algo_mgr_ptr->use_shared_mutators();
 }
 
-void ZDMalvarinDsp::do_set_program(const mppi::ProgramSlot& prog)
-{
-    _preset_st_ld.set_program(prog);
-    _prog_set_flag.store(true, std::memory_order_release);
-}
+void ZDMalvarinDsp::do_set_program(const mppi::ProgramSlot& prog) { put_program(prog); }
 
 void ZDMalvarinDsp::do_get_program(mppi::ProgramSlot& prog) { _preset_st_ld.get_program(prog); }
 
@@ -792,10 +814,15 @@ void ZDMalvarinDsp::process_block(float** out_ptr_arr, long nbr_spl) noexcept
         all_notes_off_synth();
     }
     apply_tempo();
-    // Before the block's notes: a restored state plays whole from the first of them, and they
-    // play with the voice settings written since the last block (a new polyphony stops every
-    // voice).
-    if (zel::conc::take_flag(_prog_land_flag)) { land_program(); }
+    // Before the block's notes: a program put in place is what plays, unguarded: a morph still
+    // running ends before the block's zone keys can start another, and what it wrote over the
+    // program meanwhile goes back. A restored state then plays whole from the first note, and
+    // the notes play with the voice settings written since the last block (a new polyphony stops
+    // every voice). The flag is taken first: a restore it tells of has its values in the buffer.
+    const bool land_flag = zel::conc::take_flag(_prog_land_flag);
+    _put_prog_buf.read_with([this](const PutProgram& put)
+                            { cancel_morph(put._val_arr.data(), put._nbr); });
+    if (land_flag) { land_program(); }
     _synth_core_ptr->take_settings();
 
     // 1
@@ -874,16 +901,10 @@ void ZDMalvarinDsp::tick(long nbr_spl) noexcept
         }
         _effect_ptr->set_duck(false);
     }
-    // A morphed sound keeps its guard until a program is put in place again.
-    if (_prog_set_flag.exchange(false, std::memory_order_acq_rel))
-    {
-        _effect_ptr->set_morph_guard(false);
-    }
-    if (const mppi::PMorpherDspInterface* m_ptr = use_preset_morpher_dsp();
-        m_ptr != nullptr && m_ptr->is_morphing())
-    {
-        _effect_ptr->set_morph_guard(true);
-    }
+    // A morphed sound keeps its guard until a program is put in place again, or a Back&Forth
+    // return gives back a sound captured unmorphed.
+    const mppi::PMorpherCmdInterface* cmd_ptr = use_preset_morpher_cmd();
+    _effect_ptr->set_morph_guard(cmd_ptr != nullptr && cmd_ptr->is_morphed());
     _midi_queue.advance_cur_time(nbr_spl);
     update_param();
 }

@@ -268,12 +268,14 @@ protected:
     int  do_send_midi_chn_cmd(int chn, int cmd, int data1, int data2) override;
 
 private:
-    // Tells the morpher which parameters set how loud the sound is. [main, init]
+    // Tells the morpher which parameters set how loud the sound is, and which shape a note or
+    // a band. [main, init]
     void mark_morph_levels();
     void allocate_objects();
     void deallocate_objects() noexcept;
     void process_block(float** out_ptr_arr, long nbr_spl) noexcept;
     void tick(long nbr_spl) noexcept;
+    void put_program(const mppi::ProgramSlot& prog);  // [main]
     void process_frame_stereo(float** out_ptr_arr, long pos, long nbr_spl) noexcept;
     void process_frame_mono(float** out_ptr_arr, long pos, long nbr_spl) noexcept;
     void update_mix_stage(long nbr_spl) noexcept;
@@ -339,8 +341,14 @@ private:
     // Keep the state writer and the audio thread's bank install apart without the audio
     // thread waiting: it leaves a bank pending while the writer reads the bank.
     std::atomic<bool> _bank_visit_flag{false};
-    // A program was put in place: the morph guard ends at the next tick. [any -> audio]
-    std::atomic<bool> _prog_set_flag{false};
+    // The values of the program put in place last, for the audio thread to stop a morph that
+    // would go on writing over them and end the morph guard. [main -> audio]
+    struct PutProgram
+    {
+        ZdmDspPresetStLd::ValueArray _val_arr{};
+        int                          _nbr = 0;
+    };
+    basic::LockFreeBuffer<PutProgram> _put_prog_buf;
     // A state restored: the next block lands every setting before its notes. [any -> audio]
     std::atomic<bool> _prog_land_flag{false};
     // The smoothed levels that a morph's switch lands at once, under the output's dip. [init]

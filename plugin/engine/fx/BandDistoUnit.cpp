@@ -195,7 +195,10 @@ void BandDistoUnit::process_block(long nbr_spl) noexcept
     }
     else
     {
-        process_disto(buf_ptr, nbr_spl);
+        // Shaping starts or ends: from or to the band's own waveform, which unshaped blocks pass.
+        if (_old_level <= LEVEL_THRESHOLD) { process_disto_edge(buf_ptr, nbr_spl, true); }
+        else if (_level <= LEVEL_THRESHOLD) { process_disto_edge(buf_ptr, nbr_spl, false); }
+        else { process_disto(buf_ptr, nbr_spl); }
         _post_filter.process_block(buf_ptr, nbr_spl);
         out = _out_detector.analyse_block(buf_ptr, nbr_spl);
     }
@@ -219,6 +222,29 @@ void BandDistoUnit::process_disto(float buf_ptr[], long nbr_spl) noexcept
     if (steady && _type == 0.f) { process_disto_overdrive(buf_ptr, nbr_spl); }
     else if (steady && _type == 1.f) { process_disto_puncher(buf_ptr, nbr_spl); }
     else { process_disto_mix(buf_ptr, nbr_spl); }
+}
+
+void BandDistoUnit::process_disto_edge(float buf_ptr[], long nbr_spl, bool start_flag) noexcept
+{
+    // The shaped end: the new curves when shaping starts; the old ones, at the gains the fade
+    // would start them with, when it ends.
+    CurveState od = _od;
+    CurveState pn = _pn;
+    if (!start_flag)
+    {
+        od._in_gain  = od._old_in_gain;
+        od._out_gain = od._fade_out_gain;
+        pn._in_gain  = pn._old_in_gain;
+        pn._out_gain = pn._fade_out_gain;
+    }
+    const float step = 1.f / float(nbr_spl);
+    for (long i = 0; i < nbr_spl; ++i)
+    {
+        const float x = buf_ptr[i];
+        const float c = term<Overdrive>(x, od) + term<Puncher>(x, pn);
+        const float w = start_flag ? float(i + 1) * step : 1.f - float(i + 1) * step;
+        buf_ptr[i]    = x + (c - x) * w;
+    }
 }
 
 void BandDistoUnit::process_disto_overdrive(float buf_ptr[], long nbr_spl) noexcept

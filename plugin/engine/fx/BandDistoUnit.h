@@ -89,6 +89,10 @@ public:
     void process_disto_overdrive(float buf_ptr[], long nbr_spl) noexcept;
     void process_disto_puncher(float buf_ptr[], long nbr_spl) noexcept;
     void process_disto_mix(float buf_ptr[], long nbr_spl) noexcept;
+    // A block where shaping starts (start_flag) or ends: the band's own waveform and the shaped
+    // one cross-fade, rather than the curves of a level too low to shape, whose gains may be
+    // another type's.
+    void process_disto_edge(float buf_ptr[], long nbr_spl, bool start_flag) noexcept;
     void process_post_gain(float buf_ptr[], long nbr_spl) noexcept;
 
     static float get_disto_threshold() noexcept { return LEVEL_THRESHOLD; }

@@ -139,10 +139,12 @@ void ZdmDspPresetStLd::set_program(const mppi::ProgramSlot& prog)
         mppi::NormalizedParamInterface& param = _dsp.get_param_ref(i);
         float                           val   = _preset.get_param(i);
         if (!std::isfinite(val)) { val = param.get_default_val(); }
-        val             = std::clamp(val, 0.f, 1.f);
-        const float cur = param.get_val();
+        val                     = std::clamp(val, 0.f, 1.f);
+        _put_val_arr[size_t(i)] = val;
+        const float cur         = param.get_val();
         if (val != cur || std::isnan(cur)) { param.set_val(val); }
     }
+    _nbr_put_val = nbr;
     // 4: LFOs beyond the stored count keep their phase.
     const int nbr_lfo = std::min(_dsp.get_nbr_lfo(), int(_preset.get_nbr_lfo()));
     for (int i = 0; i < nbr_lfo; ++i)

@@ -1,8 +1,10 @@
 #pragma once
 
-#include "presets/samples/SampleBanker.h"
 #include "presets/codec/ZdmPreset.h"
 #include "presets/codec/ZdmPresetCodec.h"
+#include "presets/samples/SampleBanker.h"
+
+#include <array>
 
 namespace mppi
 {
@@ -40,6 +42,10 @@ public:
     // notified; equal ones are skipped. A value that is not finite becomes the parameter's
     // default, others are held to [0, 1].
     void set_program(const mppi::ProgramSlot& prog);
+    // The parameter values the last set_program put in place, and how many.
+    using ValueArray = std::array<float, NBR_PARAM>;
+    const ValueArray& use_put_values() const noexcept { return _put_val_arr; }
+    int               get_nbr_put_values() const noexcept { return _nbr_put_val; }
 
     const char* get_author_name() const noexcept { return _auth_name_0; }
 
@@ -53,4 +59,6 @@ private:
     ZdmPreset              _preset;
     char                   _auth_name_0[AUTH_NAME_SIZE] = {};
     SampleBanker::OscView  _osc_view;  // the audio thread's oscillator samples, copied
+    ValueArray             _put_val_arr{};
+    int                    _nbr_put_val = 0;
 };

@@ -2,13 +2,13 @@
 
 #include "FakeDsp.h"
 #include "basic/Subset.h"
-#include "mppi/core/prog/BankManager.h"
 #include "mppi/core/morph/PMorpherCmdInterface.h"
+#include "mppi/core/prog/BankManager.h"
 #include "mppi/core/prog/PresetConsistencyInterface.h"
 #include "mppi/core/prog/ProgramSlot.h"
-#include "mppi/malv/algo/MalvAlgoBase.h"
 #include "mppi/malv/MalvLedMgrDspInterface.h"
 #include "mppi/malv/MalvToolkit.h"
+#include "mppi/malv/algo/MalvAlgoBase.h"
 #include "mppi/malv/algo/MalvarinZoneInterface.h"
 #include "mppi/param/PresetMutatorInterface.h"
 
@@ -31,7 +31,11 @@ public:
         bool operator==(const Call&) const = default;
     };
 
-    RecordingMorphCmd() { _call_arr.reserve(256); }
+    RecordingMorphCmd()
+    {
+        _call_arr.reserve(256);
+        _back_arr.reserve(256);
+    }
 
     static Call start_of(const mppi::ProgramSlot& prog, float sec)
     {
@@ -45,8 +49,21 @@ protected:
     void do_start(const mppi::ProgramSlot& prog, float sec) override
     {
         _call_arr.push_back(start_of(prog, sec));
+        _morphed_flag = true;
     }
     void do_stop() override { _call_arr.push_back(stop_call()); }
+    // A start too; its flag is kept apart.
+    void do_start_back(const mppi::ProgramSlot& prog, float sec, bool morphed_flag) override
+    {
+        _call_arr.push_back(start_of(prog, sec));
+        _back_arr.push_back(morphed_flag);
+        _morphed_flag = true;
+    }
+    bool do_is_morphed() const override { return _morphed_flag; }
+
+public:
+    std::vector<bool> _back_arr;              // flags of the morphs back, in order
+    bool              _morphed_flag = false;  // what is_morphed answers; a start sets it
 };
 
 // LED commands as they arrive; the list form keeps its first entry and its length.

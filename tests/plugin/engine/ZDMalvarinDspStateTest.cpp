@@ -1,5 +1,6 @@
 #include "engine/ZDMalvarinDsp.h"
 
+#include "engine/fx/Effect.h"
 #include "engine/voice/SynthCore.h"
 #include "presets/codec/StateChunk.h"
 #include "presets/codec/ZdmPreset.h"
@@ -7,6 +8,7 @@
 
 #include "basic/BigEndian.h"
 #include "basic/SerializableInterface.h"
+#include "mppi/core/morph/PMorpherDspInterface.h"
 #include "mppi/core/prog/BankManager.h"
 #include "mppi/core/prog/PresetDescMidiMod.h"
 #include "mppi/core/prog/ProgramSlot.h"
@@ -371,6 +373,166 @@ TEST(ZDMalvarinDspStateConcurrency, ImagesReadAndWrittenWhileTheAudioThreadRende
     rig.render(64);
     EXPECT_FLOAT_EQ(dsp.get_param_ref(404).get_val(), 0.5f);
     EXPECT_EQ(dsp.use_bank().get_nbr_prog(), 12);
+}
+
+// A program put in place while a zone key's morph runs is what plays: the morph stops at once,
+// its rising levels with it, and the morph guard ends. Slow (velocity 19: about 0.85 s) and fast
+// (velocity 127: 8 ms, its louder levels rising over 0.2 s) morphs, the program given by the
+// editor or host (set_program) or a restored state.
+struct PutCase
+{
+    const char* _name_0;
+    float       _velo;
+    double      _at;  // s after the key
+    bool        _state_flag;
+    int         _mode = 0;  // 1: "Morphing Back&Forth", whose release would go back
+};
+
+class ZDMalvarinDspPutProgram : public ::testing::TestWithParam<PutCase>
+{
+};
+
+std::vector<float> param_values(ZDMalvarinDsp& dsp)
+{
+    std::vector<float> arr;
+    for (int i = 0; i < dsp.get_nbr_param(); ++i) { arr.push_back(dsp.get_param_ref(i).get_val()); }
+    return arr;
+}
+
+bool is_morphing(ZDMalvarinDsp& dsp) { return dsp.use_preset_morpher_dsp()->is_morphing(); }
+
+// The first parameter whose value differs, or -1.
+int first_difference(const std::vector<float>& a, const std::vector<float>& b)
+{
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+    {
+        if (!(a[i] == b[i])) { return int(i); }
+    }
+    return (a.size() == b.size()) ? -1 : int(std::min(a.size(), b.size()));
+}
+
+TEST_P(ZDMalvarinDspPutProgram, ProgramPutInPlaceDuringAMorphPlaysAsLoaded)
+{
+    const PutCase& c = GetParam();
+    DspRig         rig;
+    ASSERT_EQ(rig._init_ret, 0);
+    ZDMalvarinDsp& dsp = rig.dsp();
+    dsp.use_hp_dsp_mgr().use_param_ref(mppi::hp::MALV_MODE).set_val_nat(c._mode);
+    rig.note_on(0, 60);
+    rig.render(64);
+    rig.note_on(0, 36 + 9, 0, c._velo);  // zone key: program 9
+    const long nbr_blocks = std::lround(c._at * DspRig::FS / 64);
+    for (long b = 0; b < nbr_blocks; ++b) { rig.render(64); }
+    ASSERT_TRUE(is_morphing(dsp));
+    ASSERT_TRUE(dsp.use_effect()->is_morph_guard_on());
+
+    mppi::ProgramSlot prog = dsp.use_bank()[4];
+    if (c._state_flag) { dsp.apply_state_program(prog); }
+    else { dsp.set_program(prog); }
+    const std::vector<float> put = param_values(dsp);
+    rig.render(64);
+    EXPECT_FALSE(is_morphing(dsp));
+    EXPECT_FALSE(dsp.use_effect()->is_morph_guard_on());
+    // Past the morph's end and its levels' rise, the key released.
+    for (int b = 0; b < 700; ++b) { rig.render(64); }
+    rig.note_off(0, 36 + 9);
+    for (int b = 0; b < 700; ++b) { rig.render(64); }
+    EXPECT_EQ(first_difference(param_values(dsp), put), -1);
+    EXPECT_FALSE(dsp.use_effect()->is_morph_guard_on());
+    EXPECT_FLOAT_EQ(dsp.use_effect()->get_guard_gain(), 1.f);
+}
+
+const PutCase put_case_arr[] = {
+    {"SlowMorphEditor", 19.f / 64, 0.3, false},
+    {"SlowMorphState", 19.f / 64, 0.3, true},
+    {"FastMorphEditor", 127.f / 64, 0.1, false},
+    {"FastMorphState", 127.f / 64, 0.1, true},
+    {"BackAndForthSlowMorphEditor", 19.f / 64, 0.3, false, 1},
+    {"BackAndForthFastMorphState", 127.f / 64, 0.1, true, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Morphs, ZDMalvarinDspPutProgram, ::testing::ValuesIn(put_case_arr),
+                         [](const auto& info) { return std::string(info.param._name_0); });
+
+// "Morphing Back&Forth" gives back, at the last key's release, the sound it captured at the
+// first: a program as stored plays unguarded again once the way back has got there, a sound a
+// morph had made keeps its guard.
+TEST(ZDMalvarinDspGuard, BackAndForthReturnEndsTheGuardOnlyOnAProgramAsStored)
+{
+    DspRig rig;
+    ASSERT_EQ(rig._init_ret, 0);
+    ZDMalvarinDsp& dsp  = rig.dsp();
+    const auto     wait = [&]
+    {
+        for (int b = 0; b < 2000 && is_morphing(dsp); ++b) { rig.render(64); }
+        ASSERT_FALSE(is_morphing(dsp));
+    };
+    const auto gesture = [&](int key)
+    {
+        rig.note_on(0, key, 0, 127.f / 64);
+        rig.render(64);
+        wait();
+        EXPECT_TRUE(dsp.use_effect()->is_morph_guard_on());
+        rig.note_off(0, key);
+        rig.render(64);
+        wait();
+    };
+    dsp.use_hp_dsp_mgr().use_param_ref(mppi::hp::MALV_MODE).set_val_nat(1);
+    rig.render(64);
+    gesture(36 + 9);
+    EXPECT_FALSE(dsp.use_effect()->is_morph_guard_on());
+
+    // A key of "Morphing" leaves a morphed sound; Back&Forth comes back to it, guarded.
+    dsp.use_hp_dsp_mgr().use_param_ref(mppi::hp::MALV_MODE).set_val_nat(0);
+    rig.render(64);
+    rig.note_on(0, 36 + 3, 0, 127.f / 64);
+    rig.render(64);
+    wait();
+    rig.note_off(0, 36 + 3);
+    rig.render(64);
+    dsp.use_hp_dsp_mgr().use_param_ref(mppi::hp::MALV_MODE).set_val_nat(1);
+    rig.render(64);
+    gesture(36 + 9);
+    EXPECT_TRUE(dsp.use_effect()->is_morph_guard_on());
+}
+
+// The host puts a program in place while the audio thread runs a slow morph and its ticks write
+// the same parameters: whatever a tick wrote meanwhile, the program is what stays.
+TEST(ZDMalvarinDspPutProgramConcurrency, ProgramPutWhileAMorphTicksIsWhatStays)
+{
+    DspRig rig;
+    ASSERT_EQ(rig._init_ret, 0);
+    ZDMalvarinDsp&          dsp   = rig.dsp();
+    const mppi::ProgramSlot start = dsp.use_bank()[0];
+    const mppi::ProgramSlot prog  = dsp.use_bank()[4];
+    // What the program gives with no morph running.
+    dsp.set_program(prog);
+    rig.render(64);
+    const std::vector<float> put = param_values(dsp);
+    dsp.set_program(start);
+    rig.render(64);
+
+    std::atomic<bool> morph_flag{false};
+    std::atomic<bool> stop{false};
+    std::thread       host_main(
+        [&]
+        {
+            while (!morph_flag.load()) { std::this_thread::yield(); }
+            dsp.set_program(prog);
+            stop.store(true);
+        });
+    rig.note_on(0, 36 + 9, 0, 1.f / 64);  // a morph of about a second
+    int nbr_after = 0;
+    while (nbr_after < 4)
+    {
+        rig.render(64);
+        morph_flag.store(true);
+        if (stop.load()) { ++nbr_after; }
+    }
+    host_main.join();
+    EXPECT_FALSE(is_morphing(dsp));
+    EXPECT_FALSE(dsp.use_effect()->is_morph_guard_on());
+    EXPECT_EQ(first_difference(param_values(dsp), put), -1);
 }
 
 }  // namespace

@@ -258,6 +258,7 @@ constexpr int TABLE_NOTES[] = {48, 52, 60};
 const int64_t TABLE_KEY_AT  = frames(0.3);
 const int64_t TABLE_END     = frames(0.9);
 const int64_t TABLE_HOLD    = frames(0.25);  // the key's release stops the morph
+const int64_t TABLE_LATE    = frames(0.01);  // a note struck just after the key
 // A program's own steps come from a note held until a pad has reached its level: a morph keeps
 // the voice a fast attack started, at the level the target's settings give it.
 const int64_t REF_NOTE = frames(1.5);
@@ -411,13 +412,15 @@ private:
 class ProductMorphTable : public ::testing::TestWithParam<ProgramCase>
 {
 protected:
-    void check_every_key(const ProgramCase& c);
+    // Each zone key at both velocities; key k plays note_arr[(c.prog + k) % 3].
+    void check_every_key(const ProgramCase& c, const int (&note_arr)[3], bool late_flag = false);
 
     ProductRig _rig;
 };
 
 // How much larger a morph's steps may be than the programs' and its end state's own.
 constexpr float STEP_SLACK = 1.25f;
+
 // Each zone key of the start program's bank, struck with a note, then over a note held since
 // before the key: the default mode ("Morphing") stops a morph where it has got to when its key is
 // released, so the sound does not come back to the start. A row plays the starts whose keys take
@@ -431,7 +434,24 @@ TEST_P(ProductMorphTable, EveryZoneKeyStaysBelowFullScaleWithoutBursts)
     for (int start = GetParam().prog; start < NBR_PROG; start += TABLE_STRIDE)
     {
         SCOPED_TRACE(std::string(GetParam().bank_0) + " start " + std::to_string(start));
-        check_every_key({GetParam().bank_0, start});
+        check_every_key({GetParam().bank_0, start}, TABLE_NOTES);
+    }
+}
+
+// The same on notes the table leaves out: a low bass note, one just above its own and a high
+// one, and a third strike, of the note just after the key, while the morph's dip fades back in.
+constexpr int OTHER_NOTES[] = {31, 62, 84};
+
+class ProductMorphNotes : public ProductMorphTable
+{
+};
+
+TEST_P(ProductMorphNotes, EveryZoneKeyOnOtherNotesStaysBelowFullScaleWithoutBursts)
+{
+    for (int start = GetParam().prog; start < NBR_PROG; start += TABLE_STRIDE)
+    {
+        SCOPED_TRACE(std::string(GetParam().bank_0) + " start " + std::to_string(start));
+        check_every_key({GetParam().bank_0, start}, OTHER_NOTES, true);
     }
 }
 
@@ -439,7 +459,7 @@ TEST_P(ProductMorphTable, EveryZoneKeyStaysBelowFullScaleWithoutBursts)
 // the player's program; the end state alone (the key held, the note struck once the morph is over
 // and held until the pads have reached their level) unless its step is given. Returns that step.
 float check_key(ProductRig& rig, ProgramPlayer& start, const ProgramCase& c, int k, int note,
-                int key_vel, float end_step = -1.f)
+                int key_vel, float end_step = -1.f, bool late_flag = false)
 {
     const float own =
         std::max(OwnSteps::get(rig, c.bank_0, c.prog, note), OwnSteps::get(rig, c.bank_0, k, note));
@@ -462,30 +482,40 @@ float check_key(ProductRig& rig, ProgramPlayer& start, const ProgramCase& c, int
     }
     const std::vector<NoteEvent> held_ev{{frames(0.1), note, frames(0.7), 96},
                                          {b0, 36 + k, TABLE_HOLD, key_vel}};
-    const Heard heard[2] = {h[0], start.play(held_ev, TABLE_END, {{b0, TABLE_END}})[0]};
-    const float bound    = std::max(own, end_step) * STEP_SLACK + 1e-3f;
-    for (const int held : {0, 1})
+    Heard heard[3] = {h[0], start.play(held_ev, TABLE_END, {{b0, TABLE_END}})[0]};
+    if (late_flag)
     {
-        EXPECT_LT(heard[held].peak, 1.f)
-            << "key " << 36 + k << " note " << note << " held " << held;
-        EXPECT_LE(heard[held].step, bound)
-            << "key " << 36 + k << " note " << note << " held " << held << ": the programs' own "
+        // Struck while the morph's dip fades back in and its levels rise.
+        const std::vector<NoteEvent> late_ev{{b0, 36 + k, TABLE_HOLD, key_vel},
+                                             {b0 + TABLE_LATE, note, frames(0.5), 96}};
+        heard[2] = start.play(late_ev, TABLE_END, {{b0, TABLE_END}})[0];
+    }
+    const float       bound     = std::max(own, end_step) * STEP_SLACK + 1e-3f;
+    const char* const how_arr[] = {"with the key", "held from before", "after the key"};
+    for (const int how : {0, 1, 2})
+    {
+        if (how == 2 && !late_flag) { break; }
+        EXPECT_LT(heard[how].peak, 1.f)
+            << "key " << 36 + k << " note " << note << " " << how_arr[how];
+        EXPECT_LE(heard[how].step, bound)
+            << "key " << 36 + k << " note " << note << " " << how_arr[how] << ": the programs' own "
             << own << ", the end state's " << end_step;
     }
     return end_step;
 }
 
-void ProductMorphTable::check_every_key(const ProgramCase& c)
+void ProductMorphTable::check_every_key(const ProgramCase& c, const int (&note_arr)[3],
+                                        bool               late_flag)
 {
     ProgramPlayer start(_rig, c.bank_0, c.prog, 3);
     for (int k = 0; k < NBR_PROG; ++k)
     {
-        const int note     = TABLE_NOTES[(c.prog + k) % 3];
+        const int note     = note_arr[(c.prog + k) % 3];
         float     end_step = -1.f;
         for (const int key_vel : TABLE_KEY_VELS)
         {
             SCOPED_TRACE("zone key at velocity " + std::to_string(key_vel));
-            end_step = check_key(_rig, start, c, k, note, key_vel, end_step);
+            end_step = check_key(_rig, start, c, k, note, key_vel, end_step, late_flag);
         }
     }
 }
@@ -501,21 +531,28 @@ std::vector<ProgramCase> table_rows()
     return arr;
 }
 
+std::string table_row_name(const ::testing::TestParamInfo<ProgramCase>& info)
+{
+    std::string name = info.param.bank_0;
+    for (int p = info.param.prog; p < NBR_PROG; p += TABLE_STRIDE)
+    {
+        name += (p < 10 ? "_0" : "_") + std::to_string(p);
+    }
+    return name;
+}
+
 INSTANTIATE_TEST_SUITE_P(Starts, ProductMorphTable, ::testing::ValuesIn(table_rows()),
-                         [](const ::testing::TestParamInfo<ProgramCase>& info)
-                         {
-                             std::string name = info.param.bank_0;
-                             for (int p = info.param.prog; p < NBR_PROG; p += TABLE_STRIDE)
-                             {
-                                 name += (p < 10 ? "_0" : "_") + std::to_string(p);
-                             }
-                             return name;
-                         });
+                         table_row_name);
+INSTANTIATE_TEST_SUITE_P(Starts, ProductMorphNotes, ::testing::ValuesIn(table_rows()),
+                         table_row_name);
 
 // A zone key at velocity 127 (a morph of about 8 ms) on the note where the fault showed (the
-// table plays this pair on another): Harp Pluck to Wind Texture cut a held note's decay short, a
-// click. (The bands' distortion turned on under a note by Comb Pluck to Glide Lead burst too; the
-// slower rise of the levels now hides that here, so its unit's test pins it.)
+// table plays these pairs on others): Harp Pluck to Wind Texture cut a held note's decay short, a
+// click; the mono programs to Glass Pad, Harp Pluck, Tine Keys and Acid Bass on high and low
+// notes came out louder than either end, a note playing the start's envelope under the target's
+// sound, a band's delay gliding up putting its copy onto the attack. (The bands'
+// distortion turned on under a note by Comb Pluck to Glide Lead burst too; the slower rise of the
+// levels now hides that here, so its unit's test pins it.)
 struct FastMorphCase
 {
     const char* name;
@@ -523,7 +560,10 @@ struct FastMorphCase
     int         key;
     int         note;
 };
-const FastMorphCase fast_morph_arr[] = {{"HarpPluckToWindTexture", 4, 46, 48}};
+const FastMorphCase fast_morph_arr[] = {
+    {"HarpPluckToWindTexture", 4, 46, 48}, {"GlideLeadToGlassPad", 6, 37, 84},
+    {"GlideLeadToGlassPad90", 6, 37, 90},  {"DeepSubBassToHarpPluck", 8, 40, 84},
+    {"GlideLeadToTineKeys", 6, 39, 84},    {"DeepSubBassToTineKeys", 8, 39, 84}};
 
 class ProductFastMorph : public ::testing::TestWithParam<FastMorphCase>
 {
@@ -540,6 +580,62 @@ TEST_P(ProductFastMorph, StaysBelowFullScaleWithoutBursts)
 }
 
 INSTANTIATE_TEST_SUITE_P(Pairs, ProductFastMorph, ::testing::ValuesIn(fast_morph_arr),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A host restoring a program while a zone key's morph runs, slow (key at velocity 40) or fast
+// (127: 8 ms, its louder levels rising over 0.2 s): the program it restored is what plays, as in
+// an instance where no morph ran. Silk Keys morphing to Wind Texture; Velvet Pad restored.
+struct RestoreCase
+{
+    const char* name;
+    int         key_vel;
+    double      at;  // s after the key
+};
+const RestoreCase restore_arr[] = {{"SlowMorph", 40, 0.3}, {"FastMorph", 127, 0.1}};
+
+class ProductRestoreDuringMorph : public ::testing::TestWithParam<RestoreCase>
+{
+protected:
+    ProductRig _rig;
+};
+
+TEST_P(ProductRestoreDuringMorph, RestoredProgramPlaysAsLoaded)
+{
+    const RestoreCase c   = GetParam();
+    const int64_t     len = frames(1.2);
+    // A chord struck after the restore, held and released.
+    const auto play = [&](host::RenderLoop& loop)
+    {
+        StereoTake    take{size_t(len)};
+        const int64_t t0 = loop.get_pos();
+        loop.set_client(&take);
+        for (const int note : {55, 62, 67})
+        {
+            loop.add_midi(t0 + frames(0.1), {0x90, uint8_t(note), 100});
+            loop.add_midi(t0 + frames(0.9), {0x80, uint8_t(note), 64});
+        }
+        loop.render_offline(len, host::BlockSchedule::fixed(E2E_BLOCK));
+        loop.set_client(nullptr);
+        return take;
+    };
+    host::RenderLoop& ref_loop = make_program_loop(_rig, "static_presets", 0, 3);
+    const StereoTake  ref      = play(ref_loop);
+
+    host::RenderLoop& loop = make_program_loop(_rig, "static_presets", 2, 3);
+    loop.add_midi(loop.get_pos(), {0x90, 36 + 10, uint8_t(c.key_vel)});
+    loop.render_offline(frames(c.at), host::BlockSchedule::fixed(E2E_BLOCK));
+    restore_program(loop, "static_presets", 0, 3);
+    loop.add_midi(loop.get_pos() + frames(0.05), {0x80, 36 + 10, 64});
+    const StereoTake take = play(loop);
+    for (const auto& [from, to] :
+         {Window{frames(0.15), frames(0.5)}, Window{frames(0.5), frames(0.9)}})
+    {
+        EXPECT_NEAR(rms_db(take, from, to - from), rms_db(ref, from, to - from), 1.0)
+            << "from " << double(from) / E2E_RATE << " s";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Morphs, ProductRestoreDuringMorph, ::testing::ValuesIn(restore_arr),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Zone keys struck in quick succession over a held note, from seeded starts: morphs started

@@ -69,17 +69,48 @@ void PMorpher::mark_level(int cont_index, bool louder_high)
     _level_arr.push_back({cont_index, louder_high});
 }
 
+void PMorpher::mark_shape(int cont_index, bool longer_only)
+{
+    if (cont_index < 0 || cont_index >= _nbr_param) { return; }
+    _shape_arr.push_back({cont_index, longer_only});
+}
+
 void PMorpher::restore()
 {
     std::vector<int>().swap(_discrete_arr);
     std::vector<int>().swap(_continuous_arr);
     std::vector<Tie>().swap(_tie_arr);
     std::vector<Level>().swap(_level_arr);
+    std::vector<Shape>().swap(_shape_arr);
     std::vector<char>().swap(_rise_flag_arr);
     _dsp_ptr = nullptr;
 }
 
 bool PMorpher::is_morphing() const { return _elapsed <= _length || _final_flag; }
+
+void PMorpher::cancel(const float* val_arr, int nbr) noexcept
+{
+    const bool running_flag = is_morphing();
+    _morphed_flag           = false;
+    _final_flag             = false;
+    _elapsed                = _length + 1;
+    if (running_flag) { send(PMorpherBkgMsg_ENDED); }
+    if (!_written_flag || val_arr == nullptr) { return; }
+    _written_flag       = false;
+    nbr                 = std::min(nbr, _nbr_param);
+    const auto put_back = [this, val_arr, nbr](const std::vector<int>& index_arr)
+    {
+        for (const int index : index_arr)
+        {
+            if (index >= nbr || _dsp_ptr == nullptr) { continue; }
+            const float val = val_arr[index];
+            const float cur = _dsp_ptr->get_param_ref(index).get_val();
+            if (!(cur == val)) { write_param(index, val); }
+        }
+    };
+    put_back(_discrete_arr);
+    put_back(_continuous_arr);
+}
 
 void PMorpher::copy_preset_params(ProgramSlot& dst, const ProgramSlot& src) const noexcept
 {
@@ -103,6 +134,9 @@ int PMorpher::compute_count(int nbr_spl) const noexcept
 void PMorpher::do_start(const ProgramSlot& prog, float sec)
 {
     _elapsed               = 0;
+    _written_flag          = true;
+    _morphed_flag          = true;
+    _end_morphed_flag      = true;
     const float length_spl = std::ceil(sec * _sample_freq);
     if (!(length_spl > 0.f)) { _length = 0; }  // NaN and negative times included
     else if (length_spl >= float(MAX_LENGTH)) { _length = MAX_LENGTH; }
@@ -116,6 +150,8 @@ void PMorpher::do_start(const ProgramSlot& prog, float sec)
     {
         if (index < nbr && !(_start[index] == _target[index])) { _switch_flag = true; }
     }
+    // Each continuous parameter is written once a pass: a morph over sooner gives it no glide.
+    _land_shape_flag = _switch_flag || compute_count(_length) < int(_continuous_arr.size());
     // Only a morph that switches the chain's structure holds its louder levels back: the filters
     // and combs it puts in start from silence.
     _cont_length   = _length;
@@ -149,8 +185,16 @@ void PMorpher::do_start(const ProgramSlot& prog, float sec)
     send(PMorpherBkgMsg_STARTED);
 }
 
+void PMorpher::do_start_back(const ProgramSlot& prog, float sec, bool morphed_flag)
+{
+    do_start(prog, sec);
+    _end_morphed_flag = morphed_flag;
+}
+
 void PMorpher::do_stop()
 {
+    // Stopped on the way, the sound is neither end's.
+    _end_morphed_flag = true;
     // Past the first tick, with levels rising over a longer time than the morph's own: the other
     // settings stay where they have got to, the levels glide on to the same point.
     if (_elapsed > 0 && _elapsed <= _length && _span > _cont_length)
@@ -192,7 +236,8 @@ void PMorpher::perform_final_stage_if_needed(int count) noexcept
     _final_count += count;
     if (_final_count >= _target.get_nbr_param())
     {
-        _final_flag = false;
+        _final_flag   = false;
+        _morphed_flag = _end_morphed_flag;
         send(PMorpherBkgMsg_ENDED);
     }
 }
@@ -215,6 +260,17 @@ void PMorpher::apply_non_cont_params() noexcept
         }
         write_param(t._cont, _target[t._cont]);
         _start[t._cont] = _target[t._cont];
+    }
+    for (const Shape& sh : _shape_arr)
+    {
+        if (!_land_shape_flag || sh._index >= nbr || sh._index >= nbr_start) { continue; }
+        const float a = _start[sh._index];
+        const float b = _target[sh._index];
+        if (sh._longer_only ? (b > a) : !(a == b))
+        {
+            write_param(sh._index, b);
+            _start[sh._index] = b;
+        }
     }
     // A level whose target is quieter lands there now, so no moment of the morph is louder on
     // it than the target; the packets that follow leave it alone.

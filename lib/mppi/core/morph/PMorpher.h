@@ -42,6 +42,11 @@ public:
     void restore();  // [main]
 
     bool is_morphing() const override;  // [audio]
+    // [audio] A program put in place: a running morph ends at once, its rising levels with it,
+    // and the parameters a morph has written since it started take the program's values
+    // (val_arr, nbr of them) again where they differ, so a tick that ran while the program was
+    // written leaves nothing of the morph behind.
+    void cancel(const float* val_arr, int nbr) noexcept;
     // A morph has started that changes a stepped setting, which its next tick will apply. The
     // DSP object may hold that tick back until its output is faded out. [audio]
     bool is_switch_pending() const noexcept { return _elapsed == 0 && _switch_flag; }
@@ -59,6 +64,16 @@ public:
     void mark_level(int cont_index, bool louder_high);
     // [main, after init] Null for none.
     void set_target_hook(PMorpherTargetHook* hook_ptr) noexcept { _hook_ptr = hook_ptr; }
+    // [main, after init] A continuous parameter that a note or a band takes as a shape rather
+    // than as a level: an envelope's times, sustain level and velocity; with longer_only, a
+    // band's delay, whose shorter values put the delayed copy earlier onto the dry note. A morph
+    // whose packets cannot glide it (one that switches stepped settings, which then change in
+    // the output's dip, or one shorter than a pass of the cursor over the continuous parameters)
+    // writes its target at the first tick, a delay's only when it is longer than the start's.
+    // Otherwise a note struck then plays the start's envelope under the target's sound, and a
+    // copy delayed less than the target delays it lands on the note's attack: louder than either
+    // program.
+    void mark_shape(int cont_index, bool longer_only);
     // In a morph that changes a stepped setting, however short, a level that gets louder glides
     // over this time at least (unless tied to a stepped setting that changes), and the morph
     // lasts as long: a sound brought up at once into the filters and combs the switch has just
@@ -88,32 +103,37 @@ public:
 protected:
     void  do_start(const ProgramSlot& prog, float sec) override;  // [audio]
     void  do_stop() override;                                     // [audio]
-    void  do_tick(int nbr_spl) override;                          // [audio]
-    void  do_set_param_change_freq(float freq) override;          // [any]
-    float do_get_param_change_freq() const override;              // [any]
+    void  do_start_back(const ProgramSlot& prog, float sec, bool morphed_flag) override;
+    bool  do_is_morphed() const override { return _morphed_flag; }
+    void  do_tick(int nbr_spl) override;                  // [audio]
+    void  do_set_param_change_freq(float freq) override;  // [any]
+    float do_get_param_change_freq() const override;      // [any]
 
 private:
     void send(PMorpherBkgMsg msg) noexcept;
     void write_param(int index, float val) noexcept;
 
-    PMorpherBkg*        _bkg_ptr  = nullptr;
-    DspInterface*       _dsp_ptr  = nullptr;
+    PMorpherBkg*       _bkg_ptr = nullptr;
+    DspInterface*      _dsp_ptr = nullptr;
     PMorpherTargetHook* _hook_ptr = nullptr;
-    ProgramSlot         _start;
-    ProgramSlot         _target;
-    std::atomic<float>  _freq{0.f};  // writes per second; the editor sets it while audio runs
-    int                 _cursor      = 0;
-    int                 _elapsed     = 1;
-    int                 _length      = 0;  // samples to the end, the rising levels' glide included
-    int                 _span        = 0;  // samples, the rising levels' glide
-    int                 _cont_length = 0;  // samples, the morph's own time
-    float               _stop_fraction = 1.f;  // how far a stopped morph goes
-    int                 _final_count   = 0;
-    bool                _final_flag    = false;
-    bool                _switch_flag   = false;  // the running morph changes a stepped setting
-    int                 _nbr_param     = 0;      // registry size at init: bounds every program read
-    std::vector<int>    _discrete_arr;
-    std::vector<int>    _continuous_arr;
+    ProgramSlot        _start;
+    ProgramSlot        _target;
+    std::atomic<float> _freq{0.f};  // writes per second; the editor sets it while audio runs
+    int                _cursor        = 0;
+    int                _elapsed       = 1;
+    int                _length        = 0;  // samples to the end, the rising levels' glide included
+    int                _span          = 0;  // samples, the rising levels' glide
+    int                _cont_length   = 0;  // samples, the morph's own time
+    float              _stop_fraction = 1.f;  // how far a stopped morph goes
+    int                _final_count   = 0;
+    bool               _final_flag    = false;
+    bool               _switch_flag   = false;    // the running morph changes a stepped setting
+    bool               _written_flag  = false;    // a morph has started since the last cancel
+    bool               _morphed_flag  = false;    // see is_morphed
+    bool               _end_morphed_flag = true;  // what is_morphed becomes at the morph's end
+    int                _nbr_param        = 0;  // registry size at init: bounds every program read
+    std::vector<int>   _discrete_arr;
+    std::vector<int>   _continuous_arr;
     struct Tie
     {
         int _discrete;
@@ -126,6 +146,13 @@ private:
         bool _louder_high;
     };
     std::vector<Level> _level_arr;
+    struct Shape
+    {
+        int  _index;
+        bool _longer_only;
+    };
+    std::vector<Shape> _shape_arr;
+    bool               _land_shape_flag = false;  // the running morph writes its shapes at once
     std::vector<char>  _rise_flag_arr;  // by index: a level the running morph makes louder
 };
 

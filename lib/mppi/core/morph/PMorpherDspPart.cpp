@@ -57,9 +57,19 @@ bool PMorpherDspPart::is_morph_switch_pending() const noexcept
     return _morpher_uptr != nullptr && _morpher_uptr->is_switch_pending();
 }
 
+void PMorpherDspPart::cancel_morph(const float* val_arr, int nbr) noexcept
+{
+    if (_morpher_uptr != nullptr) { _morpher_uptr->cancel(val_arr, nbr); }
+}
+
 void PMorpherDspPart::mark_morph_level(int cont_index, bool louder_high)
 {
     _morpher_uptr->mark_level(cont_index, louder_high);
+}
+
+void PMorpherDspPart::mark_morph_shape(int cont_index, bool longer_only)
+{
+    _morpher_uptr->mark_shape(cont_index, longer_only);
 }
 
 void PMorpherDspPart::set_sample_freq_morpher(float sample_freq)

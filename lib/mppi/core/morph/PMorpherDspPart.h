@@ -35,15 +35,18 @@ public:
     int  init_morpher();
     void restore_morpher();  // [main]
 
-    void tick_morpher(int nbr_spl);                   // [audio] once per sub-block
-    bool is_morph_switch_pending() const noexcept;    // [audio] see PMorpher::is_switch_pending
-    void set_sample_freq_morpher(float sample_freq);  // [main] while not processing
+    void tick_morpher(int nbr_spl);                 // [audio] once per sub-block
+    bool is_morph_switch_pending() const noexcept;  // [audio] see PMorpher::is_switch_pending
+    void cancel_morph(const float* val_arr, int nbr) noexcept;  // [audio] see PMorpher::cancel
+    void set_sample_freq_morpher(float sample_freq);            // [main] while not processing
     // [main] After init_morpher; see PMorpher::tie_to_discrete.
     void tie_morph_params(int discrete_index, int cont_index);
     // [main] After init_morpher; see PMorpher::mark_level.
     void mark_morph_level(int cont_index, bool louder_high);
     // [main] After init_morpher; see PMorpher::set_target_hook.
     void set_morph_target_hook(PMorpherTargetHook* hook_ptr) noexcept;
+    // [main] After init_morpher; see PMorpher::mark_shape.
+    void mark_morph_shape(int cont_index, bool longer_only);
 
     PMorpherCmdInterface*       use_preset_morpher_cmd() noexcept;
     const PMorpherCmdInterface* use_preset_morpher_cmd() const noexcept;

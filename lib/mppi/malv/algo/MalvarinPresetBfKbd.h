@@ -28,6 +28,7 @@ protected:
         if (this->count_held() < 1)
         {
             this->use_toolkit().use_dsp()->get_program_parameters(_captured);
+            _captured_morphed_flag = this->use_toolkit().use_morph_cmd()->is_morphed();
         }
         if (this->has_prog(key)) { this->press(key, velo, sec); }
     }
@@ -45,13 +46,18 @@ protected:
         // Nothing captured yet (a release never seen pressed): the morpher would read values
         // the program lacks, so there is nothing to go back to.
         if (_captured.get_nbr_param() <= 0) { return; }
-        this->use_toolkit().use_morph_cmd()->start(_captured, sec);
+        // A program put in place during the gesture ended its morph: it is what the user chose
+        // last, and going back would lose it.
+        if (!this->use_toolkit().use_morph_cmd()->is_morphed()) { return; }
+        // Back on the sound as captured: a program as stored plays unguarded again.
+        this->use_toolkit().use_morph_cmd()->start_back(_captured, sec, _captured_morphed_flag);
         const MalvLedMgrInterface::LedValue dark{0, 0.f};
         this->use_toolkit().use_led_mgr()->morph_to(&dark, sec, 1);
     }
 
 private:
     ProgramSlot _captured;
+    bool        _captured_morphed_flag = true;
 };
 
 }  // namespace mppi

@@ -360,6 +360,63 @@ TEST_F(MorphFixture, LouderLevelsRiseOverTheShortestRiseTimeInAShortMorph)
     }
 }
 
+// An envelope's shape and a band's delay take their targets at the first tick where the packets
+// cannot glide them: in a morph that switches a stepped setting (the change is in the output's
+// dip) and in one over before a pass of the cursor. A delay lands only when it gets longer; a
+// shorter one, and any shape in a long morph without a switch, glides.
+struct ShapeCase
+{
+    const char* name;
+    float       sec;
+    bool        step_flag;  // the stepped settings change
+    bool        land_flag;
+};
+
+class MorphShapes : public MorphFixture, public ::testing::WithParamInterface<ShapeCase>
+{
+};
+
+TEST_P(MorphShapes, LandAtTheFirstTickWhereTheMorphCannotGlideThem)
+{
+    const ShapeCase c = GetParam();
+    _dsp.morpher().set_param_change_freq(1000.f);  // one write per tick: a pass of five ticks
+    _dsp.mark_morph_shape(4, false);               // 0.4 -> 0.6
+    _dsp.mark_morph_shape(5, false);               // 0.5 -> 0.1
+    _dsp.mark_morph_shape(0, true);                // 0.1 -> 0.9: a longer delay
+    _dsp.mark_morph_shape(7, true);                // 0.6 -> 0.2: a shorter one
+    _dsp.mark_morph_shape(MorphDsp::NBR_PARAM, false);
+    _dsp.mark_morph_shape(-1, true);
+    std::vector<float> target = TARGET_VAL;
+    if (!c.step_flag)
+    {
+        target[1] = START_VAL[1];
+        target[6] = START_VAL[6];
+    }
+    set_values(START_VAL);
+    _dsp.use_preset_morpher_cmd()->start(make_prog(target), c.sec);
+    tick(1);
+    for (const int i : {0, 4, 5})
+    {
+        EXPECT_EQ(values()[size_t(i)], c.land_flag ? target[size_t(i)] : START_VAL[size_t(i)]) << i;
+    }
+    EXPECT_EQ(values()[7], START_VAL[7]);
+    for (int k = 0; k < 1100 && _dsp.dsp_side().is_morphing(); ++k) { tick(1); }
+    EXPECT_FALSE(_dsp.dsp_side().is_morphing());
+    for (const int i : {0, 4, 5, 7})
+    {
+        EXPECT_FLOAT_EQ(values()[size_t(i)], target[size_t(i)]) << i;
+    }
+}
+
+const ShapeCase shape_arr[] = {{"LongMorph", 1.f, false, false},
+                               {"LongMorphWithASwitch", 1.f, true, true},
+                               {"MorphShorterThanAPass", 0.004f, false, true},
+                               {"MorphOfAPass", 0.005f, false, false},
+                               {"TimeZero", 0.f, false, true}};
+
+INSTANTIATE_TEST_SUITE_P(Morphs, MorphShapes, ::testing::ValuesIn(shape_arr),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A key released halfway through a short morph: the other settings stay halfway, the rising
 // levels glide on to halfway too, then the morph ends.
 TEST_F(MorphFixture, StopLetsRisingLevelsGlideOnToWhereTheMorphGot)
@@ -383,6 +440,84 @@ TEST_F(MorphFixture, StopLetsRisingLevelsGlideOnToWhereTheMorphGot)
     EXPECT_FLOAT_EQ(values()[2], lerp(START_VAL[2], TARGET_VAL[2], 0.5f));
     EXPECT_TRUE(tick(1).empty());
 }
+
+// A program put in place mid-morph: the morph ends at once, its rising levels too, and every
+// parameter a morph wrote over the program since it was put takes the program's value again;
+// the rest are left alone.
+TEST_F(MorphFixture, CancelEndsAtOnceAndPutsTheProgramBack)
+{
+    _dsp.mark_morph_level(0, true);  // rises over 0.2 s
+    set_values(START_VAL);
+    _dsp.use_preset_morpher_cmd()->start(make_prog(TARGET_VAL), 0.02f);
+    for (int k = 0; k < 5; ++k) { tick(1); }
+    drain();
+    // The program is written, then a tick races it before the audio thread takes it.
+    const std::vector<float> put_arr = {0.3f, 0.f, 0.3f, 0.3f, 0.3f, 0.3f, 1.f, 0.3f};
+    set_values(put_arr);
+    tick(1);
+    ASSERT_NE(values(), put_arr);
+    _dsp.get_param_ref(3).set_val(0.55f);  // not morphable: none of the morph's
+    std::vector<float> put = put_arr;
+    put[3]                 = 0.55f;
+    _host->_pi_write_arr.clear();
+    _dsp.cancel_morph(put_arr.data(), int(put_arr.size()));
+    EXPECT_FALSE(_dsp.dsp_side().is_morphing());
+    EXPECT_FALSE(_dsp.use_preset_morpher_cmd()->is_morphed());
+    EXPECT_EQ(drain(), mppi::PMorpherBkgMsg_ENDED);
+    EXPECT_EQ(values(), put);
+    for (const ParamCall& c : _host->_pi_write_arr)
+    {
+        EXPECT_EQ(c._priority, mppi::prio::MORPH);
+        EXPECT_NE(c._index, 3);
+    }
+    EXPECT_TRUE(tick(1).empty());
+    // Once put back, a second program writes nothing more: no morph ran since.
+    _host->_pi_write_arr.clear();
+    set_values(START_VAL);
+    _dsp.cancel_morph(put_arr.data(), int(put_arr.size()));
+    EXPECT_TRUE(_host->_pi_write_arr.empty());
+    EXPECT_EQ(drain(), -1);
+}
+
+// The sound a morph makes stays a morphed one after the morph, unless the morph went back to a
+// sound captured unmorphed and got there; stopped on the way it is neither.
+struct BackCase
+{
+    const char* name;
+    bool        captured_morphed;
+    bool        stop_flag;
+    bool        morphed_after;
+};
+
+class PMorpherBack : public MorphFixture, public ::testing::WithParamInterface<BackCase>
+{
+};
+
+TEST_P(PMorpherBack, MorphBackEndsAsTheCapturedSoundWas)
+{
+    const BackCase& c = GetParam();
+    set_values(START_VAL);
+    mppi::PMorpherCmdInterface& cmd = *_dsp.use_preset_morpher_cmd();
+    EXPECT_FALSE(cmd.is_morphed());
+    cmd.start(make_prog(TARGET_VAL), 0.01f);
+    EXPECT_TRUE(cmd.is_morphed());
+    for (int n = 0; n < 100 && _dsp.dsp_side().is_morphing(); ++n) { tick(1); }
+    EXPECT_TRUE(cmd.is_morphed());
+    cmd.start_back(make_prog(START_VAL), 0.01f, c.captured_morphed);
+    EXPECT_TRUE(cmd.is_morphed());
+    tick(1);
+    if (c.stop_flag) { cmd.stop(); }
+    for (int n = 0; n < 100 && _dsp.dsp_side().is_morphing(); ++n) { tick(1); }
+    ASSERT_FALSE(_dsp.dsp_side().is_morphing());
+    EXPECT_EQ(cmd.is_morphed(), c.morphed_after);
+    if (!c.stop_flag) { EXPECT_FLOAT_EQ(values()[0], START_VAL[0]); }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PMorpherBack,
+                         ::testing::Values(BackCase{"ToAProgramAsStored", false, false, false},
+                                           BackCase{"ToAMorphedSound", true, false, true},
+                                           BackCase{"StoppedOnTheWay", false, true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A morph that changes a stepped setting says so until its first tick applies it; one that
 // changes only continuous ones never does.

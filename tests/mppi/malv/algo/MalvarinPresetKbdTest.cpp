@@ -139,6 +139,35 @@ TEST_F(PresetKbdFixture, BackAndForthCapturesOncePerGesture)
     EXPECT_FLOAT_EQ(_bf.use_captured()[0], 0.75f);
 }
 
+// The way back gives the sound back as it was captured: a program as stored (which the morph
+// guard leaves alone) or a sound a morph had made.
+TEST_F(PresetKbdFixture, BackAndForthReturnTellsWhetherTheCaptureWasMorphed)
+{
+    for (const bool morphed_flag : {false, true})
+    {
+        _rig._morph._morphed_flag = morphed_flag;
+        _bf.send_key_down(5, 1.f);
+        _bf.send_key_up(5, 0.f);
+        EXPECT_EQ(_rig._morph._call_arr.back(),
+                  RecordingMorphCmd::start_of(_bf.use_captured(), 1.f));
+    }
+    EXPECT_EQ(_rig._morph._back_arr, (std::vector<bool>{false, true}));
+}
+
+// A program put in place during the gesture ends its morph (the sound is no longer a morph's):
+// the release leaves that program playing.
+TEST_F(PresetKbdFixture, BackAndForthReleaseKeepsAProgramPutInPlaceDuringTheGesture)
+{
+    _bf.send_key_down(5, 1.f);
+    _rig._morph._morphed_flag = false;
+    _rig.clear();
+    _bf.send_key_up(5, 0.f);
+    EXPECT_TRUE(_rig._morph._call_arr.empty());
+    _bf.send_key_down(3, 1.f);  // the next gesture goes back again
+    _bf.send_key_up(3, 0.f);
+    EXPECT_EQ(_rig._morph._call_arr.back(), RecordingMorphCmd::start_of(_bf.use_captured(), 1.f));
+}
+
 // A release never seen pressed, before any capture: nothing to go back to.
 TEST_F(PresetKbdFixture, BackAndForthReleaseBeforeAnyCaptureStartsNoMorph)
 {

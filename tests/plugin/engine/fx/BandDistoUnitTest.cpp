@@ -286,6 +286,72 @@ TEST_F(BandDistoUnitTest, ShapingStartsAtTheInputsLevel)
     }
 }
 
+// A level raised from 0 under a held low note and later brought back, as a MIDI controller or a
+// morph does it (the level glides over its 50 ms inertia whoever writes it): the waveform moves
+// between the band's own and the shaped one without a step more than a quarter larger than
+// either makes on its own. A low note's own steps are small, so a jump where shaping starts or
+// ends shows.
+struct RaiseRow
+{
+    const char* name;
+    float       type;
+    float       level;
+    float       density;
+    float       freq;  // Hz
+    float       amp;
+};
+
+class BandDistoRaise : public BandDistoUnitTest, public ::testing::WithParamInterface<RaiseRow>
+{
+};
+
+TEST_P(BandDistoRaise, LevelRaisedFromZeroUnderAHeldNoteMakesNoStep)
+{
+    const RaiseRow& r = GetParam();
+    set(r.type, 0.f, r.density);
+    settle();
+    constexpr int            SEG = 60;  // blocks: dry, raised, back to 0
+    const std::vector<float> x   = make_sine(3 * SEG * BLK, r.amp, r.freq);
+    std::vector<float>       y(x.size());
+    for (int b = 0; b < 3 * SEG; ++b)
+    {
+        if (b == SEG || b == 2 * SEG)
+        {
+            _unit.use_level().set_inertia_time(0.05f);
+            _unit.use_level().use_param()->set_val_nat(b == SEG ? r.level : 0.f);
+        }
+        run_block(x.data() + b * BLK, BLK);
+        std::copy(_rig.buf(OUT), _rig.buf(OUT) + BLK, y.begin() + b * BLK);
+    }
+    // Largest step over blocks [from, to).
+    const auto max_step = [&](int from, int to)
+    {
+        float m = 0.f;
+        for (int i = from * BLK + 1; i < to * BLK; ++i)
+        {
+            m = std::max(m, std::fabs(y[size_t(i)] - y[size_t(i - 1)]));
+        }
+        return m;
+    };
+    const float dry    = std::max(max_step(SEG / 2, SEG), max_step(3 * SEG - 10, 3 * SEG));
+    const float shaped = max_step(2 * SEG - 10, 2 * SEG);
+    const float bound  = std::max(dry, shaped) * 1.25f;
+    EXPECT_LE(max_step(SEG - 1, SEG + 20), bound) << "raised; dry " << dry << ", shaped " << shaped;
+    EXPECT_LE(max_step(2 * SEG - 1, 2 * SEG + 20), bound)
+        << "back to 0; dry " << dry << ", shaped " << shaped;
+}
+
+// Notes 24 and 31; the three types; low and high levels.
+INSTANTIATE_TEST_SUITE_P(Rows, BandDistoRaise,
+                         ::testing::Values(RaiseRow{"Note24Low", 0.f, 0.032f, 0.f, 32.70f, 0.3f},
+                                           RaiseRow{"Note24High", 0.f, 0.35f, 0.f, 32.70f, 0.3f},
+                                           RaiseRow{"Note31Low", 0.f, 0.064f, 0.f, 49.00f, 0.1f},
+                                           RaiseRow{"Note31HighDense", 0.f, 0.35f, 0.5f, 49.00f,
+                                                    0.1f},
+                                           RaiseRow{"Note24Puncher", 1.f, 0.2f, 0.f, 32.70f, 0.3f},
+                                           RaiseRow{"Note31Blend", 0.5f, 0.1f, 0.f, 49.00f, 0.8f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(BandDistoUnitTest, ProcessingAllocatesNothing)
 {
     const std::vector<float> x = make_sine(BLK, 0.3f, 440.f);

@@ -65,6 +65,11 @@ public:
         ++_nbr_starts;
     }
     void do_stop() override { ++_nbr_stops; }
+    void do_start_back(const mppi::ProgramSlot& prog, float sec, bool) override
+    {
+        do_start(prog, sec);
+    }
+    bool do_is_morphed() const override { return false; }
 
     const mppi::ProgramSlot* _prog_ptr   = nullptr;
     float                    _sec        = -1;

@@ -5,8 +5,8 @@
 #include "engine/malv/MalvarinMultiParamCtrl.h"
 
 #include "mppi/core/morph/PMorpherCmdInterface.h"
-#include "mppi/malv/algo/MalvAlgoBase.h"
 #include "mppi/malv/MalvLedMgrDspInterface.h"
+#include "mppi/malv/algo/MalvAlgoBase.h"
 #include "mppi/malv/algo/MalvarinMutate.h"
 #include "mppi/malv/algo/MalvarinMutatePart.h"
 #include "mppi/param/ParamMutatorDefault.h"
@@ -59,6 +59,11 @@ public:
 protected:
     void do_start(const mppi::ProgramSlot&, float) override { ++_nbr_starts; }
     void do_stop() override { ++_nbr_stops; }
+    void do_start_back(const mppi::ProgramSlot& prog, float sec, bool) override
+    {
+        do_start(prog, sec);
+    }
+    bool do_is_morphed() const override { return false; }
 };
 
 // Records its activations and settings in a log shared by the spies of one manager.
