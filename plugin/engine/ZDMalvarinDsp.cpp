@@ -472,6 +472,8 @@ void ZDMalvarinDsp::apply_state_program(const mppi::ProgramSlot& prog)
     _prog_land_flag.store(true, std::memory_order_release);
 }
 
+void ZDMalvarinDsp::land_program_req() { _prog_land_flag.store(true, std::memory_order_release); }
+
 void ZDMalvarinDsp::visit_state_bank(const std::function<void(const mppi::BankManager&)>& fnc)
 {
     // A bank still waiting in the host's hand-over (a restore, the editor) is the one the next
