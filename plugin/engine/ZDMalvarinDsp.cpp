@@ -484,8 +484,9 @@ mppi::BankConverterInterface* ZDMalvarinDsp::do_get_converter() const
 void ZDMalvarinDsp::apply_state_program(const mppi::ProgramSlot& prog)
 {
     put_program(prog);
-    // Only a restore lands: the editor's interpolation also puts programs, 30 times a second.
-    _prog_land_flag.store(true, std::memory_order_release);
+    // A restore lands; the editor's timed transitions, which also put programs 30 times a
+    // second, do not.
+    land_program_req();
 }
 
 void ZDMalvarinDsp::put_program(const mppi::ProgramSlot& prog)
@@ -496,6 +497,12 @@ void ZDMalvarinDsp::put_program(const mppi::ProgramSlot& prog)
     put._val_arr    = _preset_st_ld.use_put_values();
     put._nbr        = _preset_st_ld.get_nbr_put_values();
     _put_prog_buf.end_write();
+}
+
+void ZDMalvarinDsp::land_program_req()
+{
+    // After the program's values: the block that takes the flag finds them in the hand-over.
+    _prog_land_flag.store(true, std::memory_order_release);
 }
 
 void ZDMalvarinDsp::visit_state_bank(const std::function<void(const mppi::BankManager&)>& fnc)

@@ -164,6 +164,7 @@ public:
     std::string get_string_property(const char* name_0) const override;
     void        clear_buffers() override;       // [any]
     void        set_tempo(float bpm) override;  // [any]
+    void        land_program_req() override;    // [any]
     using mppi::PluginInternal::get_param_ref;
 
     // ZdmParamDspInterface
@@ -349,7 +350,8 @@ private:
         int                          _nbr = 0;
     };
     basic::LockFreeBuffer<PutProgram> _put_prog_buf;
-    // A state restored: the next block lands every setting before its notes. [any -> audio]
+    // A state restored or a program put in place: the next block lands every setting before its
+    // notes. [any -> audio]
     std::atomic<bool> _prog_land_flag{false};
     // The smoothed levels that a morph's switch lands at once, under the output's dip. [init]
     std::vector<FullZdmParamBase*>   _level_full_arr;

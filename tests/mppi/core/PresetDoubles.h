@@ -99,8 +99,11 @@ public:
         return *_kind_arr.at(size_t(index));
     }
 
+    void land_program_req() override { ++nbr_land; }
+
     mppi::ProgramSlot              cur;  // the plug-in's current values
     std::vector<mppi::ProgramSlot> set_arr;
+    int                            nbr_land = 0;  // programs put in place whole
 
 protected:
     void do_set_program(const mppi::ProgramSlot& prog) override { set_arr.push_back(prog); }

@@ -93,7 +93,7 @@ const MetaCase meta_case_arr[] = {
     {"DamagedFile", [](const std::string& path) { tvx::test::write_file(path, "VTPB"); }, false},
 };
 
-class ZDMalvarinDspMetaPatch : public ::testing::TestWithParam<MetaCase>
+class MetaPatchRig : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -125,6 +125,10 @@ protected:
 
     DspRig             _rig;
     tvx::test::TempDir _banks{"tvx_metap_dsp"};
+};
+
+class ZDMalvarinDspMetaPatch : public MetaPatchRig, public ::testing::WithParamInterface<MetaCase>
+{
 };
 
 TEST_P(ZDMalvarinDspMetaPatch, ProgramChangeLoadsOnlyWhatTheConverterAccepts)
@@ -190,6 +194,47 @@ TEST_P(ZDMalvarinDspMetaPatch, ProgramChangeLoadsOnlyWhatTheConverterAccepts)
     EXPECT_STREQ(dsp.use_bank()[0].get_name(), "a");
     EXPECT_EQ(dsp.get_program_name(), "a");
     EXPECT_EQ(count_boxes(log), 1);
+}
+
+// Smoothed settings whose value is not yet their parameter's.
+int nbr_gliding(const ZDMalvarinDsp& dsp)
+{
+    int n = 0;
+    for (const auto& [param_ptr, full_ptr] : dsp.use_zdm_params())
+    {
+        n += (std::fabs(full_ptr->get_inertia_val() - double(param_ptr->get_val())) > 1e-4) ? 1 : 0;
+    }
+    return n;
+}
+
+// A program change puts the meta-patch's first program in place whole: the first block after
+// it plays its notes on the new program's settings, not on settings gliding there from the
+// program before (a burst or a click in the first milliseconds, where later strikes have none).
+TEST_F(MetaPatchRig, ProgramPutInPlaceLandsBeforeTheNextBlocksNotes)
+{
+    ZDMalvarinDsp&    dsp = _rig.dsp();
+    const std::string a   = _banks.get_path() + "/a.zdm";
+    const std::string b   = _banks.get_path() + "/b.zdm";
+    save(a, make_product_bank("a", 0.125f));
+    save(b, make_product_bank("b", 0.625f));
+    dsp.use_metapatch_loader_req()->dir_scan_req(_banks.get_path());
+    ASSERT_TRUE(_rig.host().idle());
+    prog_change(0, 0);
+    settle();
+    ASSERT_EQ(dsp.get_program_name(), "a");
+    for (int i = 0; i < 64; ++i) { block(); }
+
+    prog_change(0, 1);
+    _rig.host().idle();  // loads the file
+    block();             // finds it loaded
+    _rig.host().idle();  // puts bank and program in place
+    ASSERT_EQ(dsp.get_program_name(), "b");
+    const int nbr_before = nbr_gliding(dsp);
+    EXPECT_GT(nbr_before, 20);  // the program differs in many smoothed settings
+    _rig.note_on(0, 60, 0);
+    block();
+    EXPECT_EQ(nbr_gliding(dsp), 0) << "of " << nbr_before;
+    EXPECT_GT(_rig.nbr_active_voices(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ZDMalvarinDspMetaPatch, ::testing::ValuesIn(meta_case_arr),

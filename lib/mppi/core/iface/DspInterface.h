@@ -65,6 +65,11 @@ public:
     void                          set_program(const ProgramSlot& prog) { do_set_program(prog); }
     void                          get_program(ProgramSlot& prog) { do_get_program(prog); }
     void get_program_parameters(ProgramSlot& prog) { do_get_program_parameters(prog); }
+    // The program set last replaces the one before (a program change, a bank file, a preset
+    // picked without a transition), not a step of a transition: the next block jumps every
+    // smoothed setting to it before its notes rather than gliding there. Main thread, after
+    // set_program; a DSP part that does not smooth ignores it.
+    virtual void land_program_req() {}
     int  process_replacing(float** out_ptr_arr, const float** in_ptr_arr, long nbr_spl, bool flag)
     {
         return do_process_replacing(out_ptr_arr, in_ptr_arr, nbr_spl, flag);

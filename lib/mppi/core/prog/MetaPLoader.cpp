@@ -140,6 +140,8 @@ void MetaPLoader::install_pending_bank()
     if (_install_bank.get_nbr_prog() > 0)
     {
         host_ptr->set_program(_install_bank[0], PROG_PRIORITY);
+        // A whole program takes over: its first notes play as later ones do.
+        _dsp_ptr->land_program_req();
     }
 }
 

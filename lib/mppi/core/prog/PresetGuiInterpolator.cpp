@@ -62,6 +62,9 @@ int PresetGuiInterpolator::send_message(pengui::MessageInterface& msg)
         frac = std::isnan(frac) ? 1.0 : std::clamp(frac, 0.0, 1.0);
     }
     do_interpolation(_start, _target, float(frac));
+    // A transition of no time puts the program in place (a bank file, a preset picked): its
+    // first notes play as later ones do. A timed one glides on, to its end too.
+    if (std::fabs(_duration) < MIN_DURATION) { _dsp_ptr->land_program_req(); }
     if (elapsed >= _duration) { stop_interpolation(); }
     return 0;
 }

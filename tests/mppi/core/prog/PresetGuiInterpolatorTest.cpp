@@ -86,6 +86,8 @@ TEST_F(PresetGuiInterpolatorFixture, OneSecondFollowsTheTickTimeStamps)
             << ofs;
         EXPECT_EQ(interp.is_interpolating(), ofs < 1.0) << ofs;
     }
+    // A transition glides to its end: no step of it is put in place whole.
+    EXPECT_EQ(dsp.nbr_land, 0);
     EXPECT_EQ(values_of(host.prog_arr.back().prog), (std::vector<float>{1.f, 1.f, 0.3f, 0.f}));
     for (const auto& call : host.prog_arr) { EXPECT_EQ(call.priority, 140); }
     EXPECT_EQ(handler.trace.back(), "clear " + std::to_string(id));
@@ -103,10 +105,15 @@ TEST_F(PresetGuiInterpolatorFixture, TimeZeroSendsTheTargetAtTheFirstTick)
     EXPECT_EQ(values_of(host.prog_arr[0].prog), (std::vector<float>{0.f, 0.f, 0.3f, 1.f}));
     EXPECT_STREQ(host.prog_arr[0].prog.get_name(), "Target");
 
+    EXPECT_EQ(dsp.nbr_land, 0);
+
+    // The target replaces the program at once (a bank file, a preset picked): the DSP part is
+    // asked to put it in place whole.
     tick(T0 + 0.1);
     ASSERT_EQ(host.prog_arr.size(), 2u);
     EXPECT_EQ(values_of(host.prog_arr[1].prog), (std::vector<float>{1.f, 1.f, 0.3f, 0.f}));
     EXPECT_FALSE(interp.is_interpolating());
+    EXPECT_EQ(dsp.nbr_land, 1);
 }
 
 TEST_F(PresetGuiInterpolatorFixture, TimesThatNeverEndCountAsZero)
