@@ -376,6 +376,7 @@ void SynthCore::remove_sample_data(int osc) noexcept
 void SynthCore::set_polyphony(int nbr_voices) noexcept
 {
     nbr_voices = (nbr_voices < 1) ? 1 : (nbr_voices > NBR_VOICES) ? NBR_VOICES : nbr_voices;
+    keep_held_keys();
     for (int i = nbr_voices; i < _polyphony; ++i) { _voice_arr[i].deactivate(); }
     _polyphony = nbr_voices;
     for (int k = 0; k < NBR_OSC; ++k)
@@ -453,8 +454,7 @@ void SynthCore::take_settings() noexcept
         take_osc_members(k);
         take_osc_plain(k);
     }
-    tick_voice_section();
-    take_polyphony_change();
+    take_voice_mode();
 }
 
 FullZdmParamBase& SynthCore::use_member(Voice::Category cat, int i) noexcept
@@ -513,10 +513,59 @@ void SynthCore::tick_voice_section() noexcept
 void SynthCore::tick(long nbr_spl) noexcept
 {
     for (int k = 0; k < NBR_OSC; ++k) { tick_osc(k, nbr_spl); }
-    tick_voice_section();
     // Looked at on every tick, so a polyphony change alone takes effect at once.
-    take_polyphony_change();
+    take_voice_mode();
     for (FullZdmParamBase* m : _voice_member_arr) { m->tick(nbr_spl); }
+}
+
+// A switch to another voice mode or polyphony stops every voice (a morph makes it in the
+// silence of its dip). The keys still down go on as struck again in the new mode: a note struck
+// with a zone key that morphs a poly program to a mono one would be lost otherwise.
+void SynthCore::take_voice_mode() noexcept
+{
+    _held_open = true;
+    tick_voice_section();
+    take_polyphony_change();
+    _held_open = false;
+    restrike_held_keys();
+}
+
+void SynthCore::keep_held_keys() noexcept
+{
+    if (!_held_open || _held_kept) { return; }
+    _held_kept = true;
+    _nbr_held  = 0;
+    // The latest key of each channel last: a mono voice ends on it.
+    for (const bool latest_pass : {false, true})
+    {
+        for (int i = 0; i < _polyphony; ++i)
+        {
+            const Voice& v   = _voice_arr[i];
+            const int    chn = v.get_group_id();
+            if (!v.is_key_on() || chn < 0 || chn >= NBR_GROUPS) { continue; }
+            const SynthGroup& grp = _group_arr[chn];
+            const bool        latest_flag =
+                grp.is_latest_note_on_voice_available() && grp.get_latest_note_on_voice() == i;
+            if (latest_flag == latest_pass)
+            {
+                _held_arr[_nbr_held++] = {chn, v.get_note_id(), v.use_glide().get_target(),
+                                          v.get_velo()};
+            }
+        }
+    }
+}
+
+void SynthCore::restrike_held_keys() noexcept
+{
+    if (!_held_kept) { return; }
+    _held_kept     = false;
+    _no_glide_flag = true;
+    for (int k = 0; k < _nbr_held; ++k)
+    {
+        const HeldKey& h = _held_arr[k];
+        do_send_midi_note_on(h._chn, h._note, h._pitch, 0.f, h._velo, true);
+    }
+    _nbr_held = 0;
 }
 
 void SynthCore::take_polyphony_change() noexcept
@@ -591,7 +640,13 @@ void SynthCore::update_poly_mode(bool /*force_flag*/) noexcept
 {
     const int mode = read_int(_poly_mode_ptr);
     if (mode == _poly_mode) { return; }
-    if (_poly_mode == PolyMode_POLY) { set_all_notes_off(); }
+    if (_poly_mode == PolyMode_POLY)
+    {
+        keep_held_keys();
+        // Keys struck again after the switch stay down on the editor's keyboard.
+        if (_held_kept) { release_all_voices(); }
+        else { set_all_notes_off(); }
+    }
     _poly_mode = mode;
     if (_dsp_ptr != nullptr) { _dsp_ptr->notify_trig_mode(mode); }
 }
@@ -739,13 +794,18 @@ void SynthCore::apply_note_off_now(int chn, int note, float velo) noexcept
 
 void SynthCore::set_all_notes_off() noexcept
 {
+    release_all_voices();
+    post_all_notes_off();
+}
+
+void SynthCore::release_all_voices() noexcept
+{
     for (Voice& v : _voice_arr)
     {
         if (v.is_key_on()) { v.set_note_off(1.f); }
     }
     _kbd_mono.reset();
     _no_glide_flag = true;
-    post_all_notes_off();
 }
 
 void SynthCore::set_all_sounds_off() noexcept

@@ -239,6 +239,13 @@ private:
     }
     void reread_voice_member(int i) noexcept;
     void tick_voice_section() noexcept;
+    // The voice mode and polyphony written since the last tick, then the keys they stopped
+    // struck again.
+    void take_voice_mode() noexcept;
+    // Inside take_voice_mode, before a switch stops the voices: the keys held then, once.
+    void keep_held_keys() noexcept;
+    void restrike_held_keys() noexcept;
+    void release_all_voices() noexcept;
     void post_all_notes_off() noexcept;
     // The fast loops' voice pass: voices that can go side by side in quads, in voice order.
     void process_voices_fast(long nbr_spl) noexcept;
@@ -310,6 +317,19 @@ private:
     int                                                _sub_filter_type = 1;
     int                                                _poly_mode       = PolyMode_POLY;
     KeyboardMono                                       _kbd_mono;
+    // Keys held when a voice mode or polyphony switch stopped their voices, the latest of
+    // each channel after the others.
+    struct HeldKey
+    {
+        int   _chn   = 0;
+        int   _note  = 0;
+        float _pitch = 0.f;
+        float _velo  = 0.f;
+    };
+    std::array<HeldKey, NBR_VOICES> _held_arr{};
+    int                             _nbr_held  = 0;
+    bool                            _held_open = false;  // inside take_voice_mode
+    bool                            _held_kept = false;  // a switch kept them
     dsp::GenWhiteNoiseFast                             _noise_gen;
     std::array<bool, 2>                                _noise_ready_arr{false, false};
     bool                                               _noise_stereo_flag    = false;

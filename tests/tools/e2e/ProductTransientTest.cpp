@@ -582,6 +582,60 @@ TEST_P(ProductFastMorph, StaysBelowFullScaleWithoutBursts)
 INSTANTIATE_TEST_SUITE_P(Pairs, ProductFastMorph, ::testing::ValuesIn(fast_morph_arr),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A poly program morphed to a mono one (Glide Lead, Sync Lead, Deep Sub Bass) by a zone key at
+// velocity 127: the switch of voice mode and polyphony stops every voice in the morph's dip. A
+// note struck with the key, 5 ms after it (before the dip) or held from before goes on in the
+// mono voice: over 50-300 ms after the key it is at most 6 dB under the end state's own note
+// (the key held, the note struck once the morph is over), without a step over the table's
+// bound; the note struck with the key had been silent, and so had the one 5 ms after. Each
+// render after the first starts only once the one before has fallen silent: no voice hangs.
+const FastMorphCase mono_morph_arr[] = {{"HarpPluckToSyncLead", 4, 43, 60},
+                                        {"VelvetPadToGlideLead", 0, 42, 62},
+                                        {"SilkKeysToDeepSubBass", 2, 44, 48},
+                                        {"WindTextureToSyncLead", 10, 43, 72}};
+
+class ProductMorphToMono : public ::testing::TestWithParam<FastMorphCase>
+{
+protected:
+    ProductRig _rig;
+};
+
+TEST_P(ProductMorphToMono, NoteStruckWithTheKeyPlaysInTheMonoVoice)
+{
+    const FastMorphCase          c = GetParam();
+    ProgramPlayer                start(_rig, "static_presets", c.prog, 3);
+    const int64_t                b0 = TABLE_KEY_AT;
+    const Window                 heard_win{b0 + frames(0.05), b0 + frames(0.3)};
+    const std::vector<NoteEvent> end_ev{{0, c.key, REF_END, 127}, {b0, c.note, frames(0.5), 96}};
+    const std::vector<Heard>     end_h =
+        start.play(end_ev, b0 + frames(0.7), {heard_win, {b0, b0 + frames(0.7)}});
+    const float own   = std::max(OwnSteps::get(_rig, "static_presets", c.prog, c.note),
+                                 OwnSteps::get(_rig, "static_presets", c.key - 36, c.note));
+    const float bound = std::max(own, end_h[1].step) * STEP_SLACK + 1e-3f;
+    struct Strike
+    {
+        const char* what;
+        int64_t     at;
+        int64_t     len;
+    };
+    for (const Strike& s : {Strike{"with the key", b0, frames(0.5)},
+                            Strike{"5 ms after the key", b0 + frames(0.005), frames(0.5)},
+                            Strike{"held from before", frames(0.1), frames(0.7)}})
+    {
+        const std::vector<NoteEvent> ev{{b0, c.key, TABLE_HOLD, 127}, {s.at, c.note, s.len, 96}};
+        const std::vector<Heard>     h = start.play(ev, TABLE_END, {heard_win, {b0, TABLE_END}});
+        EXPECT_GT(h[0].peak, end_h[0].peak * 0.5f)
+            << s.what << ": the end state's note peaks at " << end_h[0].peak;
+        EXPECT_LT(h[1].peak, 1.f) << s.what;
+        EXPECT_LE(h[1].step, bound)
+            << s.what << ": the programs' own " << own << ", the end state's " << end_h[1].step;
+    }
+    start.play({}, E2E_BLOCK, {});  // after the last note falls silent
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, ProductMorphToMono, ::testing::ValuesIn(mono_morph_arr),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A host restoring a program while a zone key's morph runs, slow (key at velocity 40) or fast
 // (127: 8 ms, its louder levels rising over 0.2 s): the program it restored is what plays, as in
 // an instance where no morph ran. Silk Keys morphing to Wind Texture; Velvet Pad restored.

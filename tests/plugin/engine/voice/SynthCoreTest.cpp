@@ -262,9 +262,68 @@ TEST_F(SynthCoreTest, PolyphonyChangeAppliesAtNextTickAlone)
     _hp.use_param_ref(0).set_val_nat(2);
     _core.tick(64);
     EXPECT_EQ(_core.get_polyphony(), 2);
-    EXPECT_TRUE(active().empty());
+    // Every voice stopped; the key still down is struck again on one of the new ones.
+    EXPECT_EQ(active(), (std::vector<int>{0}));
+    EXPECT_EQ(_core.use_voice(0).get_note_id(), 60);
+    off(0, 60);
     for (int n = 0; n < 5; ++n) { on(0, 60 + n); }
     EXPECT_EQ(active(), (std::vector<int>{0, 1}));
+}
+
+// A switch of voice mode or polyphony (a morph from a poly program to a mono one) stops every
+// voice: the keys still down go on in the new mode, a mono voice on the latest, the editor's
+// keyboard still showing them; once every key is up no voice is left held.
+TEST_F(SynthCoreTest, KeysDownGoOnAcrossAVoiceModeSwitch)
+{
+    struct Row
+    {
+        const char*      name;
+        int              mode;
+        int              polyphony;
+        std::vector<int> sounding;  // after the switch
+        int              fallback;  // key on once 64 is up, -1: none
+    };
+    for (const Row& r :
+         {Row{"Mono", 2, 1, {64}, 60}, Row{"Legato", 1, 1, {64}, 60},
+          Row{"MonoSamePolyphony", 2, 8, {64}, 60}, Row{"PolyFewerVoices", 0, 2, {60, 64}, 60}})
+    {
+        start();
+        int dummy = 0;
+        _core.set_gui_kbd_mgr(reinterpret_cast<mppi::MidiGuiKbdMgrInterface*>(&dummy));
+        const int gui_off = _dsp._gui_all_notes_off_count;
+        on(0, 60);
+        on(0, 64);
+        _dsp.get_param_ref(405).set_val_nat(r.mode);
+        _hp.use_param_ref(0).set_val_nat(r.polyphony);
+        _core.tick(64);
+        ASSERT_EQ(_core.get_poly_mode(), r.mode) << r.name;
+        ASSERT_EQ(_core.get_polyphony(), r.polyphony) << r.name;
+        std::vector<int> sounding;
+        for (int i = 0; i < SynthCore::NBR_VOICES; ++i)
+        {
+            if (_core.use_voice(i).is_key_on())
+            {
+                sounding.push_back(_core.use_voice(i).get_note_id());
+            }
+        }
+        std::sort(sounding.begin(), sounding.end());
+        EXPECT_EQ(sounding, r.sounding) << r.name;
+        EXPECT_EQ(_dsp._gui_all_notes_off_count, gui_off) << r.name;
+        off(0, 64);
+        int held = -1;
+        for (int i = 0; i < SynthCore::NBR_VOICES; ++i)
+        {
+            if (_core.use_voice(i).is_key_on()) { held = _core.use_voice(i).get_note_id(); }
+        }
+        EXPECT_EQ(held, r.fallback) << r.name;
+        off(0, 60);
+        for (int i = 0; i < SynthCore::NBR_VOICES; ++i)
+        {
+            EXPECT_FALSE(_core.use_voice(i).is_key_on()) << r.name << " voice " << i;
+        }
+        _core.set_gui_kbd_mgr(nullptr);
+        _core.send_midi_chn_cmd(0, 11, 120, 0);
+    }
 }
 
 // At oversampling 2 a note that ended leaves nothing behind: silent blocks keep only tiny
@@ -531,10 +590,12 @@ TEST_F(SynthCoreTest, LegatoKeepsOneVoiceAndNeverRetriggers)
     _core.set_sample_data(0, spl);
     on(0, 60);
     on(0, 64);
-    _dsp.get_param_ref(405).set_val_nat(1);  // releases every held voice first
+    // Releases every held voice first; the keys still down go on in one voice, on the latest.
+    _dsp.get_param_ref(405).set_val_nat(1);
     _core.tick(64);
     EXPECT_FALSE(_core.use_voice(0).is_key_on());
-    EXPECT_FALSE(_core.use_voice(1).is_key_on());
+    EXPECT_TRUE(_core.use_voice(1).is_key_on());
+    EXPECT_EQ(_core.use_voice(1).get_note_id(), 64);
     EXPECT_EQ(_dsp._trig_mode_arr, (std::vector<int>{1}));
     _core.send_midi_chn_cmd(0, 11, 120, 0);
 
