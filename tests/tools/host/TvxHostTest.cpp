@@ -3,6 +3,7 @@
 #include "WavFile.h"
 
 #include "SmfBytes.h"
+#include "SongFiles.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 
@@ -661,6 +662,28 @@ TEST_F(TvxHostOutput, InterruptedRenderLeavesTheOldFileAndNothingElse)
     }
 }
 
+// Ctrl-C (SIGTERM, SIGHUP) while the song is still being read stops the run as it stops a
+// render: the song comes through a FIFO whose writer sends a first part and then nothing, so the
+// program can only end by taking the signal.
+TEST_F(TvxHostOutput, InterruptedWhileReadingTheSongLeavesTheOldFile)
+{
+    for (const auto& [sig, name] :
+         {std::pair{SIGINT, "SIGINT"}, std::pair{SIGTERM, "SIGTERM"}, std::pair{SIGHUP, "SIGHUP"}})
+    {
+        tvx::test::write_file(path("out.wav"), "old bytes");
+        const RunResult r = tvx::test::run_stopped_while_reading(
+            {TVX_HOST_EXE, TVX_TEST_SYNTH_BUNDLE, "--midi", path("song.mid"), "--out",
+             path("out.wav")},
+            _dir.get_path(), {"XDG_STATE_HOME=" + _state_dir}, sig, path("song.mid"));
+        EXPECT_EQ(r.code, 128 + sig) << name << ": " << r.err;
+        EXPECT_EQ(r.err, std::string("tvx-host: the render was interrupted by ") + name +
+                             "; no output was written\n");
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(tvx::test::read_file(path("out.wav")), "old bytes");
+        EXPECT_TRUE(litter().empty()) << name;
+    }
+}
+
 // With the default tail the render's length is known only at its end, so the output is made
 // then: a run killed before that (SIGKILL cannot be caught) leaves neither it nor the chunk files
 // behind, and the old files stay.
@@ -796,6 +819,29 @@ TEST_F(TvxHostOutput, MemoryDoesNotGrowWithTheLength)
     EXPECT_EQ(std::filesystem::file_size(path("b.wav")), 58u + 192000u * 30u * 2u * 4u);
     EXPECT_LT(longer.max_rss_kb - brief.max_rss_kb, 16 * 1024)
         << brief.max_rss_kb << " kB, then " << longer.max_rss_kb << " kB";
+}
+
+// A song costs tens of bytes a message: a dense recording of 300000 messages (900 kB) takes a
+// few MB more than a song of two, where a copy of each message in the packet a plug-in is given
+// (264 bytes) would take hundreds.
+TEST_F(TvxHostOutput, SongTakesTensOfBytesAMessage)
+{
+    constexpr size_t NBR_MSG = 300000;
+    // From 20 s on, after the render's end: read and kept, never delivered.
+    for (const auto& [name, nbr] :
+         {std::pair{"brief.mid", size_t(2)}, std::pair{"dense.mid", NBR_MSG}})
+    {
+        const auto smf = tvx::test::running_status_song(nbr, 96 * 40, 1);
+        tvx::test::write_file(path(name), std::string(smf.begin(), smf.end()));
+    }
+    const RunResult brief =
+        run({"--midi", path("brief.mid"), "--length", "0.01", "--out", path("a.wav")});
+    ASSERT_EQ(brief.code, 0) << brief.err;
+    const RunResult dense =
+        run({"--midi", path("dense.mid"), "--length", "0.01", "--out", path("b.wav")});
+    ASSERT_EQ(dense.code, 0) << dense.err;
+    EXPECT_LT(dense.max_rss_kb - brief.max_rss_kb, long(NBR_MSG * 48 / 1024))
+        << brief.max_rss_kb << " kB, then " << dense.max_rss_kb << " kB";
 }
 
 // Concurrent mode: MIDI from its own thread, rendering on an audio thread, idle on the main
