@@ -386,6 +386,9 @@ struct PutCase
     double      _at;  // s after the key
     bool        _state_flag;
     int         _mode = 0;  // 1: "Morphing Back&Forth", whose release would go back
+    // Another zone key struck after the program and released before the first: the gesture
+    // morphs again, and its last release comes back to the program put in place.
+    bool _second_key_flag = false;
 };
 
 class ZDMalvarinDspPutProgram : public ::testing::TestWithParam<PutCase>
@@ -433,10 +436,23 @@ TEST_P(ZDMalvarinDspPutProgram, ProgramPutInPlaceDuringAMorphPlaysAsLoaded)
     rig.render(64);
     EXPECT_FALSE(is_morphing(dsp));
     EXPECT_FALSE(dsp.use_effect()->is_morph_guard_on());
+    if (c._second_key_flag)
+    {
+        rig.note_on(0, 36 + 2, 0, c._velo);
+        for (int b = 0; b < 100; ++b) { rig.render(64); }
+        EXPECT_TRUE(dsp.use_effect()->is_morph_guard_on());
+        rig.note_off(0, 36 + 2);
+    }
     // Past the morph's end and its levels' rise, the key released.
     for (int b = 0; b < 700; ++b) { rig.render(64); }
     rig.note_off(0, 36 + 9);
     for (int b = 0; b < 700; ++b) { rig.render(64); }
+    if (c._second_key_flag)
+    {
+        // The way back, then the guard's release.
+        for (int b = 0; b < 4000 && is_morphing(dsp); ++b) { rig.render(64); }
+        for (int b = 0; b < 1500; ++b) { rig.render(64); }
+    }
     EXPECT_EQ(first_difference(param_values(dsp), put), -1);
     EXPECT_FALSE(dsp.use_effect()->is_morph_guard_on());
     EXPECT_FLOAT_EQ(dsp.use_effect()->get_guard_gain(), 1.f);
@@ -449,6 +465,8 @@ const PutCase put_case_arr[] = {
     {"FastMorphState", 127.f / 64, 0.1, true},
     {"BackAndForthSlowMorphEditor", 19.f / 64, 0.3, false, 1},
     {"BackAndForthFastMorphState", 127.f / 64, 0.1, true, 1},
+    {"BackAndForthSecondKeyEditor", 19.f / 64, 0.3, false, 1, true},
+    {"BackAndForthSecondKeyState", 127.f / 64, 0.1, true, 1, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Morphs, ZDMalvarinDspPutProgram, ::testing::ValuesIn(put_case_arr),
