@@ -227,6 +227,30 @@ TEST_F(ZDMalvarinDspState, BankFromAnImageReachesTheSampleBankerOnTheAudioThread
         SampleBanker::is_spl_in_preset_list(dsp.use_sample_banker().use_current_list(), 55));
 }
 
+// A host restoring the state under a held note: the image sets the oversampling factor it
+// already has, which is no change; the note plays on in the voice it had. It stopped with every
+// other voice at the next block, and its key never came back.
+TEST_F(ZDMalvarinDspState, RestoreUnderAHeldNoteKeepsItsVoice)
+{
+    ZDMalvarinDsp& dsp = _rig.dsp();
+    _rig.note_on(0, 60);
+    for (int b = 0; b < 8; ++b) { block(); }
+    int voice = -1;
+    for (int i = 0; i < SynthCore::NBR_VOICES && voice < 0; ++i)
+    {
+        if (dsp.use_synth_core()->use_voice(i).is_key_on()) { voice = i; }
+    }
+    ASSERT_GE(voice, 0);
+    ASSERT_EQ(read_state(dsp, write_state(dsp)), 0);
+    for (int b = 0; b < 16; ++b)
+    {
+        block();
+        ASSERT_TRUE(dsp.use_synth_core()->use_voice(voice).is_key_on()) << "block " << b;
+        ASSERT_EQ(dsp.use_synth_core()->use_voice(voice).get_note_id(), 60);
+    }
+    EXPECT_EQ(dsp.use_synth_core()->get_ovrspl(), 1);
+}
+
 TEST_F(ZDMalvarinDspState, RefusedImageChangesNothing)
 {
     ZDMalvarinDsp& dsp = _rig.dsp();

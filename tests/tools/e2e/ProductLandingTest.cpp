@@ -1,15 +1,20 @@
-// A program put in place while a musician plays, through the real bundle: a Malvarin "Morphing
-// Back&Forth" gesture that a host's restore interrupts.
+// A program put in place while notes sound, through the real bundle as a musician meets it: a
+// host restoring a state under a held chord (its preset menu, a project's program automation), a
+// MIDI program change that the settings' program-change map turns into a bank file, and a
+// Malvarin "Morphing Back&Forth" gesture that a restore interrupts.
 #include "ProductRig.h"
 #include "StateEdit.h"
 #include "WavFile.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +29,11 @@ using tvx::test::StereoTake;
 
 const uint32_t STATE_CHUNK = host::parse_four_cc("VTOC");
 constexpr int  LOAD_TICKS  = 60;
+
+double rms_db(const StereoTake& t, int64_t from, int64_t to)
+{
+    return tvx::test::rms_db(t, size_t(from), size_t(to));
+}
 
 double db(float a, float b) { return 20.0 * std::log10(double(a) / double(b)); }
 
@@ -43,6 +53,7 @@ constexpr Program GLASS_PAD{"static_presets", 1};
 constexpr Program SILK_KEYS{"static_presets", 2};
 constexpr Program TINE_KEYS{"static_presets", 3};
 constexpr Program SURF_DRIFT{"static_presets", 11};
+constexpr Program HARD_RAIN{"default_preset_bank", 8};
 
 // Malvarin settings as the state image lays them out: the oversampling byte, the mode (rounded,
 // big-endian).
@@ -78,6 +89,139 @@ host::RenderLoop& make_program_loop(ProductRig& rig, Program p, int zone, int mo
     for (int i = 0; i < LOAD_TICKS; ++i) { loop.tick(); }
     return loop;
 }
+
+void write_file(const std::string& path, const std::string& data)
+{
+    std::ofstream f(path, std::ios::binary);
+    f.write(data.data(), std::streamsize(data.size()));
+    ASSERT_TRUE(f.good()) << path;
+}
+
+// Instances made from here on load, as they start, a settings file whose program-change map
+// sends MIDI program `prog` to the bank file at `path`, as a user who chose "load the latest
+// settings at start" has it: the settings file, and the key store's node (a count, then each key
+// and value with its length, in the machine's order; the names in lower case) naming it.
+void map_program_change(ProductRig& rig, int prog, const std::string& path)
+{
+    const std::string settings = rig.get_path() + "/map.cfg.txt";
+    write_file(settings, "Tessaron_VX_config_section =\n{\n   version = 1.23\n"
+                         "   prog_change_to_metapatch_file =\n   {\n      " +
+                             std::to_string(prog) + " = \"" + path + "\"\n   }\n}\n");
+    std::string node = rig.get_path() + "/config";
+    for (const char* sub : {"/Vantrel", "/Tessaron VX", "/Autoload"})
+    {
+        node += sub;
+        ::mkdir(node.c_str(), 0700);
+    }
+    std::string keys;
+    const auto  add = [&keys](const std::string& txt)
+    {
+        const int32_t len = int32_t(txt.size());
+        keys.append(reinterpret_cast<const char*>(&len), sizeof(len));
+        keys += txt;
+    };
+    const int32_t nbr_key = 2;
+    keys.append(reinterpret_cast<const char*>(&nbr_key), sizeof(nbr_key));
+    add("latestconfigautoload");
+    add("1");
+    add("latestconfigfile");
+    add(settings);
+    write_file(node + "/#keys_macho_intel", keys);
+}
+
+// Velvet Pad or Silk Keys holding a chord; a host's restore between two blocks or a MIDI program
+// change at CHANGE_AT. A program that lands under sounding notes fades the output out, changes
+// in the silence and fades back in (with nothing sounding it lands at once: the first-notes
+// tables). Before, a restore stopped every voice with a click (the oversampling factor it sets
+// counted as a change even when the same) and the keys held never came back; a program change
+// cut the output from 0.17 to 0 in one sample (a band filter of another type started from
+// cleared memory) and then built the new sound up over 3-10 ms.
+enum class Change
+{
+    RESTORE,
+    PROGRAM_CHANGE
+};
+
+struct LandingCase
+{
+    const char* name_0;
+    Program     start;
+    Change      how;
+    Program     put;  // restored, or program 0 of the bank file the program change loads
+    int         ovrspl = 1;
+};
+
+const LandingCase landing_arr[] = {
+    {"RestoreTheProgramThatPlays", VELVET_PAD, Change::RESTORE, VELVET_PAD},
+    {"RestoreAnotherProgram", VELVET_PAD, Change::RESTORE, GLASS_PAD},
+    {"RestoreAProgramOfTheOtherBank", VELVET_PAD, Change::RESTORE, HARD_RAIN},
+    {"RestoreWithOversampling", VELVET_PAD, Change::RESTORE, VELVET_PAD, 2},
+    {"ProgramChangeToTheOtherBank", VELVET_PAD, Change::PROGRAM_CHANGE, {"default_preset_bank", 0}},
+    {"ProgramChangeToAnotherProgram", SILK_KEYS, Change::PROGRAM_CHANGE, VELVET_PAD},
+};
+
+constexpr int     CHORD[]   = {48, 55, 60, 64};
+const int64_t     CHORD_AT  = frames(0.2);
+const int64_t     CHANGE_AT = 258 * E2E_BLOCK;  // 1.5 s
+const int64_t     LAND_WIN  = frames(0.1);      // a program change lands a few idle ticks later
+const int64_t     SETTLED   = frames(0.3);
+const int64_t     LATER     = frames(1.0);
+const int64_t     LAND_END  = CHANGE_AT + frames(1.3);
+constexpr float   STEP_TOL  = 1.5f;
+constexpr double  HEARD_DB  = -40.0;
+constexpr double  SAME_TOL  = 3.0;
+constexpr uint8_t MAPPED    = 5;  // the program change's number
+
+class ProductLanding : public ::testing::TestWithParam<LandingCase>
+{
+protected:
+    ProductRig _rig;
+};
+
+TEST_P(ProductLanding, HeldChordGoesOnWithoutAClick)
+{
+    const LandingCase& c = GetParam();
+    if (c.how == Change::PROGRAM_CHANGE)
+    {
+        map_program_change(_rig, MAPPED, bank_path(c.put.bank_0));
+    }
+    host::RenderLoop& loop = make_program_loop(_rig, c.start, -1);
+    StereoTake        take{size_t(LAND_END)};
+    loop.set_client(&take);
+    for (const int key : CHORD) { loop.add_midi(CHORD_AT, {0x90, uint8_t(key), 90}); }
+    if (c.how == Change::PROGRAM_CHANGE) { loop.add_midi(CHANGE_AT, {0xC0, MAPPED}); }
+    loop.render_offline(CHANGE_AT, host::BlockSchedule::fixed(E2E_BLOCK));
+    if (c.how == Change::RESTORE)
+    {
+        loop.restore_chunk(STATE_CHUNK, program_state(loop, c.put, -1, 0, c.ovrspl));
+    }
+    loop.render_offline(LAND_END - CHANGE_AT, host::BlockSchedule::fixed(E2E_BLOCK));
+    ASSERT_EQ(int64_t(take._l.size()), LAND_END);
+    // The program change loaded its bank file.
+    const host::StateRecord    now(loop.save_chunk(STATE_CHUNK), "state");
+    const std::vector<uint8_t> put_bank =
+        host::read_bank_file(host::read_whole_file(bank_path(c.put.bank_0), 1 << 24), c.put.bank_0);
+    ASSERT_EQ(host::get_bank_program(*now.find("Bank"), 0, "bank").name,
+              host::get_bank_program(put_bank, 0, "bank").name);
+
+    // The chord's own steps, on the program before and on the program after.
+    const auto step = [&take](int64_t from, int64_t to)
+    { return tvx::test::max_step(take, size_t(from), size_t(to)); };
+    const float elsewhere =
+        std::max(step(CHORD_AT + SETTLED, CHANGE_AT), step(CHANGE_AT + SETTLED, LAND_END));
+    const float at_change = step(CHANGE_AT, CHANGE_AT + LAND_WIN);
+    EXPECT_LE(at_change, STEP_TOL * elsewhere) << "the chord's own steps: " << elsewhere;
+    const double before = rms_db(take, CHANGE_AT - SETTLED, CHANGE_AT);
+    const double later  = rms_db(take, CHANGE_AT + LATER, LAND_END);
+    EXPECT_GT(later, HEARD_DB) << "the keys held no longer sound";
+    if (c.put.bank_0 == c.start.bank_0 && c.put.prog == c.start.prog)
+    {
+        EXPECT_NEAR(later, before, SAME_TOL);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, ProductLanding, ::testing::ValuesIn(landing_arr),
+                         [](const auto& info) { return std::string(info.param.name_0); });
 
 // "Morphing Back&Forth" (zone keys 36-47): key 40 down at 0 s on the first program; at 0.5 s the
 // host restores the second, which ends the morph; key 44 from 0.8 s to 1.2 s while 40 is still
