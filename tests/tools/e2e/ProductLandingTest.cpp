@@ -246,9 +246,12 @@ const GestureCase gesture_arr[] = {
     {"GlassPadThenSilkKeys", GLASS_PAD, SILK_KEYS},
     {"SurfDriftThenSilkKeysBothKeysHeld", SURF_DRIFT, SILK_KEYS, 0.9}};
 
-constexpr int    LOUD_CHORD[]  = {48, 52, 55, 59, 60, 64, 67, 71};
-constexpr int    GESTURE_VEL[] = {100, 127};
-const int64_t    GESTURE_CHORD = frames(3.0);  // the way back is over
+constexpr int LOUD_CHORD[]  = {48, 52, 55, 59, 60, 64, 67, 71};
+constexpr int GESTURE_VEL[] = {100, 127};
+// The way back (about 0.2 s at velocity 100, levels rising over 0.2 s) is over by 2 s; the
+// program alone peaks on this chord alike whenever it is struck.
+const int64_t    GESTURE_CHORD = frames(2.0);
+const int64_t    ALONE_CHORD   = frames(0.1);
 const int64_t    CHORD_LEN     = frames(1.0);
 constexpr int    ZONE          = 3;
 constexpr double LEVEL_TOL     = 1.5;
@@ -271,8 +274,7 @@ void add_chord(host::RenderLoop& loop, int64_t at, int vel)
 
 TEST_P(ProductBackAndForthPut, LastReleaseComesBackToTheProgramPutInPlace)
 {
-    const GestureCase& c   = GetParam();
-    const int64_t      end = GESTURE_CHORD + CHORD_LEN;
+    const GestureCase& c = GetParam();
     for (const int vel : GESTURE_VEL)
     {
         float peak[2] = {};  // the program put in place alone, after the gesture
@@ -280,9 +282,11 @@ TEST_P(ProductBackAndForthPut, LastReleaseComesBackToTheProgramPutInPlace)
         {
             host::RenderLoop& loop =
                 make_program_loop(_rig, gesture_flag ? c.from : c.put, ZONE, MODE_BACK_FORTH);
-            StereoTake take{size_t(end)};
+            const int64_t chord_at = gesture_flag ? GESTURE_CHORD : ALONE_CHORD;
+            const int64_t end      = chord_at + CHORD_LEN;
+            StereoTake    take{size_t(end)};
             loop.set_client(&take);
-            add_chord(loop, GESTURE_CHORD, vel);
+            add_chord(loop, chord_at, vel);
             if (gesture_flag)
             {
                 loop.add_midi(0, {0x90, 40, uint8_t(vel)});
@@ -295,7 +299,7 @@ TEST_P(ProductBackAndForthPut, LastReleaseComesBackToTheProgramPutInPlace)
             }
             loop.render_offline(end - loop.get_pos(), host::BlockSchedule::fixed(E2E_BLOCK));
             ASSERT_EQ(int64_t(take._l.size()), end);
-            peak[gesture_flag] = tvx::test::peak_of(take, size_t(GESTURE_CHORD), size_t(end));
+            peak[gesture_flag] = tvx::test::peak_of(take, size_t(chord_at), size_t(end));
             _rig.close_loop(loop);
         }
         EXPECT_NEAR(db(peak[1], peak[0]), 0.0, LEVEL_TOL)
