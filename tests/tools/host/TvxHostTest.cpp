@@ -662,25 +662,44 @@ TEST_F(TvxHostOutput, InterruptedRenderLeavesTheOldFileAndNothingElse)
     }
 }
 
-// Ctrl-C (SIGTERM, SIGHUP) while the song is still being read stops the run as it stops a
-// render: the song comes through a FIFO whose writer sends a first part and then nothing, so the
-// program can only end by taking the signal.
-TEST_F(TvxHostOutput, InterruptedWhileReadingTheSongLeavesTheOldFile)
+// Ctrl-C (SIGTERM, SIGHUP) while a file is still being read stops the run as it stops a render:
+// the file comes through a FIFO whose writer sends a first part and then nothing, so the program
+// can only end by taking the signal. The song is read before anything else, a chunk file once
+// the plug-in is loaded.
+TEST_F(TvxHostOutput, InterruptedWhileReadingAFileLeavesTheOldFile)
 {
-    for (const auto& [sig, name] :
-         {std::pair{SIGINT, "SIGINT"}, std::pair{SIGTERM, "SIGTERM"}, std::pair{SIGHUP, "SIGHUP"}})
+    struct Case
     {
+        std::vector<std::string> args;
+        int                      sig;
+        const char*              name;
+    };
+    const std::string       song  = path("song.mid");
+    const std::string       chunk = path("gain.chk");
+    const std::vector<Case> cases = {
+        {{"--midi", song}, SIGINT, "SIGINT"},
+        {{"--midi", song}, SIGTERM, "SIGTERM"},
+        {{"--midi", song}, SIGHUP, "SIGHUP"},
+        {{"--load-chunk", "TGAN=" + chunk, "--length", "0.01"}, SIGINT, "SIGINT"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string&       fifo = c.args[0] == "--midi" ? song : chunk;
+        std::vector<std::string> argv = {TVX_HOST_EXE, TVX_TEST_SYNTH_BUNDLE};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        argv.insert(argv.end(), {"--out", path("out.wav")});
         tvx::test::write_file(path("out.wav"), "old bytes");
         const RunResult r = tvx::test::run_stopped_while_reading(
-            {TVX_HOST_EXE, TVX_TEST_SYNTH_BUNDLE, "--midi", path("song.mid"), "--out",
-             path("out.wav")},
-            _dir.get_path(), {"XDG_STATE_HOME=" + _state_dir}, sig, path("song.mid"));
-        EXPECT_EQ(r.code, 128 + sig) << name << ": " << r.err;
-        EXPECT_EQ(r.err, std::string("tvx-host: the render was interrupted by ") + name +
-                             "; no output was written\n");
-        EXPECT_EQ(r.out, "");
+            argv, _dir.get_path(), {"XDG_STATE_HOME=" + _state_dir}, c.sig, fifo);
+        EXPECT_EQ(r.code, 128 + c.sig) << c.args[0] << ", " << c.name << ": " << r.err;
+        EXPECT_EQ(r.err, std::string("tvx-host: the render was interrupted by ") + c.name +
+                             "; no output was written\n")
+            << c.args[0];
+        // The song before anything is said; a chunk file after the listing.
+        if (fifo == song) { EXPECT_EQ(r.out, ""); }
+        EXPECT_EQ(r.out.find("Rendered"), std::string::npos) << r.out;
         EXPECT_EQ(tvx::test::read_file(path("out.wav")), "old bytes");
-        EXPECT_TRUE(litter().empty()) << name;
+        EXPECT_TRUE(litter().empty()) << c.args[0] << ", " << c.name;
     }
 }
 
