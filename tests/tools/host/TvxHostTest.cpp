@@ -287,6 +287,26 @@ TEST_F(TvxHostFixture, SongTempoMapIsTheHostsTempo)
     EXPECT_NE(dflt.find("tempo=120.000"), std::string::npos) << dflt;
 }
 
+// A file can put events further off than a frame count holds (16.8 s a quarter, one tick to the
+// quarter and 12000 of the longest delta times: 5e13 s, 1e19 frames at 192 kHz): they never
+// come, neither the note nor the tempo, where a frame number that overflowed put them at the
+// start.
+TEST_F(TvxHostFixture, EventsBeyondEveryFrameNeverCome)
+{
+    std::vector<uint8_t> track = {0x00, 0xFF, 0x51, 0x03, 0xFF, 0xFF, 0xFF};  // 3.576 BPM
+    for (int i = 0; i < 12000; ++i)
+    {
+        track.insert(track.end(), {0xFF, 0xFF, 0xFF, 0x7F, 0xF7, 0x00});  // nothing, later
+    }
+    track.insert(track.end(), {0x00, 0xFF, 0x51, 0x03, 0x06, 0x1A, 0x80,  // 150 BPM
+                               0x00, 0x90, 69,   100,  0x00, 0xFF, 0x2F, 0x00});
+    const auto smf = tvx::test::smf_bytes(0, 1, {track});
+    tvx::test::write_file(path("far.mid"), std::string(smf.begin(), smf.end()));
+    const std::string s =
+        status({"--midi", path("far.mid"), "--rate", "192000", "--length", "0.05"});
+    EXPECT_NE(s.find("tempo=3.576 packets=0 "), std::string::npos) << s;
+}
+
 // By default the render goes on after the last event until the output has stayed silent for
 // 0.1 s, and no longer than 30 s; --tail gives an exact length.
 TEST_F(TvxHostFixture, DefaultTailEndsOnceTheOutputIsSilent)
