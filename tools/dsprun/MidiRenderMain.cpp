@@ -234,7 +234,7 @@ std::vector<std::pair<int64_t, double>> make_tempo_map(const std::vector<host::T
     std::vector<std::pair<int64_t, double>> map{{0, 120.0}};
     for (const host::TempoEvent& t : tempos)
     {
-        const int64_t frame = std::llround(t.time_s * double(FS));
+        const int64_t frame = host::frame_of(t.time_s, int32_t(FS));
         if (frame == map.back().first) { map.back().second = t.bpm; }
         else { map.emplace_back(frame, t.bpm); }
     }

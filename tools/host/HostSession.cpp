@@ -257,7 +257,7 @@ int32_t select_type(const RtasEntryTable& api, RtasPlugIn* group_ptr, const std:
 }
 
 void restore_state(const RtasEntryTable& api, RtasInstance* inst_ptr, const HostOptions& opt,
-                   std::ostream& out)
+                   std::ostream& out, const std::function<void()>& check_stop)
 {
     const auto check = [](int32_t ret, const std::string& what)
     {
@@ -268,7 +268,7 @@ void restore_state(const RtasEntryTable& api, RtasInstance* inst_ptr, const Host
     };
     for (const ChunkFileSpec& c : opt.load_chunks)
     {
-        const std::vector<uint8_t> rec = read_whole_file(c.path, MAX_CHUNK_FILE);
+        const std::vector<uint8_t> rec = read_whole_file(c.path, MAX_CHUNK_FILE, check_stop);
         check_chunk_record(rec, "chunk file " + c.path);
         restore_instance_chunk(api, inst_ptr, c.id, rec, c.path);
     }
@@ -291,7 +291,8 @@ void restore_state(const RtasEntryTable& api, RtasInstance* inst_ptr, const Host
             const bool is_path = is_bank_path(opt.bank);
             what = is_path ? opt.bank
                            : opt.bundle_path + "/Contents/Resources/vtpb/" + opt.bank + ".vtpb";
-            bank = read_bank_file(read_whole_file(what, MAX_CHUNK_FILE), "bank " + what);
+            bank = read_bank_file(read_whole_file(what, MAX_CHUNK_FILE, check_stop),
+                                  "bank " + what);
             what = "bank " + what;
             state.replace("Bank", bank);
         }
@@ -517,7 +518,7 @@ void Session::run()
     _loop_uptr->set_client(_files_uptr.get());
 
     _loop_uptr->set_stop_flag(_stop_ptr);
-    restore_state(_api, _inst_ptr, _opt, _out);
+    restore_state(_api, _inst_ptr, _opt, _out, [this] { check_stop(); });
     check_stop();
     // The first notes are played with their samples: the pre-roll lasts until they are loaded.
     if (!_loop_uptr->pre_roll(_opt.preroll_ticks, PREROLL_LIMIT_S))

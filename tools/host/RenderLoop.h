@@ -57,10 +57,16 @@ template <class Fnc> void for_each_packet(const uint8_t* data_ptr, size_t len, F
     } while (pos < len);
 }
 
-// The frame a time in seconds falls on.
+// The frame a time in seconds falls on. A file can put an event further off than a frame count
+// holds (thousands of years): it stays after every frame, where llround would give a frame
+// anywhere, the start included.
 inline int64_t frame_of(double t, int32_t sample_rate)
 {
-    return std::llround(t * double(sample_rate));
+    constexpr double LIMIT = 0x1p62;
+    const double     f     = t * double(sample_rate);
+    if (f >= LIMIT) { return int64_t(LIMIT); }
+    if (f <= -LIMIT) { return -int64_t(LIMIT); }
+    return std::llround(f);
 }
 
 // A render's length, which a file may make anything: more than an hour (or not a number) is

@@ -105,8 +105,9 @@ private:
     bool                    _done_flag = false;
 };
 
-// Runs argv, whose song is the FIFO made at fifo_path, and sends it sig once it has taken the
-// song's first part and waits for the rest, which never comes: it can only end by taking sig.
+// Runs argv, which reads the FIFO made at fifo_path (a song, or any file the program reads
+// whole), and sends it sig once it has taken the first part of a song and waits for the rest,
+// which never comes: it can only end by taking sig.
 inline ProgramResult run_stopped_while_reading(const std::vector<std::string>& argv,
                                                const std::string&              scratch_dir,
                                                const std::vector<std::string>& env, int sig,
