@@ -550,6 +550,7 @@ void SynthCore::take_voice_mode() noexcept
     take_polyphony_change();
     _held_open = false;
     restrike_held_keys();
+    strike_mono_keys();
 }
 
 void SynthCore::keep_held_keys() noexcept
@@ -588,6 +589,49 @@ void SynthCore::restrike_held_keys() noexcept
         do_send_midi_note_on(h._chn, h._note, h._pitch, 0.f, h._velo, true);
     }
     _nbr_held = 0;
+}
+
+// A mono line sounds one of the keys held; the others get voices of their own once the mode
+// is poly (after a new polyphony, whose voices they need), at the mono voice's velocity: the
+// others' are not kept.
+void SynthCore::strike_mono_keys() noexcept
+{
+    if (!_mono_keys_flag) { return; }
+    _mono_keys_flag = false;
+    if (_poly_mode != PolyMode_POLY) { return; }
+    int   chn  = -1;
+    float velo = 0.f;
+    for (int i = 0; i < _polyphony; ++i)
+    {
+        const Voice& v = _voice_arr[i];
+        if (v.is_key_on() && v.get_group_id() >= 0 && v.get_group_id() < NBR_GROUPS)
+        {
+            chn  = v.get_group_id();
+            velo = v.get_velo();
+        }
+    }
+    if (chn >= 0)
+    {
+        for (int note = 0; note < 128; ++note)
+        {
+            if (_kbd_mono.is_note_held(note) && !is_key_sounding(chn, note))
+            {
+                _no_glide_flag = true;
+                do_send_midi_note_on(chn, note, float(note), 0.f, velo, true);
+            }
+        }
+    }
+    _kbd_mono.reset();
+}
+
+bool SynthCore::is_key_sounding(int chn, int note) const noexcept
+{
+    for (int i = 0; i < _polyphony; ++i)
+    {
+        const Voice& v = _voice_arr[i];
+        if (v.is_key_on() && v.get_group_id() == chn && v.get_note_id() == note) { return true; }
+    }
+    return false;
 }
 
 void SynthCore::take_polyphony_change() noexcept
@@ -669,6 +713,7 @@ void SynthCore::update_poly_mode(bool /*force_flag*/) noexcept
         if (_held_kept) { release_all_voices(); }
         else { set_all_notes_off(); }
     }
+    else if (mode == PolyMode_POLY) { _mono_keys_flag = true; }
     _poly_mode = mode;
     if (_dsp_ptr != nullptr) { _dsp_ptr->notify_trig_mode(mode); }
 }

@@ -254,6 +254,8 @@ private:
     // Inside take_voice_mode, before a switch stops the voices: the keys held then, once.
     void keep_held_keys() noexcept;
     void restrike_held_keys() noexcept;
+    void strike_mono_keys() noexcept;
+    bool is_key_sounding(int chn, int note) const noexcept;
     void release_all_voices() noexcept;
     void post_all_notes_off() noexcept;
     // The fast loops' voice pass: voices that can go side by side in quads, in voice order.
@@ -340,6 +342,8 @@ private:
     bool                            _held_open   = false;  // inside take_voice_mode
     bool                            _held_kept   = false;  // a switch kept them
     bool                            _switch_hold = false;
+    // A mono mode gave way to poly: the keys its line held wait for voices of their own.
+    bool _mono_keys_flag = false;
     dsp::GenWhiteNoiseFast                             _noise_gen;
     std::array<bool, 2>                                _noise_ready_arr{false, false};
     bool                                               _noise_stereo_flag    = false;

@@ -53,6 +53,8 @@ constexpr Program GLASS_PAD{"static_presets", 1};
 constexpr Program SILK_KEYS{"static_presets", 2};
 constexpr Program TINE_KEYS{"static_presets", 3};
 constexpr Program SURF_DRIFT{"static_presets", 11};
+constexpr Program ACID_BASS{"static_presets", 9};  // mono
+constexpr Program STILL_WATER{"default_preset_bank", 0};
 constexpr Program HARD_RAIN{"default_preset_bank", 8};
 
 // Malvarin settings as the state image lays them out: the oversampling byte, the mode (rounded,
@@ -135,7 +137,8 @@ void map_program_change(ProductRig& rig, int prog, const std::string& path)
 // tables). Before, a restore stopped every voice with a click (the oversampling factor it sets
 // counted as a change even when the same) and the keys held never came back; a program change
 // cut the output from 0.17 to 0 in one sample (a band filter of another type started from
-// cleared memory) and then built the new sound up over 3-10 ms.
+// cleared memory) and then built the new sound up over 3-10 ms; from a mono program to a poly
+// one, the keys held went on as the mono line's one voice.
 enum class Change
 {
     RESTORE,
@@ -149,6 +152,9 @@ struct LandingCase
     Change      how;
     Program     put;  // restored, or program 0 of the bank file the program change loads
     int         ovrspl = 1;
+    // The chord afterwards as on the program put in place alone: a mono program's keys held
+    // without a voice get one in a poly program (before, only the latest went on, 7 dB under).
+    bool whole_chord_flag = false;
 };
 
 const LandingCase landing_arr[] = {
@@ -158,6 +164,7 @@ const LandingCase landing_arr[] = {
     {"RestoreWithOversampling", VELVET_PAD, Change::RESTORE, VELVET_PAD, 2},
     {"ProgramChangeToTheOtherBank", VELVET_PAD, Change::PROGRAM_CHANGE, {"default_preset_bank", 0}},
     {"ProgramChangeToAnotherProgram", SILK_KEYS, Change::PROGRAM_CHANGE, VELVET_PAD},
+    {"ProgramChangeFromMonoToPoly", ACID_BASS, Change::PROGRAM_CHANGE, STILL_WATER, 1, true},
 };
 
 constexpr int     CHORD[]   = {48, 55, 60, 64};
@@ -217,6 +224,16 @@ TEST_P(ProductLanding, HeldChordGoesOnWithoutAClick)
     if (c.put.bank_0 == c.start.bank_0 && c.put.prog == c.start.prog)
     {
         EXPECT_NEAR(later, before, SAME_TOL);
+    }
+    if (c.whole_chord_flag)
+    {
+        host::RenderLoop& alone_loop = make_program_loop(_rig, c.put, -1);
+        StereoTake        alone{size_t(LAND_END)};
+        alone_loop.set_client(&alone);
+        for (const int key : CHORD) { alone_loop.add_midi(CHORD_AT, {0x90, uint8_t(key), 90}); }
+        alone_loop.render_offline(LAND_END, host::BlockSchedule::fixed(E2E_BLOCK));
+        EXPECT_NEAR(later, rms_db(alone, CHANGE_AT + LATER, LAND_END), SAME_TOL)
+            << "keys held lost";
     }
 }
 

@@ -272,7 +272,9 @@ TEST_F(SynthCoreTest, PolyphonyChangeAppliesAtNextTickAlone)
 
 // A switch of voice mode or polyphony (a morph from a poly program to a mono one) stops every
 // voice: the keys still down go on in the new mode, a mono voice on the latest, the editor's
-// keyboard still showing them; once every key is up no voice is left held.
+// keyboard still showing them; once every key is up no voice is left held. From a mono mode to
+// poly, the keys the mono line held without sounding get voices of their own (before, only the
+// latest went on: a chord held over a program change from a mono bass to a pad lost its others).
 TEST_F(SynthCoreTest, KeysDownGoOnAcrossAVoiceModeSwitch)
 {
     struct Row
@@ -282,12 +284,20 @@ TEST_F(SynthCoreTest, KeysDownGoOnAcrossAVoiceModeSwitch)
         int              polyphony;
         std::vector<int> sounding;  // after the switch
         int              fallback;  // key on once 64 is up, -1: none
+        int              from_mode      = 0;
+        int              from_polyphony = 8;
     };
     for (const Row& r :
          {Row{"Mono", 2, 1, {64}, 60}, Row{"Legato", 1, 1, {64}, 60},
-          Row{"MonoSamePolyphony", 2, 8, {64}, 60}, Row{"PolyFewerVoices", 0, 2, {60, 64}, 60}})
+          Row{"MonoSamePolyphony", 2, 8, {64}, 60}, Row{"PolyFewerVoices", 0, 2, {60, 64}, 60},
+          Row{"PolyFromMono", 0, 8, {60, 64}, 60, 2, 1},
+          Row{"PolyFromLegatoSamePolyphony", 0, 8, {60, 64}, 60, 1, 8}})
     {
         start();
+        _dsp.get_param_ref(405).set_val_nat(r.from_mode);
+        _hp.use_param_ref(0).set_val_nat(r.from_polyphony);
+        _core.tick(64);
+        ASSERT_EQ(_core.get_poly_mode(), r.from_mode) << r.name;
         int dummy = 0;
         _core.set_gui_kbd_mgr(reinterpret_cast<mppi::MidiGuiKbdMgrInterface*>(&dummy));
         const int gui_off = _dsp._gui_all_notes_off_count;
