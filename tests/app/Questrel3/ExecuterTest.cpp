@@ -217,9 +217,10 @@ TEST_F(ExecuterFixture, UnfinishedCommandIsStoppedAtTheEnd)
     pid_t             pid = 0;
     {
         Executer ex(w);
-        // Its pid once the trap and the long child are there.
-        ex.exec("trap 'sleep 0.2; touch " + w + "/undone; exit 1' TERM; sleep 30 & echo $$ > " + w +
-                "/pid; wait");
+        // Its pid once the trap and the long child are there: once sleep runs, since a SIGTERM that
+        // reaches the forked shell before its exec is taken by the trap it inherited and lost.
+        ex.exec("trap 'sleep 0.2; touch " + w + "/undone; exit 1' TERM; sleep 30 & " +
+                "until grep -qx sleep /proc/$!/comm; do :; done; echo $$ > " + w + "/pid; wait");
         pid = ex.get_pid();
         dir = ex.get_work_dir();
         for (int k = 0; k < 500 && tvx::test::read_file(w + "/pid").empty(); ++k) { ::usleep(10000); }
