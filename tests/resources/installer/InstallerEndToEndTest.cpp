@@ -602,6 +602,8 @@ TEST(InstallerEndToEnd, AKilledSupervisorsCommandIsStoppedAndUndone)
          "/share/Vantrel/TessaronVX/samples"},
         {"the installer and its supervisor, copying the bundle", ".TessaronVX.bundle.new.",
          Killed::BOTH, "/lib/rtas/TessaronVX.bundle"},
+        {"the installer and its supervisor, merging the samples", ".samples.new.", Killed::BOTH,
+         "/share/Vantrel/TessaronVX/samples"},
         {"the installer, slow to end, and its supervisor, merging the samples", ".samples.new.",
          Killed::BOTH_SLOWLY, "/share/Vantrel/TessaronVX/samples"},
         // The supervisor's child, which runs the shell line.
@@ -634,8 +636,11 @@ TEST(InstallerEndToEnd, AKilledSupervisorsCommandIsStoppedAndUndone)
             << r.what_0;
         if (r.killed == Killed::BY_PATH)
         {
-            // The installer and the members of the step's group.
+            // The installer and the members of the step's group, found first and then killed at
+            // once, the installer first: pids wrap around, so a search that killed as it went
+            // could kill the step's shell first and leave the installer time to see its end.
             const std::string app = d + "/installer.app";
+            std::vector<int>  found;
             for (const auto& e : fs::directory_iterator("/proc"))
             {
                 const std::string p = e.path().filename().string();
@@ -644,9 +649,11 @@ TEST(InstallerEndToEnd, AKilledSupervisorsCommandIsStoppedAndUndone)
                 if ((q == pid || std::get<2>(stat_of(q)) == group) &&
                     read_file(e.path().string() + "/cmdline").find(app) != std::string::npos)
                 {
-                    ::kill(q, SIGKILL);
+                    found.push_back(q);
                 }
             }
+            std::stable_partition(found.begin(), found.end(), [&](int q) { return q == pid; });
+            for (const int q : found) { ::kill(q, SIGKILL); }
         }
         else if (r.killed == Killed::BOTH_SLOWLY)
         {
@@ -688,9 +695,22 @@ TEST(InstallerEndToEnd, AKilledSupervisorsCommandIsStoppedAndUndone)
         std::vector<std::vector<std::string>> accounts = {{}};
         if (r.killed == Killed::BOTH || r.killed == Killed::BOTH_SLOWLY)
         {
-            accounts = {{g + "the installer and the step's supervising process have ended without "
-                             "stopping the installation step that runs; stopping it",
-                         g + "stderr = '", g + stopped}};
+            const std::string both = g + "the installer and the step's supervising process have "
+                                         "ended without stopping the installation step that runs; "
+                                         "stopping it";
+            accounts = {{both, g + "stderr = '", g + stopped}};
+            if (r.killed == Killed::BOTH)
+            {
+                // On a loaded core the installer may end, and its supervisor begin the stop,
+                // before the kill reaches the supervisor; the guard then finishes it.
+                const std::string began = s + "the installer has ended without stopping the "
+                                              "installation step that runs; stopping it";
+                accounts.push_back({began, both, g + "stderr = '", g + stopped});
+                accounts.push_back({began,
+                                    g + "the installer and the step's supervising process have "
+                                        "ended before the installation step ended",
+                                    g + "stderr = '", g + stopped});
+            }
         }
         else if (r.killed == Killed::BY_PATH)
         {
