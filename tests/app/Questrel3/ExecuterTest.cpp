@@ -441,6 +441,15 @@ bool reap_all(int seconds)
         seconds);
 }
 
+// This process a child subreaper while it lives, so that a test sees what a step leaves end.
+struct Subreaper
+{
+    Subreaper() { ::prctl(PR_SET_CHILD_SUBREAPER, 1); }
+    ~Subreaper() { ::prctl(PR_SET_CHILD_SUBREAPER, 0); }
+    Subreaper(const Subreaper&)            = delete;
+    Subreaper& operator=(const Subreaper&) = delete;
+};
+
 }  // namespace
 
 // An installer that a watcher sees alive while it is being killed (held still here, as a process
@@ -494,12 +503,8 @@ TEST_F(ExecuterFixture, TheStepsEndIsToldOnceWhenTheInstallerIsKilledSlowly)
         {"the supervisor killed, the installer lives on", Killed::SUPERVISOR, true, {}},
     };
     const std::string w = _work.get_path();
-    struct Restore
-    {
-        ~Restore() { ::prctl(PR_SET_CHILD_SUBREAPER, 0); }
-    } restore;
-    // The watchers left and the tellers are reaped here, so that the test sees them end.
-    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+    // The watchers left and the tellers are reaped here.
+    const Subreaper subreaper;
     // Undoes its work on SIGTERM; ends by itself once told to go. It says only that: not the
     // shell's word on the sleep that SIGTERM ends.
     tvx::test::write_file(w + "/step.sh", "exec 3>&2 2>/dev/null\n"
@@ -593,6 +598,77 @@ TEST_F(ExecuterFixture, TheStepsEndIsToldOnceWhenTheInstallerIsKilledSlowly)
         {
             EXPECT_NE(0U, e.path().filename().string().rfind("Executer.", 0))
                 << r.what_0 << ": " << e.path() << " left";
+        }
+    }
+}
+
+// An installer that lives on and has seen its step end releases every process the step left: a
+// watcher left waiting to tell the end (after a step that ended by itself, a killed supervisor or
+// a killed guard) ends once the installer has told it, not only when the installer ends. The
+// watchers say nothing then, also a guard that looks only once the installer's stop has ended the
+// step (held still meanwhile, as on a busy machine). The private folder is gone.
+TEST_F(ExecuterFixture, AStepsWatchersEndOnceTheInstallerHasToldItsEnd)
+{
+    enum class Killed
+    {
+        NONE,
+        SUPERVISOR,
+        SUPERVISOR_GUARD_HELD,
+        GUARD
+    };
+    struct Row
+    {
+        const char* what_0;
+        Killed      killed;
+        int         status;
+    };
+    const Row rows[] = {
+        {"the step ended by itself", Killed::NONE, 0},
+        {"the supervisor killed", Killed::SUPERVISOR, 128 + SIGKILL},
+        {"the supervisor killed, the guard held", Killed::SUPERVISOR_GUARD_HELD, 128 + SIGKILL},
+        {"the guard killed", Killed::GUARD, 128 + SIGKILL},
+    };
+    const std::string w = _work.get_path();
+    const Subreaper   subreaper;
+    for (const Row& r : rows)
+    {
+        _rig.reopen_log();
+        const std::string pid_path = w + "/" + std::to_string(int(r.killed));
+        Executer          ex(w);
+        // As the installation script's lines, the step's shell dies on SIGTERM; what it runs
+        // undoes its work and ends.
+        ex.exec("echo $$ > " + pid_path + ".tmp; mv " + pid_path + ".tmp " + pid_path +
+                (r.killed == Killed::NONE ? ""
+                                          : "; (trap 'exit 1' TERM; while :; do sleep 0.01; done)"));
+        const pid_t sh = pid_t(std::atoi(await_file(pid_path).c_str()));
+        ASSERT_GT(sh, 1) << r.what_0;
+        const std::string dir = ex.get_work_dir();
+        const pid_t       guard = parent_of(sh);
+        if (r.killed == Killed::SUPERVISOR_GUARD_HELD)
+        {
+            ::kill(guard, SIGSTOP);
+            ASSERT_TRUE(await([&] { return state_of(guard) == 'T'; }, 60)) << r.what_0;
+        }
+        if (r.killed == Killed::SUPERVISOR || r.killed == Killed::SUPERVISOR_GUARD_HELD)
+        {
+            ::kill(ex.get_pid(), SIGKILL);
+        }
+        if (r.killed == Killed::SUPERVISOR_GUARD_HELD)
+        {
+            // The installer stops the step before the guard sees its shell end.
+            int status = 0;
+            EXPECT_TRUE(await([&] { return !ex.is_finished(status) && state_of(sh) == 'Z'; }, 60))
+                << r.what_0;
+            ::kill(guard, SIGCONT);
+        }
+        if (r.killed == Killed::GUARD) { ::kill(guard, SIGKILL); }
+        EXPECT_EQ(r.status, await_end(ex)) << r.what_0;
+        EXPECT_TRUE(reap_all(60)) << r.what_0 << ": a watcher waits on";
+        EXPECT_FALSE(std::filesystem::exists(dir)) << r.what_0;
+        for (const std::string& line : log_lines())
+        {
+            EXPECT_NE(0U, line.rfind("Executer::guard", 0)) << r.what_0 << ": " << line;
+            EXPECT_NE(0U, line.rfind("Executer::supervise", 0)) << r.what_0 << ": " << line;
         }
     }
 }
