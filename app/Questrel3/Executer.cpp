@@ -43,10 +43,44 @@ std::vector<Executer*>& use_live()
 }
 
 // What a signal handler needs of the command that runs: set outside the handler, the pid last.
-volatile sig_atomic_t g_sig_pid = 0;
+volatile sig_atomic_t g_sig_pid      = 0;
+volatile sig_atomic_t g_sig_alive_rd = -1;
 char                  g_sig_dir[PATH_MAX];
 char                  g_sig_out[PATH_MAX];
 char                  g_sig_err[PATH_MAX];
+
+// The alive pipe of a command (made by exec): its writing end is held by the installer and the
+// supervisor only, so that it hangs up once both are gone, and it holds one byte, the last word.
+// Whoever tells the log how the step ended and removes its folder takes the byte first, so that
+// this is done once. A watcher left with the step's end while it cannot know that the one above
+// will tell it (a process killed outright may take long to end, and holds its descriptors
+// meanwhile) waits for the hang-up, however long it takes: the byte still there, nobody told.
+
+// Whether neither the installer nor the supervisor holds the pipe any more.
+bool is_hung_up(int alive_rd) noexcept
+{
+    pollfd p{alive_rd, 0, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR)) != 0;
+}
+
+void await_hang_up(int alive_rd) noexcept
+{
+    // Only the hang-up wakes it: the byte is there from the start.
+    pollfd p{alive_rd, 0, 0};
+    while (::poll(&p, 1, -1) < 0 && errno == EINTR) {}
+}
+
+// Whether this process takes the last word (the pipe is not blocking): once hung up, exactly one
+// of those who try gets it.
+bool take_last_word(int alive_rd) noexcept
+{
+    char    c = 0;
+    ssize_t n = 0;
+    do {
+        n = ::read(alive_rd, &c, 1);
+    } while (n < 0 && errno == EINTR);
+    return n == 1;
+}
 
 void copy_path(char (&dst)[PATH_MAX], const std::string& src) noexcept
 {
@@ -160,18 +194,24 @@ enum class StepEnd
     ENDED    // by itself, with a status
 };
 
+// Async-signal-safe: tells the log (as a line of who_0) and, when err_flag, standard error what
+// the step wrote on its standard error (its own account of what it put back).
+void tell_said(int log_fd, bool err_flag, const char* who_0) noexcept
+{
+    if (g_sig_dir[0] != '\0' && read_said(g_sig_err) > 0)
+    {
+        Line().start_log(who_0).add("stderr = '").add(g_sig_said).add("'\n").write(log_fd);
+        Line().add(g_sig_said).add("\n").write(err_flag ? 2 : -1);
+    }
+}
+
 // Async-signal-safe: tells the log (as lines of who_0) and, when err_flag, standard error (as
-// "installer: " lines) what became of a step: when said_flag, what it wrote on its standard error
-// (its own account of what it put back), then how it ended.
+// "installer: " lines) what became of a step: when said_flag, what it said, then how it ended.
 void tell_step_end(int log_fd, bool err_flag, const char* who_0, StepEnd end, bool said_flag = true,
                    int status = 0) noexcept
 {
     const int err_fd = err_flag ? 2 : -1;
-    if (said_flag && g_sig_dir[0] != '\0' && read_said(g_sig_err) > 0)
-    {
-        Line().start_log(who_0).add("stderr = '").add(g_sig_said).add("'\n").write(log_fd);
-        Line().add(g_sig_said).add("\n").write(err_fd);
-    }
+    if (said_flag) { tell_said(log_fd, err_flag, who_0); }
     for (int fd : {log_fd, err_fd})
     {
         Line line;
@@ -275,6 +315,7 @@ void on_ending_signal(int sig)
         Line().add("installer: ").add(g_note_arr[note].err).add("\n").write(2);
     }
     remove_sig_dir();
+    if (pid > 0) { take_last_word(int(g_sig_alive_rd)); }
     ::signal(sig, SIG_DFL);
     ::raise(sig);
 }
@@ -349,39 +390,168 @@ struct Watch
     const char* gone_0;  // who has gone when this watcher is left alone with the step
     pid_t       parent;
     pid_t       child;
-    // Whether nobody above is left to stop the step and tell its end.
-    bool (*is_alone)(const Watch&) noexcept;
-    int alive_fd;  // the guard's: hung up once the installer and the supervisor are gone
-    int log_fd;
+    int         alive_rd;  // the alive pipe
+    int         alive_wr;  // the supervisor's writing end of it; the guard holds none
+    int         log_fd;
 };
 
 bool is_parent_gone(const Watch& w) noexcept { return ::getppid() != w.parent; }
 
-bool is_alive_pipe_hung_up(const Watch& w) noexcept
+// Whether nobody above is left to stop the step and tell its end, as far as is sure now. A parent
+// is seen gone only once it has let go of its descriptors: the supervisor, which holds the pipe
+// itself, is alone once the installer is gone; the guard once the pipe has hung up.
+bool is_alone_now(const Watch& w) noexcept
 {
-    if (w.alive_fd < 0) { return is_parent_gone(w); }
-    pollfd p{w.alive_fd, POLLIN, 0};
-    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR)) != 0;
+    if (w.alive_rd < 0 || w.alive_wr >= 0) { return is_parent_gone(w); }
+    return is_hung_up(w.alive_rd);
+}
+
+enum class WatchEnd
+{
+    NOT_RUN,  // the parent died before the step began
+    ENDED,    // the step by itself
+    STOPPED,
+    KILLED  // after g_stop_wait_s
+};
+
+struct Ending
+{
+    WatchEnd end;
+    int      status;      // the step's, when ENDED
+    bool     own_flag;    // how it ended is told whoever tells the rest: nobody else saw it
+    bool     told_flag;   // the log has said that the watcher is stopping the step alone
+    bool     above_flag;  // the stop began as the one above went
+};
+
+// What is told whoever has the last word: the step's end only this watcher saw (the one above
+// either died first or sees only a killed supervisor).
+bool tell_own(const Watch& w, const Ending& e) noexcept
+{
+    if (!e.own_flag) { return false; }
+    tell_step_end(w.log_fd, false, w.who_0,
+                  e.end == WatchEnd::KILLED ? StepEnd::KILLED : StepEnd::ENDED, false, e.status);
+    return true;
+}
+
+// The last word, when this process takes it: who has gone, what the step said and how it ended
+// (unless told already), the private folder removed. Otherwise only what this watcher alone saw.
+// A teller left behind knows only that those above have ended without a word. Whether it took it.
+bool tell_last_word(const Watch& w, const Ending& e, bool own_told, bool teller_flag) noexcept
+{
+    if (w.alive_rd >= 0 && !take_last_word(w.alive_rd))
+    {
+        if (!own_told) { tell_own(w, e); }
+        return false;
+    }
+    if (e.end == WatchEnd::NOT_RUN)
+    {
+        put_line(w.log_fd, w.who_0, "the installer has ended before the installation step began",
+                 "; it was not run");
+    }
+    else
+    {
+        if (teller_flag)
+        {
+            put_line(w.log_fd, w.who_0, w.gone_0,
+                     " without telling how the installation step ended");
+        }
+        else if (e.end == WatchEnd::ENDED || !e.told_flag)
+        {
+            put_line(w.log_fd, w.who_0, w.gone_0,
+                     e.end != WatchEnd::ENDED && e.above_flag
+                         ? " without stopping the installation step that runs; stopping it"
+                         : " before the installation step ended");
+        }
+        tell_said(w.log_fd, false, w.who_0);
+        if (!own_told)
+        {
+            tell_step_end(w.log_fd, false, w.who_0,
+                          e.end == WatchEnd::ENDED    ? StepEnd::ENDED
+                          : e.end == WatchEnd::KILLED ? StepEnd::KILLED
+                                                      : StepEnd::STOPPED,
+                          false, e.status);
+        }
+    }
+    remove_sig_dir();
+    return true;
+}
+
+// A watcher's end. Sure that nobody above is left, it has the last word; sure of nothing, it tells
+// at once what only it saw. Its parent seemingly alive will see this end, unless it is being
+// killed: a teller left behind, outside the group so that nobody waits for it, has the last word
+// if nobody else took it once the pipe hangs up (one teller a step: a guard that ends by itself
+// has left one, so the supervisor that sees that end leaves none). A guard whose parent is gone
+// waits for that itself, outside the group, so that an installer that lives sees the group end
+// and tells. A step killed after the wait is killed at once, also when that takes this watcher
+// (and its parent). Only async-signal-safe calls.
+[[noreturn]] void conclude(const Watch& w, const Ending& e, int exit_status) noexcept
+{
+    const pid_t group       = ::getpgrp();
+    const bool  parent_gone = is_parent_gone(w);
+    const bool  kill_flag   = e.end == WatchEnd::KILLED;
+    if (is_alone_now(w))
+    {
+        const bool last = tell_last_word(w, e, false, false);
+        // An orphan stays a member of the group until something reaps it, which may take a
+        // while: the guard leaves it, so that the group ends with the command.
+        if (parent_gone && group != ::getpid()) { ::setpgid(0, 0); }
+        // Nothing of the command runs on.
+        if (kill_flag || (last && e.end == WatchEnd::STOPPED)) { ::kill(-group, SIGKILL); }
+        ::_exit(exit_status);
+    }
+    const bool own_told = tell_own(w, e);
+    if (w.alive_rd < 0)
+    {
+        // Nothing to wait on.
+        if (kill_flag) { ::kill(0, SIGKILL); }
+        ::_exit(exit_status);
+    }
+    const bool teller_below = w.alive_wr >= 0 && e.end == WatchEnd::ENDED;
+    if (!parent_gone && !teller_below)
+    {
+        const pid_t teller = ::fork();
+        if (teller == 0)
+        {
+            ::setpgid(0, 0);
+            if (w.alive_wr >= 0) { ::close(w.alive_wr); }
+            await_hang_up(w.alive_rd);
+            tell_last_word(w, e, own_told, true);
+            ::_exit(0);
+        }
+        if (teller > 0) { ::setpgid(teller, teller); }
+        if (kill_flag) { ::kill(0, SIGKILL); }
+        ::_exit(exit_status);
+    }
+    if (!parent_gone) { ::_exit(exit_status); }
+    // Only a guard gets here: a supervisor whose parent is gone is alone.
+    ::setpgid(0, 0);
+    if (kill_flag) { ::kill(-group, SIGKILL); }
+    await_hang_up(w.alive_rd);
+    if (tell_last_word(w, e, own_told, false) && e.end == WatchEnd::STOPPED)
+    {
+        ::kill(-group, SIGKILL);
+    }
+    ::_exit(exit_status);
 }
 
 // The child's end ends the watch with its status, unless the child was killed: what it ran may run
 // on and its undo must be awaited, so the command is stopped. So it is when the parent dies,
 // however it dies. Stopping means SIGTERM to the group, every process of the command awaited,
-// SIGKILL after STOP_WAIT_S. The watcher left alone tells the installer's log the end nobody else
-// saw and removes the private folder. Only async-signal-safe calls: the installer may have had
-// threads when it forked.
+// SIGKILL after STOP_WAIT_S. How the watch ends is told as conclude says. Only async-signal-safe
+// calls: the installer may have had threads when it forked.
 [[noreturn]] void watch(const Watch& w, const sigset_t& wait_mask) noexcept
 {
     bool           stopping = false;
+    bool           above    = false;
     bool           told     = false;
-    bool           killed   = false;
     bool           done     = false;
     int            status   = Executer::STATUS_NOT_STARTED;
     long           kill_at  = 0;
     const timespec step{0, 10 * 1000 * 1000};
-    const auto     start_stop = [&]() noexcept
+    const auto     start_stop = [&](bool above_flag) noexcept
     {
         stopping = true;
+        above    = above_flag;
         kill_at  = now_ms() + long(g_stop_wait_s * 1000);
         // A stop already sent to the group is not sent twice: a second SIGTERM could cut short
         // the undo of a command that does not guard against it.
@@ -389,8 +559,9 @@ bool is_alive_pipe_hung_up(const Watch& w) noexcept
     };
     for (;;)
     {
-        int         wstat = 0;
-        const pid_t ret   = ::waitpid(stopping ? -1 : w.child, &wstat, WNOHANG);
+        int wstat = 0;
+        // Stopping, the command's processes: those of the group (a teller left it).
+        const pid_t ret = ::waitpid(stopping ? 0 : w.child, &wstat, WNOHANG);
         if (ret == w.child)
         {
             done   = true;
@@ -398,62 +569,35 @@ bool is_alive_pipe_hung_up(const Watch& w) noexcept
             if (!stopping && !WIFSIGNALED(wstat))
             {
                 // Its end came as the one above died, which never saw it: the log tells it.
-                if (is_parent_gone(w))
-                {
-                    const bool alone = w.is_alone(w);
-                    if (alone)
-                    {
-                        put_line(w.log_fd, w.who_0, w.gone_0,
-                                 " before the installation step ended");
-                    }
-                    tell_step_end(w.log_fd, false, w.who_0, StepEnd::ENDED, alone, status);
-                    if (alone) { remove_sig_dir(); }
-                }
-                ::_exit(status);
+                const bool gone = is_parent_gone(w);
+                conclude(w, {WatchEnd::ENDED, status, gone, false, gone}, status);
             }
-            if (!stopping) { start_stop(); }
+            if (!stopping) { start_stop(false); }
         }
         else if (ret < 0 && errno != EINTR && !stopping) { ::_exit(Executer::STATUS_NOT_STARTED); }
-        const bool alone = stopping && w.is_alone(w);
-        if (alone && !told)
+        if (stopping && !told && is_alone_now(w))
         {
             told = true;
             put_line(w.log_fd, w.who_0, w.gone_0,
-                     " without stopping the installation step that "
-                     "runs; stopping it");
+                     " without stopping the installation step that runs; stopping it");
         }
         if (stopping && ret < 0 && errno == ECHILD)
         {
-            const pid_t group = ::getpgrp();
-            if (alone)
-            {
-                // What the step said of its undoing is all written.
-                tell_step_end(w.log_fd, false, w.who_0,
-                              killed ? StepEnd::KILLED : StepEnd::STOPPED);
-                remove_sig_dir();
-            }
-            // An orphan stays a member of the group until something reaps it, which may take a
-            // while: the guard leaves it, so that the group ends with the command.
-            if (is_parent_gone(w)) { ::setpgid(0, 0); }
-            // Nothing of the command runs on.
-            if (alone) { ::kill(-group, SIGKILL); }
-            ::_exit(done ? status : Executer::STATUS_NOT_STARTED);
+            conclude(w, {WatchEnd::STOPPED, 0, false, told, above},
+                     done ? status : Executer::STATUS_NOT_STARTED);
         }
         if (ret > 0) { continue; }
-        if (!stopping && is_parent_gone(w)) { start_stop(); }
+        if (!stopping && is_parent_gone(w)) { start_stop(true); }
         if (!stopping)
         {
             ::sigsuspend(&wait_mask);
             continue;
         }
-        if (!killed && now_ms() >= kill_at)
+        // Also when the one above lives: this kill takes it too, and with it the only one who
+        // knew why.
+        if (now_ms() >= kill_at)
         {
-            killed = true;
-            // Also when the one above lives: this kill takes it too, and with it the only one
-            // who knew why.
-            tell_step_end(w.log_fd, false, w.who_0, StepEnd::KILLED, alone);
-            if (alone) { remove_sig_dir(); }
-            ::kill(0, SIGKILL);
+            conclude(w, {WatchEnd::KILLED, 0, true, told, above}, Executer::STATUS_NOT_STARTED);
         }
         ::nanosleep(&step, nullptr);
     }
@@ -477,19 +621,6 @@ void set_wake_handlers(sigset_t& wait_mask) noexcept
     for (int sig : WAKE_SIGNALS) { sigdelset(&wait_mask, sig); }
 }
 
-// Ends a watcher whose parent died before the step began: the step is not run. Left alone, it
-// says so in the log and removes the private folder, which nobody else would.
-[[noreturn]] void end_unstarted(int log_fd, const char* who_0, bool alone) noexcept
-{
-    if (alone)
-    {
-        put_line(log_fd, who_0, "the installer has ended before the installation step began",
-                 "; it was not run");
-        remove_sig_dir();
-    }
-    ::_exit(Executer::STATUS_NOT_STARTED);
-}
-
 [[noreturn]] void fail_start(int report_fd) noexcept
 {
     const int err = errno;
@@ -504,10 +635,12 @@ void set_wake_handlers(sigset_t& wait_mask) noexcept
 {
     take_name(GUARD_NAME_0);
     ::prctl(PR_SET_PDEATHSIG, PARENT_GONE_SIGNAL);
-    if (::getppid() != supervisor)
+    const char* const gone_0 = "the installer and the step's supervising process have ended";
+    Watch             w{"Executer::guard", gone_0, supervisor, 0, alive_rd, -1, log_fd};
+    // Its parent died before the step began: the step is not run.
+    if (is_parent_gone(w))
     {
-        const Watch w{nullptr, nullptr, supervisor, 0, nullptr, alive_rd, log_fd};
-        end_unstarted(log_fd, "Executer::guard", is_alive_pipe_hung_up(w));
+        conclude(w, {WatchEnd::NOT_RUN, 0, false, false, false}, Executer::STATUS_NOT_STARTED);
     }
     ::prctl(PR_SET_CHILD_SUBREAPER, 1);
     sigset_t wait_mask;
@@ -525,9 +658,8 @@ void set_wake_handlers(sigset_t& wait_mask) noexcept
     }
     if (sh < 0) { fail_start(report_fd); }
     if (report_fd >= 0) { ::close(report_fd); }
-    watch({"Executer::guard", "the installer and the step's supervising process have ended",
-           supervisor, sh, &is_alive_pipe_hung_up, alive_rd, log_fd},
-          wait_mask);
+    w.child = sh;
+    watch(w, wait_mask);
 }
 
 // The forked child, leader of the command's process group: runs the guard, which runs the shell
@@ -538,15 +670,20 @@ void set_wake_handlers(sigset_t& wait_mask) noexcept
 {
     // Everything of the installer's but the report pipe, the standard streams, the log (written
     // only once the installer is gone), the folder's lock, which keeps the folder from being
-    // taken for a killed run's while the command runs, and the pipe that tells the guard whether
-    // the installer or the supervisor is still there.
+    // taken for a killed run's while the command runs, and the alive pipe.
     int keep_arr[5] = {report_fd, lock_fd, log_fd, alive_rd, alive_wr};
     close_all_but(keep_arr, 5);
     take_name(WATCH_NAME_0);
     sigset_t wait_mask;
     set_wake_handlers(wait_mask);
     ::prctl(PR_SET_PDEATHSIG, PARENT_GONE_SIGNAL);
-    if (::getppid() != installer) { end_unstarted(log_fd, "Executer::supervise", true); }
+    const char* const gone_0 = "the installer has ended";
+    Watch             w{"Executer::supervise", gone_0, installer, 0, alive_rd, alive_wr, log_fd};
+    // The installer died before the step began: the step is not run.
+    if (is_parent_gone(w))
+    {
+        conclude(w, {WatchEnd::NOT_RUN, 0, false, false, false}, Executer::STATUS_NOT_STARTED);
+    }
     ::prctl(PR_SET_CHILD_SUBREAPER, 1);
 
     const pid_t supervisor = ::getpid();
@@ -558,10 +695,8 @@ void set_wake_handlers(sigset_t& wait_mask) noexcept
     }
     if (gd < 0) { fail_start(report_fd); }
     if (report_fd >= 0) { ::close(report_fd); }
-    if (alive_rd >= 0) { ::close(alive_rd); }
-    watch({"Executer::supervise", "the installer has ended", installer, gd, &is_parent_gone, -1,
-           log_fd},
-          wait_mask);
+    w.child = gd;
+    watch(w, wait_mask);
 }
 
 std::string default_work_parent()
@@ -624,6 +759,7 @@ Executer::~Executer()
     }
     else if (_pid != 0) { LogManager::log("Executer::dtor : command not finished, ignoring"); }
     remove_work_dir();
+    close_alive();
     auto& live = use_live();
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
 }
@@ -820,10 +956,15 @@ void Executer::exec(const std::string& cmd)
     // The child tells through this pipe, closed by a successful exec, why the shell did not start.
     int report_arr[2] = {-1, -1};
     if (::pipe2(report_arr, O_CLOEXEC) != 0) { report_arr[0] = report_arr[1] = -1; }
-    // Its writing end is held by the installer and the supervisor only: the guard sees it hung up
-    // once both are gone.
+    // The alive pipe, with its last word (see above); none when it cannot be had.
     int alive_arr[2] = {-1, -1};
-    if (::pipe2(alive_arr, O_CLOEXEC) != 0) { alive_arr[0] = alive_arr[1] = -1; }
+    if (::pipe2(alive_arr, O_CLOEXEC | O_NONBLOCK) != 0) { alive_arr[0] = alive_arr[1] = -1; }
+    else if (::write(alive_arr[1], "w", 1) != 1)
+    {
+        ::close(alive_arr[0]);
+        ::close(alive_arr[1]);
+        alive_arr[0] = alive_arr[1] = -1;
+    }
     // Held off until the pid is recorded: a signal taken in between would leave the command
     // running. The command's shell clears the mask once its handlers are the defaults.
     sigset_t ending_set;
@@ -842,13 +983,14 @@ void Executer::exec(const std::string& cmd)
                   alive_arr[0], alive_arr[1], installer);
     }
     if (report_arr[1] >= 0) { ::close(report_arr[1]); }
-    if (alive_arr[0] >= 0) { ::close(alive_arr[0]); }
-    if (_alive_fd >= 0) { ::close(_alive_fd); }
-    _alive_fd = alive_arr[1];
+    close_alive();
+    _alive_rd = alive_arr[0];
+    _alive_wr = alive_arr[1];
     if (_pid > 0)
     {
         ::setpgid(_pid, _pid);  // either side may come first
-        g_sig_pid = sig_atomic_t(_pid);
+        g_sig_alive_rd = _alive_rd;
+        g_sig_pid      = sig_atomic_t(_pid);
     }
     ::sigprocmask(SIG_SETMASK, &prev_set, nullptr);
     if (_pid < 0)
@@ -941,6 +1083,16 @@ bool Executer::is_group_stopped(int& status)
     return true;
 }
 
+void Executer::close_alive() noexcept
+{
+    g_sig_alive_rd = -1;
+    for (int* fd : {&_alive_rd, &_alive_wr})
+    {
+        if (*fd >= 0) { ::close(*fd); }
+        *fd = -1;
+    }
+}
+
 void Executer::finish(int status)
 {
     if (status != 0)
@@ -966,8 +1118,9 @@ void Executer::finish(int status)
     // output is gone once logged, so nothing of it stays behind.
     g_sig_pid = 0;
     remove_work_dir();
-    if (_alive_fd >= 0) { ::close(_alive_fd); }
-    _alive_fd    = -1;
+    // Told: a watcher waiting for the pipe to hang up has nothing left to tell.
+    if (_alive_rd >= 0) { take_last_word(_alive_rd); }
+    close_alive();
     _leader_gone = false;
     _pid         = 0;
 }

@@ -21,9 +21,10 @@
 // its standard error; between two steps, what was done and what was not (the note). Whoever of
 // the three dies without a word (SIGKILL), the others stop the command the same way: the
 // supervisor when the installer dies, the guard when the supervisor dies, the installer (polling)
-// and the supervisor when the one below them is killed; the last one left tells the log. The
-// folder is locked (flock) while it lives, so a later run removes the folders of killed runs and
-// never a running one's.
+// and the supervisor when the one below them is killed; the last one left tells the log and
+// removes the folder, however slowly the killed end: a watcher that cannot be sure whether the
+// one above will tell waits for it to end or tell. The folder is locked (flock) while it lives,
+// so a later run removes the folders of killed runs and never a running one's.
 class Executer
 {
 public:
@@ -102,9 +103,12 @@ private:
     // After a killed supervisor, whether its group has ended; once it has, the command ends.
     bool is_group_stopped(int& status);
 
-    pid_t       _pid = 0;
-    int         _alive_fd      = -1;  // held while the command runs: see the guard in Executer.cpp
-    bool        _leader_gone   = false;  // the supervisor killed, its group being stopped
+    void close_alive() noexcept;
+
+    pid_t       _pid         = 0;
+    int         _alive_rd    = -1;  // the alive pipe, held while the command runs: see Executer.cpp
+    int         _alive_wr    = -1;
+    bool        _leader_gone = false;  // the supervisor killed, its group being stopped
     int         _leader_status = 0;
     bool        _killed        = false;
     long        _stop_until    = 0;  // monotonic ms

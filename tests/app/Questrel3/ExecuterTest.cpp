@@ -12,9 +12,12 @@
 #include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -214,9 +217,10 @@ TEST_F(ExecuterFixture, UnfinishedCommandIsStoppedAtTheEnd)
     pid_t             pid = 0;
     {
         Executer ex(w);
-        // Its pid once the trap and the long child are there.
-        ex.exec("trap 'sleep 0.2; touch " + w + "/undone; exit 1' TERM; sleep 30 & echo $$ > " + w +
-                "/pid; wait");
+        // Its pid once the trap and the long child are there: once sleep runs, since a SIGTERM that
+        // reaches the forked shell before its exec is taken by the trap it inherited and lost.
+        ex.exec("trap 'sleep 0.2; touch " + w + "/undone; exit 1' TERM; sleep 30 & " +
+                "until grep -qx sleep /proc/$!/comm; do :; done; echo $$ > " + w + "/pid; wait");
         pid = ex.get_pid();
         dir = ex.get_work_dir();
         for (int k = 0; k < 500 && tvx::test::read_file(w + "/pid").empty(); ++k) { ::usleep(10000); }
@@ -391,5 +395,280 @@ TEST_F(ExecuterFixture, EndsOnlyTheGuardSawAreToldInTheLog)
         EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), line_0))
             << line_0 << "\n"
             << read_file(_rig.logs() + "/x.log");
+    }
+}
+
+namespace
+{
+
+pid_t pgid_of(pid_t pid)
+{
+    const std::string stat = read_file("/proc/" + std::to_string(int(pid)) + "/stat");
+    const size_t      pos  = stat.rfind(") ");
+    int               ppid = 0, pgid = 0;
+    char              state = 0;
+    if (pos == std::string::npos ||
+        std::sscanf(stat.c_str() + pos + 2, "%c %d %d", &state, &ppid, &pgid) != 3)
+    {
+        return 0;
+    }
+    return pid_t(pgid);
+}
+
+std::string comm_of(pid_t pid) { return read_file("/proc/" + std::to_string(int(pid)) + "/comm"); }
+
+// Waits, at most the seconds given, for a condition another process makes true; whether it holds.
+template <class F> bool await(F&& holds, int seconds)
+{
+    for (int k = 0; k < seconds * 100; ++k)
+    {
+        if (holds()) { return true; }
+        ::usleep(10000);
+    }
+    return holds();
+}
+
+// This process a child subreaper: waits until every process it took has ended and is reaped,
+// however slowly they end; whether all did within the seconds given.
+bool reap_all(int seconds)
+{
+    return await(
+        []
+        {
+            while (::waitpid(-1, nullptr, WNOHANG) > 0) {}
+            return ::waitpid(-1, nullptr, WNOHANG) < 0 && errno == ECHILD;
+        },
+        seconds);
+}
+
+// This process a child subreaper while it lives, so that a test sees what a step leaves end.
+struct Subreaper
+{
+    Subreaper() { ::prctl(PR_SET_CHILD_SUBREAPER, 1); }
+    ~Subreaper() { ::prctl(PR_SET_CHILD_SUBREAPER, 0); }
+    Subreaper(const Subreaper&)            = delete;
+    Subreaper& operator=(const Subreaper&) = delete;
+};
+
+}  // namespace
+
+// An installer that a watcher sees alive while it is being killed (held still here, as a process
+// killed outright holds its descriptors until it has ended, which may take long): the watcher left
+// with the step's end, whichever it is and however the step ended, waits for it, then tells the
+// log once how the step ended and removes the private folder. An installer that lives on tells
+// it itself, and the watchers say nothing more.
+TEST_F(ExecuterFixture, TheStepsEndIsToldOnceWhenTheInstallerIsKilledSlowly)
+{
+    enum class Killed
+    {
+        SUPERVISOR,
+        GUARD,
+        SHELL,  // the supervisor held, killed with the installer
+        NONE    // the step ends by itself
+    };
+    const std::string g       = "Executer::guard : ";
+    const std::string s       = "Executer::supervise : ";
+    const std::string stopped = "the step has been stopped; the installation is not complete";
+    struct Row
+    {
+        const char*              what_0;
+        Killed                   killed;
+        bool                     installer_lives;
+        std::vector<std::string> told;  // by the watchers, in order
+    };
+    const Row rows[] = {
+        {"the supervisor killed",
+         Killed::SUPERVISOR,
+         false,
+         {g + "the installer and the step's supervising process have ended without stopping the "
+              "installation step that runs; stopping it",
+          g + "stderr = 'undone'", g + stopped}},
+        {"the guard killed",
+         Killed::GUARD,
+         false,
+         {s + "the installer has ended without telling how the installation step ended",
+          s + "stderr = 'undone'", s + stopped}},
+        {"the shell killed",
+         Killed::SHELL,
+         false,
+         {g + "the installer and the step's supervising process have ended without telling how "
+              "the installation step ended",
+          g + "stderr = 'undone'", g + stopped}},
+        {"the step ended",
+         Killed::NONE,
+         false,
+         {g + "the installer and the step's supervising process have ended without telling how "
+              "the installation step ended",
+          g + "stderr = 'done'", g + "the step ended with status 0; no later step was run"}},
+        {"the supervisor killed, the installer lives on", Killed::SUPERVISOR, true, {}},
+    };
+    const std::string w = _work.get_path();
+    // The watchers left and the tellers are reaped here.
+    const Subreaper subreaper;
+    // Undoes its work on SIGTERM; ends by itself once told to go. It says only that: not the
+    // shell's word on the sleep that SIGTERM ends.
+    tvx::test::write_file(w + "/step.sh", "exec 3>&2 2>/dev/null\n"
+                                          "trap 'sleep 0.05; echo undone >&3; exit 1' TERM\n"
+                                          "echo $$ > \"$1.tmp\"; mv \"$1.tmp\" \"$1\"\n"
+                                          "while [ ! -e \"$2\" ]; do sleep 0.01; done\n"
+                                          "echo done >&3\n");
+    for (const Row& r : rows)
+    {
+        for (const char* name_0 : {"/pid", "/go"}) { std::filesystem::remove(w + name_0); }
+        _rig.reopen_log();
+        const pid_t installer = ::fork();
+        if (installer == 0)
+        {
+            Executer ex(w);
+            // The script under a shell of its own, so that the shell can be killed alone.
+            ex.exec("( /bin/sh " + w + "/step.sh " + w + "/pid " + w + "/go; true )");
+            int status = 0;
+            while (!ex.is_finished(status)) { ::usleep(1000); }
+            ::_exit(0);
+        }
+        ASSERT_GT(installer, 0);
+        const pid_t step = pid_t(std::atoi(await_file(w + "/pid").c_str()));
+        ASSERT_GT(step, 1) << r.what_0;
+        pid_t sh    = step;
+        pid_t guard = parent_of(sh);
+        while (guard > 1 && comm_of(guard) != "tvx-step-guard\n")
+        {
+            sh    = guard;
+            guard = parent_of(sh);
+        }
+        ASSERT_GT(guard, 1) << r.what_0;
+        const pid_t supervisor = parent_of(guard);
+        ASSERT_EQ(installer, parent_of(supervisor)) << r.what_0;
+        ::kill(installer, SIGSTOP);
+        ASSERT_TRUE(await([&] { return state_of(installer) == 'T'; }, 60)) << r.what_0;
+        switch (r.killed)
+        {
+        case Killed::SUPERVISOR: ::kill(supervisor, SIGKILL); break;
+        case Killed::GUARD: ::kill(guard, SIGKILL); break;
+        case Killed::SHELL:
+            ::kill(supervisor, SIGSTOP);
+            ASSERT_TRUE(await([&] { return state_of(supervisor) == 'T'; }, 60)) << r.what_0;
+            ::kill(sh, SIGKILL);
+            break;
+        case Killed::NONE: tvx::test::write_file(w + "/go", ""); break;
+        }
+        // The watcher that is left has seen the step end: a guard whose parent is gone leaves the
+        // group; one with a parent has ended.
+        const pid_t left =
+            r.killed == Killed::GUARD || r.killed == Killed::NONE ? supervisor : guard;
+        EXPECT_TRUE(await(
+            [&] {
+                return r.killed == Killed::SUPERVISOR ? pgid_of(guard) != supervisor
+                                                      : state_of(left) == 'Z';
+            },
+            60))
+            << r.what_0;
+        if (r.installer_lives) { ::kill(installer, SIGCONT); }
+        else
+        {
+            ::kill(installer, SIGKILL);
+            if (r.killed == Killed::SHELL) { ::kill(supervisor, SIGKILL); }
+        }
+        int wstat = 0;
+        EXPECT_EQ(installer, ::waitpid(installer, &wstat, 0)) << r.what_0;
+        EXPECT_EQ(r.installer_lives, WIFEXITED(wstat) && WEXITSTATUS(wstat) == 0) << r.what_0;
+        EXPECT_TRUE(reap_all(60)) << r.what_0;
+
+        std::vector<std::string> told;
+        for (const std::string& line : log_lines())
+        {
+            if (line.rfind(g, 0) == 0 || line.rfind(s, 0) == 0) { told.push_back(line); }
+        }
+        EXPECT_EQ(r.told, told) << r.what_0 << ":\n" << read_file(_rig.logs() + "/x.log");
+        if (r.installer_lives)
+        {
+            const std::vector<std::string> lines = log_lines();
+            for (const std::string& line :
+                 {"Executer::is_finished : the supervising process pid=" +
+                      std::to_string(supervisor) +
+                      " of the command was killed by SIGKILL; stopping the command",
+                  std::string("Executer::is_finished : stderr = 'undone\n'")})
+            {
+                EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), line))
+                    << line << "\n"
+                    << read_file(_rig.logs() + "/x.log");
+            }
+        }
+        for (const auto& e : std::filesystem::directory_iterator(w))
+        {
+            EXPECT_NE(0U, e.path().filename().string().rfind("Executer.", 0))
+                << r.what_0 << ": " << e.path() << " left";
+        }
+    }
+}
+
+// An installer that lives on and has seen its step end releases every process the step left: a
+// watcher left waiting to tell the end (after a step that ended by itself, a killed supervisor or
+// a killed guard) ends once the installer has told it, not only when the installer ends. The
+// watchers say nothing then, also a guard that looks only once the installer's stop has ended the
+// step (held still meanwhile, as on a busy machine). The private folder is gone.
+TEST_F(ExecuterFixture, AStepsWatchersEndOnceTheInstallerHasToldItsEnd)
+{
+    enum class Killed
+    {
+        NONE,
+        SUPERVISOR,
+        SUPERVISOR_GUARD_HELD,
+        GUARD
+    };
+    struct Row
+    {
+        const char* what_0;
+        Killed      killed;
+        int         status;
+    };
+    const Row rows[] = {
+        {"the step ended by itself", Killed::NONE, 0},
+        {"the supervisor killed", Killed::SUPERVISOR, 128 + SIGKILL},
+        {"the supervisor killed, the guard held", Killed::SUPERVISOR_GUARD_HELD, 128 + SIGKILL},
+        {"the guard killed", Killed::GUARD, 128 + SIGKILL},
+    };
+    const std::string w = _work.get_path();
+    const Subreaper   subreaper;
+    for (const Row& r : rows)
+    {
+        _rig.reopen_log();
+        const std::string pid_path = w + "/" + std::to_string(int(r.killed));
+        Executer          ex(w);
+        // As the installation script's lines, the step's shell dies on SIGTERM; what it runs
+        // undoes its work and ends.
+        ex.exec("echo $$ > " + pid_path + ".tmp; mv " + pid_path + ".tmp " + pid_path +
+                (r.killed == Killed::NONE ? ""
+                                          : "; (trap 'exit 1' TERM; while :; do sleep 0.01; done)"));
+        const pid_t sh = pid_t(std::atoi(await_file(pid_path).c_str()));
+        ASSERT_GT(sh, 1) << r.what_0;
+        const std::string dir = ex.get_work_dir();
+        const pid_t       guard = parent_of(sh);
+        if (r.killed == Killed::SUPERVISOR_GUARD_HELD)
+        {
+            ::kill(guard, SIGSTOP);
+            ASSERT_TRUE(await([&] { return state_of(guard) == 'T'; }, 60)) << r.what_0;
+        }
+        if (r.killed == Killed::SUPERVISOR || r.killed == Killed::SUPERVISOR_GUARD_HELD)
+        {
+            ::kill(ex.get_pid(), SIGKILL);
+        }
+        if (r.killed == Killed::SUPERVISOR_GUARD_HELD)
+        {
+            // The installer stops the step before the guard sees its shell end.
+            int status = 0;
+            EXPECT_TRUE(await([&] { return !ex.is_finished(status) && state_of(sh) == 'Z'; }, 60))
+                << r.what_0;
+            ::kill(guard, SIGCONT);
+        }
+        if (r.killed == Killed::GUARD) { ::kill(guard, SIGKILL); }
+        EXPECT_EQ(r.status, await_end(ex)) << r.what_0;
+        EXPECT_TRUE(reap_all(60)) << r.what_0 << ": a watcher waits on";
+        EXPECT_FALSE(std::filesystem::exists(dir)) << r.what_0;
+        for (const std::string& line : log_lines())
+        {
+            EXPECT_NE(0U, line.rfind("Executer::guard", 0)) << r.what_0 << ": " << line;
+            EXPECT_NE(0U, line.rfind("Executer::supervise", 0)) << r.what_0 << ": " << line;
+        }
     }
 }

@@ -235,6 +235,48 @@ template <class F> bool wait_for(F&& holds, int seconds)
     return true;
 }
 
+// The state letter of a process, its parent and its process group ('?' and 0 once it is gone).
+std::tuple<char, int, int> stat_of(int pid)
+{
+    const std::string stat  = read_file("/proc/" + std::to_string(pid) + "/stat");
+    const size_t      pos   = stat.rfind(") ");
+    char              state = '?';
+    int               ppid = 0, pgid = 0;
+    if (pos != std::string::npos)
+    {
+        std::istringstream in(stat.substr(pos + 2));
+        in >> state >> ppid >> pgid;
+    }
+    return {state, ppid, pgid};
+}
+
+// This process a child subreaper, as long as it lives: what the runs leave is reaped here, so
+// that a test sees every process of a run end, however slowly.
+struct Subreaper
+{
+    Subreaper() { ::prctl(PR_SET_CHILD_SUBREAPER, 1); }
+    ~Subreaper()
+    {
+        reap_all(60);
+        ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+    }
+    Subreaper(const Subreaper&)            = delete;
+    Subreaper& operator=(const Subreaper&) = delete;
+
+    // Waits until every process taken here has ended and is reaped; whether all did within the
+    // seconds given.
+    static bool reap_all(int seconds)
+    {
+        return wait_for(
+            []
+            {
+                while (::waitpid(-1, nullptr, WNOHANG) > 0) {}
+                return ::waitpid(-1, nullptr, WNOHANG) < 0 && errno == ECHILD;
+            },
+            seconds);
+    }
+};
+
 // An update over an installation whose payload has a file that cannot be read: the copy fails
 // and the earlier installation stays exactly as it was, with nothing left beside it; the log
 // and the status say the installation is incomplete. With every file readable the bundle is
@@ -530,13 +572,16 @@ TEST(InstallerEndToEnd, AKilledInstallersCommandIsStoppedAndUndone)
 // alone; or every process whose command line holds the installer's path (pkill -9 -f installer),
 // the step's shell too. The command does not run on alone but is stopped and undoes its work:
 // what the step would have replaced stays byte for byte, nothing is left beside the destinations
-// nor in the temporary folder, the log tells the end; the next run installs the whole.
+// nor in the temporary folder, the log tells the end; the next run installs the whole. An
+// installer killed outright may take long to end, and holds what it held until it has (a large
+// process on a busy machine): the guard left with the stopped step waits for it, and tells.
 TEST(InstallerEndToEnd, AKilledSupervisorsCommandIsStoppedAndUndone)
 {
     enum class Killed
     {
         SUPERVISOR,
         BOTH,
+        BOTH_SLOWLY,  // the installer held still until the step has been undone
         GUARD,
         BY_PATH
     };
@@ -559,12 +604,15 @@ TEST(InstallerEndToEnd, AKilledSupervisorsCommandIsStoppedAndUndone)
          Killed::BOTH, "/lib/rtas/TessaronVX.bundle"},
         {"the installer and its supervisor, merging the samples", ".samples.new.", Killed::BOTH,
          "/share/Vantrel/TessaronVX/samples"},
+        {"the installer, slow to end, and its supervisor, merging the samples", ".samples.new.",
+         Killed::BOTH_SLOWLY, "/share/Vantrel/TessaronVX/samples"},
         // The supervisor's child, which runs the shell line.
         {"the guard alone, copying the bundle", ".TessaronVX.bundle.new.", Killed::GUARD,
          "/lib/rtas/TessaronVX.bundle"},
         {"by the installer's path, merging the samples", ".samples.new.", Killed::BY_PATH,
          "/share/Vantrel/TessaronVX/samples"},
     };
+    const Subreaper subreaper;
     for (const Row& r : rows)
     {
         const bool bundle_step = std::string(r.copy_0).find("bundle") != std::string::npos;
@@ -588,37 +636,47 @@ TEST(InstallerEndToEnd, AKilledSupervisorsCommandIsStoppedAndUndone)
             << r.what_0;
         if (r.killed == Killed::BY_PATH)
         {
-            // The installer and the members of the step's group.
+            // The installer and the members of the step's group, found first and then killed at
+            // once, the installer first: pids wrap around, so a search that killed as it went
+            // could kill the step's shell first and leave the installer time to see its end.
             const std::string app = d + "/installer.app";
+            std::vector<int>  found;
             for (const auto& e : fs::directory_iterator("/proc"))
             {
                 const std::string p = e.path().filename().string();
                 if (p.find_first_not_of("0123456789") != std::string::npos) { continue; }
-                const std::string stat = read_file(e.path().string() + "/stat");
-                const size_t      pos  = stat.rfind(") ");
-                if (pos == std::string::npos) { continue; }
-                std::istringstream in(stat.substr(pos + 2));
-                char               state = 0;
-                int                ppid = 0, pgid = 0;
-                in >> state >> ppid >> pgid;
                 const int q = std::atoi(p.c_str());
-                if ((q == pid || pgid == group) &&
+                if ((q == pid || std::get<2>(stat_of(q)) == group) &&
                     read_file(e.path().string() + "/cmdline").find(app) != std::string::npos)
                 {
-                    ::kill(q, SIGKILL);
+                    found.push_back(q);
                 }
             }
+            std::stable_partition(found.begin(), found.end(), [&](int q) { return q == pid; });
+            for (const int q : found) { ::kill(q, SIGKILL); }
+        }
+        else if (r.killed == Killed::BOTH_SLOWLY)
+        {
+            ::kill(pid, SIGSTOP);
+            ASSERT_TRUE(wait_for([&] { return std::get<0>(stat_of(pid)) == 'T'; }, 60));
+            ::kill(group, SIGKILL);
+            // The step has been undone; the guard has left the group.
+            const int gd = std::atoi(guard.c_str());
+            EXPECT_TRUE(wait_for([&] { return std::get<2>(stat_of(gd)) != group; }, 60));
+            ::kill(pid, SIGKILL);
         }
         else
         {
             if (r.killed == Killed::BOTH) { ::kill(pid, SIGKILL); }
             ::kill(r.killed == Killed::GUARD ? std::atoi(guard.c_str()) : group, SIGKILL);
         }
-        const bool installer_killed = r.killed == Killed::BOTH || r.killed == Killed::BY_PATH;
+        const bool installer_killed = r.killed == Killed::BOTH || r.killed == Killed::BOTH_SLOWLY ||
+                                      r.killed == Killed::BY_PATH;
         EXPECT_EQ(installer_killed ? 128 + SIGKILL : 1, wait_status(pid))
             << r.what_0 << read_file(d + "/out.txt");
-        EXPECT_TRUE(wait_for([&] { return ::kill(-group, 0) != 0 && errno == ESRCH; }, 60))
-            << r.what_0 << ": the command runs on";
+        // Every process of the run ends, the last to tell too.
+        EXPECT_TRUE(Subreaper::reap_all(60)) << r.what_0 << ": the command runs on";
+        EXPECT_EQ(-1, ::kill(-group, 0)) << r.what_0 << ": a member of its group runs on";
         EXPECT_TRUE((bundle_step ? old_bundle : new_bundle) ==
                     tree_of(plugins + "/TessaronVX.bundle"))
             << r.what_0;
@@ -630,20 +688,43 @@ TEST(InstallerEndToEnd, AKilledSupervisorsCommandIsStoppedAndUndone)
         const std::string        log  = read_file(d + "/logs/TessaronVX_Installer.log");
         std::vector<std::string> told = {"install_tree.sh: stopped; " + d + "/prefix" + r.dst_0 +
                                          " is left as it was"};
-        if (r.killed == Killed::BOTH)
+        // What the watchers tell, once: one of these accounts (what the step said in short).
+        const std::string g       = "Executer::guard : ";
+        const std::string s       = "Executer::supervise : ";
+        const std::string stopped = "the step has been stopped; the installation is not complete";
+        std::vector<std::vector<std::string>> accounts = {{}};
+        if (r.killed == Killed::BOTH || r.killed == Killed::BOTH_SLOWLY)
         {
-            told.push_back(
-                "\tExecuter::guard : the installer and the step's supervising process have "
-                "ended without stopping the installation step that runs; stopping it\n");
-            told.push_back("\tExecuter::guard : the step has been stopped; the installation is not "
-                           "complete\n");
+            const std::string both = g + "the installer and the step's supervising process have "
+                                         "ended without stopping the installation step that runs; "
+                                         "stopping it";
+            accounts = {{both, g + "stderr = '", g + stopped}};
+            if (r.killed == Killed::BOTH)
+            {
+                // On a loaded core the installer may end, and its supervisor begin the stop,
+                // before the kill reaches the supervisor; the guard then finishes it.
+                const std::string began = s + "the installer has ended without stopping the "
+                                              "installation step that runs; stopping it";
+                accounts.push_back({began, both, g + "stderr = '", g + stopped});
+                accounts.push_back({began,
+                                    g + "the installer and the step's supervising process have "
+                                        "ended before the installation step ended",
+                                    g + "stderr = '", g + stopped});
+            }
         }
         else if (r.killed == Killed::BY_PATH)
         {
-            told.push_back("\tExecuter::supervise : the installer has ended without stopping the "
-                           "installation step that runs; stopping it\n");
-            told.push_back("\tExecuter::supervise : the step has been stopped; the installation "
-                           "is not complete\n");
+            // Which watcher tells depends on whether the installer's end is seen before the guard
+            // has stopped the step whose shell was killed with it.
+            accounts = {{s + "the installer has ended without stopping the installation step that "
+                             "runs; stopping it",
+                         s + "stderr = '", s + stopped},
+                        {s + "the installer has ended before the installation step ended",
+                         s + "stderr = '",
+                         s + "the step ended with status 137; no later step was run"},
+                        {g + "the installer and the step's supervising process have ended without "
+                             "telling how the installation step ended",
+                         g + "stderr = '", g + stopped}};
         }
         else
         {
@@ -660,6 +741,19 @@ TEST(InstallerEndToEnd, AKilledSupervisorsCommandIsStoppedAndUndone)
         {
             EXPECT_NE(std::string::npos, log.find(line)) << r.what_0 << ": " << line << log;
         }
+        std::vector<std::string> account;
+        for (size_t pos = 0; (pos = log.find("\tExecuter::", pos)) != std::string::npos;)
+        {
+            const size_t end   = std::min(log.find("\n\t", pos + 1), log.find("\n\n", pos + 1));
+            std::string  entry = log.substr(pos + 1, end - pos - 1);
+            pos                = end;
+            while (!entry.empty() && entry.back() == '\n') { entry.pop_back(); }
+            if (entry.rfind(g, 0) != 0 && entry.rfind(s, 0) != 0) { continue; }
+            const size_t said = entry.find("stderr = '");
+            account.push_back(said == std::string::npos ? entry : entry.substr(0, said + 10));
+        }
+        EXPECT_NE(accounts.end(), std::find(accounts.begin(), accounts.end(), account))
+            << r.what_0 << log;
         // The samples step runs only after the bundle step is done.
         size_t nbr_steps = 0;
         for (size_t pos = 0; (pos = log.find("\tExecuter::exec[", pos)) != std::string::npos; ++pos)
@@ -672,6 +766,7 @@ TEST(InstallerEndToEnd, AKilledSupervisorsCommandIsStoppedAndUndone)
         env.back() = "PATH=" + UpdateRig::path();
         EXPECT_EQ(0, wait_status(start_program(prog, env, d + "/out.txt")))
             << r.what_0 << read_file(d + "/out.txt");
+        EXPECT_TRUE(Subreaper::reap_all(60)) << r.what_0;
         EXPECT_TRUE(new_bundle == tree_of(plugins + "/TessaronVX.bundle")) << r.what_0;
         EXPECT_TRUE(new_samples == tree_of(samples)) << r.what_0;
         EXPECT_EQ(std::vector<std::string>{"TessaronVX.bundle"}, names_in(plugins)) << r.what_0;
@@ -704,12 +799,6 @@ TEST(InstallerEndToEnd, AStepEndingAsTheInstallerEndsIsToldAndLeavesNothing)
           "\tExecuter::on_ending_signal : the step ended with status 0; no later step was run\n",
           "installer: the step ended with status 0; no later step was run\n"}},
     };
-    const auto state_of = [](int p)
-    {
-        const std::string stat = read_file("/proc/" + std::to_string(p) + "/stat");
-        const size_t      pos  = stat.rfind(") ");
-        return pos == std::string::npos ? '?' : stat[pos + 2];
-    };
     for (const Row& r : rows)
     {
         // The bundle's copy waits for a go.
@@ -729,7 +818,7 @@ TEST(InstallerEndToEnd, AStepEndingAsTheInstallerEndsIsToldAndLeavesNothing)
         ::kill(held, SIGSTOP);
         write_file(d + "/go", "");
         const int ended = r.sig == SIGKILL ? guard : group;
-        ASSERT_TRUE(wait_for([&] { return state_of(ended) == 'Z'; }, 60)) << r.sig;
+        ASSERT_TRUE(wait_for([&] { return std::get<0>(stat_of(ended)) == 'Z'; }, 60)) << r.sig;
         ::kill(pid, r.sig);
         if (r.sig == SIGKILL) { EXPECT_EQ(128 + SIGKILL, wait_status(pid)); }
         ::kill(held, SIGCONT);
