@@ -8,7 +8,8 @@
 # programs keep one entry per case, so their cases spread across the cores; but the cases of a
 # parameterised suite that share a parameter share one entry: a bank's renders, made once per
 # bank and process, serve several of them, and a process start costs more than many short cases),
-# tvx_batch (optional: suites per entry).
+# tvx_batch (optional: suites per entry), tvx_one_at_a_time (optional: the program's entries never
+# run at once, and start first where CTest knows no times).
 
 if(NOT EXISTS "${tvx_exe}")
     add_test("${tvx_prefix}NOT_BUILT" "${tvx_exe}")
@@ -140,5 +141,11 @@ foreach(tvx_name tvx_filter IN ZIP_LISTS tvx_names tvx_filters)
         # Where CTest knows no times yet, the slow programs start first: one of them started last
         # would run on while the other cores stand idle.
         set_tests_properties("${tvx_prefix}${tvx_name}" PROPERTIES COST 1000)
+    endif()
+    if(tvx_one_at_a_time)
+        # Entries that run one after another start before the other slow ones: started last, their
+        # chain would run on one core alone.
+        set_tests_properties("${tvx_prefix}${tvx_name}" PROPERTIES RESOURCE_LOCK "${tvx_prefix}"
+                             COST 2000)
     endif()
 endforeach()
