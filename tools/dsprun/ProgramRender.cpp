@@ -130,8 +130,9 @@ std::vector<float> ProgramRender::render(const std::vector<Step>& phrase, float 
     float end_s = 0;
     for (const Step& s : phrase) { end_s = std::max(end_s, s._start_s + s._len_s); }
     const long         total = long((end_s + std::max(tail_s, 0.f)) * FS);
-    std::vector<float> inter;
-    inter.reserve(size_t(total) * 2);
+    // Sized once and written by index: the renders of the factory checks are long, and appending
+    // sample by sample costs much in the sanitizer builds.
+    std::vector<float> inter(size_t(std::max(total, 0L)) * 2);
     std::vector<float> l(BLOCK), r(BLOCK);
     dsp::ClipDetector& clip = _session.use_dsp().use_effect()->use_clip_detector();
     clip.activate_detection(true);
@@ -149,10 +150,11 @@ std::vector<float> ProgramRender::render(const std::vector<Step>& phrase, float 
         _session.render(l.data(), r.data(), n);
         // The idle tick between blocks: samples and morph targets are prepared there.
         _session.pump_bkg();
+        float* out = inter.data() + size_t(pos) * 2;
         for (long i = 0; i < n; ++i)
         {
-            inter.push_back(l[size_t(i)]);
-            inter.push_back(r[size_t(i)]);
+            out[2 * i]     = l[size_t(i)];
+            out[2 * i + 1] = r[size_t(i)];
         }
     }
     _clip_flag = clip.read_and_clear();
