@@ -838,6 +838,8 @@ void ZDMalvarinDsp::process_block(float** out_ptr_arr, long nbr_spl) noexcept
             cancel_morph(put._val_arr.data(), put._nbr);
             if (_level_match_uptr != nullptr)
             {
+                // What the guard took before was taken off the sound before.
+                _effect_ptr->take_guard_low();
                 _level_match_uptr->on_program_put(put._morph_sound);
             }
         });

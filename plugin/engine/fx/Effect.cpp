@@ -201,8 +201,11 @@ template <bool STEREO> void Effect::process_guard(long nbr_spl) noexcept
         float a = std::fabs(l_ptr[i]);
         if constexpr (STEREO) { a = std::max(a, std::fabs(r_ptr[i])); }
         // Not finite: left as it is, the clip detector reports it.
-        if (_guard_flag && a * g > GUARD_CEIL && std::isfinite(a)) { g = GUARD_CEIL / a; }
-        low = std::min(low, g);
+        if (_guard_flag && a * g > GUARD_CEIL && std::isfinite(a))
+        {
+            g   = GUARD_CEIL / a;
+            low = std::min(low, g);
+        }
         l_ptr[i] *= g;
         if constexpr (STEREO) { r_ptr[i] *= g; }
     }

@@ -94,11 +94,12 @@ public:
     bool                 is_ducked() const noexcept { return _duck_gain <= 0.f; }
     bool                 is_morph_guard_on() const noexcept { return _guard_flag; }
     float                get_guard_gain() const noexcept { return _guard_gain; }
-    // The guard's lowest gain since the last call, 1 when it took nothing. [audio]
+    // The lowest gain the guard has set on a peak since the last call, 1 when it set none: what
+    // the sound played since then needs taken off, not its release from a sound before. [audio]
     float take_guard_low() noexcept
     {
         const float low = _guard_low;
-        _guard_low      = _guard_gain;
+        _guard_low      = 1.f;
         return low;
     }
 

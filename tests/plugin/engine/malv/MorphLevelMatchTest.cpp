@@ -260,6 +260,27 @@ TEST(MorphLevelMatchSave, WhatTheGuardTakesAfterTheMorphGoesIntoTheSavedMasterVo
     EXPECT_EQ(saved_program(dsp)[MASTER_VOL], dsp.get_param_ref(MASTER_VOL).get_val());
 }
 
+// A saved morph's sound restored while the guard holds another: what the guard took off that one
+// is not taken off the restored one.
+TEST(MorphLevelMatchSave, ARestoredSoundKeepsItsSavedLevel)
+{
+    DspRig rig;
+    ASSERT_EQ(rig._init_ret, 0);
+    ZDMalvarinDsp& dsp = rig.dsp();
+    morph_to(rig, 9);
+    const std::vector<unsigned char> morphed = state_image(dsp);
+    const float                      saved   = saved_program(dsp)[MASTER_VOL];
+    dsp.get_param_ref(MASTER_VOL).set_val(1.f);
+    for (int note = 60; note < 68; ++note) { rig.note_on(0, note, 0, 2.f); }
+    for (int b = 0; b < 50; ++b) { rig.render(64); }
+    ASSERT_LT(dsp.use_effect()->get_guard_gain(), 0.7f);
+    ASSERT_EQ(dsp.get_serializer()->read_from_memory(morphed.data(), long(morphed.size())), 0);
+    for (int note = 60; note < 68; ++note) { rig.note_off(0, note); }
+    rig.render(64);
+    EXPECT_TRUE(guard_on(rig));
+    EXPECT_EQ(saved_program(dsp)[MASTER_VOL], saved);
+}
+
 // The host saves its project while the audio thread plays a morph's sound the guard holds:
 // every saved program is marked, and its master volume lies between the live one and what the
 // guard has taken off it by the end.
