@@ -828,9 +828,8 @@ void ZDMalvarinDsp::process_block(float** out_ptr_arr, long nbr_spl) noexcept
     apply_tempo();
     // Before the block's notes: a program put in place is what plays, unguarded: a morph still
     // running ends before the block's zone keys can start another, and what it wrote over the
-    // program meanwhile goes back. A restored state then plays whole from the first note, and
-    // the notes play with the voice settings written since the last block (a new polyphony stops
-    // every voice). The flag is taken first: a restore it tells of has its values in the buffer.
+    // program meanwhile goes back. The flag is taken first: a restore it tells of has its values
+    // in the buffer.
     const bool land_flag = zel::conc::take_flag(_prog_land_flag);
     _put_prog_buf.read_with(
         [this](const PutProgram& put)
@@ -843,22 +842,34 @@ void ZDMalvarinDsp::process_block(float** out_ptr_arr, long nbr_spl) noexcept
                 _level_match_uptr->on_program_put(put._morph_sound);
             }
         });
-    if (land_flag) { land_program(); }
-    _synth_core_ptr->take_settings();
-
+    _land_wait = _land_wait || land_flag;
     // 1
     use_metapatch_loader_dsp()->post_load_check();
-    // 2
-    if (zel::conc::take_flag(_ovrspl_changed))
+    // 2: a restore sets the factor its state holds, which may be the one in use.
+    if (zel::conc::take_flag(_ovrspl_changed) && _ovrspl.load() != _synth_core_ptr->get_ovrspl())
     {
-        _synth_core_ptr->set_ovrspl(_ovrspl.load());
-        _synth_core_ptr->update_sample_freq();
-        _synth_core_ptr->clear_buffers();
+        _ovrspl_wait = true;
     }
+    // Into silence a program lands at once and plays whole from the block's first note. Under
+    // notes that sound, the jump of its settings, its samples, a new voice mode, band routing or
+    // filter type would click, and so would a new oversampling factor, which stops every voice:
+    // they wait until the output has faded out (see tick), and the keys still down go on.
+    if (_land_wait || _ovrspl_wait)
+    {
+        if (!is_sounding() || _effect_ptr->is_ducked()) { take_waiting_switch(); }
+        else
+        {
+            _synth_core_ptr->set_switch_hold(true);
+            _effect_ptr->set_switch_hold(true);
+        }
+    }
+    // The notes play with the voice settings written since the last block (a new polyphony
+    // stops every voice).
+    _synth_core_ptr->take_settings();
     // 3
     if (zel::conc::take_flag(_panic_req)) { _midi_queue.sync_midi_all_notes_off(); }
-    // 4
-    _spl_dsp.check_events();
+    // 4: a program's samples wait with it.
+    if (!_land_wait) { _spl_dsp.check_events(); }
     // A block of no frames plays nothing, so a sample missing then costs the render nothing.
     if (nbr_spl > 0) { _spl_dsp.note_failed_osc_samples(); }
     // 5
@@ -890,6 +901,13 @@ void ZDMalvarinDsp::process_block(float** out_ptr_arr, long nbr_spl) noexcept
         _velo_trigger.touch();
         pos += len;
     } while (pos < nbr_spl);
+    if (nbr_spl > 0)
+    {
+        // Falls 60 dB a second: the gaps between a delay's echoes still count as sounding.
+        const float fall = std::exp(-6.9077553f * float(nbr_spl) / std::max(_sample_freq, 1.f));
+        _out_level       = std::max(_blk_peak, _out_level * fall);
+        _blk_peak        = 0.f;
+    }
     // 8
     while (!_midi_queue.is_queue_empty()) { _midi_queue.process_next_event(); }
     // 9
@@ -905,9 +923,15 @@ void ZDMalvarinDsp::tick(long nbr_spl) noexcept
     if (_malv_algo_mgr_ptr->take_zone_change()) { all_notes_off_synth(); }
     // A morph that switches stepped settings waits for the output to fade out, so the chain
     // changes its structure in silence rather than with a click; it fades back in after.
-    if (is_morph_switch_pending() && !_effect_ptr->is_ducked()) { _effect_ptr->set_duck(true); }
+    // So does a program put in place or an oversampling factor under notes that sound.
+    const bool wait_flag = _land_wait || _ovrspl_wait;
+    if ((is_morph_switch_pending() || wait_flag) && !_effect_ptr->is_ducked())
+    {
+        _effect_ptr->set_duck(true);
+    }
     else
     {
+        if (wait_flag) { take_waiting_switch(); }
         const bool switch_flag = is_morph_switch_pending();
         tick_morpher(int(nbr_spl));
         // In the silence of the dip the levels land on what the switch wrote: gliding there
@@ -958,6 +982,7 @@ void ZDMalvarinDsp::process_frame_stereo(float** out_ptr_arr, long pos, long nbr
     _synth_core_ptr->process_block(nbr_spl);
     _mix_stage_ptr->process_block(nbr_spl);
     _effect_ptr->process_block_stereo(nbr_spl);
+    measure_output(nbr_spl, true);
     const float* l = _bus[AudioBusIdx_FINAL_L].data();
     const float* r = _bus[AudioBusIdx_FINAL_R].data();
     if (_mix_output)
@@ -974,6 +999,7 @@ void ZDMalvarinDsp::process_frame_mono(float** out_ptr_arr, long pos, long nbr_s
     _synth_core_ptr->process_block(nbr_spl);
     _mix_stage_ptr->process_block(nbr_spl);
     _effect_ptr->process_block_mono(nbr_spl);
+    measure_output(nbr_spl, false);
     write_output(out_ptr_arr[0] + pos, _bus[AudioBusIdx_FINAL_L].data(), nbr_spl);
 }
 
@@ -985,6 +1011,41 @@ void ZDMalvarinDsp::land_program() noexcept
     for (const auto& [param_ptr, full_ptr] : _zdm_params) { full_ptr->land_on_param(); }
     _mix_stage_ptr->land();
     _effect_ptr->land();
+}
+
+// Where nothing sounds, or in the output's dip: the program that waits lands with its samples,
+// and the voices whose key is up make way for fresh ones; the oversampling factor changes if it
+// still differs; the voices take their new mode.
+void ZDMalvarinDsp::take_waiting_switch() noexcept
+{
+    if (_land_wait)
+    {
+        land_program();
+        _spl_dsp.check_events();
+        _synth_core_ptr->clear_released_voices();
+    }
+    if (_ovrspl_wait && _ovrspl.load() != _synth_core_ptr->get_ovrspl())
+    {
+        _synth_core_ptr->switch_ovrspl(_ovrspl.load());
+    }
+    _land_wait   = false;
+    _ovrspl_wait = false;
+    _synth_core_ptr->set_switch_hold(false);
+    _effect_ptr->set_switch_hold(false);
+    _synth_core_ptr->take_settings();
+}
+
+void ZDMalvarinDsp::measure_output(long nbr_spl, bool stereo_flag) noexcept
+{
+    const float* l = _bus[AudioBusIdx_FINAL_L].data();
+    const float* r = _bus[AudioBusIdx_FINAL_R].data();
+    float        p = _blk_peak;
+    for (long i = 0; i < nbr_spl; ++i)
+    {
+        p = std::max(p, std::fabs(l[i]));
+        if (stereo_flag) { p = std::max(p, std::fabs(r[i])); }
+    }
+    _blk_peak = p;
 }
 
 void ZDMalvarinDsp::sync_clear_buffers() noexcept

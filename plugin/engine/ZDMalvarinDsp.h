@@ -284,6 +284,9 @@ private:
     void write_output(float* dst_ptr, const float* src_ptr, long nbr_spl) const noexcept;
     void sync_clear_buffers() noexcept;
     void land_program() noexcept;
+    void take_waiting_switch() noexcept;
+    bool is_sounding() const noexcept { return _out_level > SOUNDING_LEVEL; }
+    void measure_output(long nbr_spl, bool stereo_flag) noexcept;
     void apply_tempo() noexcept;
     void refresh_host_tempo_flag();
     // The answer to MISSING_SAMPLES. [main]
@@ -355,6 +358,13 @@ private:
     // A state restored or a program put in place: the next block lands every setting before its
     // notes. [any -> audio]
     std::atomic<bool> _prog_land_flag{false};
+    // A program to land and an oversampling factor to take, waiting for the output's dip. The
+    // output's peak, falling 60 dB a second: below -60 dBFS nothing sounds. [audio]
+    static constexpr float SOUNDING_LEVEL = 1e-3f;
+    bool                   _land_wait     = false;
+    bool                   _ovrspl_wait   = false;
+    float                  _out_level     = 0.f;
+    float                  _blk_peak      = 0.f;  // of the block so far
     // The smoothed levels that a morph's switch lands at once, under the output's dip. [init]
     std::vector<FullZdmParamBase*>   _level_full_arr;
     std::unique_ptr<MorphLevelMatch> _level_match_uptr;  // lowers a morph's target, see there

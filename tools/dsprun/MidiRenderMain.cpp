@@ -15,7 +15,9 @@
 #include "FileRoles.h"
 #include "RenderLoop.h"
 #include "SmfReader.h"
+#include "Spool.h"
 #include "StopSignals.h"
+#include "SystemMemory.h"
 #include "TailWatch.h"
 #include "WavFile.h"
 
@@ -232,29 +234,40 @@ std::vector<std::pair<int64_t, double>> make_tempo_map(const std::vector<host::T
     std::vector<std::pair<int64_t, double>> map{{0, 120.0}};
     for (const host::TempoEvent& t : tempos)
     {
-        const int64_t frame = std::llround(t.time_s * double(FS));
+        const int64_t frame = host::frame_of(t.time_s, int32_t(FS));
         if (frame == map.back().first) { map.back().second = t.bpm; }
         else { map.emplace_back(frame, t.bpm); }
     }
     return map;
 }
 
+// The file's song; Ctrl-C stops the reading.
+host::MidiSong read_song(const std::string& path)
+{
+    host::SmfReadOptions read_opt;
+    read_opt.check_stop             = check_stop;
+    read_opt.max_bytes              = host::get_available_memory();
+    const std::vector<uint8_t> file = host::read_whole_file(path, MAX_MIDI_SIZE, check_stop);
+    return host::SmfReader::read_song(file.data(), file.size(), read_opt);
+}
+
 int run(const Options& opt)
 {
-    const std::vector<uint8_t> file = host::read_whole_file(opt._in, MAX_MIDI_SIZE);
-    const host::MidiSong       song = host::SmfReader::read_song(file.data(), file.size());
+    const host::MidiSong song = read_song(opt._in);
 
     // Up to the file's last event and the tail; a file without notes makes no sound and renders
     // nothing, so that a run on it measures everything but the render. A song's length comes
     // from the file: refused as tvx-host refuses it, before anything is made for it.
-    const std::vector<host::MidiEvent>& evt_arr = song.events;
-    const bool                          has_notes =
-        std::any_of(evt_arr.begin(), evt_arr.end(),
-                    [](const host::MidiEvent& e) {
-                        return e.bytes.size() >= 3 && (e.bytes[0] & 0xF0) == 0x90 && e.bytes[2] > 0;
-                    });
+    const host::MidiMessages& msg_arr   = song.messages;
+    bool                      has_notes = false;
+    for (size_t i = 0; i < msg_arr.size() && !has_notes; ++i)
+    {
+        const host::MidiMessage& m = msg_arr[i];
+        const uint8_t*           b = msg_arr.bytes_of(m);
+        has_notes                  = m.len >= 3 && (b[0] & 0xF0) == 0x90 && b[2] > 0;
+    }
     const double song_s =
-        evt_arr.empty() ? 0.0 : evt_arr.back().time_s + std::max(opt._tail_s, 0.0);
+        msg_arr.empty() ? 0.0 : msg_arr.back().time_s + std::max(opt._tail_s, 0.0);
     host::check_render_length(song_s);
     const double end_s = has_notes ? song_s : 0.0;
 
@@ -264,6 +277,7 @@ int run(const Options& opt)
         std::fprintf(stderr, "tvx-midirender: %s\n", bundle_err.c_str());
         return 1;
     }
+    check_stop();
     // The MIDI input goes after the session it feeds.
     std::unique_ptr<dsprun::HostMidiPort> port_uptr;
     dsprun::DspSession                    session(opt._bundle, FS);
@@ -273,6 +287,7 @@ int run(const Options& opt)
         std::fprintf(stderr, "tvx-midirender: the DSP object did not start\n");
         return 1;
     }
+    check_stop();
     ZDMalvarinDsp&    dsp = session.use_dsp();
     mppi::BankManager bank;
     BankConverter     converter;
@@ -286,6 +301,7 @@ int run(const Options& opt)
     }
     dsprun::ProgramRender loader(session, opt._spl_dir);
     loader.use_program(bank[opt._prog]);
+    check_stop();
     if (const std::string why = describe_missing(loader.use_missing_files(), opt._spl_dir);
         !why.empty())
     {
@@ -297,24 +313,21 @@ int run(const Options& opt)
     loader.play_all_keys(opt._poly);
     const int poly = int(std::lround(dsp.use_hp_dsp_mgr().use_param_ref(0).get_val_nat()));
 
-    const bool                           auto_tail_flag = has_notes && opt._tail_s < 0;
-    const int64_t                        main_len       = std::llround(end_s * double(FS));
-    const std::vector<host::TimedPacket> packets        = host::make_packets(evt_arr, int32_t(FS));
+    const bool                                    auto_tail_flag = has_notes && opt._tail_s < 0;
+    const int64_t                                 main_len       = std::llround(end_s * double(FS));
     const std::vector<std::pair<int64_t, double>> tempo_map = make_tempo_map(song.tempos);
 
     // The destination is checked before the render, so a wrong path costs no render time, and
-    // made once the render is over, so a killed run leaves no empty file.
+    // made once the render is over, so a killed run leaves no empty file. Meanwhile the frames
+    // wait in a spool file beside it, so memory does not grow with the song's length.
     host::OutputFile out_file(opt._out, host::OutputFile::Create::ON_FIRST_WRITE);
+    host::Spool      spool(2, out_file.get_folder(), ".tvx-midirender-spool-");
     // Said before the render: a caller sees what plays while it plays.
     std::printf("program: %s %d \"%s\"\n", opt._bank.c_str(), opt._prog,
                 bank[opt._prog].get_name());
     std::printf("polyphony: %d%s\n", poly, opt._poly > 0 ? " (--polyphony)" : "");
     std::fflush(stdout);
 
-    host::AudioData out;
-    out.sample_rate = int32_t(FS);
-    out.chn_arr.assign(2, std::vector<float>());
-    for (auto& chn : out.chn_arr) { chn.reserve(size_t(main_len)); }
     std::vector<float> l(size_t(opt._block), 0.f), r(size_t(opt._block), 0.f);
     host::TailWatch    tail{int32_t(FS)};
 
@@ -322,7 +335,7 @@ int run(const Options& opt)
     // Flush-to-zero and denormals-are-zero, as hosts set them.
     _mm_setcsr(_mm_getcsr() | 0x8040);
     int64_t pos       = 0;
-    size_t  pkt_pos   = 0;
+    size_t  msg_pos   = 0;
     size_t  tempo_pos = 0;
     int64_t nbr_ticks = 0;
     double  told_bpm  = tempo_map[0].second;
@@ -352,22 +365,26 @@ int run(const Options& opt)
         {
             check_stop();
             const int64_t n = std::min<int64_t>(opt._block, end - pos);
-            for (; pkt_pos < packets.size() && packets[pkt_pos].frame < pos + n; ++pkt_pos)
+            for (; msg_pos < msg_arr.size(); ++msg_pos)
             {
-                DirectMidiPacket p = packets[pkt_pos].packet;
-                if ((p.mData[0] & 0xF0) == 0xC0) { continue; }  // the program is the option's
-                p.mTimestamp = uint32_t(std::max<int64_t>(packets[pkt_pos].frame - pos, 0));
-                port_uptr->send(p);
+                const host::MidiMessage& m     = msg_arr[msg_pos];
+                const int64_t            frame = host::frame_of(m.time_s, int32_t(FS));
+                if (frame >= pos + n) { break; }
+                host::for_each_packet(msg_arr.bytes_of(m), m.len,
+                                      [&](DirectMidiPacket& p)
+                                      {
+                                          // The program is the option's.
+                                          if ((p.mData[0] & 0xF0) == 0xC0) { return; }
+                                          p.mTimestamp =
+                                              uint32_t(std::max<int64_t>(frame - pos, 0));
+                                          port_uptr->send(p);
+                                      });
             }
             port_uptr->process_pre();
             session.render(l.data(), r.data(), long(n));
-            out.chn_arr[0].insert(out.chn_arr[0].end(), l.begin(), l.begin() + n);
-            out.chn_arr[1].insert(out.chn_arr[1].end(), r.begin(), r.begin() + n);
-            if (tail_flag)
-            {
-                const float* const chn_arr[2] = {l.data(), r.data()};
-                tail.take(chn_arr, 2, n);
-            }
+            const float* const chn_arr[2] = {l.data(), r.data()};
+            spool.write_planar(chn_arr, int32_t(n));
+            if (tail_flag) { tail.take(chn_arr, 2, n); }
             pos += n;
             idle_ticks();
         }
@@ -379,16 +396,12 @@ int run(const Options& opt)
         while (const int64_t n = tail.get_next_len()) { render_to(pos + n, true); }
     }
     const double cpu = cpu_s() - t0;
-    out.nbr_frames   = pos;
 
-    std::vector<const float*> chn_ptr_arr{out.chn_arr[0].data(), out.chn_arr[1].data()};
-    host::WavWriter wav(out_file, out.sample_rate, 2, out.nbr_frames, host::WavFormat::FLOAT32);
-    wav.write_planar(chn_ptr_arr.data(), out.nbr_frames);
-    wav.finish();
+    spool.copy_to(out_file, int32_t(FS));
     out_file.finish();
     check_stop();
     out_file.commit();
-    std::printf("audio s: %.3f\n", double(out.nbr_frames) / double(FS));
+    std::printf("audio s: %.3f\n", double(pos) / double(FS));
     std::printf("cpu s: %.4f\n", cpu);
     return 0;
 }

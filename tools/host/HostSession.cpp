@@ -1,6 +1,8 @@
 #include "HostSession.h"
 
+#include "Spool.h"
 #include "StateEdit.h"
+#include "SystemMemory.h"
 #include "TailWatch.h"
 
 #include <dlfcn.h>
@@ -47,102 +49,6 @@ bool is_file(const std::string& path)
     };
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
-
-int64_t frame_of(double t, int32_t sample_rate) { return std::llround(t * double(sample_rate)); }
-
-// The output of a render whose length is not known before it ends (the WAV header, written first,
-// holds it): interleaved frames in a file of its own that has no name, so that it goes with the
-// process however that ends. It lies beside the output (folder, ending in '/'), where the WAV
-// goes anyway, rather than in a temporary folder that may be small or held in memory; a device or
-// FIFO output has it in $TMPDIR.
-class Spool
-{
-public:
-    Spool(int nbr_chn, const std::string& folder) : _nbr_chn(size_t(nbr_chn))
-    {
-        const char* dir_0 = std::getenv("TMPDIR");
-        std::string tmpl =
-            (!folder.empty()
-                 ? folder
-                 : std::string((dir_0 != nullptr && dir_0[0] != '\0') ? dir_0 : "/tmp") + "/") +
-            ".tvx-host-spool-XXXXXX";
-        _folder = tmpl.substr(0, tmpl.rfind('/'));
-        _fd     = ::mkstemp(tmpl.data());
-        if (_fd < 0)
-        {
-            throw HostError("cannot make a spool file in " + _folder + ": " + std::strerror(errno));
-        }
-        ::unlink(tmpl.c_str());
-    }
-    ~Spool() { ::close(_fd); }
-    Spool(const Spool&)            = delete;
-    Spool& operator=(const Spool&) = delete;
-
-    void write_planar(const float* const* chn_arr, int32_t len)
-    {
-        _inter.resize(size_t(len) * _nbr_chn);
-        for (size_t i = 0; i < size_t(len); ++i)
-        {
-            for (size_t c = 0; c < _nbr_chn; ++c) { _inter[i * _nbr_chn + c] = chn_arr[c][i]; }
-        }
-        write_all(_inter.data(), _inter.size() * sizeof(float));
-        _nbr_frames += len;
-    }
-    int64_t get_nbr_frames() const noexcept { return _nbr_frames; }
-
-    // Every frame spooled, into a WAV file of that length.
-    void copy_to(ByteSink& sink, int32_t sample_rate)
-    {
-        WavWriter wav(sink, sample_rate, int(_nbr_chn), _nbr_frames, WavFormat::FLOAT32);
-        if (::lseek(_fd, 0, SEEK_SET) != 0) { fail("cannot read back the output spooled in "); }
-        constexpr int64_t CHUNK = 16384;
-        _inter.resize(size_t(CHUNK) * _nbr_chn);
-        for (int64_t pos = 0; pos < _nbr_frames; pos += CHUNK)
-        {
-            const int64_t n     = std::min(CHUNK, _nbr_frames - pos);
-            const size_t  bytes = size_t(n) * _nbr_chn * sizeof(float);
-            size_t        got   = 0;
-            while (got < bytes)
-            {
-                errno = 0;
-                const ssize_t r =
-                    ::read(_fd, reinterpret_cast<char*>(_inter.data()) + got, bytes - got);
-                if (r < 0 && errno == EINTR) { continue; }
-                if (r <= 0) { fail("cannot read back the output spooled in "); }
-                got += size_t(r);
-            }
-            wav.write(_inter.data(), n);
-        }
-        wav.finish();
-    }
-
-private:
-    // The folder is named: the spool has no name of its own, and it is what filled a disk.
-    [[noreturn]] void fail(const char* what_0) const
-    {
-        throw HostError(what_0 + _folder + ": " +
-                        (errno != 0 ? std::strerror(errno) : "the spool file ended early"));
-    }
-    void write_all(const void* data_ptr, size_t len)
-    {
-        const char* pos = static_cast<const char*>(data_ptr);
-        while (len > 0)
-        {
-            errno           = 0;
-            const ssize_t n = ::write(_fd, pos, len);
-            if (n < 0 && errno == EINTR) { continue; }
-            if (n <= 0) { fail("cannot spool the output in "); }
-            pos += n;
-            len -= size_t(n);
-        }
-    }
-
-    size_t             _nbr_chn;
-    std::string        _folder;
-    int                _fd         = -1;
-    int64_t            _nbr_frames = 0;
-    std::vector<float> _inter;
-};
 
 // The render's files: the input read and the output written a block at a time, so memory does
 // not grow with the length.
@@ -226,7 +132,8 @@ private:
     void    list_controls();
     void    save_chunks();
     void    tick() { _loop_uptr->tick(); }
-    void    read_song();
+    void    check_stop() const;
+    void    read_midi();
     void    render_tail(const BlockSchedule& sched);
     void    finish_wav();
     void    run_editor();
@@ -248,7 +155,9 @@ private:
     std::unique_ptr<WavWriter>               _wav_uptr;
     std::unique_ptr<Spool>                   _spool_uptr;  // instead of _wav_uptr: length unknown
     std::unique_ptr<TailWatch>               _tail_uptr;
-    MidiSong                                 _song;
+    MidiSong                                 _song;  // with the command line's notes
+    double                                   _length_s       = 0;
+    bool                                     _auto_tail_flag = false;
     std::vector<std::unique_ptr<OutputFile>> _chunk_file_arr;
     SampleReport                             _sample_report;
 };
@@ -348,7 +257,7 @@ int32_t select_type(const RtasEntryTable& api, RtasPlugIn* group_ptr, const std:
 }
 
 void restore_state(const RtasEntryTable& api, RtasInstance* inst_ptr, const HostOptions& opt,
-                   std::ostream& out)
+                   std::ostream& out, const std::function<void()>& check_stop)
 {
     const auto check = [](int32_t ret, const std::string& what)
     {
@@ -359,7 +268,7 @@ void restore_state(const RtasEntryTable& api, RtasInstance* inst_ptr, const Host
     };
     for (const ChunkFileSpec& c : opt.load_chunks)
     {
-        const std::vector<uint8_t> rec = read_whole_file(c.path, MAX_CHUNK_FILE);
+        const std::vector<uint8_t> rec = read_whole_file(c.path, MAX_CHUNK_FILE, check_stop);
         check_chunk_record(rec, "chunk file " + c.path);
         restore_instance_chunk(api, inst_ptr, c.id, rec, c.path);
     }
@@ -382,7 +291,8 @@ void restore_state(const RtasEntryTable& api, RtasInstance* inst_ptr, const Host
             const bool is_path = is_bank_path(opt.bank);
             what = is_path ? opt.bank
                            : opt.bundle_path + "/Contents/Resources/vtpb/" + opt.bank + ".vtpb";
-            bank = read_bank_file(read_whole_file(what, MAX_CHUNK_FILE), "bank " + what);
+            bank = read_bank_file(read_whole_file(what, MAX_CHUNK_FILE, check_stop),
+                                  "bank " + what);
             what = "bank " + what;
             state.replace("Bank", bank);
         }
@@ -468,11 +378,42 @@ void Session::report(double cpu_s) const
     _out << line;
 }
 
-void Session::read_song()
+void Session::check_stop() const
 {
-    if (_opt.midi_path.empty()) { return; }
-    const std::vector<uint8_t> smf = read_whole_file(_opt.midi_path, MAX_MIDI_FILE);
-    _song                          = SmfReader::read_song(smf.data(), smf.size());
+    if (const int sig = (_stop_ptr != nullptr) ? _stop_ptr->load() : 0)
+    {
+        throw RenderInterrupted(sig);
+    }
+}
+
+// The file's messages, then the notes of the command line, in time order, and the render's
+// length, refused when too long before anything is made for it. Ctrl-C stops the reading.
+void Session::read_midi()
+{
+    SmfReadOptions read_opt;
+    read_opt.check_stop = [this] { check_stop(); };
+    read_opt.max_bytes  = get_available_memory();
+    if (!_opt.midi_path.empty())
+    {
+        const std::vector<uint8_t> smf =
+            read_whole_file(_opt.midi_path, MAX_MIDI_FILE, read_opt.check_stop);
+        _song = SmfReader::read_song(smf.data(), smf.size(), read_opt);
+    }
+    MidiMessages notes;
+    for (const MidiEvent& e : notes_to_events(_opt.notes))
+    {
+        notes.add(e.time_s, e.bytes.data(), e.bytes.size());
+    }
+    _song.messages.merge(std::move(notes), 0, [](const MidiMessage& m) { return m.time_s; });
+    _auto_tail_flag = _opt.length_s < 0 && _opt.tail_s < 0;
+    _length_s       = _opt.length_s;
+    if (_length_s < 0)
+    {
+        _length_s = (_song.messages.empty() ? 0.0 : _song.messages.back().time_s) +
+                    std::max(_opt.tail_s, 0.0);
+    }
+    check_render_length(_length_s);
+    check_stop();
 }
 
 // After the last event, blocks until the output has fallen silent (or the watch's limit).
@@ -496,11 +437,12 @@ void Session::finish_wav()
 
 void Session::run()
 {
-    read_song();
+    read_midi();
     setup_host();
     check(_api.load(&_group_ptr), "loading the plug-in");
     list_types();
     if (_opt.list_flag || _opt.out_path.empty()) { return; }
+    check_stop();
 
     const int32_t type_index = select_type(_api, _group_ptr, _opt.type_sel);
     check(_api.get_type_info(_group_ptr, type_index, &_type), "reading the effect type");
@@ -520,21 +462,9 @@ void Session::run()
     }
 
     list_controls();
+    check_stop();
 
-    // MIDI: the file's messages, then the notes of the command line, in time order.
-    std::vector<MidiEvent>       events = std::move(_song.events);
-    const std::vector<MidiEvent> notes  = notes_to_events(_opt.notes);
-    events.insert(events.end(), notes.begin(), notes.end());
-    std::stable_sort(events.begin(), events.end(),
-                     [](const MidiEvent& a, const MidiEvent& b) { return a.time_s < b.time_s; });
-    double length_s = _opt.length_s;
-    const bool auto_tail_flag = length_s < 0 && _opt.tail_s < 0;
-    if (length_s < 0)
-    {
-        length_s = (events.empty() ? 0.0 : events.back().time_s) + std::max(_opt.tail_s, 0.0);
-    }
-    check_render_length(length_s);
-    _total                      = frame_of(length_s, _opt.sample_rate);
+    _total                      = frame_of(_length_s, _opt.sample_rate);
     const BlockSchedule sched   = _opt.random_flag
                                       ? BlockSchedule::random(_opt.random_seed, _opt.random_max)
                                       : BlockSchedule::fixed(_opt.block_len);
@@ -542,7 +472,7 @@ void Session::run()
     _loop_uptr                  = std::make_unique<RenderLoop>(
         _api, _inst_ptr,
         RenderLoop::Format{_opt.sample_rate, _type.inputs, _type.outputs, max_len});
-    _loop_uptr->add_packets(make_packets(events, _opt.sample_rate));
+    _loop_uptr->add_messages(std::move(_song.messages));
     if (!_opt.tempo_flag && !_opt.midi_path.empty())
     {
         std::vector<std::pair<int64_t, double>> tempo_map{{0, 120.0}};
@@ -552,6 +482,7 @@ void Session::run()
             if (frame == tempo_map.back().first) { tempo_map.back().second = t.bpm; }
             else { tempo_map.emplace_back(frame, t.bpm); }
         }
+        _song.tempos = {};
         _loop_uptr->set_tempo_map(std::move(tempo_map));
     }
     for (const AutomationSpec& a : _opt.automation)
@@ -565,16 +496,17 @@ void Session::run()
     // Files written only once the render is over are made then, so a killed run leaves none.
     _out_file_uptr = std::make_unique<OutputFile>(
         _opt.out_path,
-        auto_tail_flag ? OutputFile::Create::ON_FIRST_WRITE : OutputFile::Create::AT_ONCE);
+        _auto_tail_flag ? OutputFile::Create::ON_FIRST_WRITE : OutputFile::Create::AT_ONCE);
     for (const ChunkFileSpec& c : _opt.save_chunks)
     {
         _chunk_file_arr.push_back(
             std::make_unique<OutputFile>(c.path, OutputFile::Create::ON_FIRST_WRITE));
     }
-    if (auto_tail_flag)
+    if (_auto_tail_flag)
     {
         _tail_uptr  = std::make_unique<TailWatch>(_opt.sample_rate);
-        _spool_uptr = std::make_unique<Spool>(_type.outputs, _out_file_uptr->get_folder());
+        _spool_uptr = std::make_unique<Spool>(_type.outputs, _out_file_uptr->get_folder(),
+                                              ".tvx-host-spool-");
         _files_uptr->set_spool(_spool_uptr.get());
     }
     else
@@ -586,7 +518,8 @@ void Session::run()
     _loop_uptr->set_client(_files_uptr.get());
 
     _loop_uptr->set_stop_flag(_stop_ptr);
-    restore_state(_api, _inst_ptr, _opt, _out);
+    restore_state(_api, _inst_ptr, _opt, _out, [this] { check_stop(); });
+    check_stop();
     // The first notes are played with their samples: the pre-roll lasts until they are loaded.
     if (!_loop_uptr->pre_roll(_opt.preroll_ticks, PREROLL_LIMIT_S))
     {
@@ -604,7 +537,7 @@ void Session::run()
     // Every output whole on disk before the first takes an old file's place.
     _out_file_uptr->finish();
     for (const auto& f : _chunk_file_arr) { f->finish(); }
-    if (const int sig = (_stop_ptr != nullptr) ? _stop_ptr->load() : 0) { throw RenderInterrupted(sig); }
+    check_stop();
     _out_file_uptr->commit();
     for (const auto& f : _chunk_file_arr) { f->commit(); }
     _out << "Rendered " << _total << " frames in " << _loop_uptr->get_nbr_blocks() << " blocks to "

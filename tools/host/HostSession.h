@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -41,8 +42,10 @@ int32_t select_type(const RtasEntryTable& api, RtasPlugIn* group_ptr, const std:
 // What a host does before it plays a restored project, in this order: each --load-chunk record
 // restored, then --bank, --program and --zone set in the instance's state, which is saved,
 // changed and restored. Says the program and the zone chosen on out. Throws HostError.
+// check_stop, when given, is called while the files are read (a FIFO may never be written): a
+// caller that catches Ctrl-C stops the wait by throwing from it.
 void restore_state(const RtasEntryTable& api, RtasInstance* inst_ptr, const HostOptions& opt,
-                   std::ostream& out);
+                   std::ostream& out, const std::function<void()>& check_stop = {});
 
 // Everything tvx-host does after parsing its arguments; the listing and the summary go to out.
 // Answers what the instance said about its samples after the render (not known without one).

@@ -26,8 +26,6 @@ std::atomic<uint64_t> clock_ticks{0};
 uint64_t              read_clock() { return clock_ns.load(std::memory_order_acquire); }
 const int64_t         TICK_NS = std::llround(1e9 / 60.0);
 
-int64_t frame_of(double t, int32_t sample_rate) { return std::llround(t * double(sample_rate)); }
-
 // What the outputs hold before each render: a NaN of its own that no plug-in computes, so a
 // sample the plug-in did not write is found, not played as what the last block left.
 constexpr uint32_t UNWRITTEN_BITS = 0x7FC0FEEDu;
@@ -67,16 +65,12 @@ std::vector<TimedPacket> make_packets(const std::vector<MidiEvent>& events, int3
     std::vector<TimedPacket> packets;
     for (const MidiEvent& e : events)
     {
+        if (e.bytes.empty()) { continue; }
         const int64_t frame = frame_of(e.time_s, sample_rate);
-        for (size_t pos = 0; pos < e.bytes.size(); pos += DirectMidiPacket::MAX_BYTES)
-        {
-            TimedPacket tp;
-            tp.frame          = frame;
-            const size_t n    = std::min(e.bytes.size() - pos, size_t(DirectMidiPacket::MAX_BYTES));
-            tp.packet.mLength = uint32_t(n);
-            std::memcpy(tp.packet.mData, e.bytes.data() + pos, n);
-            packets.push_back(tp);
-        }
+        for_each_packet(e.bytes.data(), e.bytes.size(),
+                        [&](const DirectMidiPacket& p) {
+                            packets.push_back(TimedPacket{frame, p});
+                        });
     }
     return packets;
 }
@@ -136,16 +130,33 @@ void RenderLoop::check(int32_t ret, const char* what_0) const
 
 void RenderLoop::add_midi(int64_t frame, const std::vector<uint8_t>& bytes)
 {
-    std::vector<TimedPacket> packets = make_packets({MidiEvent{0.0, bytes}}, _fmt.sample_rate);
-    for (TimedPacket& tp : packets) { tp.frame = frame; }
-    add_packets(packets);
+    if (bytes.empty()) { return; }
+    MidiMessages m;
+    m.add(double(frame) / double(_fmt.sample_rate), bytes.data(), bytes.size());
+    add_messages(std::move(m));
 }
 
 void RenderLoop::add_packets(const std::vector<TimedPacket>& packets)
 {
-    _packets.insert(_packets.end(), packets.begin(), packets.end());
-    std::stable_sort(_packets.begin() + std::ptrdiff_t(_pkt_pos), _packets.end(),
-                     [](const TimedPacket& a, const TimedPacket& b) { return a.frame < b.frame; });
+    MidiMessages m;
+    for (const TimedPacket& tp : packets)
+    {
+        m.add(double(tp.frame) / double(_fmt.sample_rate), tp.packet.mData,
+              std::min(tp.packet.mLength, DirectMidiPacket::MAX_BYTES));
+    }
+    add_messages(std::move(m));
+}
+
+void RenderLoop::add_messages(MidiMessages&& messages)
+{
+    if (_midi_pos == _midi.size())
+    {
+        _midi.clear();
+        _midi_pos = 0;
+    }
+    const int32_t rate = _fmt.sample_rate;
+    _midi.merge(std::move(messages), _midi_pos,
+                [rate](const MidiMessage& m) { return frame_of(m.time_s, rate); });
 }
 
 void RenderLoop::add_control_change(int64_t frame, int32_t control, double value)
@@ -179,15 +190,22 @@ void RenderLoop::tell_tempo(int64_t frame)
 
 void RenderLoop::deliver(const Block& b)
 {
-    // Each packet goes out before the block that plays it, stamped with its offset in that block;
-    // one whose frame has passed plays at the block's start.
+    // Each message goes out before the block that plays it, stamped with its offset in that
+    // block; one whose frame has passed plays at the block's start.
     const int64_t end = b.start + b.len;
-    while (_pkt_pos < _packets.size() && _packets[_pkt_pos].frame < end)
+    while (_midi_pos < _midi.size())
     {
-        DirectMidiPacket p = _packets[_pkt_pos].packet;
-        p.mTimestamp       = uint32_t(std::max<int64_t>(_packets[_pkt_pos].frame - b.start, 0));
-        check(_api.deliver_midi(_inst_ptr, &p), "MIDI delivery");
-        ++_pkt_pos;
+        const MidiMessage& m     = _midi[_midi_pos];
+        const int64_t      frame = frame_of(m.time_s, _fmt.sample_rate);
+        if (frame >= end) { break; }
+        const uint32_t stamp = uint32_t(std::max<int64_t>(frame - b.start, 0));
+        for_each_packet(_midi.bytes_of(m), m.len,
+                        [&](DirectMidiPacket& p)
+                        {
+                            p.mTimestamp = stamp;
+                            check(_api.deliver_midi(_inst_ptr, &p), "MIDI delivery");
+                        });
+        ++_midi_pos;
     }
 }
 

@@ -1,11 +1,15 @@
 #pragma once
 
 #include "HostOptions.h"
+#include "MidiMessages.h"
 #include "OutputFile.h"
 #include "rtas/RtasHostApi.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <utility>
@@ -37,6 +41,33 @@ private:
 
 // Messages in time order as packets; a long system-exclusive message is cut into several.
 std::vector<TimedPacket> make_packets(const std::vector<MidiEvent>& events, int32_t sample_rate);
+
+// fnc(DirectMidiPacket&) for each packet a message goes out in: one, or for a long
+// system-exclusive message several of at most DirectMidiPacket::MAX_BYTES bytes.
+template <class Fnc> void for_each_packet(const uint8_t* data_ptr, size_t len, Fnc&& fnc)
+{
+    size_t pos = 0;
+    do {
+        DirectMidiPacket p;
+        const size_t     n = std::min(len - pos, size_t(DirectMidiPacket::MAX_BYTES));
+        p.mLength          = uint32_t(n);
+        if (n > 0) { std::memcpy(p.mData, data_ptr + pos, n); }
+        fnc(p);
+        pos += n;
+    } while (pos < len);
+}
+
+// The frame a time in seconds falls on. A file can put an event further off than a frame count
+// holds (thousands of years): it stays after every frame, where llround would give a frame
+// anywhere, the start included.
+inline int64_t frame_of(double t, int32_t sample_rate)
+{
+    constexpr double LIMIT = 0x1p62;
+    const double     f     = t * double(sample_rate);
+    if (f >= LIMIT) { return int64_t(LIMIT); }
+    if (f <= -LIMIT) { return -int64_t(LIMIT); }
+    return std::llround(f);
+}
 
 // A render's length, which a file may make anything: more than an hour (or not a number) is
 // refused with HostError before anything is made for it.
@@ -104,9 +135,12 @@ public:
     void set_stop_flag(const std::atomic<int>* flag_ptr) noexcept { _stop_ptr = flag_ptr; }
 
     // What to play, before or between blocks (not while a concurrent render runs). A message or
-    // change for a frame already passed goes with the next block.
+    // change for a frame already passed goes with the next block; messages of one frame go in the
+    // order they were added. A song's messages are taken as they are, not copied, and each plays
+    // at the frame its time falls on (frame_of).
     void add_midi(int64_t frame, const std::vector<uint8_t>& bytes);
     void add_packets(const std::vector<TimedPacket>& packets);
+    void add_messages(MidiMessages&& messages);
     // Taken at the first block that starts at or after frame.
     void add_control_change(int64_t frame, int32_t control, double value);
     // The host's tempo over the render: (frame, bpm) in order from frame 0. The plug-in asks for
@@ -172,8 +206,10 @@ private:
     Format                   _fmt;
     BlockClient*             _client_ptr = nullptr;
     const std::atomic<int>*  _stop_ptr   = nullptr;
-    std::vector<TimedPacket> _packets;
-    size_t                   _pkt_pos = 0;  // MIDI thread
+    // Each message at its time in seconds; one added at a frame is kept at frame / rate, which
+    // gives the frame back exactly.
+    MidiMessages _midi;
+    size_t       _midi_pos = 0;  // MIDI thread: the next to deliver
     struct Change
     {
         int64_t frame;

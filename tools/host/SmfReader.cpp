@@ -1,6 +1,8 @@
 #include "SmfReader.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <new>
 #include <string>
 
 namespace host
@@ -70,18 +72,40 @@ private:
     std::string    _where;
 };
 
-struct TickEvent
+// Calls the caller's stop check every so many events.
+class StopCheck
 {
-    uint64_t             tick;
-    size_t               order;
-    std::vector<uint8_t> bytes;
+public:
+    explicit StopCheck(const std::function<void()>& fnc) : _fnc(fnc) {}
+    void count()
+    {
+        if (++_nbr_events % SmfReader::STOP_CHECK_EVENTS == 0 && _fnc) { _fnc(); }
+    }
+
+private:
+    const std::function<void()>& _fnc;
+    size_t                       _nbr_events = 0;
 };
 
-struct TempoChange
+// A message or a tempo change of a track, at its tick.
+struct Item
 {
-    uint64_t tick;
-    size_t   order;
-    uint32_t us_per_quarter;
+    enum class Kind
+    {
+        MESSAGE,
+        TEMPO
+    };
+    Kind     kind = Kind::MESSAGE;
+    uint64_t tick = 0;
+    // A message's bytes: a head (a channel message whole, or the 0xF0 that starts a
+    // system-exclusive one) and the rest, in the file.
+    uint8_t        head[3]        = {};
+    uint32_t       head_len       = 0;
+    const uint8_t* rest_ptr       = nullptr;
+    uint32_t       rest_len       = 0;
+    uint32_t       us_per_quarter = 0;  // TEMPO
+
+    size_t get_len() const noexcept { return size_t(head_len) + rest_len; }
 };
 
 int data_len_of(uint8_t status) noexcept
@@ -94,73 +118,202 @@ int data_len_of(uint8_t status) noexcept
     }
 }
 
-void read_track(Cursor& c, std::vector<TickEvent>& events, std::vector<TempoChange>& tempos,
-                size_t& order)
+// One track's messages and tempo changes in file order; other meta events only move the time.
+class TrackReader
 {
-    uint64_t tick           = 0;
-    uint8_t  running_status = 0;
-    bool     end_flag       = false;
-    while (!c.at_end() && !end_flag)
+public:
+    TrackReader(const uint8_t* data_ptr, size_t len, uint32_t number)
+        : _c(data_ptr, len, "track " + std::to_string(number))
     {
-        tick += c.vlq();
-        uint8_t status = c.peek();
-        if (status < 0x80)
-        {
-            if (running_status == 0) { c.fail("data byte without status"); }
-            status = running_status;
-        }
-        else { c.byte(); }
-
-        if (status < 0xF0)
-        {
-            running_status = status;
-            std::vector<uint8_t> msg{status};
-            for (int i = 0; i < data_len_of(status); ++i)
-            {
-                const uint8_t d = c.byte();
-                if (d >= 0x80) { c.fail("status byte where a data byte belongs"); }
-                msg.push_back(d);
-            }
-            events.push_back(TickEvent{tick, order++, std::move(msg)});
-        }
-        else if (status == 0xF0 || status == 0xF7)
-        {
-            running_status           = 0;
-            const uint32_t       len = c.vlq();
-            const uint8_t*       p   = c.take(len);
-            std::vector<uint8_t> msg;
-            if (status == 0xF0) { msg.push_back(0xF0); }  // 0xF7 escapes carry their bytes raw
-            msg.insert(msg.end(), p, p + len);
-            if (!msg.empty()) { events.push_back(TickEvent{tick, order++, std::move(msg)}); }
-        }
-        else if (status == 0xFF)
-        {
-            running_status      = 0;
-            const uint8_t  type = c.byte();
-            const uint32_t len  = c.vlq();
-            const uint8_t* p    = c.take(len);
-            if (type == 0x51)
-            {
-                if (len != 3) { c.fail("tempo event of length " + std::to_string(len)); }
-                const uint32_t us = (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
-                if (us == 0) { c.fail("tempo of 0 microseconds per quarter note"); }
-                tempos.push_back(TempoChange{tick, order++, us});
-            }
-            else if (type == 0x2F) { end_flag = true; }
-        }
-        else { c.fail("system message that a file cannot hold"); }
     }
-    if (!end_flag) { c.fail("track without end-of-track event"); }
+
+    // The next message or tempo change; false once the end-of-track event is passed. Throws
+    // SmfError.
+    bool next(Item& it, StopCheck& stop)
+    {
+        while (!_end_flag)
+        {
+            stop.count();
+            if (_c.at_end()) { _c.fail("track without end-of-track event"); }
+            _tick += _c.vlq();
+            uint8_t status = _c.peek();
+            if (status < 0x80)
+            {
+                if (_running_status == 0) { _c.fail("data byte without status"); }
+                status = _running_status;
+            }
+            else { _c.byte(); }
+            it.tick = _tick;
+
+            if (status < 0xF0)
+            {
+                _running_status = status;
+                it.kind         = Item::Kind::MESSAGE;
+                it.head[0]      = status;
+                it.head_len     = 1;
+                it.rest_len     = 0;
+                for (int i = 0; i < data_len_of(status); ++i)
+                {
+                    const uint8_t d = _c.byte();
+                    if (d >= 0x80) { _c.fail("status byte where a data byte belongs"); }
+                    it.head[it.head_len++] = d;
+                }
+                return true;
+            }
+            if (status == 0xF0 || status == 0xF7)
+            {
+                _running_status    = 0;
+                const uint32_t len = _c.vlq();
+                it.kind            = Item::Kind::MESSAGE;
+                it.head[0]         = 0xF0;
+                it.head_len = (status == 0xF0) ? 1 : 0;  // 0xF7 escapes carry their bytes raw
+                it.rest_ptr = _c.take(len);
+                it.rest_len = len;
+                if (it.get_len() > 0) { return true; }
+                continue;
+            }
+            if (status == 0xFF)
+            {
+                _running_status     = 0;
+                const uint8_t  type = _c.byte();
+                const uint32_t len  = _c.vlq();
+                const uint8_t* p    = _c.take(len);
+                if (type == 0x51)
+                {
+                    if (len != 3) { _c.fail("tempo event of length " + std::to_string(len)); }
+                    const uint32_t us = (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+                    if (us == 0) { _c.fail("tempo of 0 microseconds per quarter note"); }
+                    it.kind           = Item::Kind::TEMPO;
+                    it.us_per_quarter = us;
+                    return true;
+                }
+                if (type == 0x2F) { _end_flag = true; }
+                continue;
+            }
+            _c.fail("system message that a file cannot hold");
+        }
+        return false;
+    }
+
+private:
+    Cursor   _c;
+    uint64_t _tick           = 0;
+    uint8_t  _running_status = 0;
+    bool     _end_flag       = false;
+};
+
+struct TrackSpan
+{
+    const uint8_t* data_ptr;
+    uint32_t       len;
+};
+
+// Ticks to seconds as the messages come in time order: the tempo changes met so far make the
+// segment the next tick falls in.
+class Clock
+{
+public:
+    Clock(uint32_t division, bool smpte_flag, double sec_per_tick_fx, MidiSong& song)
+        : _division(division), _smpte_flag(smpte_flag), _sec_per_tick_fx(sec_per_tick_fx),
+          _song(song)
+    {
+    }
+
+    double time_of(uint64_t tick) const noexcept
+    {
+        if (_smpte_flag) { return double(tick) * _sec_per_tick_fx; }
+        return _seg_time + double(tick - _seg_tick) * _us_per_qn / (double(_division) * 1e6);
+    }
+
+    // A tempo change at tick, which comes after every message before it; an SMPTE file keeps
+    // none.
+    void change(uint64_t tick, uint32_t us_per_quarter)
+    {
+        if (_smpte_flag) { return; }
+        _seg_time  = time_of(tick);
+        _seg_tick  = tick;
+        _us_per_qn = us_per_quarter;
+        // Several changes at one time: the last one holds.
+        const TempoEvent te{_seg_time, 60e6 / double(_us_per_qn)};
+        if (!_song.tempos.empty() && _song.tempos.back().time_s == te.time_s)
+        {
+            _song.tempos.back() = te;
+        }
+        else { _song.tempos.push_back(te); }
+    }
+
+private:
+    uint32_t  _division;
+    bool      _smpte_flag;
+    double    _sec_per_tick_fx;
+    MidiSong& _song;
+    uint64_t  _seg_tick  = 0;       // start of the current tempo segment
+    double    _seg_time  = 0;       // its time in seconds
+    uint32_t  _us_per_qn = 500000;  // 120 beats per minute until the first tempo event
+};
+
+// Every track's messages and tempo changes in time order, file order among equal ticks: the
+// track whose next event comes first gives it.
+void take_in_order(const std::vector<TrackSpan>& tracks, Clock& clock, StopCheck& stop,
+                   MidiMessages& messages)
+{
+    std::vector<TrackReader> readers;
+    std::vector<Item>        heads(tracks.size());
+    std::vector<uint32_t>    heap;  // tracks with an event left, the earliest on top
+    readers.reserve(tracks.size());
+    for (uint32_t i = 0; i < uint32_t(tracks.size()); ++i)
+    {
+        readers.emplace_back(tracks[i].data_ptr, tracks[i].len, i + 1);
+        if (readers[i].next(heads[i], stop)) { heap.push_back(i); }
+    }
+    const auto later = [&heads](uint32_t a, uint32_t b)
+    { return (heads[a].tick != heads[b].tick) ? heads[a].tick > heads[b].tick : a > b; };
+    std::make_heap(heap.begin(), heap.end(), later);
+    while (!heap.empty())
+    {
+        std::pop_heap(heap.begin(), heap.end(), later);
+        const uint32_t i  = heap.back();
+        const Item&    it = heads[i];
+        if (it.kind == Item::Kind::TEMPO) { clock.change(it.tick, it.us_per_quarter); }
+        else
+        {
+            messages.add(clock.time_of(it.tick), it.head, it.head_len, it.rest_ptr, it.rest_len);
+        }
+        if (readers[i].next(heads[i], stop)) { std::push_heap(heap.begin(), heap.end(), later); }
+        else { heap.pop_back(); }
+    }
+}
+
+// Whole megabytes, rounded up or down.
+std::string megabytes(size_t bytes, bool up_flag)
+{
+    constexpr size_t MB = size_t(1) << 20;
+    return std::to_string(bytes / MB + ((up_flag && bytes % MB != 0) ? 1 : 0));
 }
 
 }  // namespace
 
-std::vector<MidiEvent> SmfReader::read(const uint8_t* data_ptr, size_t len)
+size_t SmfReader::get_song_bytes(size_t nbr_msg, size_t nbr_long_bytes, size_t nbr_tempo)
 {
-    return read_song(data_ptr, len).events;
+    // A message's 16 bytes and its share of the block it lies in.
+    return nbr_msg * 17 + nbr_long_bytes + nbr_tempo * sizeof(TempoEvent);
 }
 
-MidiSong SmfReader::read_song(const uint8_t* data_ptr, size_t len)
+std::vector<MidiEvent> SmfReader::read(const uint8_t* data_ptr, size_t len)
+{
+    const MidiSong         song = read_song(data_ptr, len);
+    std::vector<MidiEvent> events;
+    events.reserve(song.messages.size());
+    for (size_t i = 0; i < song.messages.size(); ++i)
+    {
+        const MidiMessage& m = song.messages[i];
+        const uint8_t*     p = song.messages.bytes_of(m);
+        events.push_back(MidiEvent{m.time_s, std::vector<uint8_t>(p, p + m.len)});
+    }
+    return events;
+}
+
+MidiSong SmfReader::read_song(const uint8_t* data_ptr, size_t len, const SmfReadOptions& opt)
 {
     if (data_ptr == nullptr) { len = 0; }
     Cursor file(data_ptr, len, "file");
@@ -179,20 +332,35 @@ MidiSong SmfReader::read_song(const uint8_t* data_ptr, size_t len)
     if (nbr_tracks == 0) { file.fail("no track"); }
     if (format == 0 && nbr_tracks != 1) { file.fail("format 0 with more than one track"); }
 
-    std::vector<TickEvent>   events;
-    std::vector<TempoChange> tempos;
-    size_t                   order       = 0;
-    uint32_t                 track_count = 0;
-    while (track_count < nbr_tracks)
+    // First walk: every fault found, in file order, and what the song will hold counted.
+    StopCheck              stop(opt.check_stop);
+    std::vector<TrackSpan> tracks;
+    size_t                 nbr_msg        = 0;
+    size_t                 nbr_long_bytes = 0;
+    size_t                 nbr_tempo      = 0;
+    while (tracks.size() < nbr_tracks)
     {
-        if (file.get_left() < 8) { file.fail("missing track " + std::to_string(track_count + 1)); }
+        stop.count();
+        if (file.get_left() < 8)
+        {
+            file.fail("missing track " + std::to_string(tracks.size() + 1));
+        }
         const uint8_t* id_ptr    = file.take(4);
         const uint32_t chunk_len = file.be(4);
         const uint8_t* body_ptr  = file.take(chunk_len);
         if (std::string(reinterpret_cast<const char*>(id_ptr), 4) != "MTrk") { continue; }
-        ++track_count;
-        Cursor track(body_ptr, chunk_len, "track " + std::to_string(track_count));
-        read_track(track, events, tempos, order);
+        tracks.push_back(TrackSpan{body_ptr, chunk_len});
+        TrackReader track(body_ptr, chunk_len, uint32_t(tracks.size()));
+        Item        it;
+        while (track.next(it, stop))
+        {
+            if (it.kind == Item::Kind::TEMPO) { ++nbr_tempo; }
+            else
+            {
+                ++nbr_msg;
+                nbr_long_bytes += (it.get_len() > MidiMessage::IN_PLACE) ? it.get_len() : 0;
+            }
+        }
     }
 
     // Ticks to seconds: a tempo map for quarter-note divisions, a fixed rate for SMPTE ones.
@@ -208,46 +376,33 @@ MidiSong SmfReader::read_song(const uint8_t* data_ptr, size_t len)
     }
     else if (division == 0) { file.fail("division of 0 ticks per quarter note"); }
 
-    std::stable_sort(tempos.begin(), tempos.end(),
-                     [](const TempoChange& a, const TempoChange& b) { return a.tick < b.tick; });
-    std::stable_sort(events.begin(), events.end(),
-                     [](const TickEvent& a, const TickEvent& b)
-                     { return (a.tick != b.tick) ? a.tick < b.tick : a.order < b.order; });
-
-    MidiSong song;
-    song.events.reserve(events.size());
-    size_t   tempo_pos = 0;
-    uint64_t seg_tick  = 0;       // start of the current tempo segment
-    double   seg_time  = 0;       // its time in seconds
-    uint32_t us_per_qn = 500000;  // 120 beats per minute until the first tempo event
-    // Moves the segment up to tick, taking the tempo events met; answers the tick's time.
-    const auto time_of = [&](uint64_t tick)
+    if (nbr_long_bytes > UINT32_MAX)
     {
-        while (tempo_pos < tempos.size() && tempos[tempo_pos].tick <= tick)
-        {
-            seg_time +=
-                double(tempos[tempo_pos].tick - seg_tick) * us_per_qn / (double(division) * 1e6);
-            seg_tick  = tempos[tempo_pos].tick;
-            us_per_qn = tempos[tempo_pos].us_per_quarter;
-            ++tempo_pos;
-            // Several changes at one time: the last one holds.
-            const TempoEvent te{seg_time, 60e6 / double(us_per_qn)};
-            if (!song.tempos.empty() && song.tempos.back().time_s == te.time_s)
-            {
-                song.tempos.back() = te;
-            }
-            else { song.tempos.push_back(te); }
-        }
-        return seg_time + double(tick - seg_tick) * us_per_qn / (double(division) * 1e6);
-    };
-    for (TickEvent& e : events)
-    {
-        const double t = smpte_flag ? double(e.tick) * sec_per_tick_fx : time_of(e.tick);
-        song.events.push_back(MidiEvent{t, std::move(e.bytes)});
+        throw SmfError("MIDI file: system-exclusive messages of more than 4 GB");
     }
-    // Tempo changes after the last message still count for a host's tempo, up to the end.
-    if (!smpte_flag && !tempos.empty()) { time_of(tempos.back().tick); }
-    return song;
+    const size_t need = get_song_bytes(nbr_msg, nbr_long_bytes, smpte_flag ? 0 : nbr_tempo);
+    if (need > opt.max_bytes)
+    {
+        throw SmfError("MIDI file: its " + std::to_string(nbr_msg) + " messages would take " +
+                       megabytes(need, true) + " MB of memory, more than the " +
+                       megabytes(opt.max_bytes, false) + " MB available");
+    }
+    // Second walk: the song, in time order. Memory that runs out on the way is given back before
+    // the error is told.
+    try
+    {
+        MidiSong song;
+        song.messages.reserve_long_bytes(nbr_long_bytes);
+        song.tempos.reserve(smpte_flag ? 0 : nbr_tempo);
+        Clock clock(division, smpte_flag, sec_per_tick_fx, song);
+        take_in_order(tracks, clock, stop, song.messages);
+        return song;
+    }
+    catch (const std::bad_alloc&)
+    {
+        throw SmfError("MIDI file: not enough memory for its " + std::to_string(nbr_msg) +
+                       " messages (" + megabytes(need, true) + " MB)");
+    }
 }
 
 }  // namespace host

@@ -1,7 +1,10 @@
 #include "WavFile.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sndfile.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
@@ -263,35 +266,53 @@ void write_wav(const std::string& path, int32_t sample_rate, int nbr_chn,
     write_inter(path, sample_rate, nbr_chn, inter, WavFormat::PCM16);
 }
 
-std::vector<uint8_t> read_whole_file(const std::string& path, size_t max_len)
+std::vector<uint8_t> read_whole_file(const std::string& path, size_t max_len,
+                                     const std::function<void()>& check_stop)
 {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) { throw HostError("cannot open " + path + ": " + std::strerror(errno)); }
-    // A folder opens like a file and fails only at the first read.
+    // Not blocking: a FIFO that no one writes yet leaves the wait below to look at check_stop.
+    struct Fd
+    {
+        int fd;
+        ~Fd() { ::close(fd); }
+    } const f{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+    if (f.fd < 0) { throw HostError("cannot open " + path + ": " + std::strerror(errno)); }
     struct stat st
     {
     };
-    if (::fstat(::fileno(f), &st) == 0 && S_ISDIR(st.st_mode))
+    if (::fstat(f.fd, &st) != 0)
     {
-        std::fclose(f);
-        throw HostError("cannot read " + path + ": it is a folder");
+        throw HostError("cannot read " + path + ": " + std::strerror(errno));
     }
+    // A folder opens like a file and fails only at the first read.
+    if (S_ISDIR(st.st_mode)) { throw HostError("cannot read " + path + ": it is a folder"); }
+    const auto too_large = [&]
+    { return HostError(path + " is larger than " + std::to_string(max_len) + " bytes"); };
     std::vector<uint8_t> data;
-    uint8_t              buf[65536];
-    size_t               n = 0;
-    while ((n = std::fread(buf, 1, sizeof(buf), f)) > 0)
+    if (S_ISREG(st.st_mode))
     {
-        if (data.size() + n > max_len)
-        {
-            std::fclose(f);
-            throw HostError(path + " is larger than " + std::to_string(max_len) + " bytes");
-        }
-        data.insert(data.end(), buf, buf + n);
+        if (uint64_t(st.st_size) > max_len) { throw too_large(); }
+        data.reserve(size_t(st.st_size));
     }
-    const int  read_errno = errno;
-    const bool err        = std::ferror(f) != 0;
-    std::fclose(f);
-    if (err) { throw HostError("cannot read " + path + ": " + std::strerror(read_errno)); }
+    // A piece at a time, so that a stop is seen between pieces, and while a pipe waits.
+    constexpr int        WAIT_MS = 100;
+    std::vector<uint8_t> piece(size_t(256) << 10);
+    for (;;)
+    {
+        if (check_stop) { check_stop(); }
+        pollfd    pfd{f.fd, POLLIN, 0};
+        const int ready = ::poll(&pfd, 1, WAIT_MS);
+        if (ready < 0 && errno != EINTR)
+        {
+            throw HostError("cannot read " + path + ": " + std::strerror(errno));
+        }
+        if (ready <= 0) { continue; }
+        const ssize_t n = ::read(f.fd, piece.data(), piece.size());
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) { continue; }
+        if (n < 0) { throw HostError("cannot read " + path + ": " + std::strerror(errno)); }
+        if (n == 0) { break; }
+        if (size_t(n) > max_len - data.size()) { throw too_large(); }
+        data.insert(data.end(), piece.begin(), piece.begin() + n);
+    }
     return data;
 }
 

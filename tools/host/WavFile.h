@@ -3,6 +3,7 @@
 #include "OutputFile.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -86,7 +87,11 @@ void write_wav(const std::string& path, int32_t sample_rate, int nbr_chn,
 void write_wav(const std::string& path, int32_t sample_rate, int nbr_chn,
                const std::vector<int16_t>& inter);
 
-// The whole file, when it holds at most max_len bytes.
-std::vector<uint8_t> read_whole_file(const std::string& path, size_t max_len);
+// The whole file, when it holds at most max_len bytes; a larger regular file is refused before it
+// is read. A FIFO or pipe is read until its writer closes it. check_stop, when given, is called
+// between pieces and while a pipe has nothing to read, at least ten times a second: a caller
+// stops a long read by throwing from it.
+std::vector<uint8_t> read_whole_file(const std::string& path, size_t max_len,
+                                     const std::function<void()>& check_stop = {});
 
 }  // namespace host

@@ -119,7 +119,7 @@ void BandFilterUnit::tick(long nbr_spl) noexcept
     _cutoff.tick(nbr_spl);
     _fatness.tick(nbr_spl);
     _reso.tick(nbr_spl);
-    update_params(false);
+    if (!_switch_hold) { update_params(false); }
     // The first tick after a reset has the settings the reset landed on.
     if (_settle_flag)
     {

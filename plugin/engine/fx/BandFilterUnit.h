@@ -59,6 +59,9 @@ public:
 
     void tick(long nbr_spl) noexcept;  // [audio]
     void update_params(bool force_flag) noexcept;
+    // While on, the filter keeps its type and settings: a new type would cross-fade from a
+    // filter given the new settings, which rings. [audio]
+    void set_switch_hold(bool hold_flag) noexcept { _switch_hold = hold_flag; }
     void process_block(long nbr_spl) noexcept;  // [audio]
     void clear_buffers() noexcept;
     void land() noexcept;  // [audio]
@@ -92,6 +95,7 @@ private:
     float                       _sample_freq  = 0.f;
     int                         _block_offset = 0;
     bool                        _settle_flag  = false;  // a reset waits for its first tick
+    bool                        _switch_hold  = false;
     zd_lib::FilterType          _type_last    = -1;
     int                         _type_index   = -1;
     std::array<int, 3>          _tied_index_arr{-1, -1, -1};

@@ -112,10 +112,19 @@ void Effect::update_time()
     update_params(true);
 }
 
+void Effect::set_switch_hold(bool hold_flag) noexcept
+{
+    _switch_hold = hold_flag;
+    for (BandStage& band : _band_arr) { band.use_filter().set_switch_hold(hold_flag); }
+}
+
 void Effect::tick(long nbr_spl) noexcept
 {
-    _link.tick(int(nbr_spl));
-    _path.update_params(false);
+    if (!_switch_hold)
+    {
+        _link.tick(int(nbr_spl));
+        _path.update_params(false);
+    }
     for (BandStage& band : _band_arr) { band.tick(nbr_spl); }
 }
 

@@ -57,6 +57,9 @@ public:
 
     // Linking, routing and the bands' ticks: the first steps of a block. [audio]
     void tick(long nbr_spl) noexcept;
+    // While on, new linking, routing and band filter types wait: the DSP object holds them
+    // until the output has faded out, where they cannot click. [audio]
+    void set_switch_hold(bool hold_flag) noexcept;
     void update_params(bool force_flag) noexcept;  // [audio]
     // nbr_spl: 1 .. 64. Output on buses 0 and 1, or bus 0 alone. [audio]
     void process_block_stereo(long nbr_spl) noexcept;
@@ -149,14 +152,15 @@ private:
     dsp::EnvFollowerPeak              _peak_r;
     std::array<std::atomic<float>, 2> _peak_lvl_arr{};
     OutputLimiter                     _limiter;
-    int                               _remaining  = 0;  // 0 .. 256
-    float                             _target_vol = 0.f;
-    float                             _start_vol  = 0.f;
-    float                             _step       = 0.f;
-    bool                              _guard_flag = false;
-    float                             _guard_gain = 1.f;
-    float                             _guard_low  = 1.f;
-    float                             _guard_rel  = 0.f;  // per-sample release coefficient
-    bool                              _duck_flag  = false;
-    float                             _duck_gain  = 1.f;
+    int                               _remaining   = 0;  // 0 .. 256
+    float                             _target_vol  = 0.f;
+    float                             _start_vol   = 0.f;
+    float                             _step        = 0.f;
+    bool                              _guard_flag  = false;
+    float                             _guard_gain  = 1.f;
+    float                             _guard_low   = 1.f;
+    float                             _guard_rel   = 0.f;  // per-sample release coefficient
+    bool                              _duck_flag   = false;
+    float                             _duck_gain   = 1.f;
+    bool                              _switch_hold = false;
 };

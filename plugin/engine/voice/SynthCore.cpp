@@ -285,6 +285,15 @@ void SynthCore::set_ovrspl(int ovrspl) noexcept
     clear_buffers();
 }
 
+void SynthCore::switch_ovrspl(int ovrspl) noexcept
+{
+    _held_open = true;
+    keep_held_keys();
+    _held_open = false;
+    set_ovrspl(ovrspl);
+    restrike_held_keys();
+}
+
 void SynthCore::update_sample_freq() noexcept
 {
     const float fs = _sample_freq * float(_ovrspl);
@@ -310,6 +319,18 @@ void SynthCore::clear_buffers() noexcept
     }
     for (FullZdmParamBase* m : _voice_member_arr) { m->clear_buffers(); }
     for (auto& d : _dspl_arr) { d.clear_buffers(); }
+}
+
+void SynthCore::clear_released_voices() noexcept
+{
+    for (Voice& v : _voice_arr)
+    {
+        if (!v.is_key_on())
+        {
+            v.deactivate();
+            v.clear_buffers();
+        }
+    }
 }
 
 void SynthCore::process_block(long nbr_spl) noexcept
@@ -419,7 +440,7 @@ void SynthCore::tick_osc(int k, long nbr_spl) noexcept
     take_osc_members(k);
     OscParam& op = _osc_param_arr[k];
     for (int i = 0; i < OscParam::NBR_MEMBERS; ++i) { op.use_member(i).tick(nbr_spl); }
-    take_osc_plain(k);
+    if (!_switch_hold) { take_osc_plain(k); }
 }
 
 void SynthCore::take_osc_members(int k) noexcept
@@ -452,7 +473,7 @@ void SynthCore::take_settings() noexcept
     for (int k = 0; k < NBR_OSC; ++k)
     {
         take_osc_members(k);
-        take_osc_plain(k);
+        if (!_switch_hold) { take_osc_plain(k); }
     }
     take_voice_mode();
 }
@@ -523,6 +544,7 @@ void SynthCore::tick(long nbr_spl) noexcept
 // with a zone key that morphs a poly program to a mono one would be lost otherwise.
 void SynthCore::take_voice_mode() noexcept
 {
+    if (_switch_hold) { return; }
     _held_open = true;
     tick_voice_section();
     take_polyphony_change();

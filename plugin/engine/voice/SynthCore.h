@@ -139,8 +139,14 @@ public:
     void set_tempo(float /*bpm*/) noexcept {}
     void set_sample_freq(float fs) noexcept;
     void set_ovrspl(int ovrspl) noexcept;  // 1 or 2
+    // Another oversampling factor: every voice stops and the keys still down are struck again
+    // at the new rate.
+    void switch_ovrspl(int ovrspl) noexcept;
     void update_sample_freq() noexcept;
     void clear_buffers() noexcept;
+    // Stops the voices whose key is up, their copies of the settings cleared: a note struck next
+    // starts on a voice set to the settings in place, not one gliding from the program before.
+    void clear_released_voices() noexcept;
 
     // nbr_spl: host-rate sub-block length, 1..64 (128 / oversampling).
     void process_block(long nbr_spl) noexcept;
@@ -188,6 +194,9 @@ public:
     // block's first notes: a note at the block's first frame plays with them, as one a frame
     // later does.
     void take_settings() noexcept;
+    // While on, a new voice mode, polyphony or stepped voice setting waits: the DSP object holds
+    // them until its output has faded out, where their switch cannot click.
+    void set_switch_hold(bool hold_flag) noexcept { _switch_hold = hold_flag; }
     void tick(long nbr_spl) noexcept;
     void set_all_notes_off() noexcept;
     void set_all_sounds_off() noexcept;
@@ -327,9 +336,10 @@ private:
         float _velo  = 0.f;
     };
     std::array<HeldKey, NBR_VOICES> _held_arr{};
-    int                             _nbr_held  = 0;
-    bool                            _held_open = false;  // inside take_voice_mode
-    bool                            _held_kept = false;  // a switch kept them
+    int                             _nbr_held    = 0;
+    bool                            _held_open   = false;  // inside take_voice_mode
+    bool                            _held_kept   = false;  // a switch kept them
+    bool                            _switch_hold = false;
     dsp::GenWhiteNoiseFast                             _noise_gen;
     std::array<bool, 2>                                _noise_ready_arr{false, false};
     bool                                               _noise_stereo_flag    = false;

@@ -12,10 +12,11 @@ class PluginInternal;
 // them, and finishes them afterwards: buffer 6 ends as 1 + sum(s) - prod(1 + s) over the
 // voices' subs s, and every buffer gets tiny offsets at its first and middle sample that keep
 // the recursive filters downstream out of denormals. Buffer 6 grows as the voices' level to the
-// power of their number (eight loud voices reach thousands): above a knee well over what the
-// factory programs make it bends smoothly towards a ceiling, so that no level or polyphony makes
-// it run away. Buffers 3 to 5 are cleared only as far as
-// a voice may have written since, in multiples of 4 samples for the vector kernels.
+// power of their number (eight loud voices reach thousands): above a knee it bends smoothly
+// towards a ceiling, so that no level or polyphony makes it run away. The factory programs that
+// mix buffer 6 into a band stay well under the knee; those that pass it send it nowhere.
+// Buffers 3 to 5 are cleared only as far as a voice may have written since, in multiples of 4
+// samples for the vector kernels.
 // Audio thread only, through the synth core.
 class VoiceMixer
 {

@@ -74,23 +74,27 @@ TEST(AudioQualityListener, TwoChoicesBetweenBlocksLeaveTheSecondFactor)
     EXPECT_EQ(core.get_ovrspl(), 1);
 }
 
-TEST(AudioQualityListener, TwoChoicesBetweenBlocksResampleOnce)
+// Two choices between blocks that come back to the same factor change nothing: the held note
+// plays on. A real change stops the voices in the output's dip and strikes the key still down
+// again at the new rate.
+TEST(AudioQualityListener, OnlyARealChangeOfFactorResamplesAndHeldKeysGoOn)
 {
     MenuRig m;
     DspRig& d = m.r._rig;
     d.note_on(0, 60);
     d.render(64);
     ASSERT_EQ(d.nbr_active_voices(), 1);
-    // Back to the same factor: the block still resamples, which stops the voices, once.
     m.quality.act();
     m.quality.act();
-    d.render(64);
-    EXPECT_EQ(d.nbr_active_voices(), 0);
-    EXPECT_EQ(d.dsp().use_synth_core()->get_ovrspl(), 1);
-    d.note_on(0, 62);
-    d.render(64);
-    d.render(64);
+    for (int b = 0; b < 8; ++b) { d.render(64); }
     EXPECT_EQ(d.nbr_active_voices(), 1);
+    EXPECT_EQ(d.dsp().use_synth_core()->get_ovrspl(), 1);
+    m.quality.act();
+    for (int b = 0; b < 8; ++b) { d.render(64); }
+    EXPECT_EQ(d.dsp().use_synth_core()->get_ovrspl(), 2);
+    EXPECT_EQ(d.nbr_active_voices(), 1);
+    EXPECT_TRUE(d.dsp().use_synth_core()->use_voice(0).is_key_on() ||
+                d.dsp().use_synth_core()->use_voice(1).is_key_on());
 }
 
 TEST(AudioQualityListener, WithoutDspNothingHappens)

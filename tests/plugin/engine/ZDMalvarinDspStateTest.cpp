@@ -227,6 +227,30 @@ TEST_F(ZDMalvarinDspState, BankFromAnImageReachesTheSampleBankerOnTheAudioThread
         SampleBanker::is_spl_in_preset_list(dsp.use_sample_banker().use_current_list(), 55));
 }
 
+// A host restoring the state under a held note: the image sets the oversampling factor it
+// already has, which is no change; the note plays on in the voice it had. It stopped with every
+// other voice at the next block, and its key never came back.
+TEST_F(ZDMalvarinDspState, RestoreUnderAHeldNoteKeepsItsVoice)
+{
+    ZDMalvarinDsp& dsp = _rig.dsp();
+    _rig.note_on(0, 60);
+    for (int b = 0; b < 8; ++b) { block(); }
+    int voice = -1;
+    for (int i = 0; i < SynthCore::NBR_VOICES && voice < 0; ++i)
+    {
+        if (dsp.use_synth_core()->use_voice(i).is_key_on()) { voice = i; }
+    }
+    ASSERT_GE(voice, 0);
+    ASSERT_EQ(read_state(dsp, write_state(dsp)), 0);
+    for (int b = 0; b < 16; ++b)
+    {
+        block();
+        ASSERT_TRUE(dsp.use_synth_core()->use_voice(voice).is_key_on()) << "block " << b;
+        ASSERT_EQ(dsp.use_synth_core()->use_voice(voice).get_note_id(), 60);
+    }
+    EXPECT_EQ(dsp.use_synth_core()->get_ovrspl(), 1);
+}
+
 TEST_F(ZDMalvarinDspState, RefusedImageChangesNothing)
 {
     ZDMalvarinDsp& dsp = _rig.dsp();
@@ -386,6 +410,9 @@ struct PutCase
     double      _at;  // s after the key
     bool        _state_flag;
     int         _mode = 0;  // 1: "Morphing Back&Forth", whose release would go back
+    // Another zone key struck after the program and released before the first: the gesture
+    // morphs again, and its last release comes back to the program put in place.
+    bool _second_key_flag = false;
 };
 
 class ZDMalvarinDspPutProgram : public ::testing::TestWithParam<PutCase>
@@ -433,10 +460,23 @@ TEST_P(ZDMalvarinDspPutProgram, ProgramPutInPlaceDuringAMorphPlaysAsLoaded)
     rig.render(64);
     EXPECT_FALSE(is_morphing(dsp));
     EXPECT_FALSE(dsp.use_effect()->is_morph_guard_on());
+    if (c._second_key_flag)
+    {
+        rig.note_on(0, 36 + 2, 0, c._velo);
+        for (int b = 0; b < 100; ++b) { rig.render(64); }
+        EXPECT_TRUE(dsp.use_effect()->is_morph_guard_on());
+        rig.note_off(0, 36 + 2);
+    }
     // Past the morph's end and its levels' rise, the key released.
     for (int b = 0; b < 700; ++b) { rig.render(64); }
     rig.note_off(0, 36 + 9);
     for (int b = 0; b < 700; ++b) { rig.render(64); }
+    if (c._second_key_flag)
+    {
+        // The way back, then the guard's release.
+        for (int b = 0; b < 4000 && is_morphing(dsp); ++b) { rig.render(64); }
+        for (int b = 0; b < 1500; ++b) { rig.render(64); }
+    }
     EXPECT_EQ(first_difference(param_values(dsp), put), -1);
     EXPECT_FALSE(dsp.use_effect()->is_morph_guard_on());
     EXPECT_FLOAT_EQ(dsp.use_effect()->get_guard_gain(), 1.f);
@@ -449,6 +489,8 @@ const PutCase put_case_arr[] = {
     {"FastMorphState", 127.f / 64, 0.1, true},
     {"BackAndForthSlowMorphEditor", 19.f / 64, 0.3, false, 1},
     {"BackAndForthFastMorphState", 127.f / 64, 0.1, true, 1},
+    {"BackAndForthSecondKeyEditor", 19.f / 64, 0.3, false, 1, true},
+    {"BackAndForthSecondKeyState", 127.f / 64, 0.1, true, 1, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Morphs, ZDMalvarinDspPutProgram, ::testing::ValuesIn(put_case_arr),

@@ -978,7 +978,8 @@ TEST(ZDMalvarinDspConcurrency, EditorRequestsWhileTheAudioThreadRenders)
     }
     editor.join();
     dsp.set_gui_kbd_mgr(nullptr);
-    rig.render(64);
+    // Under notes still sounding the switch waits for the output's dip.
+    for (int b = 0; b <= Effect::DUCK_LEN / 64; ++b) { rig.render(64); }
     EXPECT_EQ(dsp.use_synth_core()->get_ovrspl(), dsp.get_ovrspl());
 }
 

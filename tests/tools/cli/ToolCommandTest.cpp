@@ -6,6 +6,7 @@
 #include "WavFile.h"
 #include "dsprun/ProgramRender.h"
 #include "tools/host/SmfBytes.h"
+#include "tools/host/SongFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -704,6 +705,53 @@ TEST_F(ToolCommand, MidiRenderInterruptedLeavesTheOldFile)
         EXPECT_TRUE(litter().empty()) << name;
         EXPECT_TRUE(entries(_tmp).empty()) << name;  // nor a scratch folder
     }
+}
+
+// Ctrl-C (SIGTERM, SIGHUP) while the song is still being read stops the run as it stops a
+// render: the song comes through a FIFO whose writer sends a first part and then nothing, so the
+// program can only end by taking the signal. Nothing is written and no scratch folder is left.
+TEST_F(ToolCommand, MidiRenderInterruptedWhileReadingTheSong)
+{
+    for (const auto& [sig, name] :
+         {std::pair{SIGINT, "SIGINT"}, std::pair{SIGTERM, "SIGTERM"}, std::pair{SIGHUP, "SIGHUP"}})
+    {
+        tvx::test::write_file(path("out.wav"), "old bytes");
+        const ProgramResult r = tvx::test::run_stopped_while_reading(
+            {TVX_MIDIRENDER_EXE, "--in", path("song.mid"), "--out", path("out.wav")},
+            _dir.get_path(), {"TMPDIR=" + _tmp, "XDG_STATE_HOME=" + _tmp + "/state"}, sig,
+            path("song.mid"));
+        EXPECT_EQ(r.code, 128 + sig) << name << ": " << r.err;
+        EXPECT_EQ(r.err, std::string("tvx-midirender: the render was interrupted by ") + name +
+                             "; no output was written\n");
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(tvx::test::read_file(path("out.wav")), "old bytes");
+        const auto left = entries(_tmp);
+        EXPECT_TRUE(left.empty() || left == std::vector<std::string>{"state"}) << name;
+    }
+}
+
+// A song costs tens of bytes a message: a dense recording of 300000 messages (900 kB) takes a
+// few MB more than a song of two, where a copy of each message in the packet a plug-in is given
+// (264 bytes) would take hundreds. Note offs only, so nothing is rendered: the run reads the
+// song, starts the DSP object and loads the program as it does for any song.
+TEST_F(ToolCommand, MidiRenderSongTakesTensOfBytesAMessage)
+{
+    constexpr size_t NBR_MSG = 300000;
+    for (const auto& [name, nbr] :
+         {std::pair{"brief.mid", size_t(2)}, std::pair{"dense.mid", NBR_MSG}})
+    {
+        const auto smf = tvx::test::running_status_song(nbr, 0, 1, true);
+        tvx::test::write_file(path(name), std::string(smf.begin(), smf.end()));
+    }
+    const ProgramResult brief =
+        run(TVX_MIDIRENDER_EXE, {"--in", path("brief.mid"), "--out", path("a.wav")});
+    ASSERT_EQ(brief.code, 0) << brief.err;
+    const ProgramResult dense =
+        run(TVX_MIDIRENDER_EXE, {"--in", path("dense.mid"), "--out", path("b.wav")});
+    ASSERT_EQ(dense.code, 0) << dense.err;
+    EXPECT_NE(dense.out.find("audio s: 0.000\n"), std::string::npos) << dense.out;
+    EXPECT_LT(dense.max_rss_kb - brief.max_rss_kb, long(NBR_MSG * 48 / 1024))
+        << brief.max_rss_kb << " kB, then " << dense.max_rss_kb << " kB";
 }
 
 // A failed run of the bank generator leaves the bundle's banks as they were.

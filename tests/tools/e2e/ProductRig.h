@@ -60,6 +60,19 @@ inline float peak_of(const StereoTake& t, size_t from, size_t to)
     return p;
 }
 
+inline int64_t frames(double s) { return std::llround(s * E2E_RATE); }
+
+// Largest difference between neighbouring samples of either channel over [from, to).
+inline float max_step(const StereoTake& t, size_t from, size_t to)
+{
+    float m = 0.f;
+    for (size_t i = std::max<size_t>(from, 1); i < to && i < t._l.size(); ++i)
+    {
+        m = std::max({m, std::fabs(t._l[i] - t._l[i - 1]), std::fabs(t._r[i] - t._r[i - 1])});
+    }
+    return m;
+}
+
 // RMS of both channels over [from, to), in dBFS.
 inline double rms_db(const StereoTake& t, size_t from, size_t to)
 {

@@ -27,25 +27,14 @@ namespace
 
 using tvx::test::E2E_BLOCK;
 using tvx::test::E2E_RATE;
+using tvx::test::frames;
+using tvx::test::max_step;
 using tvx::test::ProductRig;
 using tvx::test::StereoTake;
 
 const uint32_t STATE_CHUNK = host::parse_four_cc("VTOC");
 constexpr int  NBR_PROG    = 12;
 constexpr int  LOAD_TICKS  = 60;
-
-int64_t frames(double s) { return std::llround(s * E2E_RATE); }
-
-// Largest difference between neighbouring samples of either channel over [from, to).
-float max_step(const StereoTake& t, size_t from, size_t to)
-{
-    float m = 0.f;
-    for (size_t i = std::max<size_t>(from, 1); i < to && i < t._l.size(); ++i)
-    {
-        m = std::max({m, std::fabs(t._l[i] - t._l[i - 1]), std::fabs(t._r[i] - t._r[i - 1])});
-    }
-    return m;
-}
 
 // A saved state restored as a host does it, the zone set as given.
 void restore_state(host::RenderLoop& loop, host::StateRecord& state, int zone)

@@ -109,6 +109,79 @@ TEST_F(RenderLoopFixture, MidiSoundsFromItsFrameWhateverTheBlocks)
     EXPECT_EQ(first_sound({out._spl.begin() + std::ptrdiff_t(before), out._spl.end()}), -1);
 }
 
+// What the plug-in was handed: each packet at its frame (block start plus time stamp).
+struct Delivered
+{
+    int64_t              frame;
+    std::vector<uint8_t> bytes;
+    bool                 operator==(const Delivered&) const = default;
+};
+std::vector<Delivered> delivered;
+int64_t                block_start = 0;
+
+int32_t record_packet(RtasInstance*, const DirectMidiPacket* p)
+{
+    delivered.push_back(Delivered{block_start + p->mTimestamp,
+                                  std::vector<uint8_t>(p->mData, p->mData + p->mLength)});
+    return 0;
+}
+
+// Whatever way messages come (a song taken whole, single messages, packets) and in whatever
+// order they are added, they go out in frame order, those of one frame in the order they were
+// added; a long system-exclusive message goes out in packets of at most 256 bytes, and a message
+// added at a frame goes out at exactly that frame, an hour's frames on too.
+TEST_F(RenderLoopFixture, MessagesGoOutInFrameOrderThenInTheOrderAdded)
+{
+    RtasEntryTable recording = _api;
+    recording.deliver_midi   = &record_packet;
+    host::RenderLoop     loop(recording, _inst_ptr, _fmt);
+    std::vector<uint8_t> sysex(600, 0x11);
+    sysex.front() = 0xF0;
+    sysex.back()  = 0xF7;
+    loop.add_midi(100, {0x90, 1, 1});
+    host::MidiMessages song;  // at frames 50, 100, 100, 100 and 700
+    song.add(50.0 / RATE, std::vector<uint8_t>{0xB0, 7, 1}.data(), 3);
+    song.add(100.4 / RATE, std::vector<uint8_t>{0x90, 2, 2}.data(), 3);
+    song.add(99.6 / RATE, std::vector<uint8_t>{0xC0, 3}.data(), 2);
+    song.add(100.0 / RATE, sysex.data(), sysex.size());
+    song.add(700.0 / RATE, std::vector<uint8_t>{0x80, 2, 0}.data(), 3);
+    loop.add_messages(std::move(song));
+    loop.add_midi(100, {0x80, 1, 0});
+    host::TimedPacket early{50, {}};
+    early.packet.mLength  = 2;
+    early.packet.mData[0] = 0xD0;
+    early.packet.mData[1] = 9;
+    loop.add_packets({early});
+    const int64_t hour = int64_t(RATE) * 3600;
+    loop.add_midi(hour - 1, {0xA0, 4, 4});
+    loop.add_midi(hour, {0xA0, 5, 5});
+
+    delivered.clear();
+    for (const host::RenderLoop::Block b :
+         {host::RenderLoop::Block{0, 100}, host::RenderLoop::Block{100, 512},
+          host::RenderLoop::Block{612, 200}, host::RenderLoop::Block{hour - 2, 2},
+          host::RenderLoop::Block{hour, 1}})
+    {
+        block_start = b.start;
+        loop.deliver(b);
+    }
+    const std::vector<Delivered> expected = {
+        {50, {0xB0, 7, 1}},
+        {50, {0xD0, 9}},
+        {100, {0x90, 1, 1}},
+        {100, {0x90, 2, 2}},
+        {100, {0xC0, 3}},
+        {100, std::vector<uint8_t>(sysex.begin(), sysex.begin() + 256)},
+        {100, std::vector<uint8_t>(sysex.begin() + 256, sysex.begin() + 512)},
+        {100, std::vector<uint8_t>(sysex.begin() + 512, sysex.end())},
+        {100, {0x80, 1, 0}},
+        {700, {0x80, 2, 0}},
+        {hour - 1, {0xA0, 4, 4}},
+        {hour, {0xA0, 5, 5}},
+    };
+    EXPECT_EQ(delivered, expected);
+}
+
 // An output sample the plug-in leaves unwritten is a failure naming its output and frame, not the
 // last block's sample played again.
 TEST_F(RenderLoopFixture, UnwrittenOutputIsAFailure)

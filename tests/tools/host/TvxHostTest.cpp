@@ -3,6 +3,7 @@
 #include "WavFile.h"
 
 #include "SmfBytes.h"
+#include "SongFiles.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 
@@ -284,6 +285,26 @@ TEST_F(TvxHostFixture, SongTempoMapIsTheHostsTempo)
     tvx::test::write_file(path("plain.mid"), std::string(smf2.begin(), smf2.end()));
     const std::string dflt = status({"--midi", path("plain.mid")});
     EXPECT_NE(dflt.find("tempo=120.000"), std::string::npos) << dflt;
+}
+
+// A file can put events further off than a frame count holds (16.8 s a quarter, one tick to the
+// quarter and 12000 of the longest delta times: 5e13 s, 1e19 frames at 192 kHz): they never
+// come, neither the note nor the tempo, where a frame number that overflowed put them at the
+// start.
+TEST_F(TvxHostFixture, EventsBeyondEveryFrameNeverCome)
+{
+    std::vector<uint8_t> track = {0x00, 0xFF, 0x51, 0x03, 0xFF, 0xFF, 0xFF};  // 3.576 BPM
+    for (int i = 0; i < 12000; ++i)
+    {
+        track.insert(track.end(), {0xFF, 0xFF, 0xFF, 0x7F, 0xF7, 0x00});  // nothing, later
+    }
+    track.insert(track.end(), {0x00, 0xFF, 0x51, 0x03, 0x06, 0x1A, 0x80,  // 150 BPM
+                               0x00, 0x90, 69,   100,  0x00, 0xFF, 0x2F, 0x00});
+    const auto smf = tvx::test::smf_bytes(0, 1, {track});
+    tvx::test::write_file(path("far.mid"), std::string(smf.begin(), smf.end()));
+    const std::string s =
+        status({"--midi", path("far.mid"), "--rate", "192000", "--length", "0.05"});
+    EXPECT_NE(s.find("tempo=3.576 packets=0 "), std::string::npos) << s;
 }
 
 // By default the render goes on after the last event until the output has stayed silent for
@@ -661,6 +682,47 @@ TEST_F(TvxHostOutput, InterruptedRenderLeavesTheOldFileAndNothingElse)
     }
 }
 
+// Ctrl-C (SIGTERM, SIGHUP) while a file is still being read stops the run as it stops a render:
+// the file comes through a FIFO whose writer sends a first part and then nothing, so the program
+// can only end by taking the signal. The song is read before anything else, a chunk file once
+// the plug-in is loaded.
+TEST_F(TvxHostOutput, InterruptedWhileReadingAFileLeavesTheOldFile)
+{
+    struct Case
+    {
+        std::vector<std::string> args;
+        int                      sig;
+        const char*              name;
+    };
+    const std::string       song  = path("song.mid");
+    const std::string       chunk = path("gain.chk");
+    const std::vector<Case> cases = {
+        {{"--midi", song}, SIGINT, "SIGINT"},
+        {{"--midi", song}, SIGTERM, "SIGTERM"},
+        {{"--midi", song}, SIGHUP, "SIGHUP"},
+        {{"--load-chunk", "TGAN=" + chunk, "--length", "0.01"}, SIGINT, "SIGINT"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string&       fifo = c.args[0] == "--midi" ? song : chunk;
+        std::vector<std::string> argv = {TVX_HOST_EXE, TVX_TEST_SYNTH_BUNDLE};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        argv.insert(argv.end(), {"--out", path("out.wav")});
+        tvx::test::write_file(path("out.wav"), "old bytes");
+        const RunResult r = tvx::test::run_stopped_while_reading(
+            argv, _dir.get_path(), {"XDG_STATE_HOME=" + _state_dir}, c.sig, fifo);
+        EXPECT_EQ(r.code, 128 + c.sig) << c.args[0] << ", " << c.name << ": " << r.err;
+        EXPECT_EQ(r.err, std::string("tvx-host: the render was interrupted by ") + c.name +
+                             "; no output was written\n")
+            << c.args[0];
+        // The song before anything is said; a chunk file after the listing.
+        if (fifo == song) { EXPECT_EQ(r.out, ""); }
+        EXPECT_EQ(r.out.find("Rendered"), std::string::npos) << r.out;
+        EXPECT_EQ(tvx::test::read_file(path("out.wav")), "old bytes");
+        EXPECT_TRUE(litter().empty()) << c.args[0] << ", " << c.name;
+    }
+}
+
 // With the default tail the render's length is known only at its end, so the output is made
 // then: a run killed before that (SIGKILL cannot be caught) leaves neither it nor the chunk files
 // behind, and the old files stay.
@@ -796,6 +858,29 @@ TEST_F(TvxHostOutput, MemoryDoesNotGrowWithTheLength)
     EXPECT_EQ(std::filesystem::file_size(path("b.wav")), 58u + 192000u * 30u * 2u * 4u);
     EXPECT_LT(longer.max_rss_kb - brief.max_rss_kb, 16 * 1024)
         << brief.max_rss_kb << " kB, then " << longer.max_rss_kb << " kB";
+}
+
+// A song costs tens of bytes a message: a dense recording of 300000 messages (900 kB) takes a
+// few MB more than a song of two, where a copy of each message in the packet a plug-in is given
+// (264 bytes) would take hundreds.
+TEST_F(TvxHostOutput, SongTakesTensOfBytesAMessage)
+{
+    constexpr size_t NBR_MSG = 300000;
+    // From 20 s on, after the render's end: read and kept, never delivered.
+    for (const auto& [name, nbr] :
+         {std::pair{"brief.mid", size_t(2)}, std::pair{"dense.mid", NBR_MSG}})
+    {
+        const auto smf = tvx::test::running_status_song(nbr, 96 * 40, 1);
+        tvx::test::write_file(path(name), std::string(smf.begin(), smf.end()));
+    }
+    const RunResult brief =
+        run({"--midi", path("brief.mid"), "--length", "0.01", "--out", path("a.wav")});
+    ASSERT_EQ(brief.code, 0) << brief.err;
+    const RunResult dense =
+        run({"--midi", path("dense.mid"), "--length", "0.01", "--out", path("b.wav")});
+    ASSERT_EQ(dense.code, 0) << dense.err;
+    EXPECT_LT(dense.max_rss_kb - brief.max_rss_kb, long(NBR_MSG * 48 / 1024))
+        << brief.max_rss_kb << " kB, then " << dense.max_rss_kb << " kB";
 }
 
 // Concurrent mode: MIDI from its own thread, rendering on an audio thread, idle on the main

@@ -25,11 +25,8 @@ protected:
     {
         const float sec = compute_morph_time(*this, velo);
         // Before the key test: a press of a key without a program captures too.
-        if (this->count_held() < 1)
-        {
-            this->use_toolkit().use_dsp()->get_program_parameters(_captured);
-            _captured_morphed_flag = this->use_toolkit().use_morph_cmd()->is_morphed();
-        }
+        if (this->count_held() < 1) { capture(); }
+        else { capture_put_program(); }
         if (this->has_prog(key)) { this->press(key, velo, sec); }
     }
 
@@ -40,14 +37,15 @@ protected:
         const float sec      = this->release_time();
         if (nbr_held >= 1)
         {
+            capture_put_program();
             this->follow_highest(sec);
             return;
         }
         // Nothing captured yet (a release never seen pressed): the morpher would read values
         // the program lacks, so there is nothing to go back to.
         if (_captured.get_nbr_param() <= 0) { return; }
-        // A program put in place during the gesture ended its morph: it is what the user chose
-        // last, and going back would lose it.
+        // A program put in place during the gesture ended its morph, and no key has morphed
+        // since: it is what the user chose last, and going back would lose it.
         if (!this->use_toolkit().use_morph_cmd()->is_morphed()) { return; }
         // Back on the sound as captured: a program as stored plays unguarded again.
         this->use_toolkit().use_morph_cmd()->start_back(_captured, sec, _captured_morphed_flag);
@@ -56,6 +54,19 @@ protected:
     }
 
 private:
+    void capture()
+    {
+        this->use_toolkit().use_dsp()->get_program_parameters(_captured);
+        _captured_morphed_flag = this->use_toolkit().use_morph_cmd()->is_morphed();
+    }
+    // Keys still held over a program put in place, which ended the gesture's morph: the next
+    // morph leaves that program, so the last release comes back to it rather than to the sound
+    // captured before it (its settings over the new program's samples).
+    void capture_put_program()
+    {
+        if (!this->use_toolkit().use_morph_cmd()->is_morphed()) { capture(); }
+    }
+
     ProgramSlot _captured;
     bool        _captured_morphed_flag = true;
 };

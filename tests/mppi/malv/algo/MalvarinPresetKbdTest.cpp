@@ -168,6 +168,37 @@ TEST_F(PresetKbdFixture, BackAndForthReleaseKeepsAProgramPutInPlaceDuringTheGest
     EXPECT_EQ(_rig._morph._call_arr.back(), RecordingMorphCmd::start_of(_bf.use_captured(), 1.f));
 }
 
+// A program put in place while keys are held, then another key struck, or one of two held keys
+// released: the gesture morphs again, and its last release comes back to the program put in
+// place, as stored (unguarded), not to the sound captured before it, whose values would play
+// over the new program's samples.
+TEST_F(PresetKbdFixture, BackAndForthReturnsToAProgramPutInPlaceDuringTheGesture)
+{
+    for (const bool strike_flag : {true, false})
+    {
+        SCOPED_TRACE(strike_flag ? "another key struck" : "a held key released");
+        _rig.clear();
+        _rig.set_dsp_values(0.25f);
+        _bf.send_key_down(5, 1.f);
+        if (!strike_flag) { _bf.send_key_down(2, 1.f); }
+        _rig.set_dsp_values(0.5f);  // the program put in place, which ended the morph
+        _rig._morph._morphed_flag = false;
+        if (strike_flag) { _bf.send_key_down(2, 1.f); }
+        EXPECT_TRUE(_rig._morph._morphed_flag == strike_flag);
+        _bf.send_key_up(2, 0.f);
+        EXPECT_TRUE(_rig._morph._morphed_flag);
+        EXPECT_FLOAT_EQ(_bf.use_captured()[0], 0.5f);
+        _rig.set_dsp_values(0.75f);  // where the morphs have got to: no capture while 5 is held
+        _bf.send_key_up(5, 0.f);
+        EXPECT_FLOAT_EQ(_bf.use_captured()[0], 0.5f);
+        EXPECT_FLOAT_EQ(_bf.use_captured()[23], 0.5f + 0.023f);
+        EXPECT_EQ(_rig._morph._call_arr.back(),
+                  RecordingMorphCmd::start_of(_bf.use_captured(), 1.f));
+        ASSERT_FALSE(_rig._morph._back_arr.empty());
+        EXPECT_FALSE(_rig._morph._back_arr.back());
+    }
+}
+
 // A release never seen pressed, before any capture: nothing to go back to.
 TEST_F(PresetKbdFixture, BackAndForthReleaseBeforeAnyCaptureStartsNoMorph)
 {

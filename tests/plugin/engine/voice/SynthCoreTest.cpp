@@ -326,6 +326,37 @@ TEST_F(SynthCoreTest, KeysDownGoOnAcrossAVoiceModeSwitch)
     }
 }
 
+// While the DSP object waits for its output's dip, a new voice mode and polyphony wait too: the
+// voices sounding then keep playing rather than stop at once (a click). Released, the switch
+// comes at the next tick, the keys still down struck again. A new oversampling factor stops the
+// voices the same way and strikes the keys still down again at the new rate.
+TEST_F(SynthCoreTest, HeldSwitchWaitsAndKeysDownGoOnAcrossIt)
+{
+    start();
+    on(0, 60);
+    on(0, 64);
+    _core.set_switch_hold(true);
+    _dsp.get_param_ref(405).set_val_nat(2);
+    _hp.use_param_ref(0).set_val_nat(1);
+    _core.take_settings();
+    _core.tick(64);
+    EXPECT_EQ(_core.get_poly_mode(), 0);
+    EXPECT_EQ(_core.get_polyphony(), 8);
+    EXPECT_EQ(active(), (std::vector<int>{0, 1}));
+    _core.set_switch_hold(false);
+    _core.tick(64);
+    EXPECT_EQ(_core.get_poly_mode(), 2);
+    EXPECT_EQ(_core.get_polyphony(), 1);
+    EXPECT_EQ(active(), (std::vector<int>{0}));
+    EXPECT_EQ(_core.use_voice(0).get_note_id(), 64);
+
+    _core.switch_ovrspl(2);
+    EXPECT_EQ(_core.get_ovrspl(), 2);
+    ASSERT_EQ(active(), (std::vector<int>{0}));
+    EXPECT_TRUE(_core.use_voice(0).is_key_on());
+    EXPECT_EQ(_core.use_voice(0).get_note_id(), 64);
+}
+
 // At oversampling 2 a note that ended leaves nothing behind: silent blocks keep only tiny
 // offsets in the voice sums instead of recirculating old data through the decimators.
 TEST_F(SynthCoreTest, SilenceStaysSilentAtOversamplingTwo)
