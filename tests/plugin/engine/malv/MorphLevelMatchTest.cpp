@@ -276,9 +276,13 @@ TEST(MorphLevelMatchSave, ARestoredSoundKeepsItsSavedLevel)
     ASSERT_LT(dsp.use_effect()->get_guard_gain(), 0.7f);
     ASSERT_EQ(dsp.get_serializer()->read_from_memory(morphed.data(), long(morphed.size())), 0);
     for (int note = 60; note < 68; ++note) { rig.note_off(0, note); }
-    rig.render(64);
-    EXPECT_TRUE(guard_on(rig));
-    EXPECT_EQ(saved_program(dsp)[MASTER_VOL], saved);
+    // Under the notes it lands once the output has dipped, and plays on.
+    for (int b = 0; b < 40; ++b)
+    {
+        rig.render(64);
+        EXPECT_TRUE(guard_on(rig));
+        EXPECT_EQ(saved_program(dsp)[MASTER_VOL], saved) << "block " << b;
+    }
 }
 
 // The host saves its project while the audio thread plays a morph's sound the guard holds:
