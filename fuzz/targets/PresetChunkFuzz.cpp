@@ -42,9 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     codec.merge_program_slot(dst, slot, filter);
     codec.set_author_name(slot, "fuzz author", 12);
     MorphLevelMatch::Named named;
-    if (MorphLevelMatch::read_named(data, long(size), (size > 1) ? int(data[1]) * 5 : 0, named))
+    if (MorphLevelMatch::read_named(data, long(size), named))
     {
-        sink = sink + unsigned(named._on_arr[0]) + unsigned(named._vca_lvl > 0.f);
+        sink = sink + unsigned(named._on_arr[0]) + unsigned(named._id_arr[1] > 0);
     }
     sink = sink + unsigned(preset.get_nbr_midi_mod() + preset.get_nbr_lfo());
     (void)sink;

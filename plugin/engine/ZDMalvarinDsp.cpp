@@ -30,6 +30,7 @@
 #include "mppi/core/iface/PropertyName.h"
 #include "mppi/core/morph/PMorpherBkg.h"
 #include "mppi/core/morph/PMorpherCmdInterface.h"
+#include "mppi/core/morph/PMorpherDspInterface.h"
 #include "mppi/core/prog/MetaPFilterProgChange.h"
 #include "mppi/core/prog/MetaPLoaderDspInterface.h"
 #include "mppi/core/prog/VtpbFileOp.h"
@@ -137,12 +138,10 @@ mppi::BkgInterface* ZDMalvarinDsp::do_get_bkg() const { return _bkg_ptr; }
 void ZDMalvarinDsp::mark_morph_levels()
 {
     const int nbr        = std::min(get_nbr_param(), int(NBR_PARAM));
-    int       vca_index  = -1;
     int       master_idx = -1;
     for (int i = 0; i < nbr; ++i)
     {
         const mppi::NormalizedParamInterface* p = &get_param_ref(i);
-        if (vca_index < 0 && dynamic_cast<const ParamVoiceVol*>(p) != nullptr) { vca_index = i; }
         if (master_idx < 0 && dynamic_cast<const zd_lib::ParamMasterVol*>(p) != nullptr)
         {
             master_idx = i;
@@ -190,8 +189,7 @@ void ZDMalvarinDsp::mark_morph_levels()
             mark_morph_shape(i, true);
         }
     }
-    _level_match_uptr =
-        std::make_unique<MorphLevelMatch>(*this, use_mpc_mgr(), _spl_dsp, vca_index, master_idx);
+    _level_match_uptr = std::make_unique<MorphLevelMatch>(*this, _spl_dsp, master_idx);
     set_morph_target_hook(_level_match_uptr.get());
 }
 
@@ -481,21 +479,28 @@ mppi::BankConverterInterface* ZDMalvarinDsp::do_get_converter() const
     return const_cast<BankConverter*>(&_converter);
 }
 
+void ZDMalvarinDsp::get_state_program(mppi::ProgramSlot& prog)
+{
+    do_get_program(prog);
+    if (_level_match_uptr != nullptr) { _level_match_uptr->prepare_saved_program(prog); }
+}
+
 void ZDMalvarinDsp::apply_state_program(const mppi::ProgramSlot& prog)
 {
-    put_program(prog);
+    put_program(prog, MorphLevelMatch::is_morph_sound(prog));
     // A restore lands; the editor's timed transitions, which also put programs 30 times a
     // second, do not.
     land_program_req();
 }
 
-void ZDMalvarinDsp::put_program(const mppi::ProgramSlot& prog)
+void ZDMalvarinDsp::put_program(const mppi::ProgramSlot& prog, bool morph_sound)
 {
     _preset_st_ld.set_program(prog);
     // A morph still running would go on writing over the program: the next tick stops it.
-    PutProgram& put = _put_prog_buf.begin_write();
-    put._val_arr    = _preset_st_ld.use_put_values();
-    put._nbr        = _preset_st_ld.get_nbr_put_values();
+    PutProgram& put  = _put_prog_buf.begin_write();
+    put._val_arr     = _preset_st_ld.use_put_values();
+    put._nbr         = _preset_st_ld.get_nbr_put_values();
+    put._morph_sound = morph_sound;
     _put_prog_buf.end_write();
 }
 
@@ -826,8 +831,17 @@ void ZDMalvarinDsp::process_block(float** out_ptr_arr, long nbr_spl) noexcept
     // program meanwhile goes back. The flag is taken first: a restore it tells of has its values
     // in the buffer.
     const bool land_flag = zel::conc::take_flag(_prog_land_flag);
-    _put_prog_buf.read_with([this](const PutProgram& put)
-                            { cancel_morph(put._val_arr.data(), put._nbr); });
+    _put_prog_buf.read_with(
+        [this](const PutProgram& put)
+        {
+            cancel_morph(put._val_arr.data(), put._nbr);
+            if (_level_match_uptr != nullptr)
+            {
+                // What the guard took before was taken off the sound before.
+                _effect_ptr->take_guard_low();
+                _level_match_uptr->on_program_put(put._morph_sound);
+            }
+        });
     _land_wait = _land_wait || land_flag;
     // 1
     use_metapatch_loader_dsp()->post_load_check();
@@ -933,9 +947,18 @@ void ZDMalvarinDsp::tick(long nbr_spl) noexcept
         _effect_ptr->set_duck(false);
     }
     // A morphed sound keeps its guard until a program is put in place again, or a Back&Forth
-    // return gives back a sound captured unmorphed.
+    // return gives back a sound captured unmorphed; a saved one reopens with it.
     const mppi::PMorpherCmdInterface* cmd_ptr = use_preset_morpher_cmd();
-    _effect_ptr->set_morph_guard(cmd_ptr != nullptr && cmd_ptr->is_morphed());
+    const mppi::PMorpherDspInterface* dsp_ptr = use_preset_morpher_dsp();
+    const bool                        morph_sound =
+        (cmd_ptr != nullptr && cmd_ptr->is_morphed()) ||
+        (_level_match_uptr != nullptr && _level_match_uptr->is_restored_morph_sound());
+    _effect_ptr->set_morph_guard(morph_sound);
+    if (_level_match_uptr != nullptr)
+    {
+        _level_match_uptr->take_guard(_effect_ptr->take_guard_low(), morph_sound,
+                                      dsp_ptr != nullptr && dsp_ptr->is_morphing());
+    }
     _midi_queue.advance_cur_time(nbr_spl);
     update_param();
 }

@@ -186,7 +186,7 @@ public:
     void set_synth_channel(int chn) noexcept override;
 
     // StateChunkOwnerInterface [main]
-    void get_state_program(mppi::ProgramSlot& prog) override { do_get_program(prog); }
+    void get_state_program(mppi::ProgramSlot& prog) override;
     void apply_state_program(const mppi::ProgramSlot& prog) override;
     void visit_state_bank(const std::function<void(const mppi::BankManager&)>& fnc) override;
     void apply_state_bank(const mppi::BankManager& bank) override;
@@ -276,7 +276,8 @@ private:
     void deallocate_objects() noexcept;
     void process_block(float** out_ptr_arr, long nbr_spl) noexcept;
     void tick(long nbr_spl) noexcept;
-    void put_program(const mppi::ProgramSlot& prog);  // [main]
+    // [main] morph_sound: a saved sound a morph made, which keeps its guard.
+    void put_program(const mppi::ProgramSlot& prog, bool morph_sound = false);
     void process_frame_stereo(float** out_ptr_arr, long pos, long nbr_spl) noexcept;
     void process_frame_mono(float** out_ptr_arr, long pos, long nbr_spl) noexcept;
     void update_mix_stage(long nbr_spl) noexcept;
@@ -350,7 +351,8 @@ private:
     struct PutProgram
     {
         ZdmDspPresetStLd::ValueArray _val_arr{};
-        int                          _nbr = 0;
+        int                          _nbr         = 0;
+        bool                         _morph_sound = false;  // a saved sound a morph made
     };
     basic::LockFreeBuffer<PutProgram> _put_prog_buf;
     // A state restored or a program put in place: the next block lands every setting before its

@@ -200,6 +200,7 @@ template <bool STEREO> void Effect::process_guard(long nbr_spl) noexcept
     float       g      = _guard_gain;
     float       d      = _duck_gain;
     const float d_step = _duck_flag ? -1.f / DUCK_LEN : 1.f / DUCK_IN_LEN;
+    float       low    = _guard_low;
     for (long i = 0; i < nbr_spl; ++i)
     {
         d = std::clamp(d + d_step, 0.f, 1.f);
@@ -209,13 +210,18 @@ template <bool STEREO> void Effect::process_guard(long nbr_spl) noexcept
         float a = std::fabs(l_ptr[i]);
         if constexpr (STEREO) { a = std::max(a, std::fabs(r_ptr[i])); }
         // Not finite: left as it is, the clip detector reports it.
-        if (_guard_flag && a * g > GUARD_CEIL && std::isfinite(a)) { g = GUARD_CEIL / a; }
+        if (_guard_flag && a * g > GUARD_CEIL && std::isfinite(a))
+        {
+            g   = GUARD_CEIL / a;
+            low = std::min(low, g);
+        }
         l_ptr[i] *= g;
         if constexpr (STEREO) { r_ptr[i] *= g; }
     }
     // The release alone would stall just below 1 in single precision.
     if (g > 0.999f) { g = 1.f; }
     _guard_gain = g;
+    _guard_low  = low;
     _duck_gain  = d;
 }
 

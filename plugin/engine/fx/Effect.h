@@ -97,6 +97,14 @@ public:
     bool                 is_ducked() const noexcept { return _duck_gain <= 0.f; }
     bool                 is_morph_guard_on() const noexcept { return _guard_flag; }
     float                get_guard_gain() const noexcept { return _guard_gain; }
+    // The lowest gain the guard has set on a peak since the last call, 1 when it set none: what
+    // the sound played since then needs taken off, not its release from a sound before. [audio]
+    float take_guard_low() noexcept
+    {
+        const float low = _guard_low;
+        _guard_low      = 1.f;
+        return low;
+    }
 
     void process_signal_analysis_stereo(long nbr_spl) noexcept;  // [audio]
     void process_signal_analysis_mono(long nbr_spl) noexcept;    // [audio]
@@ -150,6 +158,7 @@ private:
     float                             _step        = 0.f;
     bool                              _guard_flag  = false;
     float                             _guard_gain  = 1.f;
+    float                             _guard_low   = 1.f;
     float                             _guard_rel   = 0.f;  // per-sample release coefficient
     bool                              _duck_flag   = false;
     float                             _duck_gain   = 1.f;

@@ -1,5 +1,6 @@
 #include "engine/malv/MorphLevelMatch.h"
 
+#include "engine/fx/Effect.h"
 #include "engine/voice/param/ParamOsc.h"
 #include "presets/codec/PresetChunk.h"
 #include "presets/codec/PresetChunkPreformated.h"
@@ -9,19 +10,17 @@
 #include "basic/IffChunk.h"
 #include "mppi/core/iface/DspInterface.h"
 #include "mppi/core/prog/ProgramSlot.h"
-#include "mppi/mpc/MPCMgrInterface.h"
 #include "mppi/param/NormalizedParamInterface.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 
 static_assert(MorphLevelMatch::NBR_OSC == SplDsp::NBR_OSC);
 
-MorphLevelMatch::MorphLevelMatch(mppi::DspInterface& dsp, const mppi::MPCMgrInterface& mpc,
-                                 const SplDsp& spl, int vca_index, int master_index) noexcept
-    : _dsp(dsp), _mpc(mpc), _spl(spl), _vca_index(vca_index), _master_index(master_index)
+MorphLevelMatch::MorphLevelMatch(mppi::DspInterface& dsp, const SplDsp& spl,
+                                 int master_index) noexcept
+    : _dsp(dsp), _spl(spl), _master_index(master_index)
 {
     for (int i = 0; i < dsp.get_nbr_param(); ++i)
     {
@@ -40,23 +39,62 @@ MorphLevelMatch::MorphLevelMatch(mppi::DspInterface& dsp, const mppi::MPCMgrInte
 void MorphLevelMatch::adjust_morph_target(mppi::ProgramSlot&       target,
                                           const mppi::ProgramSlot& prog) noexcept
 {
-    if (_master_index < 0 || _master_index >= target.get_nbr_param()) { return; }
+    // What the guard took so far was taken off another sound.
+    _carry = 1.f;
+    _carry_pub.store(1.f, std::memory_order_relaxed);
     Named named;
-    if (!read_named(prog.use_extra_byte_buf(), prog.get_extra_byte_size(), _vca_index, named))
-    {
-        return;
-    }
-    const float gain =
-        std::min(sample_gain(target, named), 1.f) * std::min(vca_gain(target, named), 1.f);
-    if (!(gain < 1.f)) { return; }
-    const mppi::NormalizedParamInterface& p   = _dsp.get_param_ref(_master_index);
-    const double                          vol = p.denormalize_val(target[_master_index]);
-    const float lowered = std::clamp(p.normalize_val(vol * double(gain)), 0.f, 1.f);
-    if (lowered < target[_master_index]) { target[_master_index] = lowered; }
+    if (!read_named(prog.use_extra_byte_buf(), prog.get_extra_byte_size(), named)) { return; }
+    lower_master(target, std::max(std::min(sample_gain(target, named), 1.f),
+                                  std::pow(10.f, -MAX_LOWER_DB / 20.f)));
 }
 
-bool MorphLevelMatch::read_named(const unsigned char* data_ptr, long len, int vca_index,
-                                 Named& named) noexcept
+void MorphLevelMatch::take_guard(float low_gain, bool morph_sound, bool morphing) noexcept
+{
+    if (!morph_sound) { _carry = 1.f; }
+    // On the way there the sound is neither end's.
+    else if (!morphing && low_gain < _carry) { _carry = low_gain; }
+    _carry_pub.store(_carry, std::memory_order_relaxed);
+    _morph_sound_pub.store(morph_sound, std::memory_order_relaxed);
+}
+
+void MorphLevelMatch::on_program_put(bool restored_flag) noexcept
+{
+    _restored_flag = restored_flag;
+    _carry         = 1.f;
+    _carry_pub.store(1.f, std::memory_order_relaxed);
+}
+
+void MorphLevelMatch::prepare_saved_program(mppi::ProgramSlot& prog) const noexcept
+{
+    if (!_morph_sound_pub.load(std::memory_order_relaxed))
+    {
+        prog.set_flags(prog.get_flags() & ~MORPH_SOUND_FLAG);
+        return;
+    }
+    prog.set_flags(prog.get_flags() | MORPH_SOUND_FLAG);
+    const float carry = _carry_pub.load(std::memory_order_relaxed);
+    if (carry < 1.f)
+    {
+        // The loudest peak the guard held comes back at the saved peak, not at its ceiling.
+        lower_master(prog, carry * std::pow(10.f, SAVED_PEAK_DB / 20.f) / Effect::GUARD_CEIL);
+    }
+}
+
+bool MorphLevelMatch::is_morph_sound(const mppi::ProgramSlot& prog) noexcept
+{
+    return (prog.get_flags() & MORPH_SOUND_FLAG) != 0;
+}
+
+void MorphLevelMatch::lower_master(mppi::ProgramSlot& prog, float gain) const noexcept
+{
+    if (!(gain < 1.f) || _master_index < 0 || _master_index >= prog.get_nbr_param()) { return; }
+    const mppi::NormalizedParamInterface& p   = _dsp.get_param_ref(_master_index);
+    const double                          vol = p.denormalize_val(prog[_master_index]);
+    const float lowered = std::clamp(p.normalize_val(vol * double(gain)), 0.f, 1.f);
+    if (lowered < prog[_master_index]) { prog[_master_index] = lowered; }
+}
+
+bool MorphLevelMatch::read_named(const unsigned char* data_ptr, long len, Named& named) noexcept
 {
     named = Named{};
     if (data_ptr == nullptr || len <= 0) { return false; }
@@ -71,23 +109,6 @@ bool MorphLevelMatch::read_named(const unsigned char* data_ptr, long len, int vc
         if (pos + 4 >= spls_len) { break; }
         named._id_arr[osc] = long(int32_t(basic::read_be_u32(spls_ptr + pos)));
         named._on_arr[osc] = (spls_ptr[pos + 4] != 0);
-    }
-    const unsigned char* const mmst_ptr = view.use_midi_mod_set();
-    const long                 mmst_len = view.get_midi_mod_set_len();
-    if (vca_index >= 0 && mmst_ptr != nullptr && mmst_len >= 4)
-    {
-        const long stored = long(int32_t(basic::read_be_u32(mmst_ptr)));
-        const long nbr = std::clamp(std::min(stored, (mmst_len - 4) / PresetChunk::MIDI_MOD_SIZE),
-                                    0L, long(PresetChunk::NBR_PARAM));
-        for (long k = 0; k < nbr; ++k)
-        {
-            const unsigned char* const e_ptr = mmst_ptr + 4 + k * PresetChunk::MIDI_MOD_SIZE;
-            if (int(basic::read_be_u16(e_ptr)) == vca_index && int8_t(e_ptr[2]) >= 0)
-            {
-                const float lvl = std::bit_cast<float>(basic::read_be_u32(e_ptr + 4));
-                named._vca_lvl  = std::isfinite(lvl) ? lvl : 0.f;
-            }
-        }
     }
     return true;
 }
@@ -130,23 +151,4 @@ float MorphLevelMatch::sample_gain(const mppi::ProgramSlot& target,
         if (run_lvl > 0.f && tgt_lvl > 0.f) { gain = std::min(gain, tgt_lvl / run_lvl); }
     }
     return gain;
-}
-
-// What the running MIDI modulation of the VCA lifts it to at full source, against the target's
-// own modulation, on the target's VCA setting.
-float MorphLevelMatch::vca_gain(const mppi::ProgramSlot& target, const Named& named) const noexcept
-{
-    if (_vca_index < 0 || _vca_index >= target.get_nbr_param()) { return 1.f; }
-    float run_lvl = 0.f;
-    if (_mpc.is_param_midi(_vca_index) && _mpc.get_param_src(_vca_index) >= 0)
-    {
-        run_lvl = float(_mpc.get_param_sens(_vca_index));
-    }
-    if (!std::isfinite(run_lvl)) { return 1.f; }
-    const mppi::NormalizedParamInterface& p = _dsp.get_param_ref(_vca_index);
-    const float                           v = target[_vca_index];
-    const double run = p.denormalize_val(std::clamp(v + std::max(run_lvl, 0.f), 0.f, 1.f));
-    const double tgt = p.denormalize_val(std::clamp(v + std::max(named._vca_lvl, 0.f), 0.f, 1.f));
-    if (!(run > 0.0) || !(tgt > 0.0)) { return 1.f; }
-    return float(tgt / run);
 }

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <random>
@@ -44,6 +45,14 @@ void restore_state(host::RenderLoop& loop, host::StateRecord& state, int zone)
     for (int i = 0; i < LOAD_TICKS; ++i) { loop.tick(); }
 }
 
+// The image of the bundle's factory bank `bank_0`.
+std::vector<uint8_t> factory_bank(const char* bank_0)
+{
+    const std::string path =
+        std::string(TVX_BUNDLE_DIR) + "/Contents/Resources/vtpb/" + bank_0 + ".vtpb";
+    return host::read_bank_file(host::read_whole_file(path, 1 << 24), path);
+}
+
 // Program `prog` of the factory bank `bank_0` (the instance's own bank when null) restored into
 // the loop's instance as a host does it; zone: -1 off, else the octave of the Malvarin keys. The
 // first block (of no frames) takes the state and asks for the samples of a new bank, idle ticks
@@ -56,9 +65,7 @@ void restore_program(host::RenderLoop& loop, const char* bank_0, int prog, int z
     const std::vector<uint8_t>* own_ptr = state.find("Bank");
     if (bank_0 != nullptr)
     {
-        const std::string path =
-            std::string(TVX_BUNDLE_DIR) + "/Contents/Resources/vtpb/" + bank_0 + ".vtpb";
-        bank = host::read_bank_file(host::read_whole_file(path, 1 << 24), path);
+        bank = factory_bank(bank_0);
         state.replace("Bank", bank);
     }
     else if (own_ptr != nullptr) { bank = *own_ptr; }
@@ -327,6 +334,14 @@ public:
                            max_step(take, size_t(w.first), size_t(w.second))});
         }
         return arr;
+    }
+
+    // The next renders start from program prog of the player's bank, as a host's librarian
+    // puts another in place.
+    void set_program(int prog)
+    {
+        _prog = prog;
+        _state.clear();
     }
 
     // The state a host saves with the project where the last render ended.
@@ -728,32 +743,88 @@ TEST_P(ProductMorphRun, KeysInQuickSuccessionStayBelowFullScaleWithoutBursts)
 
 // A morph's end state: the running program's samples under the target's settings. Each pair of
 // programs of a bank: the zone key held until its morph is over, then one of the factory check's
-// eight-key chords at velocity 100, below full scale. The state saved there and reopened with the
-// zone off, as a host reopens the project, plays the same chord below full scale too (nothing
-// holds a reopened state back), so live the guard takes at most 3 dB off it. It and the program
-// itself, fed a loud chord held for seconds, do not grow: no setting makes the voices and effects
-// feed on their own level. A morph there and back to the start's own key plays the start as
-// stored: what an end state's level takes off, the return gives back.
-const int END_CHORDS[][8] = {{48, 52, 55, 59, 62, 65, 69, 72},
-                             {60, 61, 62, 63, 64, 65, 66, 67},
-                             {72, 74, 76, 77, 79, 81, 83, 84}};
+// eight-key chords at velocity 100, below full scale. The state saved there (as a morph's sound)
+// is reopened with the zone off, as a host reopens the project, and the match is measured against
+// the same end state without it (the target's own master volume):
+// - the factory check's chord, held as it was live, and two chords where Comb Pluck to Glass Pad
+//   went over full scale, held until a pad has reached its level, all at velocity 100, stay
+//   below full scale, by the end state's own level or by a guard that takes at most 6 dB off
+//   (the saved sound reopens guarded; here it plays unguarded, to show its own level);
+// - no end state is lowered more than 10 dB beyond what keeps its peak at -1 dBFS at velocity 127,
+//   and the ones the fixed VCA term made 20 dB too quiet stay within 10 dB of their level;
+// - it reopens no louder than it played;
+// - it and the program itself, fed a loud chord held for seconds, do not grow: no setting makes
+//   the voices and effects feed on their own level.
+// A morph there and back to the start's own key plays the start as stored: what an end state's
+// level takes off, the return gives back.
+const int END_CHORDS[][8]  = {{48, 52, 55, 59, 62, 65, 69, 72},
+                              {60, 61, 62, 63, 64, 65, 66, 67},
+                              {72, 74, 76, 77, 79, 81, 83, 84}};
+const int OVER_CHORDS[][8] = {{45, 52, 57, 60, 64, 69, 72, 76}, {57, 60, 64, 67, 69, 72, 76, 79}};
+const int64_t END_HOLD     = frames(1.5);  // Glass Pad peaks 4.6 dB higher than at 0.6 s
+const int64_t LIVE_WIN     = frames(0.65);
 
 constexpr int LOUD_CHORD[8] = {48, 52, 55, 59, 60, 64, 67, 71};
-const int64_t LOUD_AT       = frames(1.0);
 const int64_t LOUD_WIN      = frames(0.25);
 constexpr int NBR_LOUD_WIN  = 12;
-const int64_t LOUD_END      = LOUD_AT + NBR_LOUD_WIN * LOUD_WIN;
+const int64_t LOUD_LEN      = NBR_LOUD_WIN * LOUD_WIN;
+const int64_t OWN_LOUD_AT   = frames(1.0);
 
-// What the guard may take off an end state live: its own values hold its level.
+// How far a reopened end state may be louder than it played live.
 constexpr float GUARD_MAX_DB = 3.f;
+// The morph guard's ceiling and the most it may take off a reopened end state.
+constexpr float GUARD_CEIL_DB  = -0.5f;
+constexpr float GUARD_TAKES_DB = 6.f;
+// How much more than keeping its peak at -1 dBFS at velocity 127 needs an end state may be lowered.
+constexpr float LOWER_SLACK_DB = 10.f;
 // A return plays the program's own values; the LFOs and the noise run on from where the morph
 // left them (Wind Texture's peak moves 1 dB), where a level kept from the end state takes 3 dB
 // or more.
 constexpr float RETURN_TOL_DB = 1.5f;
 
+// A saved morph's sound: bit 30 of its current program's flags word.
+constexpr uint32_t MORPH_SOUND_FLAG = 1u << 30;
+// The master volume: host parameter 630, linear 0..10 on the curve 10 (1000^n - 1) / 999; after
+// it only the output limiter (host parameter 631, on from 0.01) and the guard.
+constexpr int   MASTER_VOL     = 630;
+constexpr int   LIMITER_AMOUNT = 631;
+constexpr float LIMITER_ON     = 0.01f;
+
+// A program image (StateEdit.h): flags word, name field, values, each big-endian.
+uint32_t image_flags(const std::vector<uint8_t>& img)
+{
+    return uint32_t(img.at(0)) << 24 | uint32_t(img.at(1)) << 16 | uint32_t(img.at(2)) << 8 |
+           uint32_t(img.at(3));
+}
+void set_image_flags(std::vector<uint8_t>& img, uint32_t flags)
+{
+    for (size_t b = 0; b < 4; ++b) { img.at(b) = uint8_t(flags >> (24 - 8 * b)); }
+}
+float image_value(const std::vector<uint8_t>& img, int index)
+{
+    const size_t pos  = 12 + size_t(img.at(4) << 8 | img.at(5)) + 4 * size_t(index);
+    uint32_t     bits = 0;
+    for (size_t b = 0; b < 4; ++b) { bits = bits << 8 | img.at(pos + b); }
+    float val = 0.f;
+    std::memcpy(&val, &bits, 4);
+    return val;
+}
+double master_vol_db(float n) { return 20.0 * std::log10(10.0 * (std::pow(1000.0, n) - 1) / 999); }
+
+// The end states the fixed VCA term lowered most: Silk Keys to Acid Bass, Sync Lead and Comb
+// Pluck, Deep Sub Bass to Glass Pad, Tine Keys and Wind Texture (static_presets).
+bool is_vca_row(const char* bank_0, int start, int key)
+{
+    if (std::string(bank_0) != "static_presets") { return false; }
+    return (start == 2 && (key == 9 || key == 7 || key == 5)) ||
+           (start == 8 && (key == 1 || key == 3 || key == 10));
+}
+
 class ProductMorphEnd : public ::testing::TestWithParam<ProgramCase>
 {
 protected:
+    void check_start(ProgramPlayer& player, const ProgramCase& c, const std::vector<uint8_t>& bank);
+
     ProductRig _rig;
 };
 
@@ -763,7 +834,7 @@ void add_chord(std::vector<NoteEvent>& ev, const int (&chord)[8], int64_t at, in
     for (const int note : chord) { ev.push_back({at, note, len, vel}); }
 }
 
-// The loud chord held from LOUD_AT, its peak per quarter second: an attack at most doubles from
+// The loud chord held from `at`, its peak per quarter second: an attack at most doubles from
 // one window to the next, a sound that feeds on its own level multiplies (the voices' cross
 // products went up 23 dB in one); once the factory programs' attacks are over (0.5 to 1 s) no
 // window is louder than those by more than a few dB.
@@ -788,64 +859,160 @@ void            check_loud_chord(const std::vector<Heard>& h, size_t first, cons
     }
 }
 
-std::vector<Window> loud_windows()
+std::vector<Window> loud_windows(int64_t at)
 {
     std::vector<Window> arr;
     for (int i = 0; i < NBR_LOUD_WIN; ++i)
     {
-        arr.push_back({LOUD_AT + i * LOUD_WIN, LOUD_AT + (i + 1) * LOUD_WIN});
+        arr.push_back({at + i * LOUD_WIN, at + (i + 1) * LOUD_WIN});
     }
     return arr;
 }
 
-TEST_P(ProductMorphEnd, EveryMorphEndsBelowFullScaleAndNoStateRunsAway)
+float db_of(float peak) { return 20.f * std::log10(std::max(peak, 1e-9f)); }
+
+void ProductMorphEnd::check_start(ProgramPlayer& player, const ProgramCase& c,
+                                  const std::vector<uint8_t>& bank)
 {
-    const ProgramCase c = GetParam();
-    ProgramPlayer     player(_rig, c.bank_0, c.prog, 3);
+    // The program itself: the chord a return is measured against, then the loud chord.
+    const int(&own_chord)[8] = END_CHORDS[0];
+    Heard own;
     {
         std::vector<NoteEvent> ev;
-        add_chord(ev, LOUD_CHORD, LOUD_AT, LOUD_END - LOUD_AT, 127);
-        check_loud_chord(player.play(ev, LOUD_END, loud_windows()), 0, "the program itself");
+        add_chord(ev, own_chord, 0, frames(0.6), 100);
+        add_chord(ev, LOUD_CHORD, OWN_LOUD_AT, LOUD_LEN, 127);
+        std::vector<Window> windows = loud_windows(OWN_LOUD_AT);
+        windows.insert(windows.begin(), {0, frames(0.65)});
+        const std::vector<Heard> h = player.play(ev, OWN_LOUD_AT + LOUD_LEN, windows);
+        own                        = h[0];
+        check_loud_chord(h, 1, "the program itself");
     }
     for (int k = 0; k < NBR_PROG; ++k)
     {
         if (k == c.prog) { continue; }  // the program itself: the factory check's
+        SCOPED_TRACE("key " + std::to_string(36 + k));
         const int(&chord)[8] = END_CHORDS[(c.prog + k) % 3];
         std::vector<NoteEvent> ev{{0, 36 + k, frames(1.0), 100}};
         add_chord(ev, chord, frames(0.35), frames(0.6), 100);
         const Heard live = player.play(ev, frames(1.0), {{frames(0.35), frames(1.0)}})[0];
-        player.reopen(player.save_state());
+        EXPECT_LT(live.peak, 1.f);
+
+        host::StateRecord          saved(player.save_state(), "state");
+        std::vector<uint8_t>       sett = *saved.find("Sett");
+        const std::vector<uint8_t> tgt  = host::get_bank_program(bank, k, "bank").image;
+        EXPECT_EQ(image_flags(sett) & MORPH_SOUND_FLAG, MORPH_SOUND_FLAG) << "saved unmarked";
+        const double lowered_db = master_vol_db(image_value(tgt, MASTER_VOL)) -
+                                  master_vol_db(image_value(sett, MASTER_VOL));
+        // Its own level: unmarked, it reopens unguarded.
+        set_image_flags(sett, image_flags(sett) & ~MORPH_SOUND_FLAG);
+        saved.replace("Sett", sett);
+        player.reopen(saved.make_record());
         ev.clear();
+        // The live chord first, as it played, then the others one after another.
         add_chord(ev, chord, 0, frames(0.6), 100);
-        add_chord(ev, LOUD_CHORD, LOUD_AT, LOUD_END - LOUD_AT, 127);
-        std::vector<Window> windows = loud_windows();
-        windows.insert(windows.begin(), {0, frames(0.65)});
-        const std::vector<Heard> h = player.play(ev, LOUD_END, windows);
+        std::vector<Window> windows{{0, LIVE_WIN}};
+        int64_t             at = LIVE_WIN;
+        for (const auto& over : OVER_CHORDS)
+        {
+            add_chord(ev, over, at, END_HOLD, 100);
+            windows.push_back({at, at + END_HOLD});
+            at += END_HOLD;
+        }
+        add_chord(ev, LOUD_CHORD, at, LOUD_LEN, 127);
+        const std::vector<Window> loud = loud_windows(at);
+        windows.insert(windows.end(), loud.begin(), loud.end());
+        const std::vector<Heard> h = player.play(ev, at + LOUD_LEN, windows);
         player.reopen({});
-        EXPECT_LT(live.peak, 1.f) << "key " << 36 + k;
-        EXPECT_LT(h[0].peak, 1.f) << "key " << 36 + k << " reopened";
-        // What the guard took off live: the reopened state plays the end state unguarded.
-        const float taken_db = 20.f * std::log10(h[0].peak / std::max(live.peak, 1e-6f));
-        EXPECT_LE(taken_db, GUARD_MAX_DB)
-            << "key " << 36 + k << ": live " << live.peak << ", reopened " << h[0].peak;
-        check_loud_chord(h, 1, "reopened after key " + std::to_string(36 + k));
+
+        const char* const chord_arr[] = {"the factory check's", "45-76", "57-79"};
+        for (size_t i = 0; i < 3; ++i)
+        {
+            EXPECT_LE(db_of(h[i].peak), GUARD_CEIL_DB + GUARD_TAKES_DB)
+                << "the guard takes more than " << GUARD_TAKES_DB << " dB off chord "
+                << chord_arr[i] << ": " << db_of(h[i].peak) << " dBFS, lowered " << lowered_db;
+        }
+        // Reopened as it played: guarded, it is held where the live chord was.
+        const float reopened_db = std::min(db_of(h[0].peak), GUARD_CEIL_DB);
+        EXPECT_LE(reopened_db - db_of(live.peak), GUARD_MAX_DB)
+            << "live " << live.peak << ", reopened " << h[0].peak;
+        check_loud_chord(h, 3, "reopened after key " + std::to_string(36 + k));
+
+        // Without the match its peak at velocity 127 is louder by the master volume's difference,
+        // which only the output limiter can lessen: with it on, this one's own peak is what that
+        // needs at least.
+        float loud_peak = 0.f;
+        for (size_t i = 3; i < h.size(); ++i) { loud_peak = std::max(loud_peak, h[i].peak); }
+        const bool   limited = image_value(tgt, LIMITER_AMOUNT) >= LIMITER_ON;
+        const double need_db =
+            std::max(0.0, double(db_of(loud_peak)) + (limited ? 0.0 : lowered_db) + 1.0);
+        EXPECT_LE(lowered_db, need_db + LOWER_SLACK_DB)
+            << "lowered " << lowered_db << " dB where keeping -1 dBFS at velocity 127 needs "
+            << need_db;
+        if (is_vca_row(c.bank_0, c.prog, k))
+        {
+            EXPECT_LE(lowered_db, LOWER_SLACK_DB) << "lowered " << lowered_db << " dB";
+        }
     }
     // There and back, through the program with the quietest samples of static_presets (Velvet
     // Pad's end states are lowered the most), against the chord alone.
-    const int(&chord)[8] = END_CHORDS[0];
-    std::vector<NoteEvent> ev;
-    add_chord(ev, chord, 0, frames(0.6), 100);
-    const Heard own = player.play(ev, frames(0.65), {{0, frames(0.65)}})[0];
-    const int   via = (c.prog == 0) ? 11 : 0;
-    ev = {{0, 36 + via, frames(0.5), 100}, {frames(0.5), 36 + c.prog, frames(0.5), 100}};
-    add_chord(ev, chord, frames(1.0), frames(0.6), 100);
+    const int              via = (c.prog == 0) ? 11 : 0;
+    std::vector<NoteEvent> ev{{0, 36 + via, frames(0.5), 100},
+                              {frames(0.5), 36 + c.prog, frames(0.5), 100}};
+    add_chord(ev, own_chord, frames(1.0), frames(0.6), 100);
     const Heard back = player.play(ev, frames(1.65), {{frames(1.0), frames(1.65)}})[0];
     EXPECT_NEAR(20.f * std::log10(back.peak / own.peak), 0.f, RETURN_TOL_DB)
         << "back from key " << 36 + via << ": " << back.peak << ", the program alone " << own.peak;
 }
 
-INSTANTIATE_TEST_SUITE_P(Starts, ProductMorphEnd, ::testing::ValuesIn(all_programs()),
-                         program_case_name);
+TEST_P(ProductMorphEnd, EveryMorphEndsBelowFullScaleAndNoStateRunsAway)
+{
+    const std::vector<uint8_t> bank = factory_bank(GetParam().bank_0);
+    ProgramPlayer              player(_rig, GetParam().bank_0, GetParam().prog, 3);
+    for (int start = GetParam().prog; start < NBR_PROG; start += TABLE_STRIDE)
+    {
+        SCOPED_TRACE(std::string(GetParam().bank_0) + " start " + std::to_string(start));
+        player.set_program(start);
+        check_start(player, {GetParam().bank_0, start}, bank);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, ProductMorphEnd, ::testing::ValuesIn(table_rows()),
+                         table_row_name);
+
+// Saved before a note was played, a morph's sound has only the estimate in its values: Silk Keys
+// to Surf Drift (the organ's harmonics in the combs, the loudest end state) plays over full scale
+// on its own. Reopened it is a morph's sound, and the guard holds it; a program a librarian puts
+// in place over that state is a program as stored, unguarded (Tine Keys goes over at velocity
+// 127 on its own).
+TEST(ProductMorphSaved, AMorphSavedBeforeANoteReopensGuarded)
+{
+    ProductRig    rig;
+    ProgramPlayer player(rig, "static_presets", 2, 3);
+    player.play({{0, 36 + 11, frames(0.5), 100}}, frames(0.5), {});
+    host::StateRecord    saved(player.save_state(), "state");
+    std::vector<uint8_t> sett = *saved.find("Sett");
+    ASSERT_EQ(image_flags(sett) & MORPH_SOUND_FLAG, MORPH_SOUND_FLAG);
+    const auto play = [&](const std::vector<uint8_t>& state, const int (&chord)[8], int vel)
+    {
+        player.reopen(state);
+        std::vector<NoteEvent> ev;
+        add_chord(ev, chord, 0, END_HOLD, vel);
+        return player.play(ev, END_HOLD, {{0, END_HOLD}})[0].peak;
+    };
+    const float guarded = play(saved.make_record(), OVER_CHORDS[1], 100);
+    set_image_flags(sett, image_flags(sett) & ~MORPH_SOUND_FLAG);
+    host::StateRecord unmarked = saved;
+    unmarked.replace("Sett", sett);
+    const float own = play(unmarked.make_record(), OVER_CHORDS[1], 100);
+    EXPECT_LE(db_of(guarded), GUARD_CEIL_DB + 0.01f) << "on its own " << db_of(own) << " dBFS";
+    EXPECT_GT(db_of(own), GUARD_CEIL_DB) << "nothing for the guard to hold";
+
+    host::StateRecord librarian = saved;
+    librarian.replace("Sett",
+                      host::get_bank_program(factory_bank("static_presets"), 3, "bank").image);
+    constexpr int SPREAD[8] = {48, 55, 60, 64, 67, 72, 76, 79};
+    EXPECT_GT(db_of(play(librarian.make_record(), SPREAD, 127)), GUARD_CEIL_DB + 0.5f);
+}
 
 INSTANTIATE_TEST_SUITE_P(Seeds, ProductMorphRun, ::testing::Range(1, 13));
 

@@ -140,6 +140,38 @@ TEST_F(EffectTest, MorphGuardHoldsLoudSoundBelowItsCeilingAndThenLetsGo)
     EXPECT_EQ(_rig._fx.get_guard_gain(), 1.f);
 }
 
+// What the guard takes, as the morph's level match reads it: the lowest gain it set on a peak
+// since the last reading; its release from an earlier peak, and quieter sound under that release,
+// count for nothing.
+TEST_F(EffectTest, MorphGuardTellsTheGainItSetOnPeaks)
+{
+    _rig._fx.clear_buffers();
+    settle();
+    // The steady peak, past the tone's onset.
+    float open_peak = 0.f;
+    for (const float v : run_tone(0, 16.f, 32, 16))
+    {
+        open_peak = std::max(open_peak, std::fabs(v));
+    }
+    ASSERT_GT(open_peak, Effect::GUARD_CEIL * 1.05f);
+
+    _rig._fx.set_morph_guard(true);
+    EXPECT_EQ(_rig._fx.take_guard_low(), 1.f);
+    run_tone(0, 16.f, 16);
+    // The band's level moves a little from one stretch of the tone to the next.
+    const float low = _rig._fx.take_guard_low();
+    EXPECT_NEAR(low, Effect::GUARD_CEIL / open_peak, 0.03f * low);
+    // Louder by the master volume: twice the gain, half the guard's.
+    _rig.param(ChainRig::MASTER_VOL).set_val_nat(1.0);
+    run_tone(0, 16.f, 16);
+    EXPECT_NEAR(_rig._fx.take_guard_low(), low / 2.f, 0.005f * low);
+    run_tone(0, 0.f, 8);
+    ASSERT_LT(_rig._fx.get_guard_gain(), 0.7f);
+    EXPECT_EQ(_rig._fx.take_guard_low(), 1.f) << "a release is no peak";
+    run_tone(0, 2.f, 2);  // well below the ceiling, under a gain still below 0.7
+    EXPECT_EQ(_rig._fx.take_guard_low(), 1.f);
+}
+
 // The dip around a switch: on, the output falls to silence within DUCK_LEN samples and stays
 // there; off, it comes back over DUCK_IN_LEN, not at the speed it went.
 TEST_F(EffectTest, DuckFadesToSilenceAndBack)
